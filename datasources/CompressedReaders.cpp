@@ -145,6 +145,9 @@ private:
     EntryOutcome readRunSeries(const TChannelIndexEntry& entry);
     EntryOutcome readPlainSeries(const TChannelIndexEntry& entry);
     bool readStream(uint64_t offset, int64_t length, std::vector<uint8_t>& bytes) const;
+    bool offsetWithinStreams(uint64_t offset, int64_t length) const;
+    EntryOutcome placeInflated(const TInflateOutcome& outcome, size_t base, size_t before,
+                               size_t streamLength);
     EntryOutcome inflateNumbers(const std::vector<uint8_t>& stream, size_t base, size_t first, size_t before,
                                 size_t runSamples, const TSeriesSizeClaim& size);
     EntryOutcome inflateTexts(const std::vector<uint8_t>& stream);
@@ -230,12 +233,16 @@ EntryOutcome CompressedChannelRead::readEntry(const TChannelIndexEntry& entry) {
     return outcome;
 }
 
+// Whether a series part lies whole before the index.
+bool CompressedChannelRead::offsetWithinStreams(uint64_t offset, int64_t length) const {
+    return length > 0 && offset <= static_cast<uint64_t>(index_->IndexStart) &&
+           static_cast<uint64_t>(length) <= static_cast<uint64_t>(index_->IndexStart) - offset;
+}
+
 // The bytes of a series part; false when they do not lie whole before the index.
 bool CompressedChannelRead::readStream(uint64_t offset, int64_t length, std::vector<uint8_t>& bytes) const {
     bytes.clear();
-    if (length <= 0 || offset > static_cast<uint64_t>(index_->IndexStart) ||
-        static_cast<uint64_t>(length) > static_cast<uint64_t>(index_->IndexStart) - offset)
-        return false;
+    if (!offsetWithinStreams(offset, length)) return false;
     return ReadDataFileBytes(file_->Handle, static_cast<int64_t>(offset), static_cast<size_t>(length), bytes);
 }
 
@@ -274,8 +281,24 @@ EntryOutcome CompressedChannelRead::readPlainSeries(const TChannelIndexEntry& en
     const TSeriesSizeClaim size(seriesKey_, file_->FrameCount, file_->Clock);
     const size_t before = text_ ? 0 : target_.Values->size();
     const size_t first = text_ ? 0 : placementIndex();
-    if (!text_ && entry.SeriesLength > 0)
-        PrepareSeriesRoom(*target_.Values, first, size.samples(), static_cast<size_t>(entry.SeriesLength));
+    if (!text_ && entry.SeriesLength > 0) {
+        const auto length = static_cast<size_t>(entry.SeriesLength);
+        PrepareSeriesRoom(*target_.Values, first, size.samples(), length);
+        // A series of a known size is read into the end of its own room and inflated there: no stream room,
+        // and so no wait for the streams' budget either.
+        const auto read = [&](uint8_t* into) {
+            return offsetWithinStreams(entry.SeriesOffset, entry.SeriesLength) &&
+                   ReadDataFileAt(file_->Handle, static_cast<int64_t>(entry.SeriesOffset), into, length) ==
+                       length;
+        };
+        TInflateOutcome inPlace;
+        if (InflateSeriesInPlace(length, read, *target_.Values, first, size.samples(), inPlace)) {
+            const EntryOutcome outcome = placeInflated(inPlace, first, before, length);
+            if (outcome == EntryOutcome::Placed && target_.Values->size() > first)
+                finishNumbers(first, entry, true);
+            return outcome;
+        }
+    }
     TStreamHold hold(entry.SeriesLength);
     std::vector<uint8_t>& stream = hold.bytes();
     if (!readStream(entry.SeriesOffset, entry.SeriesLength, stream)) {
@@ -364,9 +387,17 @@ EntryOutcome CompressedChannelRead::inflateNumbers(const std::vector<uint8_t>& s
         LearnSeriesSamples(seriesKey_, runSamples + measured.Bytes / sizeof(float));
     }
     const TInflateOutcome outcome = InflateSeries(stream.data(), stream.size(), values, first, streamSamples);
+    return placeInflated(outcome, base, before, stream.size());
+}
+
+// What an inflation into the samples from this entry's `base` on leaves: the samples kept and their size
+// learnt, or the buffer back at `before` for a stream that failed or held nothing.
+EntryOutcome CompressedChannelRead::placeInflated(const TInflateOutcome& outcome, size_t base, size_t before,
+                                                  size_t streamLength) {
+    std::vector<float>& values = *target_.Values;
     if (outcome.Result != TInflateResult::Inflated) {
         values.resize(before);
-        return streamNotInflated(outcome, static_cast<int64_t>(stream.size()), stream.size());
+        return streamNotInflated(outcome, static_cast<int64_t>(streamLength), streamLength);
     }
     if (outcome.Bytes == 0) {  // an empty stream adds nothing, not even the runs before it
         values.resize(before);

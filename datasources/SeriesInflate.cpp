@@ -229,10 +229,68 @@ void PrepareSeriesRoom(std::vector<float>& out, size_t first, size_t expected, s
     const size_t elements = std::min(expected, InflateLimit(length) / sizeof(float));
     if (elements == 0 || first > kMaxSeriesSamples) return;
     try {
+        // With the slack of an inflation in place, so that the room never moves for it.
+        if (FastInflaterBuiltIn() && length >= kInPlaceStreamBytes)
+            out.reserve(
+                std::max(out.capacity(),
+                         first + elements + (InPlaceSlackBytes(length) + sizeof(float) - 1) / sizeof(float)));
         SizeExactly(out, first + elements);
     } catch (const std::bad_alloc&) {
         out.resize(std::min(out.size(), first));
     }
+}
+
+uint8_t* InPlaceStreamRoom(std::vector<float>& out, size_t first, size_t expected, size_t length) {
+#if defined(QOR_HAVE_LIBDEFLATE)
+    const size_t limit = InflateLimit(length);
+    if (expected == 0 || length < kInPlaceStreamBytes || expected > limit / sizeof(float) ||
+        first > kMaxSeriesSamples || expected * sizeof(float) < length)
+        return nullptr;
+    const size_t slack = (InPlaceSlackBytes(length) + sizeof(float) - 1) / sizeof(float);
+    try {
+        if (out.capacity() < first + expected + slack) out.reserve(first + expected + slack);
+        out.resize(first + expected + slack);
+    } catch (const std::bad_alloc&) {
+        out.resize(std::min(out.size(), first));
+        return nullptr;
+    }
+    return reinterpret_cast<uint8_t*>(out.data() + first) + (expected + slack) * sizeof(float) - length;
+#else
+    (void)out, (void)first, (void)expected, (void)length;
+    return nullptr;
+#endif
+}
+
+bool InflateInPlaceRoom(size_t length, std::vector<float>& out, size_t first, size_t expected,
+                        TInflateOutcome& outcome) {
+#if defined(QOR_HAVE_LIBDEFLATE)
+    libdeflate_decompressor* decompressor = ThreadDecompressor();
+    const size_t slack = (InPlaceSlackBytes(length) + sizeof(float) - 1) / sizeof(float);
+    if (decompressor == nullptr || out.size() != first + expected + slack) {
+        out.resize(std::min(out.size(), first));
+        return false;
+    }
+    const uint8_t* stream = reinterpret_cast<const uint8_t*>(out.data() + out.size()) - length;
+    size_t used = 0;
+    size_t produced = 0;
+    // The samples are written from the room's start while the stream is read from its end: each write lands
+    // on stream bytes read already as long as the stream left to read is no longer than the samples left to
+    // write plus the slack. A stream for which that fails is taken for damaged by its checksum and read
+    // again.
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        decompressor, stream, length, out.data() + first, expected * sizeof(float), &used, &produced);
+    if (result != LIBDEFLATE_SUCCESS || produced == 0) {
+        out.resize(first);
+        return false;
+    }
+    out.resize(first + produced / sizeof(float));
+    outcome = Inflated(produced);
+    return true;
+#else
+    (void)length, (void)expected, (void)outcome;
+    out.resize(std::min(out.size(), first));
+    return false;
+#endif
 }
 
 TInflateOutcome MeasureInflatedBytes(const uint8_t* stream, size_t length) {

@@ -52,6 +52,19 @@ TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<
 TInflateOutcome InflateSeries(const uint8_t* stream, size_t length, std::vector<uint8_t>& out, size_t first,
                               size_t expected = 0, TInflater inflater = TInflater::Fastest);
 
+// Inflates a series of a known size (`expected` elements) in its own room, with no memory beside it: `read`
+// puts the stream's `length` bytes at the pointer it is given, which lies at the end of the room in `out`
+// (a little beyond the samples, PrepareSeriesRoom), and the stream is inflated from there to the room's
+// start. True when the series was taken so (`outcome` as InflateSeries tells it, `out` ending after its
+// samples). False, with `out` cut back to `first` elements, when the build has no libdeflate, the stream is
+// shorter than kInPlaceStreamBytes, the size is not known or takes fewer bytes than the stream, the read
+// fails, or the stream did not inflate to exactly what its checksum says (a damaged one, or one whose
+// inflation overtook the bytes not yet read): the caller then takes the stream the usual way, which tells its
+// failure.
+template <typename TRead>
+bool InflateSeriesInPlace(size_t length, const TRead& read, std::vector<float>& out, size_t first,
+                          size_t expected, TInflateOutcome& outcome);
+
 // Sizes `out` ahead to the room InflateSeries takes in it for a series expected to hold `expected` elements
 // from a stream of `length` bytes: a new room's zeros are written then, by a caller that does not yet hold
 // the stream in memory. A room that cannot be had is left for InflateSeries to report.
@@ -61,5 +74,36 @@ void PrepareSeriesRoom(std::vector<float>& out, size_t first, size_t expected, s
 // whatever the build): the size of a series that nothing else tells, measured so that the series can then be
 // inflated once, straight into a room of exactly that size. Fails as InflateSeries fails.
 TInflateOutcome MeasureInflatedBytes(const uint8_t* stream, size_t length);
+
+// Streams from this length on are inflated in place: below it the stream's room costs little, and the series
+// keeps exactly its memory.
+inline constexpr size_t kInPlaceStreamBytes = size_t{1} << 20;
+
+// Bytes a room for a series inflated in place holds beyond its samples: the inflation's write ahead, the
+// stored blocks' heads of an honest stream (5 bytes in 64 kB) many times over, and a part of a block that
+// compresses worse than the rest. It is written (the stream lies at the room's end), so it is kept small:
+// a stream that needs more is read again the usual way.
+inline size_t InPlaceSlackBytes(size_t length) {
+    return (size_t{16} << 10) + length / 256;
+}
+
+// The room in `out` from element `first` for a stream of `length` bytes inflating to `expected` elements,
+// the stream lying at its end; null when the series cannot be inflated in place (see above).
+uint8_t* InPlaceStreamRoom(std::vector<float>& out, size_t first, size_t expected, size_t length);
+// Inflates the stream lying at the end of that room; false as InflateSeriesInPlace tells.
+bool InflateInPlaceRoom(size_t length, std::vector<float>& out, size_t first, size_t expected,
+                        TInflateOutcome& outcome);
+
+template <typename TRead>
+bool InflateSeriesInPlace(size_t length, const TRead& read, std::vector<float>& out, size_t first,
+                          size_t expected, TInflateOutcome& outcome) {
+    uint8_t* room = InPlaceStreamRoom(out, first, expected, length);
+    if (room == nullptr) return false;
+    if (!read(room)) {
+        out.resize(first);
+        return false;
+    }
+    return InflateInPlaceRoom(length, out, first, expected, outcome);
+}
 
 }  // namespace qor

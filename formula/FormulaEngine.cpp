@@ -33,7 +33,7 @@ std::unordered_map<std::string, TFormulaFunction>& FunctionTable() {
 // One pass over n samples; A and B are either arrays or single values. A sample that cannot be divided
 // keeps the output's value when keep is set (an in-place result), else 0.
 template <char Op, bool ArrayA, bool ArrayB>
-void CombineSamples(const float* a, float av, const float* b, float bv, float* out, size_t n, bool keep) {
+inline __attribute__((always_inline)) void CombineSamples(const float* a, float av, const float* b, float bv, float* out, size_t n, bool keep) {
     for (size_t i = 0; i < n; ++i) {
         const float x = ArrayA ? a[i] : av;
         const float y = ArrayB ? b[i] : bv;
@@ -54,7 +54,7 @@ void CombineSamples(const float* a, float av, const float* b, float bv, float* o
 }
 
 template <char Op>
-void CombineByShape(const float* a, float av, const float* b, float bv, float* out, size_t n, bool keep) {
+inline __attribute__((always_inline)) void CombineByShape(const float* a, float av, const float* b, float bv, float* out, size_t n, bool keep) {
     if (a != nullptr && b != nullptr)
         CombineSamples<Op, true, true>(a, av, b, bv, out, n, keep);
     else if (a != nullptr)
@@ -63,8 +63,8 @@ void CombineByShape(const float* a, float av, const float* b, float bv, float* o
         CombineSamples<Op, false, true>(a, av, b, bv, out, n, keep);
 }
 
-void CombineArrays(char op, const float* a, float av, const float* b, float bv, float* out, size_t n,
-                   bool keep) {
+inline __attribute__((always_inline)) void CombineArraysInline(char op, const float* a, float av, const float* b,
+                                                               float bv, float* out, size_t n, bool keep) {
     switch (op) {
         case kAbsoluteOp:
             for (size_t i = 0; i < n; ++i) out[i] = std::fabs(a[i]);
@@ -87,8 +87,33 @@ void CombineArrays(char op, const float* a, float av, const float* b, float bv, 
     }
 }
 
+// The same operations of one sample at a time, compiled for the widest vectors the processor has: the
+// chains are bound by their loads and stores, not by the arithmetic.
+void CombineArraysSse(char op, const float* a, float av, const float* b, float bv, float* out, size_t n,
+                      bool keep) {
+    CombineArraysInline(op, a, av, b, bv, out, n, keep);
+}
+__attribute__((target("avx2"))) void CombineArraysAvx2(char op, const float* a, float av, const float* b,
+                                                       float bv, float* out, size_t n, bool keep) {
+    CombineArraysInline(op, a, av, b, bv, out, n, keep);
+}
+__attribute__((target("avx512f"))) void CombineArraysAvx512(char op, const float* a, float av, const float* b,
+                                                           float bv, float* out, size_t n, bool keep) {
+    CombineArraysInline(op, a, av, b, bv, out, n, keep);
+}
+void CombineArrays(char op, const float* a, float av, const float* b, float bv, float* out, size_t n,
+                   bool keep) {
+    static const auto pass = __builtin_cpu_supports("avx512f") ? CombineArraysAvx512
+                             : __builtin_cpu_supports("avx2")  ? CombineArraysAvx2
+                                                               : CombineArraysSse;
+    pass(op, a, av, b, bv, out, n, keep);
+}
+
 // Samples of one block: small enough that the operands of a chain stay in the first-level caches.
 constexpr size_t kBlockSamples = 2048;
+// Samples of a block of finishInto, whose rows live in a block's room: the rooms and the operands' blocks
+// together stay in the first-level cache.
+constexpr size_t kRoomSamples = 512;
 
 std::string CombineNumbers(char op, double left, double right) {
     const auto x = static_cast<double>(static_cast<float>(left));
@@ -261,6 +286,70 @@ bool TFormulaEngine::finishWithRange(int32_t row, float& high, float& low) {
     return watched != nullptr && longest >= watchedLength;
 }
 
+bool TFormulaEngine::finishInto(int32_t row, size_t from, size_t to, std::vector<float>& out) {
+    if (row < 1 || row > count_ || from > to || to > rowLength(row)) return false;
+    const size_t capacity = std::max(out.capacity(), out.size() + (to - from));
+    const auto inOut = [&](const float* samples, size_t n) {
+        return samples != nullptr && samples < out.data() + capacity && out.data() < samples + n;
+    };
+    for (const TPendingOperation& op : pending_)
+        if (inOut(op.Left, op.Length) || inOut(op.Right, op.Length) || inOut(op.Out, op.Length)) return false;
+    out.reserve(capacity);
+
+    // A row is born in the chain when the first operation that names it writes it without reading it.
+    blockRoomOf_.assign(static_cast<size_t>(count_) + 1, -1);
+    std::vector<bool> named(static_cast<size_t>(count_) + 1, false);
+    int32_t rooms = 0;
+    for (const TPendingOperation& op : pending_) {
+        named[static_cast<size_t>(op.LeftRow)] = true;
+        named[static_cast<size_t>(op.RightRow)] = true;
+        if (!named[static_cast<size_t>(op.OutRow)]) blockRoomOf_[static_cast<size_t>(op.OutRow)] = rooms++;
+        named[static_cast<size_t>(op.OutRow)] = true;
+    }
+    // The rooms lie a little more than a block apart: the same place in two rooms a whole number of pages
+    // apart would make the processor take a store to one for a store to the other's loads.
+    constexpr size_t kRoomStride = kRoomSamples + 24;
+    blockRooms_.resize(static_cast<size_t>(rooms) * kRoomStride);
+    // The block room of row k, or null for a row written in its own memory (or no row).
+    const auto blockRoom = [&](int32_t k) -> float* {
+        const int32_t index = blockRoomOf_[static_cast<size_t>(k)];
+        return index < 0 ? nullptr : blockRooms_.data() + static_cast<size_t>(index) * kRoomStride;
+    };
+    const auto operand = [&](const float* own, int32_t k, size_t at) -> const float* {
+        if (own == nullptr) return nullptr;
+        const float* inRoom = blockRoom(k);
+        return inRoom != nullptr ? inRoom : own + at;
+    };
+    // The next block of every operand read from memory is asked for while this one is computed: each
+    // operation reads a short stretch of its own, too short for the processor's own prefetch to follow.
+    const auto askForNext = [&](const float* own, int32_t k, size_t next, size_t length) {
+        if (own == nullptr || blockRoom(k) != nullptr || next >= length) return;
+        const size_t end = std::min(next + kRoomSamples, length);
+        constexpr size_t kLineSamples = 64 / sizeof(float);
+        for (size_t i = next; i < end; i += kLineSamples) __builtin_prefetch(own + i);
+    };
+    for (size_t at = from; at < to; at += kRoomSamples) {
+        const size_t block = std::min(kRoomSamples, to - at);
+        for (const TPendingOperation& op : pending_) {
+            askForNext(op.Left, op.LeftRow, at + kRoomSamples, op.Length);
+            askForNext(op.Right, op.RightRow, at + kRoomSamples, op.Length);
+        }
+        for (const TPendingOperation& op : pending_) {
+            if (at >= op.Length) continue;
+            float* outRoom = blockRoom(op.OutRow);
+            CombineArrays(op.Op, operand(op.Left, op.LeftRow, at), op.LeftValue,
+                          operand(op.Right, op.RightRow, at), op.RightValue,
+                          outRoom != nullptr ? outRoom : op.Out + at, std::min(block, op.Length - at), op.Keep);
+        }
+        const float* samples = operand(rowData(row), row, at);
+        out.insert(out.end(), samples, samples + block);
+    }
+    for (size_t k = 1; k < blockRoomOf_.size(); ++k)
+        if (blockRoomOf_[k] >= 0) lengths_[k] = 0;
+    pending_.clear();
+    return true;
+}
+
 int32_t TGuardedEngine::intermediateCount() {
     std::lock_guard guard(Lock);
     return Engine.intermediateCount();
@@ -355,6 +444,9 @@ std::string TFormulaEngine::combine(char op, const TOperand& left, const TOperan
     pending.Out = rowData(row);
     pending.Length = n;
     pending.Keep = inPlace;
+    pending.LeftRow = left.Kind == TOperandKind::Intermediate ? left.Row : 0;
+    pending.RightRow = right.Kind == TOperandKind::Intermediate ? right.Row : 0;
+    pending.OutRow = row;
     pending_.push_back(pending);
     setReach(row, std::max(left.LeadIn, right.LeadIn), std::max(left.Pending, right.Pending));
     return IntermediateText(row);
@@ -369,6 +461,8 @@ std::string TFormulaEngine::absoluteLater(const TOperand& arg) {
     pending.Left = arg.Data;
     pending.Out = rowData(row);
     pending.Length = arg.Length;
+    pending.LeftRow = arg.Kind == TOperandKind::Intermediate ? arg.Row : 0;
+    pending.OutRow = row;
     pending_.push_back(pending);
     setReach(row, arg.LeadIn, arg.Pending);
     return IntermediateText(row);

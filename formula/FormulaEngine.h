@@ -137,6 +137,14 @@ public:
     // blocks are in the cache. False when the pending operations did not write the whole row (the caller
     // then takes the range in a pass of its own).
     bool finishWithRange(int32_t row, float& high, float& low);
+    // Runs the pending operations and appends samples [from, to) of intermediate `row` to `out`, block by
+    // block: the rows the pending operations create themselves (their first operation writes them from other
+    // operands) live in a block's room only and are never written whole, and `row` goes straight to `out`.
+    // The evaluation is spent afterwards: only what was appended is kept (the other rows it wrote are
+    // emptied). Runs to its end, without the stop check, so that `out` is never left half appended. False,
+    // with nothing run and nothing appended, when `row` holds fewer than `to` samples or an operand lies in
+    // `out`'s memory (the caller then finishes and copies).
+    bool finishInto(int32_t row, size_t from, size_t to, std::vector<float>& out);
     int32_t intermediateCount() const { return count_; }
     // A check the engine makes before each function and between blocks of the pending operations: when it
     // says stop, the evaluation ends with FormulaError and nothing is left pending. None by default.
@@ -196,6 +204,10 @@ private:
         float* Out = nullptr;
         size_t Length = 0;
         bool Keep = false;
+        // The intermediate rows behind Left, Right and Out (0: a channel's samples or a value).
+        int32_t LeftRow = 0;
+        int32_t RightRow = 0;
+        int32_t OutRow = 0;
     };
     enum class TLevel { Power, MulDiv, AddSub };
     std::string reduce(std::string text, TLevel level);
@@ -207,6 +219,9 @@ private:
     void stopWhenAsked();
 
     std::vector<TPendingOperation> pending_;
+    // finishInto: the block room of each row (-1: the row's own memory), and the rooms.
+    std::vector<int32_t> blockRoomOf_;
+    std::vector<float> blockRooms_;
     std::vector<std::vector<float>> rows_{1};
     std::vector<size_t> lengths_{0};
     std::vector<size_t> leadIns_{0};

@@ -251,9 +251,11 @@ std::string RunOnlineStep(int32_t targetBuffer, double periodMs, Step step) {
 }
 
 // Writes the result's samples from `from` on into the curve buffer, from its sample of the same stamp on:
-// the samples a round computes anew replace those the buffer held for them.
-void WriteResult(int32_t targetBuffer, const float* result, const double* stamps, size_t from, size_t w,
-                 size_t keep) {
+// the samples a round computes anew replace those the buffer held for them. `appendResult` appends the
+// result's samples [from, w) to the values.
+template <typename TAppendResult>
+void WriteResult(int32_t targetBuffer, const TAppendResult& appendResult, const double* stamps, size_t from,
+                 size_t w, size_t keep) {
     const size_t n = w - from;
     // The buffer takes the memory of its largest history at once, so that it never moves while it fills.
     const size_t cutAbove = targetCutAbove(keep);
@@ -273,7 +275,7 @@ void WriteResult(int32_t targetBuffer, const float* result, const double* stamps
     const bool rewritten = keptStamps < overlap || h + n < held;
     // Cut at h, then appended: the new samples are written once, not zeroed first.
     values.erase(values.begin() + static_cast<ptrdiff_t>(h), values.end());
-    values.insert(values.end(), result + from, result + w);
+    appendResult(values);
     times.erase(times.begin() + static_cast<ptrdiff_t>(h + keptStamps), times.end());
     times.insert(times.end(), stamps + from + keptStamps, stamps + w);
     if (rewritten)
@@ -380,9 +382,22 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
     live.FromStart = window.FromStart;
     live.Advance = next - window.First;
     state.carry.beginRound(targetBuffer);
+    // What stays pending runs before the lock is let go, whichever way the round ends: nothing is left for
+    // later over windows that may be gone by then.
+    struct TFinishPending {
+        TFormulaEngine& Engine;
+        ~TFinishPending() {
+            try {
+                Engine.finish();
+            } catch (const FormulaError&) {
+                // Only a stop check throws, and the live engine has none.
+            }
+        }
+    } const finishPending{state.Engine};
     TOperand result;
     try {
-        result = state.Engine.resolve(state.Engine.evaluate(expression, signals, periodMs, true, &live));
+        // The last operations stay pending: they write the result straight into the curve buffer.
+        result = state.Engine.resolve(state.Engine.evaluate(expression, signals, periodMs, false, &live));
     } catch (const std::exception& error) {
         LogFailure(state, expression, error.what());
         return false;
@@ -415,7 +430,13 @@ bool EvaluateLogicalOnline(const std::string& expression, int32_t targetBuffer, 
     // The new samples, and before them those that a function looking ahead changes.
     const size_t settled = w - window.New;
     const size_t from = window.FromStart || window.Whole ? 0 : settled - std::min(settled, result.Pending);
-    WriteResult(targetBuffer, result.Data, stamps, from, w, keep);
+    const auto appendResult = [&](std::vector<float>& values) {
+        if (result.Kind == TOperandKind::Intermediate && state.Engine.finishInto(result.Row, from, w, values))
+            return;
+        state.Engine.finish();
+        values.insert(values.end(), result.Data + from, result.Data + w);
+    };
+    WriteResult(targetBuffer, appendResult, stamps, from, w, keep);
 
     round.Started = !restart;
     round.Last = sourceTimes[window.End];

@@ -1,9 +1,11 @@
 // The readers of the compressed formats 70, 86 and 88 on files written here from the layout: each series
 // is one zlib stream found through the scrambled index, and what was written comes back sample for sample.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "datasources/CompressedFixtures.h"
 #include "datasources/CompressedIndex.h"
@@ -36,6 +38,17 @@ Bytes Head(int16_t format) {
 std::vector<float> Ramp(size_t count, float first = 0.5f, float step = 1.25f) {
     std::vector<float> values(count);
     for (size_t i = 0; i < count; ++i) values[i] = first + step * static_cast<float>(i);
+    return values;
+}
+
+// Samples in [1, 2) with seeded mantissas: a stream of a little less than their bytes.
+std::vector<float> MantissaNoise(size_t count, uint32_t seed) {
+    std::vector<float> values(count);
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t bits = 0x3F800000u | (seed >> 9);
+        std::memcpy(&values[i], &bits, sizeof bits);
+    }
     return values;
 }
 
@@ -341,6 +354,28 @@ TEST_F(CompressedReadersTest, SeriesComeWholeWhateverSizeWasExpected) {
     }
 }
 
+// Long series, whose streams are read into the end of their own buffers and inflated there once their size
+// is known: the first load of a file without a frame count (the first measured, the second told its size),
+// and a reload, each sample for sample.
+TEST_F(CompressedReadersTest, LongSeriesComeWholeInflatedInTheirOwnRoom) {
+    const std::vector<std::vector<float>> series = {MantissaNoise(400000, 1), MantissaNoise(400000, 2)};
+    CompressedFileBuilder file(qor::kFormatCompressed86, Head(qor::kFormatCompressed86));
+    for (size_t k = 0; k < series.size(); ++k) file.addFloats(3, 5, static_cast<int16_t>(k + 1), series[k]);
+    const std::string path = writeFile("long.dat", file.finish());
+    qor::ForgetSeriesSamples();
+    const int row = openRow(path, qor::kFormatCompressed86, 0, 10);
+    for (int load = 0; load < 2; ++load) {
+        for (size_t k = 0; k < series.size(); ++k) {
+            SCOPED_TRACE("load " + std::to_string(load) + ", channel " + std::to_string(k + 1));
+            const auto buffer = static_cast<int32_t>(k + 1);
+            CurveBufferInfos[static_cast<size_t>(buffer)].SampleCount = 0;
+            ASSERT_TRUE(read70(row, static_cast<int16_t>(k + 1), buffer));
+            EXPECT_EQ(values(buffer), series[k]);
+        }
+        qor::BeginSampleLoadGeneration();
+    }
+}
+
 // A file whose header holds no frame count, loaded for the first time: the first series is measured, the
 // others of its period take what it learnt, and each is inflated into a room of exactly its size, so that no
 // buffer holds memory that the load must give back by copying the series elsewhere.
@@ -358,6 +393,87 @@ TEST_F(CompressedReadersTest, SeriesOfUnknownSizeTakeExactlyTheirMemory) {
         ASSERT_TRUE(read70(row, k, k));
         EXPECT_EQ(values(k), Ramp(70000, k, 0.5f));
         EXPECT_EQ(qor::CurveValues[static_cast<size_t>(k)].capacity(), 70000u);
+    }
+}
+
+// A series of a known size read into the end of its own room and inflated there gives its samples exactly,
+// after those the buffer holds already; whatever cannot go that way (a stream too short for it, an unknown or
+// too small size, a failed read, a damaged stream, or one whose inflation would overtake the bytes it has not
+// read yet) leaves the buffer as it was and says so, for the caller to take the usual road.
+TEST(SeriesInflate, InPlaceGivesTheSamplesOrLeavesTheBufferForTheUsualRoad) {
+    const std::vector<float> source = MantissaNoise(400000, 5);
+    const Bytes stream = ZlibCompress(FloatBytes(source));
+    ASSERT_GE(stream.size(), qor::kInPlaceStreamBytes);
+    // The same samples with 200 kB of empty stored blocks behind them: the last samples are written over
+    // the part of the stream still to be read.
+    Bytes flushed;
+    {
+        const Bytes plain = FloatBytes(source);
+        z_stream zs{};
+        ASSERT_EQ(deflateInit(&zs, 6), Z_OK);
+        flushed.resize(compressBound(static_cast<uLong>(plain.size())));
+        zs.next_in = const_cast<Bytef*>(plain.data());
+        zs.avail_in = static_cast<uInt>(plain.size());
+        zs.next_out = flushed.data();
+        zs.avail_out = static_cast<uInt>(flushed.size());
+        ASSERT_EQ(deflate(&zs, Z_SYNC_FLUSH), Z_OK);  // ends on a byte boundary
+        flushed.resize(zs.total_out);
+        deflateEnd(&zs);
+        const uint8_t empty[] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+        for (int k = 0; k < 40000; ++k) flushed.insert(flushed.end(), empty, empty + sizeof empty);
+        const uint8_t last[] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
+        flushed.insert(flushed.end(), last, last + sizeof last);
+        const uLong check = adler32(adler32(0, nullptr, 0), plain.data(), static_cast<uInt>(plain.size()));
+        for (int shift = 24; shift >= 0; shift -= 8) flushed.push_back(static_cast<uint8_t>(check >> shift));
+    }
+    ASSERT_LE(flushed.size(), source.size() * sizeof(float));  // it fits the room: its inflation is tried
+    Bytes damaged = stream;
+    damaged[damaged.size() / 2] ^= 0x5A;
+
+    struct TCase {
+        const char* name;
+        const Bytes* bytes;
+        size_t expected;
+        bool readable;
+        bool inPlace;  // taken in place (else left for the usual road)
+    };
+    const size_t n = source.size();
+    const TCase cases[] = {
+        {"known size", &stream, n, true, true},
+        {"fewer samples than said", &stream, n + 1000, true, true},
+        {"more samples than said", &stream, n - 1, true, false},
+        {"size not known", &stream, 0, true, false},
+        {"failed read", &stream, n, false, false},
+        {"damaged", &damaged, n, true, false},
+        {"overtaken", &flushed, n, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> out = {7, 8};
+        const auto read = [&](uint8_t* into) {
+            if (c.readable) std::memcpy(into, c.bytes->data(), c.bytes->size());
+            return c.readable;
+        };
+        qor::TInflateOutcome outcome;
+        const bool taken = qor::InflateSeriesInPlace(c.bytes->size(), read, out, 2, c.expected, outcome);
+        if (!c.inPlace) {
+            EXPECT_FALSE(taken);
+            EXPECT_EQ(out, (std::vector<float>{7, 8}));
+            continue;
+        }
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(outcome.Result, qor::TInflateResult::Inflated);
+        EXPECT_EQ(outcome.Bytes, n * sizeof(float));
+        ASSERT_EQ(out.size(), n + 2);
+        EXPECT_TRUE(out[0] == 7 && out[1] == 8);
+        EXPECT_TRUE(std::equal(source.begin(), source.end(), out.begin() + 2));
+    }
+    // The usual road takes every one of them as it always did.
+    for (const Bytes* bytes : {&stream, static_cast<const Bytes*>(&flushed)}) {
+        std::vector<float> out;
+        EXPECT_EQ(qor::InflateSeries(bytes->data(), bytes->size(), out, 0, n).Result,
+                  qor::TInflateResult::Inflated);
+        EXPECT_EQ(out, source);
     }
 }
 

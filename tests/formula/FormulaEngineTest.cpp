@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -182,6 +183,71 @@ TEST_F(FormulaEngineTest, AbsInsideAChainGivesEverySampleOfASeparatePass) {
         }
     }
     EXPECT_EQ(eval("abs(0-4.5)"), "4.500000000");
+}
+
+// The last operations run block by block straight into a caller's array give, sample for sample (bit for
+// bit, NaN and infinities included), what running them into the engine's rows and copying gives: for rows
+// born in the chain, rows a function wrote and the chain then changes in place, divisions that keep a sample,
+// operands of other lengths, any part of the result and an array that holds samples already.
+TEST_F(FormulaEngineTest, TheLastOperationsWrittenIntoAnArrayGiveTheRowsSamples) {
+    constexpr size_t kLength = 1500;  // some blocks and a part of one
+    std::vector<float> a = Ramp(kLength, -700, 0.93f);
+    std::vector<float> b = Ramp(kLength + 40, 3, -0.0041f);
+    std::vector<float> c = Ramp(kLength - 9, -1, 0.37f);
+    for (const size_t at : {5u, 600u, 1499u}) a[at] = NAN;
+    a[7] = INFINITY;
+    a[8] = -INFINITY;
+    b[9] = 0;
+    b[10] = -0.0f;
+    b[11] = 5e-5f;  // below the smallest divisor
+    c[12] = INFINITY;
+    signals.arrays = {{"[1:1]", a}, {"[1:2]", b}, {"[1:3]", c}};
+    const char* const expressions[] = {
+            "[1:1]+[1:2]*2-abs([1:3])",
+            "[1:1]/[1:2]",
+            "[1:3]/([1:2]-[1:2])",
+            "[1:1]/([1:2]*[1:3])*3",
+            "sin([1:1])+[1:2]",
+            "[1:2]*cos([1:1])/[1:2]",
+            "abs([1:3])",
+            "2-[1:1]^2",
+            "-[1:1]+3",
+            "([1:1]+1)*([1:2]-1)/([1:3]+0.5)-abs(abs([1:2])-2)",
+    };
+    struct TPart {
+        size_t from;
+        size_t to;  // 0: the whole result
+    };
+    const TPart parts[] = {{0, 0}, {0, 1}, {513, 1200}, {700, 700}, {1030, 0}};
+    const auto bits = [](const std::vector<float>& samples) {
+        std::vector<uint32_t> words(samples.size());
+        std::memcpy(words.data(), samples.data(), samples.size() * sizeof(float));
+        return words;
+    };
+    for (const char* expression : expressions) {
+        for (const TPart& part : parts) {
+            SCOPED_TRACE(std::string(expression) + " from " + std::to_string(part.from));
+            const std::vector<float> whole = row(engine.evaluate(expression, signals, 10));
+            const size_t to = part.to == 0 ? whole.size() : part.to;
+            std::vector<float> expected = {1, 2, 3};
+            expected.insert(expected.end(), whole.begin() + static_cast<ptrdiff_t>(part.from),
+                            whole.begin() + static_cast<ptrdiff_t>(to));
+
+            const TOperand result = engine.resolve(engine.evaluate(expression, signals, 10, false));
+            std::vector<float> out = {1, 2, 3};
+            ASSERT_TRUE(engine.finishInto(result.Row, part.from, to, out));
+            EXPECT_EQ(bits(out), bits(expected));
+        }
+    }
+    // Fewer samples than asked for, or an operand in the array's own memory: nothing runs, nothing is written.
+    const TOperand result = engine.resolve(engine.evaluate("[1:1]*2", signals, 10, false));
+    std::vector<float> out;
+    EXPECT_FALSE(engine.finishInto(result.Row, 0, kLength + 1, out));
+    EXPECT_FALSE(engine.finishInto(result.Row, 0, kLength, signals.arrays["[1:1]"]));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(signals.arrays["[1:1]"].size(), kLength);
+    engine.finish();
+    EXPECT_EQ(row("[ym:1]")[1], a[1] * 2);
 }
 
 TEST_F(FormulaEngineTest, EqualsNumpyFloat32) {

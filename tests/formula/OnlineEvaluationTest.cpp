@@ -2,6 +2,7 @@
 // functions whose live form differs from the one over recorded data, the failures that store nothing,
 // and the agreement with the evaluation over recorded data for the same samples.
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -202,6 +203,40 @@ TEST_F(OnlineEvaluation, ARoundWritesTheNewSamplesAfterTheWholeHistoryOnce) {
     Append(1, Ramp(1, 1, 522));
     ASSERT_TRUE(Refresh("fftampl([1:1])"));
     EXPECT_EQ(qor::OnlineWindowLength, 300);
+}
+
+// A round writes its result into the curve buffer as it computes it: bit for bit what the steps of the
+// evaluation give over the same window (NaN, infinities and divisors too small included), over the whole
+// history first and over the new samples of the rounds after it.
+TEST_F(OnlineEvaluation, ARoundWritesWhatTheStepsComputeBitForBit) {
+    TLiveChannels channels(2100);
+    channels.a[3] = NAN;
+    channels.a[1400] = INFINITY;
+    channels.b[4] = -INFINITY;
+    channels.b[7] = 0;
+    channels.c[2050] = NAN;
+    const auto bits = [](const std::vector<float>& samples) {
+        std::vector<uint32_t> words(samples.size());
+        std::memcpy(words.data(), samples.data(), samples.size() * sizeof(float));
+        return words;
+    };
+    for (const char* expression : {"[1:1]+[1:2]*2-abs([1:3])", "[1:1]/([1:2]-[1:3])*3", "sin([1:1])+[1:2]/[1:3]",
+                                   "2-[1:2]^2", "[1:3]"}) {
+        SCOPED_TRACE(expression);
+        qor::ResetCurveModel();
+        qor::LogicalVarSources.clear();
+        target = BufferOf(9, 1);
+        size_t taken = 0;
+        for (const size_t n : {1300u, 777u, 1u}) {
+            Append(channels, taken, n);
+            taken += n;
+            ASSERT_TRUE(Refresh(expression));
+            const std::vector<float> live = CurveValues[target];
+            std::vector<float> steps = Window(expression, 0, static_cast<int32_t>(taken), 10);
+            if (steps.empty()) steps = CurveValues[static_cast<size_t>(BufferOf(1, 3))];  // a channel alone
+            ASSERT_EQ(bits(live), bits(steps)) << "after " << taken << " samples";
+        }
+    }
 }
 
 TEST_F(OnlineEvaluation, FailuresStoreNothingAndAreLoggedOncePerSwitchOn) {
