@@ -601,11 +601,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         // Nothing of the last time line is missing from its first frame on, but what the log names.
         if (lastStepSequence >= 0 && c.OffFor == 0) {
             // Its first frames may be gone where the log says why (a leading connection's first frames of a
-            // block written over).
+            // block written over), or carry a damaged stamp.
             const int64_t stepPlace = record.IndexOfSequence(area, 0, static_cast<uint64_t>(lastStepSequence));
             const auto fromTheStep = [&](int64_t front) {
                 int64_t place = stepPlace;
-                while (place < front && excused(record, area, place)) ++place;
+                while (place < front && (excused(record, area, place) ||
+                                         !expected(record.Frames(area)[static_cast<size_t>(place)])))
+                    ++place;
                 return place;
             };
             EXPECT_EQ(curve.front(), fromTheStep(curve.front())) << name << ": the new time line's first samples";
@@ -1126,11 +1128,14 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // the monitor data file, ended and started over new objects at 10 ms): read with the old period, 1.3 to
     // 2.6 s of the new run were left out; later, under load, the frames the new run wrote before its server
     // read the request file (never in a data file) were counted lost by the old run's period.
+    // 12287946051080: two 1-ms connections on the monitor data file written frame by frame, forward 30 s with
+    // damaged stamps on connection 2 right after the step (one 120 s ahead, 20 stamps 43 min ahead): its new
+    // time line began behind them, 120 frames late, and the step was told twice.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
                                 9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
-                                20804833562762ull};
+                                20804833562762ull, 12287946051080ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
