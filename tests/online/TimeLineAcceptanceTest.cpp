@@ -541,10 +541,14 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 qortest::LetTimePass(static_cast<int>(std::lround((c.HoldFor - heldBeforeRestart) * 1000)));
                 const std::array<int64_t, 4> to = writtenNow();
                 const int64_t keptFrames = rings() ? ringFrames - blockFrames : std::llround(kMonitorFileMs / periodMs);
+                // Not read yet when held: the announced block, or on the monitor-file road what the server had
+                // not put into a data file yet (up to one file's frames: a 1-s server's file holds two).
+                const int64_t unread =
+                    rings() ? blockFrames : static_cast<int64_t>(std::llround(kMonitorFileMs / periodMs)) + blockFrames;
                 for (int area = 1; area <= c.Connections; ++area)
                     if (to[area] - newRunFrom[area] > keptFrames) {
                         newRunWrittenOverWhileHeld = restartWhileHeld && rings();
-                        excuses[area].emplace_back(newRunFrom[area] - (restartWhileHeld ? 0 : blockFrames),
+                        excuses[area].emplace_back(newRunFrom[area] - (restartWhileHeld ? 0 : unread),
                                                    to[area] - keptFrames + 2 * blockFrames);
                     }
             }
@@ -1130,12 +1134,15 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // read the request file (never in a data file) were counted lost by the old run's period.
     // 12287946051080: two 1-ms connections on the monitor data file written frame by frame, forward 30 s with
     // damaged stamps on connection 2 right after the step (one 120 s ahead, 20 stamps 43 min ahead): its new
-    // time line began behind them, 120 frames late, and the step was told twice.
+    // time line began behind them, 120 frames late, and the step was told twice. 33790978604731: two 1-s
+    // connections on the monitor data file written frame by frame, the client held 3.8 s: the data file the
+    // server wrote during the hold, written over before it was read, held frames from before the hold, which
+    // were counted lost.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
                                 9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
-                                20804833562762ull, 12287946051080ull};
+                                20804833562762ull, 12287946051080ull, 33790978604731ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
