@@ -343,7 +343,8 @@ protected:
                                                    record.Frames(row().Connections).end(),
                                                    [&](const auto& frame) { return frame.Run == run; }));
             const int64_t announced = first + lastConnectionFrames / runBlocks[run] * runBlocks[run];
-            excuses[connection].emplace_back(rings() ? announced : std::max(first, end - monitorFramesOf(run)), end);
+            excuses[connection].emplace_back(
+                rings() ? announced : std::max(first, end - monitorFramesOf(run)), end);
             if (rings()) continue;
             // The new run's frames before the first held of it: those its server wrote before it read the
             // request file, up to one data file's time at the new run's period.
@@ -522,10 +523,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const double heldBeforeRestart = restartWhileHeld ? c.RestartAt - c.HoldFrom : 0;
                 qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
                 std::array<int64_t, 4> newRunFrom = from;
-                if (restartWhileHeld) {
-                    // From the frame after the newest the client held when held.
+                // The newest frame the client held when held (the curves do not move while it is held).
+                std::array<int64_t, 4> newestHeld{};
+                {
                     const qortest::TSimulatorRecord record = readRecord();
-                    std::array<int64_t, 4> newestHeld{};
                     for (int area = 1; area <= c.Connections; ++area) {
                         const TCurveSlot& slot = CurveSlots[area][1];
                         const std::vector<double>& times = CurveTimes[slot.BufferIndex];
@@ -533,6 +534,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                                                          : record.IndexOf(area, times.back(),
                                                                           CurveValues[slot.BufferIndex].back());
                     }
+                }
+                if (restartWhileHeld) {
+                    // From the frame after the newest the client held when held.
                     startAnew();
                     newRunFrom = stoppedAt;
                     for (int area = 1; area <= c.Connections; ++area)
@@ -541,14 +545,19 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 qortest::LetTimePass(static_cast<int>(std::lround((c.HoldFor - heldBeforeRestart) * 1000)));
                 const std::array<int64_t, 4> to = writtenNow();
                 const int64_t keptFrames = rings() ? ringFrames - blockFrames : std::llround(kMonitorFileMs / periodMs);
-                // Not read yet when held: the announced block, or on the monitor-file road what the server had
-                // not put into a data file yet (up to one file's frames: a 1-s server's file holds two).
-                const int64_t unread =
-                    rings() ? blockFrames : static_cast<int64_t>(std::llround(kMonitorFileMs / periodMs)) + blockFrames;
+                // Not read yet when held: the announced block, or on the monitor-file road what the server
+                // had not put into a data file yet, from the frame after the newest held (up to one file's
+                // frames: a 1-s server's file holds two).
+                const auto unreadFrom = [&](int area) -> int64_t {
+                    if (rings()) return from[area] - blockFrames;
+                    const int64_t fileFrames =
+                        static_cast<int64_t>(std::llround(kMonitorFileMs / periodMs)) + blockFrames;
+                    return std::max(newestHeld[area] + 1, from[area] - fileFrames);
+                };
                 for (int area = 1; area <= c.Connections; ++area)
                     if (to[area] - newRunFrom[area] > keptFrames) {
                         newRunWrittenOverWhileHeld = restartWhileHeld && rings();
-                        excuses[area].emplace_back(newRunFrom[area] - (restartWhileHeld ? 0 : unread),
+                        excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] - keptFrames + 2 * blockFrames);
                     }
             }
