@@ -69,7 +69,8 @@ struct TStampRise {
 struct TOffRun : TStampRise {
     bool Jump = false;  // one stamp at the block's end that jumped ahead within the allowance
     // `stamp` at `at` lies off the time line; `taken` is one past the position of the last stamp taken on it.
-    void note(size_t at, double stamp, double slack, bool ahead, size_t taken, std::vector<uint32_t>& positions) {
+    void note(size_t at, double stamp, double slack, bool ahead, size_t taken,
+              std::vector<uint32_t>& positions) {
         Jump = false;
         if (!goesOnWith(stamp, slack)) {
             if (interrupted_.goesOnWith(stamp, slack) && taken <= interrupted_.Begin) {
