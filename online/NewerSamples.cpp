@@ -63,21 +63,24 @@ struct TStampRise {
 // The stamps of a block that lie off the time line and rise among themselves: the last such run. Its
 // positions are kept in `positions` (the chosen samples' Pending). Stamps that lie off the run itself (one
 // far ahead, a short run of bad stamps) do not end it when a later stamp goes on from it and nothing was
-// taken on the time line since it began: they are left out alone, as outliers are on the time line. (Before,
-// a stamp 120 s ahead or 20 stamps 43 min ahead right after a step began the run anew behind them: the
-// step's first frames were left out, and the step was measured and told again from there.)
+// taken on the time line since it began: they are left out alone, as outliers are on the time line; so is a
+// lone stamp behind the run that the next stamp would go on from too. (Before, a stamp 120 s ahead, 20 stamps
+// 43 min ahead or one stamp 1.5 s behind right after a step began the run anew behind them: the step's first
+// frames were left out, and the step was measured and told again from there.)
 struct TOffRun : TStampRise {
     bool Jump = false;  // one stamp at the block's end that jumped ahead within the allowance
     // `stamp` at `at` lies off the time line; `taken` is one past the position of the last stamp taken on it.
     void note(size_t at, double stamp, double slack, bool ahead, size_t taken,
               std::vector<uint32_t>& positions) {
         Jump = false;
-        if (!goesOnWith(stamp, slack)) {
+        const bool goesOnHere = goesOnWith(stamp, slack);
+        // A lone stamp behind the run is one too: the stamp after it goes on from the run.
+        if (!goesOnHere || Count == 1) {
             if (interrupted_.goesOnWith(stamp, slack) && taken <= interrupted_.Begin) {
                 // The stamps since it was interrupted lay off it: the run goes on.
                 std::swap(static_cast<TStampRise&>(*this), interrupted_);
                 positions.swap(interruptedPositions_);
-            } else {
+            } else if (!goesOnHere) {
                 // The longer of the two waits for a stamp that goes on from it.
                 if (Count >= interrupted_.Count) {
                     interrupted_ = *this;

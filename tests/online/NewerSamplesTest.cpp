@@ -293,6 +293,9 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     for (const std::vector<double>& part : {std::vector<double>{kInf}, Frames(30151, 9), {30160 + 120000.0},
                                             Frames(30161, 9), Frames(30170 + 2580000, 10), Frames(30180, 20)})
         forwardDamaged = Mixed(forwardDamaged, part);
+    // The same with one stamp 1.5 s behind among the new time line's first (an outlier behind).
+    const std::vector<double> forwardOutlierBehind =
+        Mixed(Mixed(Frames(100, 50), Frames(30150, 25)), Mixed({30175 - 1500.0}, Frames(30176, 24)));
     const TBlockStepCase cases[] = {
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
@@ -336,6 +339,9 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"damaged stamps right after a step are left out alone: the step is taken from its first true stamp",
          {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50))}, {100, 100}, {0, 30}},
           {1, 1, {start, forwardDamaged}, {100, 88}, {0, 30}}}},
+        {"a stamp behind right after a step is left out alone: the step is taken from its first stamp",
+         {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50))}, {100, 100}, {0, 30}},
+          {1, 1, {start, forwardOutlierBehind}, {100, 99}, {0, 30}}}},
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},
