@@ -48,24 +48,51 @@ struct TStampRun {
     double High = -HUGE_VAL;
 };
 
-// The stamps of a block that lie off the time line and rise among themselves: the last such run. Its
-// positions are kept in `positions` (the chosen samples' Pending).
-struct TOffRun {
+// A run of stamps that rise among themselves, each within the slack of the one before.
+struct TStampRise {
     double First = 0;
     double Newest = -HUGE_VAL;
     size_t Count = 0;
     size_t Begin = 0;  // the position of its first stamp in the block
     bool Ahead = false;
+    bool goesOnWith(double stamp, double slack) const {
+        return Count > 0 && stamp > Newest && stamp - Newest <= slack;
+    }
+};
+
+// The stamps of a block that lie off the time line and rise among themselves: the last such run. Its
+// positions are kept in `positions` (the chosen samples' Pending). Stamps that lie off the run itself (one
+// far ahead, a short run of bad stamps) do not end it when a later stamp goes on from it and nothing was
+// taken on the time line since it began: they are left out alone, as outliers are on the time line; so is a
+// lone stamp behind the run that the next stamp would go on from too. (Before, a stamp 120 s ahead, 20 stamps
+// 43 min ahead or one stamp 1.5 s behind right after a step began the run anew behind them: the step's first
+// frames were left out, and the step was measured and told again from there.)
+struct TOffRun : TStampRise {
     bool Jump = false;  // one stamp at the block's end that jumped ahead within the allowance
-    void note(size_t at, double stamp, double slack, bool ahead, std::vector<uint32_t>& positions) {
-        positions.push_back(static_cast<uint32_t>(at));
-        if (Count > 0 && stamp > Newest && stamp - Newest <= slack) {
-            Newest = stamp;
-            ++Count;
-            return;
+    // `stamp` at `at` lies off the time line; `taken` is one past the position of the last stamp taken on it.
+    void note(size_t at, double stamp, double slack, bool ahead, size_t taken,
+              std::vector<uint32_t>& positions) {
+        Jump = false;
+        const bool goesOnHere = goesOnWith(stamp, slack);
+        // A lone stamp behind the run is one too: the stamp after it goes on from the run.
+        if (!goesOnHere || Count == 1) {
+            if (interrupted_.goesOnWith(stamp, slack) && taken <= interrupted_.Begin) {
+                // The stamps since it was interrupted lay off it: the run goes on.
+                std::swap(static_cast<TStampRise&>(*this), interrupted_);
+                positions.swap(interruptedPositions_);
+            } else if (!goesOnHere) {
+                // The longer of the two waits for a stamp that goes on from it.
+                if (Count >= interrupted_.Count) {
+                    interrupted_ = *this;
+                    interruptedPositions_.swap(positions);
+                }
+                static_cast<TStampRise&>(*this) = TStampRise{stamp, stamp, 0, at, ahead};
+                positions.clear();
+            }
         }
-        *this = TOffRun{stamp, stamp, 1, at, ahead};
-        positions.assign(1, static_cast<uint32_t>(at));
+        positions.push_back(static_cast<uint32_t>(at));
+        Newest = stamp;
+        ++Count;
     }
     // It rises at the period over enough stamps.
     bool steady(double period) const {
@@ -73,6 +100,11 @@ struct TOffRun {
         const double gap = (Newest - First) / static_cast<double>(Count - 1);
         return gap >= period / 2 && gap <= 2 * period;
     }
+
+private:
+    // The run that stamps off it interrupted, and its positions.
+    TStampRise interrupted_;
+    std::vector<uint32_t> interruptedPositions_;
 };
 
 // The first stamp of the block at or after `from` that carries data (its position in `at`); NaN when there
@@ -120,14 +152,14 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             // It goes on from a run behind the stamps taken that began after the last of them: the server's
             // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
             // that run's, not the old time line's.
-            off.note(i, stamp, slack, false, chosen.Pending);
+            off.note(i, stamp, slack, false, end, chosen.Pending);
             ++chosen.Outliers;
         } else if (stamp - running > same && stamp - running <= ahead) {
             take = stamp - running <= jump;
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
                 if (std::isnan(next)) {
-                    off.note(i, stamp, slack, true, chosen.Pending);
+                    off.note(i, stamp, slack, true, end, chosen.Pending);
                     off.Jump = off.Count == 1;
                     ++chosen.Outliers;
                 } else if (next > running && next < stamp) {
@@ -139,7 +171,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (stamp < kEarliestPlantDay) {
             ++chosen.Dropped;
         } else {
-            off.note(i, stamp, slack, stamp - running > same, chosen.Pending);
+            off.note(i, stamp, slack, stamp - running > same, end, chosen.Pending);
             ++chosen.Outliers;
         }
         if (take) {

@@ -287,6 +287,15 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     const std::vector<double> back = Frames(100 - 30000, 100);
     const std::vector<double> backLater = Frames(200 - 30000, 100);
     const std::vector<double> fewBack = Mixed(Frames(100, 97), Frames(197 - 30000, 3));
+    // Forward 30 s in the middle of the block, the new time line's first stamps damaged on one connection: no
+    // time, then one stamp 120 s ahead and ten 43 min ahead among the true ones.
+    std::vector<double> forwardDamaged = Frames(100, 50);
+    for (const std::vector<double>& part : {std::vector<double>{kInf}, Frames(30151, 9), {30160 + 120000.0},
+                                            Frames(30161, 9), Frames(30170 + 2580000, 10), Frames(30180, 20)})
+        forwardDamaged = Mixed(forwardDamaged, part);
+    // The same with one stamp 1.5 s behind among the new time line's first (an outlier behind).
+    const std::vector<double> forwardOutlierBehind =
+        Mixed(Mixed(Frames(100, 50), Frames(30150, 25)), Mixed({30175 - 1500.0}, Frames(30176, 24)));
     const TBlockStepCase cases[] = {
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
@@ -327,6 +336,12 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
           {1, 1, {start, Mixed(Frames(100, 50), Frames(150 + 2580000, 50)),
                   Mixed(Frames(200 + 2580000, 50), Frames(250, 50)), Frames(300, 100)},
            {100, 50, 50, 100}, {0, 0, 0, 0}}}},
+        {"damaged stamps right after a step are left out alone: the step is taken from its first true stamp",
+         {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50))}, {100, 100}, {0, 30}},
+          {1, 1, {start, forwardDamaged}, {100, 88}, {0, 30}}}},
+        {"a stamp behind right after a step is left out alone: the step is taken from its first stamp",
+         {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50))}, {100, 100}, {0, 30}},
+          {1, 1, {start, forwardOutlierBehind}, {100, 99}, {0, 30}}}},
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},

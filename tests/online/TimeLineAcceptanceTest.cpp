@@ -166,6 +166,7 @@ protected:
         ASSERT_NE(block, std::string::npos) << simulator.Output;
         blockFrames = std::atoll(simulator.Output.c_str() + block + 24);
         runBlocks = {blockFrames};
+        runPeriods = {periodMs};
         ringFrames = std::atoll(simulator.Output.c_str() + simulator.Output.rfind(", ", block) + 2);
         ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
         ComputeBlockCount();
@@ -323,7 +324,11 @@ protected:
     void excuseRunEnds(const qortest::TSimulatorRecord& record, int32_t connection,
                        const std::vector<int64_t>& held) {
         const std::vector<qortest::TRecordedFrame>& frames = record.Frames(connection);
-        const int64_t monitorFrames = std::llround(kMonitorFileMs / periodMs) + blockFrames;
+        // One data file's frames at a run's own period (a run started anew may write a hundred times faster).
+        const auto monitorFramesOf = [&](int run) {
+            return static_cast<int64_t>(std::llround(kMonitorFileMs / runPeriods[static_cast<size_t>(run)])) +
+                   runBlocks[static_cast<size_t>(run)];
+        };
         for (int run = 0; run + 1 < record.Runs(); ++run) {
             int64_t first = -1;
             int64_t end = 0;
@@ -338,13 +343,16 @@ protected:
                                                    record.Frames(row().Connections).end(),
                                                    [&](const auto& frame) { return frame.Run == run; }));
             const int64_t announced = first + lastConnectionFrames / runBlocks[run] * runBlocks[run];
-            excuses[connection].emplace_back(rings() ? announced : std::max(first, end - monitorFrames), end);
+            excuses[connection].emplace_back(
+                rings() ? announced : std::max(first, end - monitorFramesOf(run)), end);
             if (rings()) continue;
-            // The new run's frames before the first held of it.
+            // The new run's frames before the first held of it: those its server wrote before it read the
+            // request file, up to one data file's time at the new run's period.
             const auto next = std::find_if(held.begin(), held.end(), [&](int64_t place) {
                 return frames[static_cast<size_t>(place)].Run == run + 1;
             });
-            if (next != held.end() && *next - end <= monitorFrames) excuses[connection].emplace_back(end, *next);
+            if (next != held.end() && *next - end <= monitorFramesOf(run + 1))
+                excuses[connection].emplace_back(end, *next);
         }
     }
 
@@ -356,6 +364,7 @@ protected:
     qortest::SimulatorRun simulator;
     std::vector<std::string> runOutputs;  // what each run of the simulator said
     std::vector<int64_t> runBlocks;       // each run's block, frames
+    std::vector<double> runPeriods;       // each run's frame period, ms
     std::atomic<bool> reloadRequested{false};
     std::optional<qortest::ProgramOnlineSide> online;
     std::string folder;
@@ -427,6 +436,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const size_t block = simulator.Output.find(" frames per ring, block ");
         runBlocks.push_back(block == std::string::npos ? blockFrames
                                                        : std::atoll(simulator.Output.c_str() + block + 24));
+        double runPeriodMs = periodMs;
+        double runFrameZero = 0;
+        runPeriods.push_back(simulator.FrameClock(runPeriodMs, runFrameZero) ? runPeriodMs : periodMs);
     };
     const bool reached = qortest::WaitFor(
         [&] {
@@ -511,10 +523,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const double heldBeforeRestart = restartWhileHeld ? c.RestartAt - c.HoldFrom : 0;
                 qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
                 std::array<int64_t, 4> newRunFrom = from;
-                if (restartWhileHeld) {
-                    // From the frame after the newest the client held when held.
+                // The newest frame the client held when held (the curves do not move while it is held).
+                std::array<int64_t, 4> newestHeld{};
+                {
                     const qortest::TSimulatorRecord record = readRecord();
-                    std::array<int64_t, 4> newestHeld{};
                     for (int area = 1; area <= c.Connections; ++area) {
                         const TCurveSlot& slot = CurveSlots[area][1];
                         const std::vector<double>& times = CurveTimes[slot.BufferIndex];
@@ -522,6 +534,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                                                          : record.IndexOf(area, times.back(),
                                                                           CurveValues[slot.BufferIndex].back());
                     }
+                }
+                if (restartWhileHeld) {
+                    // From the frame after the newest the client held when held.
                     startAnew();
                     newRunFrom = stoppedAt;
                     for (int area = 1; area <= c.Connections; ++area)
@@ -530,10 +545,19 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 qortest::LetTimePass(static_cast<int>(std::lround((c.HoldFor - heldBeforeRestart) * 1000)));
                 const std::array<int64_t, 4> to = writtenNow();
                 const int64_t keptFrames = rings() ? ringFrames - blockFrames : std::llround(kMonitorFileMs / periodMs);
+                // Not read yet when held: the announced block, or on the monitor-file road what the server
+                // had not put into a data file yet, from the frame after the newest held (up to one file's
+                // frames: a 1-s server's file holds two).
+                const auto unreadFrom = [&](int area) -> int64_t {
+                    if (rings()) return from[area] - blockFrames;
+                    const int64_t fileFrames =
+                        static_cast<int64_t>(std::llround(kMonitorFileMs / periodMs)) + blockFrames;
+                    return std::max(newestHeld[area] + 1, from[area] - fileFrames);
+                };
                 for (int area = 1; area <= c.Connections; ++area)
                     if (to[area] - newRunFrom[area] > keptFrames) {
                         newRunWrittenOverWhileHeld = restartWhileHeld && rings();
-                        excuses[area].emplace_back(newRunFrom[area] - (restartWhileHeld ? 0 : blockFrames),
+                        excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] - keptFrames + 2 * blockFrames);
                     }
             }
@@ -590,11 +614,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         // Nothing of the last time line is missing from its first frame on, but what the log names.
         if (lastStepSequence >= 0 && c.OffFor == 0) {
             // Its first frames may be gone where the log says why (a leading connection's first frames of a
-            // block written over).
+            // block written over), or carry a damaged stamp.
             const int64_t stepPlace = record.IndexOfSequence(area, 0, static_cast<uint64_t>(lastStepSequence));
             const auto fromTheStep = [&](int64_t front) {
                 int64_t place = stepPlace;
-                while (place < front && excused(record, area, place)) ++place;
+                while (place < front && (excused(record, area, place) ||
+                                         !expected(record.Frames(area)[static_cast<size_t>(place)])))
+                    ++place;
                 return place;
             };
             EXPECT_EQ(curve.front(), fromTheStep(curve.front())) << name << ": the new time line's first samples";
@@ -1110,11 +1136,22 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // switch-on and the step never told). 32858089789790: three 10-ms connections written frame by frame half
     // a block apart, ended and started anew over its kept objects (its first rounds, run after another
     // schedule in one process, took the monitor data file's first frames and then the rings' first block
-    // behind them as a step back).
+    // behind them as a step back). 26148891967987 (one 100-ms connection on the monitor data file, switched off
+    // and on, killed and started over its kept objects at 1 ms) and 20804833562762 (two 1-s connections on
+    // the monitor data file, ended and started over new objects at 10 ms): read with the old period, 1.3 to
+    // 2.6 s of the new run were left out; later, under load, the frames the new run wrote before its server
+    // read the request file (never in a data file) were counted lost by the old run's period.
+    // 12287946051080: two 1-ms connections on the monitor data file written frame by frame, forward 30 s with
+    // damaged stamps on connection 2 right after the step (one 120 s ahead, 20 stamps 43 min ahead): its new
+    // time line began behind them, 120 frames late, and the step was told twice. 33790978604731: two 1-s
+    // connections on the monitor data file written frame by frame, the client held 3.8 s: the data file the
+    // server wrote during the hold, written over before it was read, held frames from before the hold, which
+    // were counted lost.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
-                                9570099804225ull, 32674739227255ull, 32858089789790ull};
+                                9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
+                                20804833562762ull, 12287946051080ull, 33790978604731ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1136,14 +1173,10 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // connections written frame by frame in one-frame blocks, back 1.9 s, random bytes) loses one frame on the
 // rings now and then; 340591845291 (two 20-ms connections written frame by frame, back 2.5 s with a
 // bad-stamp run, killed and started over new objects) loses the new run's first frames and begins its last
-// time line late. 26148891967987 (one 100-ms connection on the monitor data file, switched off and on,
-// killed and started over its kept objects at 1 ms) and 20804833562762 (two 1-s connections on the monitor
-// data file, ended and started over new objects at 10 ms) lost 1.3 to 2.6 s of the new run, read with the
-// old period, until the client learnt to load a configuration written anew; under load they still lose the
-// new run's first 6 to 17 frames now and then. Each moves to the fixed seeds above with its mend.
+// time line late. Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 340591845291ull, 26148891967987ull, 20804833562762ull})
+    for (const uint64_t seed : {3ull, 340591845291ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
