@@ -493,6 +493,39 @@ size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double lapPast) {
     return first;
 }
 
+// Of a span that is the announced block and the whole ring, how many frames at its start the server wrote
+// after the block, told by the ring's own bytes: the places whose next-lap frames the round before handed out
+// after its block (HandedAhead) held this block's frames then; where they hold other frames now, the server
+// wrote them again since, after the rest of this block (it writes its ring in the order of its places),
+// whatever their stamps say of the clock (a step among them, or between them and the block). The frames after
+// those that go on from them at the period were written on the same lap, over frames of this block that no
+// round could read (a connection written ahead of the last one is on its next lap when the block is
+// announced): `writtenOver` counts them. None when that run reaches the span's last frame: then no place of
+// the span holds a frame of the block before it (a server started anew).
+size_t NextLapWrittenAgain(const TBlockRing& ring, const TRingSpan& span, size_t n, size_t ringFrames,
+                           size_t& writtenOver) {
+    writtenOver = 0;
+    const std::vector<std::pair<size_t, uint64_t>>& ahead = FrameTimesOf(ring.ConnectionNumber).HandedAhead;
+    size_t over = 0;
+    for (const auto& [place, stamp] : ahead) {
+        const size_t i = (place + ringFrames - static_cast<size_t>(span.First)) % ringFrames;
+        if (i != over || i >= n || !FrameHasData(SpanStampAt(ring, i)) ||
+            std::memcmp(&stamp, ring.Stamps.data() + i * 8, 8) == 0)
+            break;
+        ++over;
+    }
+    if (over == 0) return 0;
+    const size_t handedAhead = over;
+    while (over < n) {
+        const double gap = SpanStampAt(ring, over) - SpanStampAt(ring, over - 1);
+        if (!(gap >= ring.PeriodDays / 2 && gap <= 1.5 * ring.PeriodDays)) break;
+        ++over;
+    }
+    if (over >= n - 1) return 0;
+    if (handedAhead == ahead.size()) writtenOver = over - handedAhead;
+    return over;
+}
+
 // Keeps which of the next lap's frames were handed out after the block (HandedAhead), for the next round.
 void NoteHandedAhead(const TBlockRing& ring, const TRingSpan& span, size_t nextLap, size_t ringFrames) {
     std::vector<std::pair<size_t, uint64_t>>& ahead = FrameTimesOf(ring.ConnectionNumber).HandedAhead;
@@ -619,12 +652,17 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // Where the block is the whole ring, the next span comes a lap later, when the server writes over those
     // frames again: they are handed out after the block now (NextLapOverTheBlock).
     size_t nextLap = 0;
+    size_t lapOverTheBlock =
+        0;  // frames of a whole-ring block that its next lap wrote over before they were read
     if (first == 0 && nextSpanFollows) {
         const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
         const double lapPast =
             blockFrames < n ? -HUGE_VAL : lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
         first = NextLapOverTheBlock(ring, n, lapPast);
-        if (blockFrames >= n) std::swap(first, nextLap);
+        if (blockFrames >= n) {
+            std::swap(first, nextLap);
+            nextLap = std::max(nextLap, NextLapWrittenAgain(ring, span, n, ringFrames, lapOverTheBlock));
+        }
     }
     // The frames written after the block reach into the block's own places: the server began writing over
     // the block before the copy could read it (a connection written a lap less a block ahead of the last one,
@@ -638,9 +676,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const auto writtenAfterTheBlock = [&](size_t i) {
         return i >= blockStart && i < blockStart + writtenAfter;
     };
-    ring.LostBefore = first > blockStart ? first - blockStart : writtenAfter;
+    ring.LostBefore = first > blockStart ? first - blockStart : writtenAfter + lapOverTheBlock;
     const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
-    if (first > blockStart || writtenAfter > 0) {
+    if (ring.LostBefore > 0) {
         CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
                          "the server wrote over the first frames of the block it announced before they could "
                          "be read, on connection " +

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -789,6 +790,58 @@ TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
         for (int32_t j = 3; j < kRingFrames; ++j) Stamp(j, At(2200.0 + back + j));
         ASSERT_TRUE(Announce(0, kRingFrames));
         restOfTheLap(2200.0 + back);
+        EXPECT_EQ(logLinesWith("left out"), 0);
+    }
+}
+
+// A connection of a server whose block is its whole ring, written ahead of the last one: each block's first
+// frames were handed out after the block before, and its next lap is over them when the block is announced.
+// A step of the clock back on that next lap, at its first frame or among the frames handed out before, the
+// copy as late after each announcement as before, earlier or later: every frame is handed out once, in the
+// order written, but those of a block that its next lap wrote over before the copy came, which are said.
+TEST_F(RingCopy, ANextLapOverAWholeRingBlockComesAfterItWhereverTheClockStepped) {
+    struct TCase {
+        const char* Name;
+        int32_t StepFrom;                // the clock is back 30 s from this frame on
+        std::array<int32_t, 4> NextLap;  // frames of the next lap written when the copy reads each block
+    };
+    const TCase cases[] = {{"back at the next lap's first frame", 600, {50, 50, 50, 50}},
+                           {"back among the frames handed out before", 620, {50, 50, 50, 50}},
+                           {"back at the next lap's first frame, the copy late", 600, {53, 53, 53, 53}},
+                           {"back at the next lap's first frame, the copy earlier", 600, {53, 50, 47, 45}},
+                           {"no step", 100000, {50, 50, 47, 45}},
+                           {"back at the next lap's first frame, the copy later", 600, {47, 50, 53, 53}},
+                           {"no step, the copy later", 100000, {47, 50, 53, 53}}};
+    const auto stampOf = [](const TCase& c, int32_t frame) {
+        return At(1000.0 + frame - (frame >= c.StepFrom ? 30000.0 : 0.0));
+    };
+    const auto msOf = [](double stamp) { return std::lround((stamp - At(0)) * kMsPerDay); };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        int32_t written = 0;
+        int32_t handed = 0;
+        bool writtenOver = false;
+        const int saidBefore = logLinesWith("wrote over the first frames of the block");
+        for (size_t block = 0; block < c.NextLap.size(); ++block) {
+            const int32_t upTo = static_cast<int32_t>(block + 1) * kRingFrames + c.NextLap[block];
+            for (; written < upTo; ++written) Stamp(written % kRingFrames, stampOf(c, written));
+            ASSERT_TRUE(Announce(0, kRingFrames));
+            // Written over before they were read: the block's frames under its next lap, past those handed
+            // out after the block before.
+            const int32_t nextLapOver = static_cast<int32_t>(block) * kRingFrames + c.NextLap[block];
+            writtenOver = writtenOver || (block > 0 && nextLapOver > handed);
+            handed = std::max(handed, nextLapOver);
+            std::vector<long> expected;
+            for (; handed < upTo; ++handed) expected.push_back(msOf(stampOf(c, handed)));
+            std::vector<long> stamps;
+            for (const double stamp : FirstItemStamps()) stamps.push_back(msOf(stamp));
+            EXPECT_EQ(stamps, expected) << "block " << block;
+        }
+        EXPECT_EQ(logLinesWith("wrote over the first frames of the block") - saidBefore, writtenOver ? 1 : 0);
         EXPECT_EQ(logLinesWith("left out"), 0);
     }
 }

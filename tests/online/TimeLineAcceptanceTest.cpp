@@ -290,8 +290,21 @@ protected:
             frame.Run == 0 || std::find(restart.begin(), restart.end(), "--frame-by-frame") != restart.end();
         const int64_t block = runBlocks[static_cast<size_t>(frame.Run)];
         return row().LeaderWritesOverTheBlock && leaderInRun &&
-               static_cast<int64_t>(frame.Sequence) % block < block / 3 &&
+               ((static_cast<int64_t>(frame.Sequence) - firstPlaceWrittenOver(block)) % block + block) %
+                       block <
+                   block / 3 &&
                logLinesWith("wrote over the first frames of the block it announced") > 0;
+    }
+
+    // Where in a block the leading connection's next lap reaches when the block is announced: at the block's
+    // first frame where the leader is a lap less a block ahead; where the block is the whole ring, the
+    // leader's distance ahead of the last connection (those places were handed out after the block before).
+    int64_t firstPlaceWrittenOver(int64_t block) const {
+        const std::vector<std::string>& arguments = row().Arguments;
+        const auto lag = std::find(arguments.begin(), arguments.end(), "--frame-by-frame");
+        if (block != ringFrames || lag == arguments.end() || lag + 1 == arguments.end()) return 0;
+        const auto connections = std::count(arguments.begin(), arguments.end(), "--connection");
+        return std::atoll((lag + 1)->c_str()) * (connections - 1) % block;
     }
 
     // The frames between the first and the last held that the client should have taken, and which they are
@@ -852,10 +865,10 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOffOverARecordedView, TimeLi
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 
-// A 20-ms server of two connections, the first written a second ahead, whose clock is set back 30 s while
-// monitoring runs. In the real program the ring road left 50 stamps of the leading connection out as bad
-// stamps and told "went back by 29 s" four seconds later; enable once that second is kept and the step told
-// by its size.
+// A 20-ms server of two connections whose block is its whole ring, the first written a second ahead, whose
+// clock is set back 30 s while monitoring runs: the leading connection is on its next lap, on the new time
+// line, when each block is announced. Before, the ring road handed that lap out ahead of the block and left
+// 50 stamps of it out as bad stamps, lost a second of the new time line and told "went back by 29 s".
 const TAcceptanceCase kLeadingOfTwo20msBack30s = {
     .Name = "LeadingOfTwoConnections20msFrameByFrameBack30s",
     .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100",
@@ -865,7 +878,7 @@ const TAcceptanceCase kLeadingOfTwo20msBack30s = {
     .StepsSeconds = {-30},
     .Told = {"went back by 30 s"},
     .LeaderWritesOverTheBlock = true};
-INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingOfTwoStepBack, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(LeadingOfTwoStepBack, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kLeadingOfTwo20msBack30s),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
@@ -995,7 +1008,9 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     if (c.Connections > 1 && chance(0.5)) {
         const int lag = pick(0, 1, block / 2);
         c.Arguments.insert(c.Arguments.end(), {"--frame-by-frame", std::to_string(lag)});
-        c.LeaderWritesOverTheBlock = block < ringFrames && lag * (c.Connections - 1) == ringFrames - block;
+        c.LeaderWritesOverTheBlock =
+            (block < ringFrames && lag * (c.Connections - 1) == ringFrames - block) ||
+            (block == ringFrames && lag > 0);
     }
     // The events, each at least 3 s after the one before; a long period needs a few of its frames more.
     const double settle = std::max(2.0, 4.0 * periodMs / 1000.0);
