@@ -1229,6 +1229,15 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         OnlineReadBusy = false;
         return false;
     }
+    // The block that stands announced when monitoring is switched on again was announced while the copy did
+    // not look, at a moment it cannot know: its newest frame may be as old as a block is long. The copy reads
+    // each block within a round of its announcement from then on, and this one with the next span as far as
+    // the ring still holds it (invariant 7 of docs/online-cycle.md).
+    if (!lookedAtAll && AnyFrameHandedOut()) {
+        NoteAnnouncedStamps(*configuration, index + count - 1);
+        OnlineReadBusy = false;
+        return false;
+    }
     // Where a ring was written over at the copy's place, the span is the whole ring up to the announced
     // block: the frames that lead up to the block are found in it by their stamps (ChooseFrames). Asked of
     // the rings as this round maps and lists them.

@@ -708,8 +708,15 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
         EXPECT_FALSE(Announce(100, 50));
         qortest::LetTimePass(300);  // longer than the ring's 200 ms
         (c.Off ? MonitoringOn : CurveDrawBusy) = c.Off;
-        const int32_t newest = 99 + c.Written;
+        int32_t newest = 99 + c.Written;
         for (int32_t frame = 100; frame <= newest; ++frame) Stamp(frame % kRingFrames, At(1000.0 + frame));
+        if (c.Off) {
+            // The block standing announced at the switch-on comes with the next one.
+            EXPECT_FALSE(Announce(newest % kRingFrames - 49, 50));
+            for (int32_t frame = newest + 1; frame <= newest + 50; ++frame)
+                Stamp(frame % kRingFrames, At(1000.0 + frame));
+            newest += 50;
+        }
         ASSERT_TRUE(Announce(newest % kRingFrames - 49, 50));
         const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
         ASSERT_EQ(items.size(), 3u);
@@ -844,6 +851,25 @@ TEST_F(RingCopy, ANextLapOverAWholeRingBlockComesAfterItWhereverTheClockStepped)
         EXPECT_EQ(logLinesWith("wrote over the first frames of the block") - saidBefore, writtenOver ? 1 : 0);
         EXPECT_EQ(logLinesWith("left out"), 0);
     }
+}
+
+// The block that stands announced when monitoring is switched on again was announced while the copy did not
+// look, at a moment it cannot know: it comes with the next announcement's span, read within a round of that
+// announcement, so that the time that passed here since the last frames taken before the switch-off tells
+// where the server's old time line stands.
+TEST_F(RingCopy, ABlockStandingAnnouncedAtASwitchOnComesWithTheNextOne) {
+    ASSERT_TRUE(Announce(0, 100));
+    MonitoringOn = false;
+    EXPECT_FALSE(Announce(100, 100));
+    MonitoringOn = true;
+    EXPECT_FALSE(Announce(100, 100));
+    EXPECT_EQ(reads, 1);
+    for (int32_t j = 0; j < 100; ++j) Stamp(j, At(1200.0 + j));
+    ASSERT_TRUE(Announce(0, 100));
+    std::vector<double> expected;
+    for (int32_t frame = 100; frame < 300; ++frame) expected.push_back(At(1000.0 + frame));
+    EXPECT_EQ(FirstItemStamps(), expected);
+    EXPECT_EQ(logLinesWith("left out"), 0);
 }
 
 // The copy's place in the ring moves only over frames it read: frames announced while no ring could be read

@@ -696,8 +696,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
 // that late on a loaded machine, and a step before it is none the client could see.
 const TAcceptanceCase kSchedule[] = {
     {.Name = "TwoConnections2msBackOnePeriod1.9sForward30s",
-     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "3:-0.002", "--clock-step",
-                   "6:-1.9", "--clock-step", "9:30"},
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "3:-0.002",
+                   "--clock-step", "6:-1.9", "--clock-step", "9:30"},
      .Connections = 2,
      .UntilSeconds = 10,
      .StepsSeconds = {-0.002, -1.9, 30},
@@ -726,8 +726,8 @@ const TAcceptanceCase kSchedule[] = {
      .Told = {"went back by 30 s"},
      .ShortPass = true},
     {.Name = "TwoConnections100msBack1hForward30s",
-     .Arguments = {"--connection", "1:2:100", "--connection", "2:1:100", "--block-frames", "10", "--clock-step",
-                   "2:-3600", "--clock-step", "4:30"},
+     .Arguments = {"--connection", "1:2:100", "--connection", "2:1:100", "--block-frames", "10",
+                   "--clock-step", "2:-3600", "--clock-step", "4:30"},
      .Connections = 2,
      .UntilSeconds = 6,
      .StepsSeconds = {-3600, 30},
@@ -771,6 +771,16 @@ const TAcceptanceCase kSchedule[] = {
      .UntilSeconds = 3,
      .StepsSeconds = {},
      .Told = {}},
+    // A server whose block is its whole ring: the first round after the switch-on reads the whole ring, which
+    // holds the new time line's last two seconds (told as "32 s" before).
+    {.Name = "TwoConnections20msBack30sWhileMonitoringOff",
+     .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--clock-step", "5:-30"},
+     .Connections = 2,
+     .UntilSeconds = 14,
+     .StepsSeconds = {-30},
+     .Told = {"went back by 30 s"},
+     .OffFrom = 2,
+     .OffFor = 8},
     {.Name = "OneConnection2msBack30sWhileMonitoringOff",
      .Arguments = {"--connection", "1:2:2", "--clock-step", "3:-30"},
      .Connections = 1,
