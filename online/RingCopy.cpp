@@ -1175,15 +1175,31 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const bool lookedAtAll = looked;
     lastLook = std::chrono::steady_clock::now();
     looked = true;
-    const int32_t index = ServerRingIndex.load();
-    const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
-    const int32_t count = std::max<int32_t>(announcedFrames, 1);
+    int32_t index = 0;
+    int32_t announcedFrames = 0;
+    int32_t count = 1;
+    // What stands announced: frames from `index` on, `announcedFrames` of them (0 when the map names no
+    // count), `count` at least one.
+    const auto readAnnouncement = [&] {
+        index = ServerRingIndex.load();
+        announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+        count = std::max<int32_t>(announcedFrames, 1);
+    };
+    readAnnouncement();
     // The status map of a server that just started (or one this client made itself) names frame 0 without a
-    // count: no block yet. The copy's first round waits for a block announced with its count (invariant 5 of
-    // docs/online-cycle.md): the rings hold frames that no announcement named, and a connection written
-    // ahead of the others may have lapped the ring's first places already, so that frame 0's place holds a
-    // frame of its next lap.
-    if (index == 0 && announcedFrames == 0 && !AnyFrameHandedOut()) return false;
+    // count: no block yet, whether or not frames of an earlier run were handed out. The copy waits for a
+    // block announced with its count (invariant 5 of docs/online-cycle.md): the rings hold frames that no
+    // announcement named, and a connection written ahead of the others may have lapped the ring's first
+    // places already, so that frame 0's place holds a frame of its next lap. The map is seen all the same:
+    // the new run's first block is a new announcement even where the last run's last one had its index and
+    // count (the rings, read through the views of the objects that run left, would still hold its frame).
+    if (index == 0 && announcedFrames == 0) {
+        if (AnyFrameHandedOut()) {
+            LastRingIndex = 0;
+            lastRingFrames = 0;
+        }
+        return false;
+    }
     // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
     // went round once, whatever the server's clock did): its span then reaches from the frame after the last
     // one copied all the way round, the whole ring. An announcement is
@@ -1214,6 +1230,27 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const double heldMs =
         lookedAtAll ? std::chrono::duration<double, std::milli>(released - lookedBefore).count() : 0.0;
     lastLook = released;
+    // The announcement is the one that stands once the copy has the curve data. The one read before the wait
+    // may name a block of a run that ended meanwhile (a drawing held this round across the server's restart):
+    // read through the rings made anew, its span handed the new run's first frames out before their block
+    // was announced, and the block handed them out again after frames of the next lap.
+    const int32_t readIndex = index;
+    const int32_t readFrames = announcedFrames;
+    readAnnouncement();
+    if (index != readIndex || announcedFrames != readFrames) {
+        if ((index == 0 && announcedFrames == 0) ||
+            !ComputeRingSpan(LastRingFrame, index, count, samplesPerMap).Valid) {
+            // No block (the map seen, as above), or one the next round says is skipped; the hold counts for
+            // the rounds after it.
+            const bool noBlock = index == 0 && announcedFrames == 0;
+            LastRingIndex = noBlock ? 0 : previousIndex;
+            lastRingFrames = noBlock ? 0 : previousFrames;
+            HeldLongerThanTheRings(*configuration, false, heldMs, released);
+            return false;
+        }
+        LastRingIndex = index;
+        lastRingFrames = announcedFrames;
+    }
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();
     bool handBack = ListsAConnectionWithoutRing(*configuration);

@@ -6,15 +6,18 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "OnlineTestSupport.h"
+#include "datasources/OnlineState.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "online/OnlineData.h"
@@ -1025,9 +1028,9 @@ TEST_F(RingCopy, AFrameIsHandedOutOnceWhateverTheViewShows) {
 }
 
 // A server ended as told and started anew a while later with new objects: the copy first sees its new
-// status map announce nothing (frame 0, as zeros read), then the same while the new run has written frame 0
-// and more, which is a lap after the old run's newest frame. Frames written after the announced frame are
-// the next span's, not frames left out.
+// status map announce nothing (frame 0 without a count, as zeros read), then the same while the new run has
+// written frame 0 and more: no block yet. Its first block comes with the frames before it, and frames written
+// after the announced frame are the next span's, not frames left out.
 TEST_F(RingCopy, ARunStartedAnewAfterAPauseIsTakenWholeAndNothingIsSaidLeftOut) {
     ASSERT_TRUE(OpenConnectionFileMap(1));
     LastRingFrame = 49;
@@ -1041,16 +1044,50 @@ TEST_F(RingCopy, ARunStartedAnewAfterAPauseIsTakenWholeAndNothingIsSaidLeftOut) 
     };
     block.clear();
     for (int32_t j = 0; j < 40; ++j) Stamp(j, At(5000.0 + j));
-    ASSERT_TRUE(Announce(0, 0));  // the same index, a lap after the newest frame taken
-    take();
+    EXPECT_FALSE(Announce(0, 0));  // the same map, a lap after the newest frame taken
     for (int32_t j = 40; j < 100; ++j) Stamp(j, At(5000.0 + j));
-    ASSERT_TRUE(Announce(0, 50));  // the first block at the same index, not a lap later: frames 40..49
+    ASSERT_TRUE(Announce(0, 50));  // the first block: frames 0..49
     take();
     ASSERT_TRUE(Announce(50, 50));
     take();
     ASSERT_EQ(taken.size(), 100u);
     for (int32_t j = 0; j < 100; ++j) ASSERT_EQ(taken[static_cast<size_t>(j)], At(5000.0 + j)) << j;
     EXPECT_EQ(logLinesWith("left out"), 0);
+}
+
+// A round that read an announcement of a server's run and then waited for the curve data (a long drawing)
+// while the server ended and started anew over new objects: it goes on with what stands announced once it
+// has the curve data, the new run's empty status map, and so hands out nothing; the new run's frames come
+// with its first block, each once and in order.
+TEST_F(RingCopy, ARoundHeldAcrossAServerStartedAnewTakesWhatStandsAnnouncedThen) {
+    ASSERT_TRUE(Announce(0, 100));  // the old run, frames 0..99
+    ServerRingIndex = 100;          // its last block, announced while the round waits for the curve data
+    ServerRingInfo = 100u << 16;
+    std::atomic<bool> handed{false};
+    std::thread round;
+    {
+        const TCurveDataLock drawing = LockCurveData();
+        round = std::thread([&] {
+            std::atomic<bool> closing{false};
+            handed = RamOnlineCopyRound(closing);
+        });
+        qortest::LetTimePass(300);  // the drawing's hold, while the server starts anew
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, j < 120 ? At(5000.0 + j) : 0.0);
+        ServerRingIndex = 0;
+        ServerRingInfo = 0;
+    }
+    round.join();
+    EXPECT_FALSE(handed);
+    EXPECT_EQ(reads, 1);
+    ASSERT_TRUE(Announce(0, 100));
+    std::vector<double> expected;
+    for (int32_t j = 0; j < 100; ++j) expected.push_back(At(5000.0 + j));
+    EXPECT_EQ(FirstItemStamps(), expected);
+    for (int32_t j = 120; j < 200; ++j) Stamp(j, At(5000.0 + j));
+    ASSERT_TRUE(Announce(100, 100));
+    expected.clear();
+    for (int32_t j = 100; j < 200; ++j) expected.push_back(At(5000.0 + j));
+    EXPECT_EQ(FirstItemStamps(), expected);
 }
 
 // Of two rings, one that could not be read for some rounds (cut under the copy, or made anew with another

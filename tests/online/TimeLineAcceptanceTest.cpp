@@ -960,16 +960,13 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[1]),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
+// On the rings a round that read the old run's last announcement before the hold took it for the new run's
+// once it had the curve data: the leading connection's next lap over the new ring went out a lap ahead of the
+// frames it follows (a frame handed out after one 199 frames newer), told as "the server's clock went back by
+// 2.0 s".
 INSTANTIATE_TEST_SUITE_P(StartedAnewLateWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]),
-                                            ::testing::Values(kRoads[1])),
-                         kLeadingStepName);
-// Open on the rings: in about a third of the runs the leading connection's next lap over the new ring goes
-// out a lap ahead of the frames it follows (a frame handed out after one 199 frames newer), told as "the
-// server's clock went back by 2.0 s".
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewLateWhileHeld, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]),
-                                            ::testing::Values(kRoads[0])),
+                                            ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
