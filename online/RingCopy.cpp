@@ -1175,17 +1175,9 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const bool lookedAtAll = looked;
     lastLook = std::chrono::steady_clock::now();
     looked = true;
-    int32_t index = 0;
-    int32_t announcedFrames = 0;
-    int32_t count = 1;
-    // What stands announced: frames from `index` on, `announcedFrames` of them (0 when the map names no
-    // count), `count` at least one.
-    const auto readAnnouncement = [&] {
-        index = ServerRingIndex.load();
-        announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
-        count = std::max<int32_t>(announcedFrames, 1);
-    };
-    readAnnouncement();
+    const int32_t index = ServerRingIndex.load();
+    const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+    const int32_t count = std::max<int32_t>(announcedFrames, 1);
     // The status map of a server that just started (or one this client made itself) names frame 0 without a
     // count: no block yet, whether or not frames of an earlier run were handed out. The copy waits for a
     // block announced with its count (invariant 5 of docs/online-cycle.md): the rings hold frames that no
@@ -1230,26 +1222,16 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const double heldMs =
         lookedAtAll ? std::chrono::duration<double, std::milli>(released - lookedBefore).count() : 0.0;
     lastLook = released;
-    // The announcement is the one that stands once the copy has the curve data. The one read before the wait
-    // may name a block of a run that ended meanwhile (a drawing held this round across the server's restart):
-    // read through the rings made anew, its span handed the new run's first frames out before their block
-    // was announced, and the block handed them out again after frames of the next lap.
-    const int32_t readIndex = index;
-    const int32_t readFrames = announcedFrames;
-    readAnnouncement();
-    if (index != readIndex || announcedFrames != readFrames) {
-        if ((index == 0 && announcedFrames == 0) ||
-            !ComputeRingSpan(LastRingFrame, index, count, samplesPerMap).Valid) {
-            // No block (the map seen, as above), or one the next round says is skipped; the hold counts for
-            // the rounds after it.
-            const bool noBlock = index == 0 && announcedFrames == 0;
-            LastRingIndex = noBlock ? 0 : previousIndex;
-            lastRingFrames = noBlock ? 0 : previousFrames;
-            HeldLongerThanTheRings(*configuration, false, heldMs, released);
-            return false;
-        }
-        LastRingIndex = index;
-        lastRingFrames = announcedFrames;
+    // A server that started anew while the round waited for the curve data (a drawing held it) stands with
+    // the empty status map of its new run: the announcement read before the wait names a block of the run
+    // that ended, and read through the rings made anew, its span handed the new run's first frames out before
+    // their block was announced, which then handed them out again after frames of the next lap. The round
+    // ends there (the map seen, as above); the hold counts for the rounds after it.
+    if (ServerRingIndex.load() == 0 && (ServerRingInfo.load() >> 16) == 0) {
+        LastRingIndex = 0;
+        lastRingFrames = 0;
+        HeldLongerThanTheRings(*configuration, false, heldMs, released);
+        return false;
     }
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();

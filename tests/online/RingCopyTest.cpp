@@ -188,6 +188,24 @@ protected:
         return RamOnlineCopyRound(closing);
     }
 
+    // Frames 150..179 announced while the copy did not look, a run of `frames` of them from `from` on lying
+    // `aheadMs` ahead of their true time: every frame of the span is handed out, in order, none said left
+    // out.
+    void ExpectAMissedBlockHandedOutWhole(int32_t from, int32_t frames, double aheadMs) {
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = 49;
+        ASSERT_TRUE(Announce(50, 100));
+        const auto damaged = [&](int32_t frame) { return frame >= from && frame < from + frames; };
+        for (int32_t frame = from; frame < from + frames; ++frame) Stamp(frame, At(1000.0 + frame + aheadMs));
+        LastRingFrame = 149;
+        ASSERT_TRUE(Announce(180, 20));
+        std::vector<double> expected;
+        for (int32_t frame = 150; frame < 200; ++frame)
+            expected.push_back(At(1000.0 + frame + (damaged(frame) ? aheadMs : 0.0)));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 0);
+    }
+
     std::unique_ptr<TSharedMemory> writer;
     std::vector<uint8_t> block;
     int reads = 0;
@@ -342,17 +360,15 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
 // A copy that missed an announcement hands the frames that lead up to the block, an outlier among them
 // too (the time line leaves it out alone): the frames before the outlier are the server's, not left out.
 TEST_F(RingCopy, AnOutlierBeforeTheAnnouncedBlockLeavesNoFrameOut) {
-    ASSERT_TRUE(OpenConnectionFileMap(1));
-    LastRingFrame = 49;
-    ASSERT_TRUE(Announce(50, 100));
-    Stamp(160, At(1160.0 + 1500));
-    LastRingFrame = 149;
-    ASSERT_TRUE(Announce(180, 20));  // 150..179 were announced meanwhile, unseen
-    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
-    ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 50);
-    EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1150.0));
-    EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 0);
+    ExpectAMissedBlockHandedOutWhole(160, 1, 1500.0);
+}
+
+// Open: a run of frames 43 min ahead (bad stamps of one connection) in a block the copy missed breaks both
+// the run that follows on from the frames handed out and the one that leads up to the block: the good frames
+// before it are left out with it, said as frames that do not lead up to the block, where the time line would
+// tell the excursion.
+TEST_F(RingCopy, DISABLED_ABadStampRunInAMissedBlockLeavesNoFrameOut) {
+    ExpectAMissedBlockHandedOutWhole(155, 20, 2580000.0);
 }
 
 // The server's clock stepped in a block that this copy saw no announcement of: the frames written before the
