@@ -1162,10 +1162,24 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // killed and started over its kept objects at 1 ms) and 20804833562762 (two 1-s connections on the monitor
 // data file, ended and started over new objects at 10 ms) lost 1.3 to 2.6 s of the new run, read with the
 // old period, until the client learnt to load a configuration written anew; under load they still lose the
-// new run's first 6 to 17 frames now and then. Each moves to the fixed seeds above with its mend.
+// new run's first 6 to 17 frames now and then. Found by a later run of the explorer, failing on the build
+// before that run's mends as well: on the rings, 5598118869866 (two 10-ms connections whose block is the
+// whole ring, back 2.5 s: 55 frames missing from the alarms), 31987677639453 (three 20-ms connections whose
+// block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
+// 17725427891005 (one 2-ms connection whose block is the whole ring, back one period, switched off before the
+// step was confirmed: its samples left out, the step never told), 502747735207 (two 20-ms connections a
+// second apart, back 10 s and an hour, ended and started over new objects: the new run's first frame lost),
+// 12262450115099 (two 1-ms connections a second apart, back 2.5 s and 0.3 s, switched off, ended and started
+// anew), 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
+// fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
+// in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
+// frames lost); on the monitor data file 9603885484414 (three 20-ms connections, back 0.3 s, a bad-stamp run,
+// switched off, killed and started anew). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 340591845291ull, 26148891967987ull, 20804833562762ull})
+    for (const uint64_t seed : {3ull, 340591845291ull, 26148891967987ull, 20804833562762ull, 5598118869866ull,
+                                31987677639453ull, 17725427891005ull, 502747735207ull, 12262450115099ull,
+                                28414386632820ull, 29780476277731ull, 9603885484414ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
