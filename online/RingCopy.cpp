@@ -652,8 +652,8 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // Where the block is the whole ring, the next span comes a lap later, when the server writes over those
     // frames again: they are handed out after the block now (NextLapOverTheBlock).
     size_t nextLap = 0;
-    size_t lapOverTheBlock =
-        0;  // frames of a whole-ring block that its next lap wrote over before they were read
+    // Frames of a whole-ring block that its next lap wrote over before they were read.
+    size_t lapOverTheBlock = 0;
     if (first == 0 && nextSpanFollows) {
         const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
         const double lapPast =
@@ -796,6 +796,22 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         writtenAgain = true;
     }
     return writtenAgain;
+}
+
+// The status map of a server that just started (or one this client made itself) names frame 0 without a
+// count: no block yet, whether or not frames of an earlier run were handed out. The copy waits for a block
+// announced with its count (invariant 5 of docs/online-cycle.md): the rings hold frames that no announcement
+// named, and a connection written ahead of the others may have lapped the ring's first places already, so
+// that frame 0's place holds a frame of its next lap. True for such a map, which is seen all the same: the
+// new run's first block is a new announcement even where the last run's last one had its index and count (the
+// rings, read through the views of the objects that run left, would still hold its frame).
+bool EmptyStatusMapSeen(int32_t index, int32_t announcedFrames) {
+    if (index != 0 || announcedFrames != 0) return false;
+    if (AnyFrameHandedOut()) {
+        LastRingIndex = 0;
+        lastRingFrames = 0;
+    }
+    return true;
 }
 
 bool ConnectionListed(int32_t connectionNumber) {
@@ -1178,20 +1194,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const int32_t index = ServerRingIndex.load();
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int32_t count = std::max<int32_t>(announcedFrames, 1);
-    // The status map of a server that just started (or one this client made itself) names frame 0 without a
-    // count: no block yet, whether or not frames of an earlier run were handed out. The copy waits for a
-    // block announced with its count (invariant 5 of docs/online-cycle.md): the rings hold frames that no
-    // announcement named, and a connection written ahead of the others may have lapped the ring's first
-    // places already, so that frame 0's place holds a frame of its next lap. The map is seen all the same:
-    // the new run's first block is a new announcement even where the last run's last one had its index and
-    // count (the rings, read through the views of the objects that run left, would still hold its frame).
-    if (index == 0 && announcedFrames == 0) {
-        if (AnyFrameHandedOut()) {
-            LastRingIndex = 0;
-            lastRingFrames = 0;
-        }
-        return false;
-    }
+    if (EmptyStatusMapSeen(index, announcedFrames)) return false;
     // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
     // went round once, whatever the server's clock did): its span then reaches from the frame after the last
     // one copied all the way round, the whole ring. An announcement is
@@ -1226,10 +1229,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // the empty status map of its new run: the announcement read before the wait names a block of the run
     // that ended, and read through the rings made anew, its span handed the new run's first frames out before
     // their block was announced, which then handed them out again after frames of the next lap. The round
-    // ends there (the map seen, as above); the hold counts for the rounds after it.
-    if (ServerRingIndex.load() == 0 && (ServerRingInfo.load() >> 16) == 0) {
-        LastRingIndex = 0;
-        lastRingFrames = 0;
+    // ends there; the hold counts for the rounds after it.
+    if (EmptyStatusMapSeen(ServerRingIndex.load(), static_cast<int32_t>(ServerRingInfo.load() >> 16))) {
         HeldLongerThanTheRings(*configuration, false, heldMs, released);
         return false;
     }
