@@ -493,6 +493,39 @@ size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double lapPast) {
     return first;
 }
 
+// Of a span that is the announced block and the whole ring, how many frames at its start the server wrote
+// after the block, told by the ring's own bytes: the places whose next-lap frames the round before handed out
+// after its block (HandedAhead) held this block's frames then; where they hold other frames now, the server
+// wrote them again since, after the rest of this block (it writes its ring in the order of its places),
+// whatever their stamps say of the clock (a step among them, or between them and the block). The frames after
+// those that go on from them at the period were written on the same lap, over frames of this block that no
+// round could read (a connection written ahead of the last one is on its next lap when the block is
+// announced): `writtenOver` counts them. None when that run reaches the span's last frame: then no place of
+// the span holds a frame of the block before it (a server started anew).
+size_t NextLapWrittenAgain(const TBlockRing& ring, const TRingSpan& span, size_t n, size_t ringFrames,
+                           size_t& writtenOver) {
+    writtenOver = 0;
+    const std::vector<std::pair<size_t, uint64_t>>& ahead = FrameTimesOf(ring.ConnectionNumber).HandedAhead;
+    size_t over = 0;
+    for (const auto& [place, stamp] : ahead) {
+        const size_t i = (place + ringFrames - static_cast<size_t>(span.First)) % ringFrames;
+        if (i != over || i >= n || !FrameHasData(SpanStampAt(ring, i)) ||
+            std::memcmp(&stamp, ring.Stamps.data() + i * 8, 8) == 0)
+            break;
+        ++over;
+    }
+    if (over == 0) return 0;
+    const size_t handedAhead = over;
+    while (over < n) {
+        const double gap = SpanStampAt(ring, over) - SpanStampAt(ring, over - 1);
+        if (!(gap >= ring.PeriodDays / 2 && gap <= 1.5 * ring.PeriodDays)) break;
+        ++over;
+    }
+    if (over >= n - 1) return 0;
+    if (handedAhead == ahead.size()) writtenOver = over - handedAhead;
+    return over;
+}
+
 // Keeps which of the next lap's frames were handed out after the block (HandedAhead), for the next round.
 void NoteHandedAhead(const TBlockRing& ring, const TRingSpan& span, size_t nextLap, size_t ringFrames) {
     std::vector<std::pair<size_t, uint64_t>>& ahead = FrameTimesOf(ring.ConnectionNumber).HandedAhead;
@@ -619,12 +652,17 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // Where the block is the whole ring, the next span comes a lap later, when the server writes over those
     // frames again: they are handed out after the block now (NextLapOverTheBlock).
     size_t nextLap = 0;
+    // Frames of a whole-ring block that its next lap wrote over before they were read.
+    size_t lapOverTheBlock = 0;
     if (first == 0 && nextSpanFollows) {
         const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
         const double lapPast =
             blockFrames < n ? -HUGE_VAL : lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
         first = NextLapOverTheBlock(ring, n, lapPast);
-        if (blockFrames >= n) std::swap(first, nextLap);
+        if (blockFrames >= n) {
+            std::swap(first, nextLap);
+            nextLap = std::max(nextLap, NextLapWrittenAgain(ring, span, n, ringFrames, lapOverTheBlock));
+        }
     }
     // The frames written after the block reach into the block's own places: the server began writing over
     // the block before the copy could read it (a connection written a lap less a block ahead of the last one,
@@ -638,9 +676,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const auto writtenAfterTheBlock = [&](size_t i) {
         return i >= blockStart && i < blockStart + writtenAfter;
     };
-    ring.LostBefore = first > blockStart ? first - blockStart : writtenAfter;
+    ring.LostBefore = first > blockStart ? first - blockStart : writtenAfter + lapOverTheBlock;
     const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
-    if (first > blockStart || writtenAfter > 0) {
+    if (ring.LostBefore > 0) {
         CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
                          "the server wrote over the first frames of the block it announced before they could "
                          "be read, on connection " +
@@ -758,6 +796,22 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         writtenAgain = true;
     }
     return writtenAgain;
+}
+
+// The status map of a server that just started (or one this client made itself) names frame 0 without a
+// count: no block yet, whether or not frames of an earlier run were handed out. The copy waits for a block
+// announced with its count (invariant 5 of docs/online-cycle.md): the rings hold frames that no announcement
+// named, and a connection written ahead of the others may have lapped the ring's first places already, so
+// that frame 0's place holds a frame of its next lap. True for such a map, which is seen all the same: the
+// new run's first block is a new announcement even where the last run's last one had its index and count (the
+// rings, read through the views of the objects that run left, would still hold its frame).
+bool EmptyStatusMapSeen(int32_t index, int32_t announcedFrames) {
+    if (index != 0 || announcedFrames != 0) return false;
+    if (AnyFrameHandedOut()) {
+        LastRingIndex = 0;
+        lastRingFrames = 0;
+    }
+    return true;
 }
 
 bool ConnectionListed(int32_t connectionNumber) {
@@ -1140,12 +1194,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const int32_t index = ServerRingIndex.load();
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int32_t count = std::max<int32_t>(announcedFrames, 1);
-    // The status map of a server that just started (or one this client made itself) names frame 0 without a
-    // count: no block yet. The copy's first round waits for a block announced with its count (invariant 5 of
-    // docs/online-cycle.md): the rings hold frames that no announcement named, and a connection written
-    // ahead of the others may have lapped the ring's first places already, so that frame 0's place holds a
-    // frame of its next lap.
-    if (index == 0 && announcedFrames == 0 && !AnyFrameHandedOut()) return false;
+    if (EmptyStatusMapSeen(index, announcedFrames)) return false;
     // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
     // went round once, whatever the server's clock did): its span then reaches from the frame after the last
     // one copied all the way round, the whole ring. An announcement is
@@ -1176,6 +1225,15 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const double heldMs =
         lookedAtAll ? std::chrono::duration<double, std::milli>(released - lookedBefore).count() : 0.0;
     lastLook = released;
+    // A server that started anew while the round waited for the curve data (a drawing held it) stands with
+    // the empty status map of its new run: the announcement read before the wait names a block of the run
+    // that ended, and read through the rings made anew, its span handed the new run's first frames out before
+    // their block was announced, which then handed them out again after frames of the next lap. The round
+    // ends there; the hold counts for the rounds after it.
+    if (EmptyStatusMapSeen(ServerRingIndex.load(), static_cast<int32_t>(ServerRingInfo.load() >> 16))) {
+        HeldLongerThanTheRings(*configuration, false, heldMs, released);
+        return false;
+    }
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();
     bool handBack = ListsAConnectionWithoutRing(*configuration);
@@ -1188,6 +1246,15 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     if (handBack) {
         // A connection whose frames do not travel through a ring: the monitor data file feeds the cycle.
         RamOnlineActive = false;
+        OnlineReadBusy = false;
+        return false;
+    }
+    // The block that stands announced when monitoring is switched on again was announced while the copy did
+    // not look, at a moment it cannot know: its newest frame may be as old as a block is long. The copy reads
+    // each block within a round of its announcement from then on, and this one with the next span as far as
+    // the ring still holds it (invariant 7 of docs/online-cycle.md).
+    if (!lookedAtAll && AnyFrameHandedOut()) {
+        NoteAnnouncedStamps(*configuration, index + count - 1);
         OnlineReadBusy = false;
         return false;
     }

@@ -5,15 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "OnlineTestSupport.h"
+#include "datasources/OnlineState.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "online/OnlineData.h"
@@ -184,6 +188,24 @@ protected:
         return RamOnlineCopyRound(closing);
     }
 
+    // Frames 150..179 announced while the copy did not look, a run of `frames` of them from `from` on lying
+    // `aheadMs` ahead of their true time: every frame of the span is handed out, in order, none said left
+    // out.
+    void ExpectAMissedBlockHandedOutWhole(int32_t from, int32_t frames, double aheadMs) {
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = 49;
+        ASSERT_TRUE(Announce(50, 100));
+        const auto damaged = [&](int32_t frame) { return frame >= from && frame < from + frames; };
+        for (int32_t frame = from; frame < from + frames; ++frame) Stamp(frame, At(1000.0 + frame + aheadMs));
+        LastRingFrame = 149;
+        ASSERT_TRUE(Announce(180, 20));
+        std::vector<double> expected;
+        for (int32_t frame = 150; frame < 200; ++frame)
+            expected.push_back(At(1000.0 + frame + (damaged(frame) ? aheadMs : 0.0)));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 0);
+    }
+
     std::unique_ptr<TSharedMemory> writer;
     std::vector<uint8_t> block;
     int reads = 0;
@@ -338,17 +360,15 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
 // A copy that missed an announcement hands the frames that lead up to the block, an outlier among them
 // too (the time line leaves it out alone): the frames before the outlier are the server's, not left out.
 TEST_F(RingCopy, AnOutlierBeforeTheAnnouncedBlockLeavesNoFrameOut) {
-    ASSERT_TRUE(OpenConnectionFileMap(1));
-    LastRingFrame = 49;
-    ASSERT_TRUE(Announce(50, 100));
-    Stamp(160, At(1160.0 + 1500));
-    LastRingFrame = 149;
-    ASSERT_TRUE(Announce(180, 20));  // 150..179 were announced meanwhile, unseen
-    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
-    ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 50);
-    EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1150.0));
-    EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 0);
+    ExpectAMissedBlockHandedOutWhole(160, 1, 1500.0);
+}
+
+// Open: a run of frames 43 min ahead (bad stamps of one connection) in a block the copy missed breaks both
+// the run that follows on from the frames handed out and the one that leads up to the block: the good frames
+// before it are left out with it, said as frames that do not lead up to the block, where the time line would
+// tell the excursion.
+TEST_F(RingCopy, DISABLED_ABadStampRunInAMissedBlockLeavesNoFrameOut) {
+    ExpectAMissedBlockHandedOutWhole(155, 20, 2580000.0);
 }
 
 // The server's clock stepped in a block that this copy saw no announcement of: the frames written before the
@@ -707,8 +727,15 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
         EXPECT_FALSE(Announce(100, 50));
         qortest::LetTimePass(300);  // longer than the ring's 200 ms
         (c.Off ? MonitoringOn : CurveDrawBusy) = c.Off;
-        const int32_t newest = 99 + c.Written;
+        int32_t newest = 99 + c.Written;
         for (int32_t frame = 100; frame <= newest; ++frame) Stamp(frame % kRingFrames, At(1000.0 + frame));
+        if (c.Off) {
+            // The block standing announced at the switch-on comes with the next one.
+            EXPECT_FALSE(Announce(newest % kRingFrames - 49, 50));
+            for (int32_t frame = newest + 1; frame <= newest + 50; ++frame)
+                Stamp(frame % kRingFrames, At(1000.0 + frame));
+            newest += 50;
+        }
         ASSERT_TRUE(Announce(newest % kRingFrames - 49, 50));
         const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
         ASSERT_EQ(items.size(), 3u);
@@ -791,6 +818,77 @@ TEST_F(RingCopy, AServerWhoseBlockIsItsWholeRingIsRead) {
         restOfTheLap(2200.0 + back);
         EXPECT_EQ(logLinesWith("left out"), 0);
     }
+}
+
+// A connection of a server whose block is its whole ring, written ahead of the last one: each block's first
+// frames were handed out after the block before, and its next lap is over them when the block is announced.
+// A step of the clock back on that next lap, at its first frame or among the frames handed out before, the
+// copy as late after each announcement as before, earlier or later: every frame is handed out once, in the
+// order written, but those of a block that its next lap wrote over before the copy came, which are said.
+TEST_F(RingCopy, ANextLapOverAWholeRingBlockComesAfterItWhereverTheClockStepped) {
+    struct TCase {
+        const char* Name;
+        int32_t StepFrom;                // the clock is back 30 s from this frame on
+        std::array<int32_t, 4> NextLap;  // frames of the next lap written when the copy reads each block
+    };
+    const TCase cases[] = {{"back at the next lap's first frame", 600, {50, 50, 50, 50}},
+                           {"back among the frames handed out before", 620, {50, 50, 50, 50}},
+                           {"back at the next lap's first frame, the copy late", 600, {53, 53, 53, 53}},
+                           {"back at the next lap's first frame, the copy earlier", 600, {53, 50, 47, 45}},
+                           {"no step", 100000, {50, 50, 47, 45}},
+                           {"back at the next lap's first frame, the copy later", 600, {47, 50, 53, 53}},
+                           {"no step, the copy later", 100000, {47, 50, 53, 53}}};
+    const auto stampOf = [](const TCase& c, int32_t frame) {
+        return At(1000.0 + frame - (frame >= c.StepFrom ? 30000.0 : 0.0));
+    };
+    const auto msOf = [](double stamp) { return std::lround((stamp - At(0)) * kMsPerDay); };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        int32_t written = 0;
+        int32_t handed = 0;
+        bool writtenOver = false;
+        const int saidBefore = logLinesWith("wrote over the first frames of the block");
+        for (size_t block = 0; block < c.NextLap.size(); ++block) {
+            const int32_t upTo = static_cast<int32_t>(block + 1) * kRingFrames + c.NextLap[block];
+            for (; written < upTo; ++written) Stamp(written % kRingFrames, stampOf(c, written));
+            ASSERT_TRUE(Announce(0, kRingFrames));
+            // Written over before they were read: the block's frames under its next lap, past those handed
+            // out after the block before.
+            const int32_t nextLapOver = static_cast<int32_t>(block) * kRingFrames + c.NextLap[block];
+            writtenOver = writtenOver || (block > 0 && nextLapOver > handed);
+            handed = std::max(handed, nextLapOver);
+            std::vector<long> expected;
+            for (; handed < upTo; ++handed) expected.push_back(msOf(stampOf(c, handed)));
+            std::vector<long> stamps;
+            for (const double stamp : FirstItemStamps()) stamps.push_back(msOf(stamp));
+            EXPECT_EQ(stamps, expected) << "block " << block;
+        }
+        EXPECT_EQ(logLinesWith("wrote over the first frames of the block") - saidBefore, writtenOver ? 1 : 0);
+        EXPECT_EQ(logLinesWith("left out"), 0);
+    }
+}
+
+// The block that stands announced when monitoring is switched on again was announced while the copy did not
+// look, at a moment it cannot know: it comes with the next announcement's span, read within a round of that
+// announcement, so that the time that passed here since the last frames taken before the switch-off tells
+// where the server's old time line stands.
+TEST_F(RingCopy, ABlockStandingAnnouncedAtASwitchOnComesWithTheNextOne) {
+    ASSERT_TRUE(Announce(0, 100));
+    MonitoringOn = false;
+    EXPECT_FALSE(Announce(100, 100));
+    MonitoringOn = true;
+    EXPECT_FALSE(Announce(100, 100));
+    EXPECT_EQ(reads, 1);
+    for (int32_t j = 0; j < 100; ++j) Stamp(j, At(1200.0 + j));
+    ASSERT_TRUE(Announce(0, 100));
+    std::vector<double> expected;
+    for (int32_t frame = 100; frame < 300; ++frame) expected.push_back(At(1000.0 + frame));
+    EXPECT_EQ(FirstItemStamps(), expected);
+    EXPECT_EQ(logLinesWith("left out"), 0);
 }
 
 // The copy's place in the ring moves only over frames it read: frames announced while no ring could be read
@@ -946,9 +1044,9 @@ TEST_F(RingCopy, AFrameIsHandedOutOnceWhateverTheViewShows) {
 }
 
 // A server ended as told and started anew a while later with new objects: the copy first sees its new
-// status map announce nothing (frame 0, as zeros read), then the same while the new run has written frame 0
-// and more, which is a lap after the old run's newest frame. Frames written after the announced frame are
-// the next span's, not frames left out.
+// status map announce nothing (frame 0 without a count, as zeros read), then the same while the new run has
+// written frame 0 and more: no block yet. Its first block comes with the frames before it, and frames written
+// after the announced frame are the next span's, not frames left out.
 TEST_F(RingCopy, ARunStartedAnewAfterAPauseIsTakenWholeAndNothingIsSaidLeftOut) {
     ASSERT_TRUE(OpenConnectionFileMap(1));
     LastRingFrame = 49;
@@ -962,16 +1060,50 @@ TEST_F(RingCopy, ARunStartedAnewAfterAPauseIsTakenWholeAndNothingIsSaidLeftOut) 
     };
     block.clear();
     for (int32_t j = 0; j < 40; ++j) Stamp(j, At(5000.0 + j));
-    ASSERT_TRUE(Announce(0, 0));  // the same index, a lap after the newest frame taken
-    take();
+    EXPECT_FALSE(Announce(0, 0));  // the same map, a lap after the newest frame taken
     for (int32_t j = 40; j < 100; ++j) Stamp(j, At(5000.0 + j));
-    ASSERT_TRUE(Announce(0, 50));  // the first block at the same index, not a lap later: frames 40..49
+    ASSERT_TRUE(Announce(0, 50));  // the first block: frames 0..49
     take();
     ASSERT_TRUE(Announce(50, 50));
     take();
     ASSERT_EQ(taken.size(), 100u);
     for (int32_t j = 0; j < 100; ++j) ASSERT_EQ(taken[static_cast<size_t>(j)], At(5000.0 + j)) << j;
     EXPECT_EQ(logLinesWith("left out"), 0);
+}
+
+// A round that read an announcement of a server's run and then waited for the curve data (a long drawing)
+// while the server ended and started anew over new objects: it goes on with what stands announced once it
+// has the curve data, the new run's empty status map, and so hands out nothing; the new run's frames come
+// with its first block, each once and in order.
+TEST_F(RingCopy, ARoundHeldAcrossAServerStartedAnewTakesWhatStandsAnnouncedThen) {
+    ASSERT_TRUE(Announce(0, 100));  // the old run, frames 0..99
+    ServerRingIndex = 100;          // its last block, announced while the round waits for the curve data
+    ServerRingInfo = 100u << 16;
+    std::atomic<bool> handed{false};
+    std::thread round;
+    {
+        const TCurveDataLock drawing = LockCurveData();
+        round = std::thread([&] {
+            std::atomic<bool> closing{false};
+            handed = RamOnlineCopyRound(closing);
+        });
+        qortest::LetTimePass(300);  // the drawing's hold, while the server starts anew
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, j < 120 ? At(5000.0 + j) : 0.0);
+        ServerRingIndex = 0;
+        ServerRingInfo = 0;
+    }
+    round.join();
+    EXPECT_FALSE(handed);
+    EXPECT_EQ(reads, 1);
+    ASSERT_TRUE(Announce(0, 100));
+    std::vector<double> expected;
+    for (int32_t j = 0; j < 100; ++j) expected.push_back(At(5000.0 + j));
+    EXPECT_EQ(FirstItemStamps(), expected);
+    for (int32_t j = 120; j < 200; ++j) Stamp(j, At(5000.0 + j));
+    ASSERT_TRUE(Announce(100, 100));
+    expected.clear();
+    for (int32_t j = 100; j < 200; ++j) expected.push_back(At(5000.0 + j));
+    EXPECT_EQ(FirstItemStamps(), expected);
 }
 
 // Of two rings, one that could not be read for some rounds (cut under the copy, or made anew with another

@@ -291,8 +291,21 @@ protected:
             frame.Run == 0 || std::find(restart.begin(), restart.end(), "--frame-by-frame") != restart.end();
         const int64_t block = runBlocks[static_cast<size_t>(frame.Run)];
         return row().LeaderWritesOverTheBlock && leaderInRun &&
-               static_cast<int64_t>(frame.Sequence) % block < block / 3 &&
+               ((static_cast<int64_t>(frame.Sequence) - firstPlaceWrittenOver(block)) % block + block) %
+                       block <
+                   block / 3 &&
                logLinesWith("wrote over the first frames of the block it announced") > 0;
+    }
+
+    // Where in a block the leading connection's next lap reaches when the block is announced: at the block's
+    // first frame where the leader is a lap less a block ahead; where the block is the whole ring, the
+    // leader's distance ahead of the last connection (those places were handed out after the block before).
+    int64_t firstPlaceWrittenOver(int64_t block) const {
+        const std::vector<std::string>& arguments = row().Arguments;
+        const auto lag = std::find(arguments.begin(), arguments.end(), "--frame-by-frame");
+        if (block != ringFrames || lag == arguments.end() || lag + 1 == arguments.end()) return 0;
+        const auto connections = std::count(arguments.begin(), arguments.end(), "--connection");
+        return std::atoll((lag + 1)->c_str()) * (connections - 1) % block;
     }
 
     // The frames between the first and the last held that the client should have taken, and which they are
@@ -709,8 +722,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
 // that late on a loaded machine, and a step before it is none the client could see.
 const TAcceptanceCase kSchedule[] = {
     {.Name = "TwoConnections2msBackOnePeriod1.9sForward30s",
-     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "3:-0.002", "--clock-step",
-                   "6:-1.9", "--clock-step", "9:30"},
+     .Arguments = {"--connection", "1:2:2", "--connection", "2:1:2", "--clock-step", "3:-0.002",
+                   "--clock-step", "6:-1.9", "--clock-step", "9:30"},
      .Connections = 2,
      .UntilSeconds = 10,
      .StepsSeconds = {-0.002, -1.9, 30},
@@ -739,8 +752,8 @@ const TAcceptanceCase kSchedule[] = {
      .Told = {"went back by 30 s"},
      .ShortPass = true},
     {.Name = "TwoConnections100msBack1hForward30s",
-     .Arguments = {"--connection", "1:2:100", "--connection", "2:1:100", "--block-frames", "10", "--clock-step",
-                   "2:-3600", "--clock-step", "4:30"},
+     .Arguments = {"--connection", "1:2:100", "--connection", "2:1:100", "--block-frames", "10",
+                   "--clock-step", "2:-3600", "--clock-step", "4:30"},
      .Connections = 2,
      .UntilSeconds = 6,
      .StepsSeconds = {-3600, 30},
@@ -878,10 +891,10 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOffOverARecordedView, TimeLi
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 
-// A 20-ms server of two connections, the first written a second ahead, whose clock is set back 30 s while
-// monitoring runs. In the real program the ring road left 50 stamps of the leading connection out as bad
-// stamps and told "went back by 29 s" four seconds later; enable once that second is kept and the step told
-// by its size.
+// A 20-ms server of two connections whose block is its whole ring, the first written a second ahead, whose
+// clock is set back 30 s while monitoring runs: the leading connection is on its next lap, on the new time
+// line, when each block is announced. Before, the ring road handed that lap out ahead of the block and left
+// 50 stamps of it out as bad stamps, lost a second of the new time line and told "went back by 29 s".
 const TAcceptanceCase kLeadingOfTwo20msBack30s = {
     .Name = "LeadingOfTwoConnections20msFrameByFrameBack30s",
     .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100",
@@ -891,9 +904,31 @@ const TAcceptanceCase kLeadingOfTwo20msBack30s = {
     .StepsSeconds = {-30},
     .Told = {"went back by 30 s"},
     .LeaderWritesOverTheBlock = true};
-INSTANTIATE_TEST_SUITE_P(DISABLED_LeadingOfTwoStepBack, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(LeadingOfTwoStepBack, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kLeadingOfTwo20msBack30s),
                                             ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+
+// A 20-ms server whose block is its whole ring (announced every 2 s), stepped back 30 s while monitoring is
+// off: the ring road told "32 s" when the block that stood announced at the switch-on, up to 2 s old, was
+// read as if just written. Open on the monitor-file road: there the step is told twice now and then (both
+// connections, the same millisecond).
+const TAcceptanceCase kWholeRingBack30sWhileOff = {
+    .Name = "TwoConnections20msBack30sWhileMonitoringOff",
+    .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--clock-step", "5:-30"},
+    .Connections = 2,
+    .UntilSeconds = 14,
+    .StepsSeconds = {-30},
+    .Told = {"went back by 30 s"},
+    .OffFrom = 2,
+    .OffFor = 8};
+INSTANTIATE_TEST_SUITE_P(WholeRingStepWhileOff, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kWholeRingBack30sWhileOff),
+                                            ::testing::Values(kRoads[0])),
+                         kLeadingStepName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingStepWhileOff, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kWholeRingBack30sWhileOff),
+                                            ::testing::Values(kRoads[1])),
                          kLeadingStepName);
 
 // A frame-by-frame server on the rings, all three connections shown, run after another schedule in the same
@@ -963,16 +998,13 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[1]),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
+// On the rings a round that read the old run's last announcement before the hold took it for the new run's
+// once it had the curve data: the leading connection's next lap over the new ring went out a lap ahead of the
+// frames it follows (a frame handed out after one 199 frames newer), told as "the server's clock went back by
+// 2.0 s".
 INSTANTIATE_TEST_SUITE_P(StartedAnewLateWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]),
-                                            ::testing::Values(kRoads[1])),
-                         kLeadingStepName);
-// Open on the rings: in about a third of the runs the leading connection's next lap over the new ring goes
-// out a lap ahead of the frames it follows (a frame handed out after one 199 frames newer), told as "the
-// server's clock went back by 2.0 s".
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewLateWhileHeld, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]),
-                                            ::testing::Values(kRoads[0])),
+                                            ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
@@ -1021,7 +1053,9 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     if (c.Connections > 1 && chance(0.5)) {
         const int lag = pick(0, 1, block / 2);
         c.Arguments.insert(c.Arguments.end(), {"--frame-by-frame", std::to_string(lag)});
-        c.LeaderWritesOverTheBlock = block < ringFrames && lag * (c.Connections - 1) == ringFrames - block;
+        c.LeaderWritesOverTheBlock =
+            (block < ringFrames && lag * (c.Connections - 1) == ringFrames - block) ||
+            (block == ringFrames && lag > 0);
     }
     // The events, each at least 3 s after the one before; a long period needs a few of its frames more.
     const double settle = std::max(2.0, 4.0 * periodMs / 1000.0);
@@ -1173,10 +1207,24 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // connections written frame by frame in one-frame blocks, back 1.9 s, random bytes) loses one frame on the
 // rings now and then; 340591845291 (two 20-ms connections written frame by frame, back 2.5 s with a
 // bad-stamp run, killed and started over new objects) loses the new run's first frames and begins its last
-// time line late. Each moves to the fixed seeds above with its mend.
+// time line late. Found by a later run of the explorer, failing on the build
+// before that run's mends as well: on the rings, 5598118869866 (two 10-ms connections whose block is the
+// whole ring, back 2.5 s: 55 frames missing from the alarms), 31987677639453 (three 20-ms connections whose
+// block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
+// 17725427891005 (one 2-ms connection whose block is the whole ring, back one period, switched off before the
+// step was confirmed: its samples left out, the step never told), 502747735207 (two 20-ms connections a
+// second apart, back 10 s and an hour, ended and started over new objects: the new run's first frame lost),
+// 12262450115099 (two 1-ms connections a second apart, back 2.5 s and 0.3 s, switched off, ended and started
+// anew), 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
+// fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
+// in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
+// frames lost); on the monitor data file 9603885484414 (three 20-ms connections, back 0.3 s, a bad-stamp run,
+// switched off, killed and started anew). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 340591845291ull})
+    for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
+                                31987677639453ull, 17725427891005ull, 502747735207ull, 12262450115099ull,
+                                28414386632820ull, 29780476277731ull, 9603885484414ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
