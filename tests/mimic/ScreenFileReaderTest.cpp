@@ -7,6 +7,7 @@
 #include "main/TestSupport.h"
 #include "mimic/MimicConverters.h"
 #include "mimic/ScreenFileReader.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 namespace {
@@ -44,6 +45,21 @@ TEST_F(ScreenFileReader, CountsMissingSectionsAndEmptySlots) {
     EXPECT_TRUE(model.list(MimicKind::ShapeA).empty());  // a negative count is no list
     EXPECT_FALSE(info.DrawingSurfaceActive);
     EXPECT_EQ(info.Title, scratch.file("a.dmc") + " - Digital meters");
+}
+
+// A screen file opened that holds no text is refused with the reason of an opening: the user opened it, so
+// the box does not speak of merging into it or of choosing another name to save under.
+// Left disabled: the opening takes the save's wording ("nothing is merged into it. Choose ... another name").
+TEST_F(ScreenFileReader, DISABLED_AFileWithoutTextIsRefusedWithTheReasonOfAnOpening) {
+    InitLanguageTexts();
+    const int16_t savedLanguage = CurrentLang;
+    CurrentLang = 0;
+    const TScreenFileInfo info = read("binary.dmc", std::string("\x89PNG\0\0\x01\xff\xfe[Number]\0", 18));
+    ASSERT_TRUE(info.Refused);
+    EXPECT_NE(info.Refusal.find(scratch.file("binary.dmc")), std::string::npos) << info.Refusal;
+    EXPECT_EQ(info.Refusal.find("merged"), std::string::npos) << info.Refusal;
+    EXPECT_EQ(info.Refusal.find("another name"), std::string::npos) << info.Refusal;
+    CurrentLang = savedLanguage;
 }
 
 // Positions and sizes at the ends of the whole numbers are read within the screen's limit, so that no sum

@@ -2,6 +2,8 @@
 // holds open is never written over; an append that fails is told once.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -175,6 +177,33 @@ TEST(FileWriter, ASaveThroughASymbolicLinkWritesTheLinkedFile) {
     EXPECT_TRUE(qor::WriteWholeFile(relative, "newer").ok());
     EXPECT_TRUE(std::filesystem::is_symlink(relative) && std::filesystem::is_symlink(link));
     EXPECT_EQ(readText(shared), "newer");
+}
+
+// A file its owner made read-only (chmod a-w: a reference configuration, a released template) in a folder the
+// user may write in is not replaced: a write in place would be refused with "permission denied", and the
+// temporary file's rename must not step around that. Run as a user other than root (root writes any file).
+// Left disabled: the writer renames over such a file and the save is told as done.
+TEST(FileWriter, DISABLED_AFileMadeReadOnlyIsNotReplaced) {
+    if (::getuid() == 0) GTEST_SKIP() << "root may write any file";
+    ScratchDir folder;
+    const std::string target = folder.file("released.csv");
+    writeText(target, "released");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "over it");
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.Error, EACCES);
+    EXPECT_EQ(readText(target), "released");
+}
+
+// A file with a second (hard) name keeps one content under both names after a save: the other name is not
+// left holding the old bytes. Left disabled: the rename gives the saved name a new file.
+TEST(FileWriter, DISABLED_ASaveReachesEveryHardLinkOfTheFile) {
+    ScratchDir folder;
+    const std::string target = folder.file("Config.csv");
+    writeText(target, "old");
+    std::filesystem::create_hard_link(target, folder.file("second name.csv"));
+    ASSERT_TRUE(qor::WriteWholeFile(target, "new").ok());
+    EXPECT_EQ(readText(folder.file("second name.csv")), "new");
 }
 
 }  // namespace
