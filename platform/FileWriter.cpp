@@ -188,6 +188,10 @@ bool TFileWriter::open() {
     const bool found = ::stat(written_.c_str(), &existing) == 0;
     outcome_.NewFile = !found && (errno == ENOENT || errno == ENOTDIR);
     const mode_t mode = found ? (existing.st_mode & 07777) : 0666;
+    // A file its owner made read-only stays as it is: writing it in place would be refused, and the rename of
+    // the temporary file beside it must not step around that (it needs only the folder's permission).
+    if (found && ::faccessat(AT_FDCWD, written_.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail(TWriteStep::Create, errno);
     if (const int injected = InjectedError(TWriteStep::Create)) return fail(TWriteStep::Create, injected);
     static std::atomic<unsigned> counter{0};
     int error = 0;

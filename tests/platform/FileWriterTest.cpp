@@ -182,8 +182,7 @@ TEST(FileWriter, ASaveThroughASymbolicLinkWritesTheLinkedFile) {
 // A file its owner made read-only (chmod a-w: a reference configuration, a released template) in a folder the
 // user may write in is not replaced: a write in place would be refused with "permission denied", and the
 // temporary file's rename must not step around that. Run as a user other than root (root writes any file).
-// Left disabled: the writer renames over such a file and the save is told as done.
-TEST(FileWriter, DISABLED_AFileMadeReadOnlyIsNotReplaced) {
+TEST(FileWriter, AFileMadeReadOnlyIsNotReplaced) {
     if (::getuid() == 0) GTEST_SKIP() << "root may write any file";
     ScratchDir folder;
     const std::string target = folder.file("released.csv");
