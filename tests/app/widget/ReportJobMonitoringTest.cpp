@@ -11,12 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "LiveGapPixels.h"
 #include "ReportJobThread.h"
 #include "SimulatorMonitoring.h"
 #include "UserStateWalk.h"
@@ -32,6 +36,7 @@
 #include "curves/panel/PanelA.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -210,6 +215,47 @@ TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveVi
         return qor::DataEndTime > jobStart_ + 1.5 &&
                (qor::DataEndTime - qor::ViewEndTime) * qor::kMsPerDay < 1000;
     }));
+}
+
+// After a job during monitoring the window is busy for a while (the given-back view drawn anew, a big
+// template): the online rounds wait for it, the server's ring is written over meanwhile, and the frames of
+// that time are not taken. The live curves show the gap there, drawn up to it and on from it. (Found joined
+// straight across it in a real run: the break noted at the switch-on reached only the first round's
+// samples.)
+TEST_F(ReportJobMonitoring, TheLiveCurvesShowAGapWhereTheWindowWasBusyAfterAJob) {
+    ASSERT_NO_FATAL_FAILURE(startLiveView());
+    const auto newestStamp = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+        return times.empty() ? -HUGE_VAL : times.back();
+    };
+    const qor::TReportJobResult result = runJob();
+    ASSERT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
+    ASSERT_TRUE(qor::MonitoringOn);
+    // Half a second of live curve after the job, then the window holds the curves for longer than the
+    // server's ring keeps frames (1.25 s at 1 ms).
+    const double jobEnd = qor::NowDateTime();
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > jobEnd + 0.5 / 86400; }));
+    {
+        const qor::TCurveDataLock busy = qor::LockCurveData();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    }
+    // Until the curves reach two seconds past the busy time; then the view stands still for its look.
+    const double busyEnd = qor::NowDateTime();
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > busyEnd + 2.0 / 86400; }));
+    switchMonitoring();
+    window_->Panel1()->AllRefresh();
+    QCoreApplication::processEvents();
+
+    const qor::TCurveDataLock lock = qor::LockCurveData();
+    const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+    ASSERT_EQ(PausesIn(times, 100).size(), 1u);
+    int checked = 0;
+    std::string faults;
+    for (int area = 1; area <= 4; ++area) faults += LiveGapFaults(qor::PanelBackBuffer, area, 100, checked);
+    EXPECT_EQ(checked, 4);
+    EXPECT_TRUE(faults.empty()) << faults;
+    qor::PanelBackBuffer.save(QString::fromStdString((artifactDir() / "live-gap-after-job.png").string()));
 }
 
 TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAndGivesEachBack) {
