@@ -249,11 +249,10 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
 }
 
 // The navigator's overview of the live history is a second drawing of the same samples: where monitoring was
-// off it shows the same gap as the areas. Found drawn straight across the pause (the overview's stroke asks
-// no break); the overview now asks it. Still disabled: the second before the pause is not drawn at all in
-// this picture, with or without the break (its values lie outside the overview's scale, 1000 samples a
-// millisecond apart are there); enable once the check of the curve before the pause holds.
-TEST_F(OnlineMonitoring, DISABLED_TheNavigatorShowsTheGapWhereMonitoringWasOff) {
+// off it shows the same gap as the areas. Found drawn straight across the pause (the overview's stroke asked
+// no break), and without the second before the pause: the overview was scaled to the buffer's data range,
+// which follows the areas' window over the newest samples only.
+TEST_F(OnlineMonitoring, TheNavigatorShowsTheGapWhereMonitoringWasOff) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
     const auto newestStamp = [] {
