@@ -87,10 +87,7 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
     // The deferred start read the server folder's configuration.
     ASSERT_GE(qor::ConnectionCount, 1);
     ASSERT_EQ(qor::Connections[1].Number, 1);
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
-    window.Panel1()->AllRefresh();
-
-    qor::ToggleMonitoringSwitch();
+    showFourChannelsAndMonitor(window);
     EXPECT_TRUE(qor::MonitoringOn);
     EXPECT_FALSE(qor::ViewPaused);
     // Until the counter's samples span 30 % of the window (2 to 3 s on a quiet machine; longer on a loaded
@@ -423,14 +420,8 @@ TEST_F(OnlineMonitoring, AServerStartedAnewWithMoreChannelsIsFollowedWithoutASwi
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
     ASSERT_GE(qor::ConnectionCount, 1);
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
-    window.Panel1()->AllRefresh();
-    qor::ToggleMonitoringSwitch();
+    showFourChannelsAndMonitor(window);
     // The first run's counter shown for a while (a thousand samples), so that the new run starts after it.
-    const auto counterSamples = [] {
-        const qor::TCurveDataLock lock = qor::LockCurveData();
-        return qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size();
-    };
     ASSERT_TRUE(WaitFor([&] { return counterSamples() > 1000; }));
 
     simulator_.Kill();
@@ -483,14 +474,8 @@ TEST_F(RemoteServerMonitoring, TheMonitorDataFileFeedsTheCurvesWhenTheRingsStayE
     showMainWindowAndWait(window);
     ASSERT_GE(qor::ConnectionCount, 1);
     ASSERT_TRUE(qor::ServerFileMapOpen()) << "the client makes the status map when it is missing";
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
-    window.Panel1()->AllRefresh();
-    qor::ToggleMonitoringSwitch();
+    showFourChannelsAndMonitor(window);
     ASSERT_TRUE(qor::MonitoringOn);
-    const auto counterSamples = [] {
-        const qor::TCurveDataLock lock = qor::LockCurveData();
-        return qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size();
-    };
     // Two monitor data files at least (one about every 1.3 s).
     EXPECT_TRUE(WaitFor([&] { return counterSamples() > 2000; }, 30000)) << counterSamples();
     {
@@ -530,13 +515,7 @@ protected:
 TEST_F(RemoteServerThenRings, AServerStartedAnewWithAnotherPeriodIsReadByItsOwnRings) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
-    window.Panel1()->AllRefresh();
-    qor::ToggleMonitoringSwitch();
-    const auto counterSamples = [] {
-        const qor::TCurveDataLock lock = qor::LockCurveData();
-        return qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size();
-    };
+    showFourChannelsAndMonitor(window);
     ASSERT_TRUE(WaitFor([&] { return counterSamples() > 1000; }));
     simulator_.Kill();
     const double newPeriodMs = 2;
@@ -588,9 +567,7 @@ protected:
 TEST_F(RingsThenRemoteServer, TheMonitorDataFileTakesOverWhenTheRingsFallSilent) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
-    window.Panel1()->AllRefresh();
-    qor::ToggleMonitoringSwitch();
+    showFourChannelsAndMonitor(window);
     const auto newestCounterTime = [] {
         const qor::TCurveDataLock lock = qor::LockCurveData();
         const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];

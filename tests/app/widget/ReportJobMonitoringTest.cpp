@@ -11,13 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "LiveGapPixels.h"
@@ -96,16 +94,7 @@ protected:
         ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
         for (const int16_t channel : kLiveChannels) showChannel(1, channel);
         window_->Panel1()->AllRefresh();
-        ASSERT_TRUE(WaitFor([] { return liveSamples() > 200; }));
-    }
-
-    // Samples of the counter's curve (area 1).
-    static size_t liveSamples() {
-        const qor::TCurveDataLock lock = qor::LockCurveData();
-        const int buffer = qor::CurveSlots[1][1].BufferIndex;
-        return buffer > 0 && static_cast<size_t>(buffer) < qor::CurveTimes.size()
-                   ? qor::CurveTimes[buffer].size()
-                   : 0;
+        ASSERT_TRUE(WaitFor([] { return counterSamples() > 200; }));
     }
 
     // Each command's enabled state, by its name.
@@ -157,8 +146,8 @@ TEST_F(ReportJobMonitoring, AnOutsideOpeningEndsMonitoringThroughItsSwitchAndEve
     // The online cycle is held: the opened file's curves stay as read.
     EXPECT_GT(qor::DataBeginTime, jobStart_ - 1e-6);
     EXPECT_LT(qor::DataEndTime, jobStart_ + 0.5);
-    const size_t samples = liveSamples();
-    EXPECT_TRUE(HoldsFor([samples] { return liveSamples() == samples && !qor::OnlineReadBusy; }, 500));
+    const size_t samples = counterSamples();
+    EXPECT_TRUE(HoldsFor([samples] { return counterSamples() == samples && !qor::OnlineReadBusy; }, 500));
     // The switch works as before: on again with the menu item.
     switchMonitoring();
     EXPECT_TRUE(qor::MonitoringOn);
@@ -172,8 +161,8 @@ TEST_F(ReportJobMonitoring, AnOutsideOpeningOfAMissingFileLeavesMonitoringOn) {
     qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "missing.dat").string()}, target);
     ASSERT_TRUE(WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; }));
     EXPECT_TRUE(qor::MonitoringOn);
-    const size_t samples = liveSamples();
-    EXPECT_TRUE(WaitFor([samples] { return liveSamples() > samples; }));
+    const size_t samples = counterSamples();
+    EXPECT_TRUE(WaitFor([samples] { return counterSamples() > samples; }));
 }
 
 TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveViewRunsAgainAfterIt) {
@@ -199,13 +188,13 @@ TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveVi
     }
     EXPECT_EQ(qor::OpenedDataFileCount, 0);
     // The curves move: samples arrive, the window follows them and the panel is drawn anew.
-    const size_t samples = liveSamples();
+    const size_t samples = counterSamples();
     QImage panel;
     {
         const qor::TCurveDataLock lock = qor::LockCurveData();
         panel = qor::PanelBackBuffer.copy();
     }
-    EXPECT_TRUE(WaitFor([samples] { return liveSamples() > samples + 200; }));
+    EXPECT_TRUE(WaitFor([samples] { return counterSamples() > samples + 200; }));
     EXPECT_TRUE(WaitFor([&panel] {
         const qor::TCurveDataLock lock = qor::LockCurveData();
         return qor::PanelBackBuffer != panel;
@@ -238,7 +227,7 @@ TEST_F(ReportJobMonitoring, TheLiveCurvesShowAGapWhereTheWindowWasBusyAfterAJob)
     ASSERT_TRUE(WaitFor([&] { return newestStamp() > jobEnd + 0.5 / 86400; }));
     {
         const qor::TCurveDataLock busy = qor::LockCurveData();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        LetTimePass(3000);
     }
     // Until the curves reach two seconds past the busy time; then the view stands still for its look.
     const double busyEnd = qor::NowDateTime();
