@@ -20,6 +20,7 @@
 #include <QToolBar>
 
 #include <functional>
+#include "LiveGapPixels.h"
 #include "PanelPixels.h"
 #include "SimulatorMonitoring.h"
 #include "app/AnalysisMenus.h"
@@ -211,37 +212,19 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
     const qor::TCurveDataLock lock = qor::LockCurveData();
     const int buffer = qor::CurveSlots[1][1].BufferIndex;
     const std::vector<double>& times = qor::CurveTimes[buffer];
-    // The pause in the samples: the one pair of neighbours further apart than a third of it.
-    size_t after = 0;
-    for (size_t i = 1; i < times.size(); ++i)
-        if ((times[i] - times[i - 1]) * qor::kMsPerDay > offSeconds * 333) {
-            EXPECT_EQ(after, 0u) << "a second pause at " << i;
-            after = i;
-        }
-    ASSERT_GT(after, 0u) << times.size() << " samples from " << (times.front() - heldBefore) * qor::kMsPerDay
-                         << " ms after the newest held before";
-    ASSERT_GE(times[after - 1], qor::ViewBeginTime);
-    ASSERT_LE(times[after], qor::ViewEndTime);
-    const double spanMs = (qor::ViewEndTime - qor::ViewBeginTime) * qor::kMsPerDay;
-    const int left = qor::LeftStripWidth + qor::YScaleWidth;
-    const int from = qor::RealtimeSampleX(times[after - 1], qor::ViewBeginTime, spanMs) + left + 2;
-    const int to = qor::RealtimeSampleX(times[after], qor::ViewBeginTime, spanMs) + left - 2;
-    ASSERT_GT(to - from, 10);
+    // The pause in the samples: the one pair of neighbours further apart than a third of it, in view.
+    const double pauseMs = offSeconds * 333;
+    const std::vector<size_t> pauses = PausesIn(times, pauseMs);
+    ASSERT_EQ(pauses.size(), 1u) << times.size() << " samples from "
+                                 << (times.front() - heldBefore) * qor::kMsPerDay
+                                 << " ms after the newest held before";
     const QImage& panel = qor::PanelBackBuffer;
     // Neither the number curve, the bit's level nor the formula is drawn on across the pause.
-    for (int area = 1; area <= 3; ++area) {
-        const QRgb colour = qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex]).rgb();
-        const qor::TPixelRect& plot = qor::AreaPlotRects[area];
-        int drawnInGap = 0;
-        int drawnBefore = 0;
-        for (int y = plot.Top; y < plot.Bottom; ++y) {
-            for (int x = from; x < to; ++x) drawnInGap += SameColour(panel.pixel(x, y), colour) ? 1 : 0;
-            for (int x = from - 12; x < from - 2; ++x)
-                drawnBefore += SameColour(panel.pixel(x, y), colour) ? 1 : 0;
-        }
-        EXPECT_GT(drawnBefore, 0) << "area " << area << ": the curve before the pause is drawn";
-        EXPECT_EQ(drawnInGap, 0) << "area " << area << ": columns " << from << ".." << to;
-    }
+    int checked = 0;
+    std::string faults;
+    for (int area = 1; area <= 3; ++area) faults += LiveGapFaults(panel, area, pauseMs, checked);
+    EXPECT_EQ(checked, 3) << "the pause lies in view, wide enough to look at";
+    EXPECT_TRUE(faults.empty()) << faults;
     panel.save(QString::fromStdString((artifactDir() / "live-gap.png").string()));
 }
 
