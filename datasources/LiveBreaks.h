@@ -4,8 +4,8 @@
 // live drawing joins no two samples across such a place, so that the curve shows a gap where no data were
 // taken instead of a straight line over that time. The read cycle notes a break where a round's first
 // samples lie more than a few periods after the curve's newest, and when a curve emptied meanwhile takes its
-// first samples (the first block read may hold samples written before the switch-off). Breaks are kept per curve buffer, forgotten when the buffer is
-// emptied, and dropped once its history no longer reaches them.
+// first samples (the first block read may hold samples written before the switch-off). Breaks are kept per
+// curve buffer, forgotten when the buffer is emptied, and dropped once its history no longer reaches them.
 #include <cstdint>
 #include <vector>
 
