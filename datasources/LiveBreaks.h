@@ -1,11 +1,11 @@
 #pragma once
 // Where a live history was not taken: monitoring was off between its newest sample held then and the first
-// sample the server wrote after the switch-on. The live drawing joins no two samples across such a place, so
-// that the curve shows a gap where no data were taken instead of a straight line over the switched-off time.
-// The read cycle notes a break when a channel's time line goes on after a configuration load (the switch-on
-// loads it), and when a curve emptied meanwhile takes its first samples (the first block read may hold
-// samples written before the switch-off). Breaks are kept per curve buffer, forgotten when the buffer is
-// emptied, and dropped once its history no longer reaches them.
+// sample the server wrote after the switch-on, or a round came after the server's ring was written over. The
+// live drawing joins no two samples across such a place, so that the curve shows a gap where no data were
+// taken instead of a straight line over that time. The read cycle notes a break where a round's first
+// samples lie more than a few periods after the curve's newest, and when a curve emptied meanwhile takes its
+// first samples (the first block read may hold samples written before the switch-off). Breaks are kept per
+// curve buffer, forgotten when the buffer is emptied, and dropped once its history no longer reaches them.
 #include <cstdint>
 #include <vector>
 

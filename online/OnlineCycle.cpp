@@ -695,11 +695,6 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const auto resumedTakenAt = read.Line.TakenAt;
     const uint32_t resumedEpoch = read.Line.Epoch;
     read.Resuming = false;
-    // The curve goes on from what it held before monitoring went off: no stroke joins the two.
-    if (resumedLine && !times.empty())
-        NoteLiveBreak(bufferIndex, resumedNewest,
-                      std::chrono::duration<double, std::milli>(now - resumedTakenAt).count(), periodMs,
-                      times.front());
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
                           framesLost);
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
@@ -729,6 +724,12 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         newValues = GatherChosenSamples(itemValues, width, chosen, chosenValues);
         newTimes = GatherChosenSamples(itemTimes, 8, chosen, chosenTimes);
     }
+    // The curve goes on further than a few periods after its newest sample: what lies between was not
+    // taken (monitoring was off, or a round came after the server's ring was written over), and no stroke
+    // joins the two.
+    if (n > 0 && !times.empty())
+        NoteLiveBreak(bufferIndex, times.back(), (getLE<double>(newTimes, 0) - times.back()) * kMsPerDay,
+                      periodMs, times.front());
     if (chosen.TakePending || chosen.DropPending) {
         read.HeldTimes.clear();
         read.HeldValues.clear();

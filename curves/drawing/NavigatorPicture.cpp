@@ -338,6 +338,23 @@ void DrawNavigatorTimeBase(int area, int width, int height, double begin, double
     finishNavigator(f, dc);
 }
 
+namespace {
+
+// The samples of a live history that the overview draws: from `begin` on, up to the first past `end` or
+// within one sample period of it.
+template <typename TVisit>
+void forOverviewSamples(const std::vector<double>& times, int64_t count, double begin, double end,
+                        double periodDays, TVisit&& visit) {
+    for (int64_t i = 0; i < count; ++i) {
+        const double t = times[static_cast<size_t>(i)];
+        if (t < begin) continue;
+        visit(i, t);
+        if (t > end || end - t <= periodDays) break;
+    }
+}
+
+}  // namespace
+
 void DrawNavigatorRealtime(int area, int width, int height, double begin, double end) {
     if (!IsValidArea(area) || width <= 0 || height <= 0) return;
     const TNavigatorStateGuard guard;
@@ -356,30 +373,37 @@ void DrawNavigatorRealtime(int area, int width, int height, double begin, double
             shared ? CommonTimeStamps[0] : CurveTimes[static_cast<size_t>(s.Curve->BufferIndex)];
         const int64_t count = std::min<int64_t>(s.Count, static_cast<int64_t>(times.size()));
         const bool bits = s.Curve->ValueKind == kValueKindBit;
-        if (!bits && !(buffer.DataMax >= buffer.DataMin)) continue;
-        const TVerticalMap yMap = navigatorYMap(f, buffer);
+        const double periodDays = s.Curve->SamplePeriodMs * daysPerMs;
+        // The buffer's data range follows the areas' window, the newest part of the history only: the
+        // overview is scaled to the samples it draws.
+        TCurveBufferInfo drawnRange = buffer;
+        drawnRange.DataMin = HUGE_VAL;
+        drawnRange.DataMax = -HUGE_VAL;
+        forOverviewSamples(times, count, begin, end, periodDays, [&](int64_t i, double) {
+            const double v = (*s.Values)[static_cast<size_t>(i)];
+            if (!std::isfinite(v)) return;
+            drawnRange.DataMin = std::min(drawnRange.DataMin, v);
+            drawnRange.DataMax = std::max(drawnRange.DataMax, v);
+        });
+        if (!bits && !(drawnRange.DataMax >= drawnRange.DataMin)) continue;
+        const TVerticalMap yMap = navigatorYMap(f, drawnRange);
         const int base = BitCurveBaseY(1, slot, 1, f.Height);
         lines.clear();
         TColumnReducer reducer(lines);
-        const double periodDays = s.Curve->SamplePeriodMs * daysPerMs;
         // Where monitoring was off the overview shows the same gap as the areas.
         const std::vector<TLiveBreak> breaks = LiveBreaksOf(s.Curve->BufferIndex);
         double drawnBefore = -HUGE_VAL;
-        for (int64_t i = 0; i < count; ++i) {
-            const double t = times[static_cast<size_t>(i)];
-            if (t < begin) continue;
+        // The curve closes at its last sample or within one sample period of the range's end.
+        forOverviewSamples(times, count, begin, end, periodDays, [&](int64_t i, double t) {
             const float v = (*s.Values)[static_cast<size_t>(i)];
             int32_t y = 0;
             const bool drawn = bits ? !std::isnan(v) : yMap.y(v, y);
             if (bits) y = RoundPixel(base - static_cast<double>(BitCurveHeight) * v + 10);
-            if (drawn) {
-                if (CrossesLiveBreak(breaks, drawnBefore, t)) reducer.breakStroke();
-                drawnBefore = t;
-                reducer.addPoint(xMap.x(t), y);
-            }
-            // The curve closes at its last sample or within one sample period of the range's end.
-            if (t > end || end - t <= periodDays) break;
-        }
+            if (!drawn) return;
+            if (CrossesLiveBreak(breaks, drawnBefore, t)) reducer.breakStroke();
+            drawnBefore = t;
+            reducer.addPoint(xMap.x(t), y);
+        });
         reducer.finish();
         PaintStrokes(dc, CurvePen(buffer), lines);
         if (!reducer.empty())

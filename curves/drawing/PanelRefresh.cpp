@@ -91,18 +91,25 @@ void DrawPanel() {
     const TPanelExtensions& x = PanelExtensions;
     // One area's refresh hands its work out to the threads five times in a row.
     const TAreaTaskBurst burst(refreshUsedAreas() == 1);
+    // A view that is not paused is drawn by its play or by the online refresh, not here.
+    bool areasDrawn = false;
     if (ViewPaused) {
-        if (!RealtimeDataMode)
+        if (!RealtimeDataMode) {
             DrawAreasTimeBase();
-        else if (x.DrawAreasRealtime)
+            areasDrawn = true;
+        } else if (x.DrawAreasRealtime) {
             x.DrawAreasRealtime();
+            areasDrawn = true;
+        }
     }
     RefreshCursorStatistics();
     for (int area = 1; area <= refreshUsedAreas(); ++area) DrawAreaCaption(area);
     if (x.BroadcastCursorTime) x.BroadcastCursorTime();
     DrawCursorLineImages();
     DrawHorizontalCursorImage();
-    TakeViewSnapshot();
+    // The snapshot says what the area pictures were drawn with: a refresh that left them as they were (a
+    // stopped play's last frames) would let a later one keep pictures that the view's values do not draw.
+    if (areasDrawn) TakeViewSnapshot();
     ComposePanel(true);
 }
 

@@ -20,6 +20,7 @@
 #include <QToolBar>
 
 #include <functional>
+#include "LiveGapPixels.h"
 #include "PanelPixels.h"
 #include "SimulatorMonitoring.h"
 #include "app/AnalysisMenus.h"
@@ -87,10 +88,7 @@ TEST_F(OnlineMonitoring, TheCurvesFollowTheSimulatorAndTheSwitchEndsIt) {
     // The deferred start read the server folder's configuration.
     ASSERT_GE(qor::ConnectionCount, 1);
     ASSERT_EQ(qor::Connections[1].Number, 1);
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
-    window.Panel1()->AllRefresh();
-
-    qor::ToggleMonitoringSwitch();
+    showFourChannelsAndMonitor(window);
     EXPECT_TRUE(qor::MonitoringOn);
     EXPECT_FALSE(qor::ViewPaused);
     // Until the counter's samples span 30 % of the window (2 to 3 s on a quiet machine; longer on a loaded
@@ -214,46 +212,27 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
     const qor::TCurveDataLock lock = qor::LockCurveData();
     const int buffer = qor::CurveSlots[1][1].BufferIndex;
     const std::vector<double>& times = qor::CurveTimes[buffer];
-    // The pause in the samples: the one pair of neighbours further apart than a third of it.
-    size_t after = 0;
-    for (size_t i = 1; i < times.size(); ++i)
-        if ((times[i] - times[i - 1]) * qor::kMsPerDay > offSeconds * 333) {
-            EXPECT_EQ(after, 0u) << "a second pause at " << i;
-            after = i;
-        }
-    ASSERT_GT(after, 0u) << times.size() << " samples from " << (times.front() - heldBefore) * qor::kMsPerDay
-                         << " ms after the newest held before";
-    ASSERT_GE(times[after - 1], qor::ViewBeginTime);
-    ASSERT_LE(times[after], qor::ViewEndTime);
-    const double spanMs = (qor::ViewEndTime - qor::ViewBeginTime) * qor::kMsPerDay;
-    const int left = qor::LeftStripWidth + qor::YScaleWidth;
-    const int from = qor::RealtimeSampleX(times[after - 1], qor::ViewBeginTime, spanMs) + left + 2;
-    const int to = qor::RealtimeSampleX(times[after], qor::ViewBeginTime, spanMs) + left - 2;
-    ASSERT_GT(to - from, 10);
+    // The pause in the samples: the one pair of neighbours further apart than a third of it, in view.
+    const double pauseMs = offSeconds * 333;
+    const std::vector<size_t> pauses = PausesIn(times, pauseMs);
+    ASSERT_EQ(pauses.size(), 1u) << times.size() << " samples from "
+                                 << (times.front() - heldBefore) * qor::kMsPerDay
+                                 << " ms after the newest held before";
     const QImage& panel = qor::PanelBackBuffer;
     // Neither the number curve, the bit's level nor the formula is drawn on across the pause.
-    for (int area = 1; area <= 3; ++area) {
-        const QRgb colour = qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[area][1].BufferIndex]).rgb();
-        const qor::TPixelRect& plot = qor::AreaPlotRects[area];
-        int drawnInGap = 0;
-        int drawnBefore = 0;
-        for (int y = plot.Top; y < plot.Bottom; ++y) {
-            for (int x = from; x < to; ++x) drawnInGap += SameColour(panel.pixel(x, y), colour) ? 1 : 0;
-            for (int x = from - 12; x < from - 2; ++x)
-                drawnBefore += SameColour(panel.pixel(x, y), colour) ? 1 : 0;
-        }
-        EXPECT_GT(drawnBefore, 0) << "area " << area << ": the curve before the pause is drawn";
-        EXPECT_EQ(drawnInGap, 0) << "area " << area << ": columns " << from << ".." << to;
-    }
+    int checked = 0;
+    std::string faults;
+    for (int area = 1; area <= 3; ++area) faults += LiveGapFaults(panel, area, pauseMs, checked);
+    EXPECT_EQ(checked, 3) << "the pause lies in view, wide enough to look at";
+    EXPECT_TRUE(faults.empty()) << faults;
     panel.save(QString::fromStdString((artifactDir() / "live-gap.png").string()));
 }
 
 // The navigator's overview of the live history is a second drawing of the same samples: where monitoring was
-// off it shows the same gap as the areas. Found drawn straight across the pause (the overview's stroke asks
-// no break); the overview now asks it. Still disabled: the second before the pause is not drawn at all in
-// this picture, with or without the break (its values lie outside the overview's scale, 1000 samples a
-// millisecond apart are there); enable once the check of the curve before the pause holds.
-TEST_F(OnlineMonitoring, DISABLED_TheNavigatorShowsTheGapWhereMonitoringWasOff) {
+// off it shows the same gap as the areas. Found drawn straight across the pause (the overview's stroke asked
+// no break), and without the second before the pause: the overview was scaled to the buffer's data range,
+// which follows the areas' window over the newest samples only.
+TEST_F(OnlineMonitoring, TheNavigatorShowsTheGapWhereMonitoringWasOff) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
     const auto newestStamp = [] {
@@ -424,14 +403,8 @@ TEST_F(OnlineMonitoring, AServerStartedAnewWithMoreChannelsIsFollowedWithoutASwi
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
     ASSERT_GE(qor::ConnectionCount, 1);
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
-    window.Panel1()->AllRefresh();
-    qor::ToggleMonitoringSwitch();
+    showFourChannelsAndMonitor(window);
     // The first run's counter shown for a while (a thousand samples), so that the new run starts after it.
-    const auto counterSamples = [] {
-        const qor::TCurveDataLock lock = qor::LockCurveData();
-        return qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size();
-    };
     ASSERT_TRUE(WaitFor([&] { return counterSamples() > 1000; }));
 
     simulator_.Kill();
@@ -484,14 +457,8 @@ TEST_F(RemoteServerMonitoring, TheMonitorDataFileFeedsTheCurvesWhenTheRingsStayE
     showMainWindowAndWait(window);
     ASSERT_GE(qor::ConnectionCount, 1);
     ASSERT_TRUE(qor::ServerFileMapOpen()) << "the client makes the status map when it is missing";
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
-    window.Panel1()->AllRefresh();
-    qor::ToggleMonitoringSwitch();
+    showFourChannelsAndMonitor(window);
     ASSERT_TRUE(qor::MonitoringOn);
-    const auto counterSamples = [] {
-        const qor::TCurveDataLock lock = qor::LockCurveData();
-        return qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size();
-    };
     // Two monitor data files at least (one about every 1.3 s).
     EXPECT_TRUE(WaitFor([&] { return counterSamples() > 2000; }, 30000)) << counterSamples();
     {
@@ -531,13 +498,7 @@ protected:
 TEST_F(RemoteServerThenRings, AServerStartedAnewWithAnotherPeriodIsReadByItsOwnRings) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
-    window.Panel1()->AllRefresh();
-    qor::ToggleMonitoringSwitch();
-    const auto counterSamples = [] {
-        const qor::TCurveDataLock lock = qor::LockCurveData();
-        return qor::CurveValues[qor::CurveSlots[1][1].BufferIndex].size();
-    };
+    showFourChannelsAndMonitor(window);
     ASSERT_TRUE(WaitFor([&] { return counterSamples() > 1000; }));
     simulator_.Kill();
     const double newPeriodMs = 2;
@@ -589,9 +550,7 @@ protected:
 TEST_F(RingsThenRemoteServer, TheMonitorDataFileTakesOverWhenTheRingsFallSilent) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
-    for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
-    window.Panel1()->AllRefresh();
-    qor::ToggleMonitoringSwitch();
+    showFourChannelsAndMonitor(window);
     const auto newestCounterTime = [] {
         const qor::TCurveDataLock lock = qor::LockCurveData();
         const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];

@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LiveGapPixels.h"
 #include "ReportJobThread.h"
 #include "SimulatorMonitoring.h"
 #include "UserStateWalk.h"
@@ -32,6 +34,7 @@
 #include "curves/panel/PanelA.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -81,16 +84,7 @@ protected:
         ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
         for (const int16_t channel : kLiveChannels) showChannel(1, channel);
         window_->Panel1()->AllRefresh();
-        ASSERT_TRUE(WaitFor([] { return liveSamples() > 200; }));
-    }
-
-    // Samples of the counter's curve (area 1).
-    static size_t liveSamples() {
-        const qor::TCurveDataLock lock = qor::LockCurveData();
-        const int buffer = qor::CurveSlots[1][1].BufferIndex;
-        return buffer > 0 && static_cast<size_t>(buffer) < qor::CurveTimes.size()
-                   ? qor::CurveTimes[buffer].size()
-                   : 0;
+        ASSERT_TRUE(WaitFor([] { return counterSamples() > 200; }));
     }
 
     // Each command's enabled state, by its name.
@@ -141,8 +135,8 @@ TEST_F(ReportJobMonitoring, AnOutsideOpeningEndsMonitoringThroughItsSwitchAndEve
     // The online cycle is held: the opened file's curves stay as read.
     EXPECT_GT(qor::DataBeginTime, jobStart_ - 1e-6);
     EXPECT_LT(qor::DataEndTime, jobStart_ + 0.5);
-    const size_t samples = liveSamples();
-    EXPECT_TRUE(HoldsFor([samples] { return liveSamples() == samples && !qor::OnlineReadBusy; }, 500));
+    const size_t samples = counterSamples();
+    EXPECT_TRUE(HoldsFor([samples] { return counterSamples() == samples && !qor::OnlineReadBusy; }, 500));
     // The switch works as before: on again with the menu item.
     switchMonitoring();
     EXPECT_TRUE(qor::MonitoringOn);
@@ -156,8 +150,8 @@ TEST_F(ReportJobMonitoring, AnOutsideOpeningOfAMissingFileLeavesMonitoringOn) {
     qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "missing.dat").string()}, target);
     ASSERT_TRUE(WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; }));
     EXPECT_TRUE(qor::MonitoringOn);
-    const size_t samples = liveSamples();
-    EXPECT_TRUE(WaitFor([samples] { return liveSamples() > samples; }));
+    const size_t samples = counterSamples();
+    EXPECT_TRUE(WaitFor([samples] { return counterSamples() > samples; }));
 }
 
 TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveViewRunsAgainAfterIt) {
@@ -183,13 +177,13 @@ TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveVi
     }
     EXPECT_EQ(qor::OpenedDataFileCount, 0);
     // The curves move: samples arrive, the window follows them and the panel is drawn anew.
-    const size_t samples = liveSamples();
+    const size_t samples = counterSamples();
     QImage panel;
     {
         const qor::TCurveDataLock lock = qor::LockCurveData();
         panel = qor::PanelBackBuffer.copy();
     }
-    EXPECT_TRUE(WaitFor([samples] { return liveSamples() > samples + 200; }));
+    EXPECT_TRUE(WaitFor([samples] { return counterSamples() > samples + 200; }));
     EXPECT_TRUE(WaitFor([&panel] {
         const qor::TCurveDataLock lock = qor::LockCurveData();
         return qor::PanelBackBuffer != panel;
@@ -199,6 +193,47 @@ TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveVi
         return qor::DataEndTime > jobStart_ + 1.5 &&
                (qor::DataEndTime - qor::ViewEndTime) * qor::kMsPerDay < 1000;
     }));
+}
+
+// After a job during monitoring the window is busy for a while (the given-back view drawn anew, a big
+// template): the online rounds wait for it, the server's ring is written over meanwhile, and the frames of
+// that time are not taken. The live curves show the gap there, drawn up to it and on from it. (Found joined
+// straight across it in a real run: the break noted at the switch-on reached only the first round's
+// samples.)
+TEST_F(ReportJobMonitoring, TheLiveCurvesShowAGapWhereTheWindowWasBusyAfterAJob) {
+    ASSERT_NO_FATAL_FAILURE(startLiveView());
+    const auto newestStamp = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+        return times.empty() ? -HUGE_VAL : times.back();
+    };
+    const qor::TReportJobResult result = runJob();
+    ASSERT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
+    ASSERT_TRUE(qor::MonitoringOn);
+    // Half a second of live curve after the job, then the window holds the curves for longer than the
+    // server's ring keeps frames (1.25 s at 1 ms).
+    const double jobEnd = qor::NowDateTime();
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > jobEnd + 0.5 / 86400; }));
+    {
+        const qor::TCurveDataLock busy = qor::LockCurveData();
+        LetTimePass(3000);
+    }
+    // Until the curves reach two seconds past the busy time; then the view stands still for its look.
+    const double busyEnd = qor::NowDateTime();
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > busyEnd + 2.0 / 86400; }));
+    switchMonitoring();
+    window_->Panel1()->AllRefresh();
+    QCoreApplication::processEvents();
+
+    const qor::TCurveDataLock lock = qor::LockCurveData();
+    const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+    ASSERT_EQ(PausesIn(times, 100).size(), 1u);
+    int checked = 0;
+    std::string faults;
+    for (int area = 1; area <= 4; ++area) faults += LiveGapFaults(qor::PanelBackBuffer, area, 100, checked);
+    EXPECT_EQ(checked, 4);
+    EXPECT_TRUE(faults.empty()) << faults;
+    qor::PanelBackBuffer.save(QString::fromStdString((artifactDir() / "live-gap-after-job.png").string()));
 }
 
 TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAndGivesEachBack) {

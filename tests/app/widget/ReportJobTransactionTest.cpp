@@ -552,7 +552,9 @@ TEST_F(ReportJobTransaction, TheSameJobGivesTheSamePictureFromEveryUserStateAndG
     // Seed 2 first: its bar graph, picked in a view without a template, was once lost to the job. Seed 4
     // switches the cursors on and off again: the user's grid kept their values, blank after the job. Seed 10
     // hides the statistics grid the job's template shows: the areas were laid out for the shorter frame.
-    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({2, 1, 3, 4, 10}));
+    // Seeds 13 and 14 stop a play with the bar graph switched meanwhile: the window kept area pictures of the
+    // play that the view's values do not draw, and only the job's give-back drew them anew.
+    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({2, 1, 3, 4, 10, 13, 14}));
     EXPECT_TRUE(faults.empty()) << faults;
 }
 

@@ -23,6 +23,7 @@
 #include "app/AppTestSupport.h"
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
+#include "curves/panel/PanelA.h"
 #include "curves/drawing/AreaAxes.h"
 #include "datasources/OnlineState.h"
 #include "main/WaitFor.h"
@@ -90,6 +91,24 @@ protected:
         EXPECT_TRUE(qor::AddCurveToArea(0, curve, area));
         qor::AreaRescaleRequests[area] = 1;
         return area;
+    }
+
+    // The operator's opening: channels 1 to 4 of the first connection shown, one area each, and monitoring
+    // switched on.
+    static void showFourChannelsAndMonitor(qor::TForm1& window) {
+        for (int16_t channel = 1; channel <= 4; ++channel) showChannel(1, channel);
+        window.Panel1()->AllRefresh();
+        qor::ToggleMonitoringSwitch();
+    }
+
+    // Samples of the counter's curve (area 1); none while no buffer is shown there. Under the curve data
+    // lock, let go before it returns (a window's close joins the copy thread, which may wait for the lock).
+    static size_t counterSamples() {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const int buffer = qor::CurveSlots[1][1].BufferIndex;
+        return buffer > 0 && static_cast<size_t>(buffer) < qor::CurveValues.size()
+                   ? qor::CurveValues[static_cast<size_t>(buffer)].size()
+                   : 0;
     }
 
     std::string runtime_;

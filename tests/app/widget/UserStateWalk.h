@@ -59,15 +59,23 @@ inline std::string UserViewState(const qor::TForm1& window) {
                      std::to_string(slot.ChannelNumber);
         }
     } else {
-        state += " data " + std::to_string(qor::DataBeginTime) + ".." + std::to_string(qor::DataEndTime) +
-                 " view " + std::to_string(qor::ViewBeginTime) + ".." + std::to_string(qor::ViewEndTime);
+        // Exact: a window a few milliseconds apart is drawn on another scale.
+        const auto exact = [](double days) {
+            std::ostringstream text;
+            text.precision(17);
+            text << days;
+            return text.str();
+        };
+        state += " data " + exact(qor::DataBeginTime) + ".." + exact(qor::DataEndTime) + " view " +
+                 exact(qor::ViewBeginTime) + ".." + exact(qor::ViewEndTime);
     }
     // The grid's phase follows the live time too.
     if (!qor::MonitoringOn) state += " phase " + std::to_string(qor::GridPhaseMs);
     state += " base " + std::to_string(qor::TimeBase) + " cursors " + std::to_string(qor::ShowX1X2) + " at " +
              std::to_string(qor::CursorX1Pos) + "," + std::to_string(qor::CursorX2Pos) + " template " +
              qor::AnalysisFileName + " monitoring " + std::to_string(qor::MonitoringOn.load()) + " paused " +
-             std::to_string(qor::ViewPaused);
+             std::to_string(qor::ViewPaused) + " bar graph " + std::to_string(qor::BarGraphOn) + " plot width " +
+             std::to_string(qor::PlotWidth) + " strip " + std::to_string(qor::RightStripWidth);
     // The statistics grid's selected cells and its current cell.
     if (qor::frmSingalGrid != nullptr) {
         const QItemSelectionModel& selected = *qor::frmSingalGrid->StringGrid1()->selectionModel();
