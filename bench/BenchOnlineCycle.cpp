@@ -44,6 +44,7 @@
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/online/PanelOnline.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/CurveDataHolds.h"
 #include "datasources/LogicalSignalList.h"
 #include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
@@ -505,6 +506,8 @@ int main(int argc, char** argv) {
             "server side write rate: %.0f frames/s of %d channels; needed 20000 frames/s; ratio %.1f\n",
             writeRate, kChannels, writeRate / 20000);
     }
+    // QOR_CURVE_DATA_TRACE=1: which phase of the rounds held the curve data how long.
+    if (CurveDataHoldsTraced()) std::printf("%s", CurveDataHoldReport().c_str());
     std::printf("curves drawn %lld, samples drawn %lld\n", static_cast<long long>(RealtimeDrawCounts.Curves),
                 static_cast<long long>(RealtimeDrawCounts.Samples));
     if (Runs.size() == 2) {
