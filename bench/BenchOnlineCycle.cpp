@@ -13,8 +13,9 @@
 // side (in this process, not counted) collects every frame into its monitor feeder and writes a block every
 // 1.3 s to the client's monitor data file; the client reads it every 300 ms and refreshes the view every
 // 50 ms, as its poll thread does. A thread beside the rounds stands for the window's: every 20 ms it takes
-// the curve data lock and composes the panel, and the longest of its turns (wait and work) is printed beside
-// the 50 ms a round may hold the window. --shown=N shows N of the 200 channels, several to an area;
+// the curve data lock as the window's repaint does (a bounded wait, else the last picture stays) and composes
+// the panel, and the longest of its turns (wait and work) is printed beside the 50 ms a round may hold the
+// window, with the turns that kept their last picture. --shown=N shows N of the 200 channels, several to an area;
 // --period-ms=P makes the server write a frame every P ms (a plant's server: --period-ms=2 --shown=200, on
 // both roads), and --window-s=S keeps S s of history instead of the program's window; the bound of what the
 // histories hold is printed beside the resident memory. Times per
@@ -100,6 +101,9 @@ std::vector<double> RoundMs;
 std::vector<long> RssKb;  // at the start and after every simulated minute
 double ClientCpuSeconds = 0;
 std::vector<double> GuiHeldMs;  // each turn of the window's thread: the wait for the curve data and its part
+int64_t KeptPictures = 0;       // turns that did not get the curve data in time and kept the last picture
+std::vector<double> GuiWaitMs;  // of each turn: its wait for the curve data alone
+std::vector<double> GuiCpuMs;   // of each turn: the CPU time of the window's thread (its wait and its part)
 
 // The window's thread beside the rounds: every 20 ms it takes the curve data, as a paint or a mouse event
 // does, and composes the panel, as the GUI part of an online refresh does. What a turn took is the time a
@@ -119,13 +123,21 @@ private:
     void run() {
         while (!stop_) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuBefore = ThreadCpuSeconds();
             {
-                const TCurveDataLock lock = LockCurveData();
-                if (AreaCount > 0) ComposePanel(true);
+                // As the window's repaint takes it: a bounded wait, else the last picture stays.
+                const TCurveDataLock lock = LockCurveDataForRepaint();
+                GuiWaitMs.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                if (!lock.owns_lock())
+                    ++KeptPictures;
+                else if (AreaCount > 0)
+                    ComposePanel(true);
             }
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             GuiHeldMs.push_back(ms);  // read once the thread is joined
+            GuiCpuMs.push_back((ThreadCpuSeconds() - cpuBefore) * 1000);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -143,6 +155,9 @@ struct TRunFigures {
     double ClientCpuSeconds = 0;
     double DrawSeconds = 0;
     std::vector<double> GuiHeldMs;
+    int64_t KeptPictures = 0;
+    std::vector<double> GuiWaitMs;
+    std::vector<double> GuiCpuMs;
 };
 std::vector<TRunFigures> Runs;
 
@@ -363,6 +378,9 @@ void RunMinutes(const std::string& label) {
     ClientCpuSeconds = 0;
     DrawSeconds = 0;
     GuiHeldMs.clear();
+    KeptPictures = 0;
+    GuiWaitMs.clear();
+    GuiCpuMs.clear();
     static int32_t index = 0;
     RssKb.push_back(bench::CurrentRssKb());
     WindowThread.start();
@@ -371,7 +389,7 @@ void RunMinutes(const std::string& label) {
         RssKb.push_back(bench::CurrentRssKb());
     }
     WindowThread.stop();
-    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds, GuiHeldMs});
+    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds, GuiHeldMs, KeptPictures, GuiWaitMs, GuiCpuMs});
 }
 
 void BM_OnlineCycleMinutes(benchmark::State& state) {
@@ -461,6 +479,9 @@ int main(int argc, char** argv) {
         ClientCpuSeconds = run.ClientCpuSeconds;
         DrawSeconds = run.DrawSeconds;
         GuiHeldMs = run.GuiHeldMs;
+        KeptPictures = run.KeptPictures;
+        GuiWaitMs = run.GuiWaitMs;
+        GuiCpuMs = run.GuiCpuMs;
         const double simulatedSeconds = static_cast<double>(CycleMs.size()) * 0.050;
         if (CycleMs.empty()) continue;
         std::printf("--- %s (%s road)\n", run.Label.c_str(),
@@ -497,6 +518,15 @@ int main(int argc, char** argv) {
             "(goal: below 1)\n",
             GuiHeldMs.size(), Percentile(GuiHeldMs, 0.5), Percentile(GuiHeldMs, 0.99),
             Percentile(GuiHeldMs, 1.0), Percentile(GuiHeldMs, 1.0) / 50);
+        std::printf("window turns that kept the last picture (the curve data not within %lld ms): %lld of %zu\n",
+                    static_cast<long long>(kRepaintCurveDataWait.count()), static_cast<long long>(KeptPictures),
+                    GuiHeldMs.size());
+        // A turn far longer than its wait and its own CPU time waited for a core: the machine's, not a round's.
+        std::printf(
+            "window turns, parts: wait for the curve data longest %.1f ms, 99th %.2f ms; the thread's own CPU "
+            "time longest %.1f ms; turns of 50 ms or more %zu\n",
+            Percentile(GuiWaitMs, 1.0), Percentile(GuiWaitMs, 0.99), Percentile(GuiCpuMs, 1.0),
+            static_cast<size_t>(std::count_if(GuiHeldMs.begin(), GuiHeldMs.end(), [](double ms) { return ms >= 50; })));
         std::printf("resident memory by simulated minute (MB):");
         for (long kb : RssKb) std::printf(" %.0f", kb / 1024.0);
         std::printf(" (goal: flat once the histories hold their window)\n");

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/MainCommandMenus.h"
 #include "app/widget/MainWindowShow.h"
 #include "main/WaitFor.h"
 
