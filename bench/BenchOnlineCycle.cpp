@@ -105,6 +105,12 @@ int64_t KeptPictures = 0;       // turns that did not get the curve data in time
 std::vector<double> GuiWaitMs;  // of each turn: its wait for the curve data alone
 std::vector<double> GuiCpuMs;   // of each turn: the CPU time of the window's thread (its wait and its part)
 
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The window's thread beside the rounds: every 20 ms it takes the curve data, as a paint or a mouse event
 // does, and composes the panel, as the GUI part of an online refresh does. What a turn took is the time a
 // round held the window.
@@ -160,12 +166,6 @@ struct TRunFigures {
     std::vector<double> GuiCpuMs;
 };
 std::vector<TRunFigures> Runs;
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // The panel's refresh as the shared-memory road runs it: window, transforms and drawing of every area.
 class DrawingPanel : public CurvePanelHooks {

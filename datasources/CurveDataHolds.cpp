@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 namespace qor {
@@ -17,6 +18,7 @@ struct THoldFigures {
     long long Long = 0;  // held 50 ms or more
     double SumMs = 0;
     double LongestMs = 0;
+    double LongestCpuMs = 0;
 };
 
 constexpr double kLongHoldMs = 50;
@@ -38,6 +40,12 @@ long long nowNs() {
         .count();
 }
 
+long long threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 }  // namespace
 
 bool CurveDataHoldsTraced() {
@@ -46,12 +54,15 @@ bool CurveDataHoldsTraced() {
 }
 
 TCurveDataHold::TCurveDataHold(const char* phase) : phase_(CurveDataHoldsTraced() ? phase : nullptr) {
-    if (phase_ != nullptr) startNs_ = nowNs();
+    if (phase_ == nullptr) return;
+    startNs_ = nowNs();
+    startCpuNs_ = threadCpuNs();
 }
 
 TCurveDataHold::~TCurveDataHold() {
     if (phase_ == nullptr) return;
     const double ms = static_cast<double>(nowNs() - startNs_) / 1e6;
+    const double cpuMs = static_cast<double>(threadCpuNs() - startCpuNs_) / 1e6;
     THoldTable& table = holdTable();
     const std::lock_guard guard(table.Lock);
     for (THoldFigures& figures : table.Phases) {
@@ -62,6 +73,7 @@ TCurveDataHold::~TCurveDataHold() {
         if (ms >= kLongHoldMs) ++figures.Long;
         figures.SumMs += ms;
         if (ms > figures.LongestMs) figures.LongestMs = ms;
+        if (cpuMs > figures.LongestCpuMs) figures.LongestCpuMs = cpuMs;
         return;
     }
 }
@@ -73,9 +85,11 @@ std::string CurveDataHoldReport() {
     for (const THoldFigures& figures : table.Phases) {
         if (figures.Phase == nullptr) break;
         char line[256];
-        std::snprintf(line, sizeof line, "curve data held by %s: %lld holds, mean %.3f ms, longest %.1f ms, %lld of 50 ms or more\n",
+        std::snprintf(line, sizeof line,
+                      "curve data held by %s: %lld holds, mean %.3f ms, longest %.1f ms (its thread's CPU time "
+                      "longest %.1f ms), %lld of 50 ms or more\n",
                       figures.Phase, figures.Count, figures.SumMs / static_cast<double>(figures.Count),
-                      figures.LongestMs, figures.Long);
+                      figures.LongestMs, figures.LongestCpuMs, figures.Long);
         report += line;
     }
     return report;

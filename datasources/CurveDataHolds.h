@@ -18,10 +18,12 @@ public:
 private:
     const char* phase_;
     long long startNs_ = 0;
+    long long startCpuNs_ = 0;
 };
 
 bool CurveDataHoldsTraced();
-// One line per phase: holds, sum, median-free summary (mean and longest) and how many held 50 ms or more.
+// One line per phase: holds, their mean and longest wall-clock time, the longest of the holding thread's own
+// CPU time (a hold far longer than its CPU time waited for a core), and how many held 50 ms or more.
 std::string CurveDataHoldReport();
 
 }  // namespace qor
