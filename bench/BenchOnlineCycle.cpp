@@ -15,7 +15,9 @@
 // 50 ms, as its poll thread does. A thread beside the rounds stands for the window's: every 20 ms it takes
 // the curve data lock as the window's repaint does (a bounded wait, else the last picture stays) and composes
 // the panel, and the longest of its turns (wait and work) is printed beside the 50 ms a round may hold the
-// window, with the turns that kept their last picture. --shown=N shows N of the 200 channels, several to an area;
+// window, with the turns that kept their last picture, and the turns less the time the thread waited for a
+// core (what the rounds held it on a loaded machine); --window-waits makes it wait as long as a round holds
+// the curve data, as a mouse handler does. --shown=N shows N of the 200 channels, several to an area;
 // --period-ms=P makes the server write a frame every P ms (a plant's server: --period-ms=2 --shown=200, on
 // both roads), and --window-s=S keeps S s of history instead of the program's window; the bound of what the
 // histories hold is printed beside the resident memory. Times per
@@ -82,6 +84,7 @@ int Minutes = 10;
 int ShownChannels = kShownAreas;  // --shown=N: N channels in the 32 areas, one area after the other
 bool MapViewShown = false;
 bool MonitorFileRoad = false;
+bool WindowWaits = false;
 // The client's share of one core that the last round measured on each road (200 channels, %).
 constexpr double kLastRoundRingShare = 8.3;
 constexpr double kLastRoundMonitorFileShare = 18.2;
@@ -104,6 +107,20 @@ std::vector<double> GuiHeldMs;  // each turn of the window's thread: the wait fo
 int64_t KeptPictures = 0;       // turns that did not get the curve data in time and kept the last picture
 std::vector<double> GuiWaitMs;  // of each turn: its wait for the curve data alone
 std::vector<double> GuiCpuMs;   // of each turn: the CPU time of the window's thread (its wait and its part)
+// Of each turn: its wall-clock time less the time the window's thread, ready to run, waited for a core
+// (the kernel's run delay of the thread): what the rounds held it, without the machine's load.
+std::vector<double> GuiRoundHeldMs;
+
+// The time this thread has waited for a core since it started, ms (the kernel's schedstat; 0 without it).
+double ThreadRunDelayMs() {
+    std::FILE* file = std::fopen("/proc/thread-self/schedstat", "r");
+    if (file == nullptr) return 0;
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    const int read = std::fscanf(file, "%llu %llu", &running, &waiting);
+    std::fclose(file);
+    return read == 2 ? static_cast<double>(waiting) / 1e6 : 0;
+}
 
 double ThreadCpuSeconds() {
     timespec now{};
@@ -130,9 +147,11 @@ private:
         while (!stop_) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuBefore = ThreadCpuSeconds();
+            const double delayBefore = ThreadRunDelayMs();
             {
-                // As the window's repaint takes it: a bounded wait, else the last picture stays.
-                const TCurveDataLock lock = LockCurveDataForRepaint();
+                // As the window's repaint takes it: a bounded wait, else the last picture stays
+                // (--window-waits: as a mouse handler takes it, waiting as long as a round holds it).
+                const TCurveDataLock lock = WindowWaits ? LockCurveData() : LockCurveDataForRepaint();
                 GuiWaitMs.push_back(
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                 if (!lock.owns_lock())
@@ -144,6 +163,7 @@ private:
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             GuiHeldMs.push_back(ms);  // read once the thread is joined
             GuiCpuMs.push_back((ThreadCpuSeconds() - cpuBefore) * 1000);
+            GuiRoundHeldMs.push_back(std::max(0.0, ms - (ThreadRunDelayMs() - delayBefore)));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -164,6 +184,7 @@ struct TRunFigures {
     int64_t KeptPictures = 0;
     std::vector<double> GuiWaitMs;
     std::vector<double> GuiCpuMs;
+    std::vector<double> GuiRoundHeldMs;
 };
 std::vector<TRunFigures> Runs;
 
@@ -381,6 +402,7 @@ void RunMinutes(const std::string& label) {
     KeptPictures = 0;
     GuiWaitMs.clear();
     GuiCpuMs.clear();
+    GuiRoundHeldMs.clear();
     static int32_t index = 0;
     RssKb.push_back(bench::CurrentRssKb());
     WindowThread.start();
@@ -389,7 +411,8 @@ void RunMinutes(const std::string& label) {
         RssKb.push_back(bench::CurrentRssKb());
     }
     WindowThread.stop();
-    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds, GuiHeldMs, KeptPictures, GuiWaitMs, GuiCpuMs});
+    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds, GuiHeldMs,
+                    KeptPictures, GuiWaitMs, GuiCpuMs, GuiRoundHeldMs});
 }
 
 void BM_OnlineCycleMinutes(benchmark::State& state) {
@@ -460,6 +483,8 @@ int main(int argc, char** argv) {
             MapViewShown = true;
         else if (argument == "--road=monitor-file")
             MonitorFileRoad = true;
+        else if (argument == "--window-waits")
+            WindowWaits = true;
         else if (argument.rfind("--period-ms=", 0) == 0)
             ServerPeriodMs = std::clamp(std::stod(argument.substr(12)), 0.05, 50.0);
         else if (argument.rfind("--window-s=", 0) == 0)
@@ -482,6 +507,7 @@ int main(int argc, char** argv) {
         KeptPictures = run.KeptPictures;
         GuiWaitMs = run.GuiWaitMs;
         GuiCpuMs = run.GuiCpuMs;
+        GuiRoundHeldMs = run.GuiRoundHeldMs;
         const double simulatedSeconds = static_cast<double>(CycleMs.size()) * 0.050;
         if (CycleMs.empty()) continue;
         std::printf("--- %s (%s road)\n", run.Label.c_str(),
@@ -527,6 +553,11 @@ int main(int argc, char** argv) {
             "time longest %.1f ms; turns of 50 ms or more %zu\n",
             Percentile(GuiWaitMs, 1.0), Percentile(GuiWaitMs, 0.99), Percentile(GuiCpuMs, 1.0),
             static_cast<size_t>(std::count_if(GuiHeldMs.begin(), GuiHeldMs.end(), [](double ms) { return ms >= 50; })));
+        std::printf(
+            "window turns less the time its thread waited for a core (what the rounds held it): median %.2f ms, "
+            "99th %.2f ms, longest %.1f ms; reference 50 ms; longest / reference %.2f (goal: below 1)\n",
+            Percentile(GuiRoundHeldMs, 0.5), Percentile(GuiRoundHeldMs, 0.99), Percentile(GuiRoundHeldMs, 1.0),
+            Percentile(GuiRoundHeldMs, 1.0) / 50);
         std::printf("resident memory by simulated minute (MB):");
         for (long kb : RssKb) std::printf(" %.0f", kb / 1024.0);
         std::printf(" (goal: flat once the histories hold their window)\n");
