@@ -13,8 +13,11 @@
 // side (in this process, not counted) collects every frame into its monitor feeder and writes a block every
 // 1.3 s to the client's monitor data file; the client reads it every 300 ms and refreshes the view every
 // 50 ms, as its poll thread does. A thread beside the rounds stands for the window's: every 20 ms it takes
-// the curve data lock and composes the panel, and the longest of its turns (wait and work) is printed beside
-// the 50 ms a round may hold the window. --shown=N shows N of the 200 channels, several to an area;
+// the curve data lock as the window's repaint does (a bounded wait, else the last picture stays) and composes
+// the panel, and the longest of its turns (wait and work) is printed beside the 50 ms a round may hold the
+// window, with the turns that kept their last picture, and the turns less the time the thread waited for a
+// core (what the rounds held it on a loaded machine); --window-waits makes it wait as long as a round holds
+// the curve data, as a mouse handler does. --shown=N shows N of the 200 channels, several to an area;
 // --period-ms=P makes the server write a frame every P ms (a plant's server: --period-ms=2 --shown=200, on
 // both roads), and --window-s=S keeps S s of history instead of the program's window; the bound of what the
 // histories hold is printed beside the resident memory. Times per
@@ -44,6 +47,7 @@
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/online/PanelOnline.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/CurveDataHolds.h"
 #include "datasources/LogicalSignalList.h"
 #include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
@@ -80,6 +84,7 @@ int Minutes = 10;
 int ShownChannels = kShownAreas;  // --shown=N: N channels in the 32 areas, one area after the other
 bool MapViewShown = false;
 bool MonitorFileRoad = false;
+bool WindowWaits = false;
 // The client's share of one core that the last round measured on each road (200 channels, %).
 constexpr double kLastRoundRingShare = 8.3;
 constexpr double kLastRoundMonitorFileShare = 18.2;
@@ -99,6 +104,29 @@ std::vector<double> RoundMs;
 std::vector<long> RssKb;  // at the start and after every simulated minute
 double ClientCpuSeconds = 0;
 std::vector<double> GuiHeldMs;  // each turn of the window's thread: the wait for the curve data and its part
+int64_t KeptPictures = 0;       // turns that did not get the curve data in time and kept the last picture
+std::vector<double> GuiWaitMs;  // of each turn: its wait for the curve data alone
+std::vector<double> GuiCpuMs;   // of each turn: the CPU time of the window's thread (its wait and its part)
+// Of each turn: its wall-clock time less the time the window's thread, ready to run, waited for a core
+// (the kernel's run delay of the thread): what the rounds held it, without the machine's load.
+std::vector<double> GuiRoundHeldMs;
+
+// The time this thread has waited for a core since it started, ms (the kernel's schedstat; 0 without it).
+double ThreadRunDelayMs() {
+    std::FILE* file = std::fopen("/proc/thread-self/schedstat", "r");
+    if (file == nullptr) return 0;
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    const int read = std::fscanf(file, "%llu %llu", &running, &waiting);
+    std::fclose(file);
+    return read == 2 ? static_cast<double>(waiting) / 1e6 : 0;
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // The window's thread beside the rounds: every 20 ms it takes the curve data, as a paint or a mouse event
 // does, and composes the panel, as the GUI part of an online refresh does. What a turn took is the time a
@@ -118,13 +146,24 @@ private:
     void run() {
         while (!stop_) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuBefore = ThreadCpuSeconds();
+            const double delayBefore = ThreadRunDelayMs();
             {
-                const TCurveDataLock lock = LockCurveData();
-                if (AreaCount > 0) ComposePanel(true);
+                // As the window's repaint takes it: a bounded wait, else the last picture stays
+                // (--window-waits: as a mouse handler takes it, waiting as long as a round holds it).
+                const TCurveDataLock lock = WindowWaits ? LockCurveData() : LockCurveDataForRepaint();
+                GuiWaitMs.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                if (!lock.owns_lock())
+                    ++KeptPictures;
+                else if (AreaCount > 0)
+                    ComposePanel(true);
             }
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             GuiHeldMs.push_back(ms);  // read once the thread is joined
+            GuiCpuMs.push_back((ThreadCpuSeconds() - cpuBefore) * 1000);
+            GuiRoundHeldMs.push_back(std::max(0.0, ms - (ThreadRunDelayMs() - delayBefore)));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -142,14 +181,12 @@ struct TRunFigures {
     double ClientCpuSeconds = 0;
     double DrawSeconds = 0;
     std::vector<double> GuiHeldMs;
+    int64_t KeptPictures = 0;
+    std::vector<double> GuiWaitMs;
+    std::vector<double> GuiCpuMs;
+    std::vector<double> GuiRoundHeldMs;
 };
 std::vector<TRunFigures> Runs;
-
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // The panel's refresh as the shared-memory road runs it: window, transforms and drawing of every area.
 class DrawingPanel : public CurvePanelHooks {
@@ -362,6 +399,10 @@ void RunMinutes(const std::string& label) {
     ClientCpuSeconds = 0;
     DrawSeconds = 0;
     GuiHeldMs.clear();
+    KeptPictures = 0;
+    GuiWaitMs.clear();
+    GuiCpuMs.clear();
+    GuiRoundHeldMs.clear();
     static int32_t index = 0;
     RssKb.push_back(bench::CurrentRssKb());
     WindowThread.start();
@@ -370,7 +411,8 @@ void RunMinutes(const std::string& label) {
         RssKb.push_back(bench::CurrentRssKb());
     }
     WindowThread.stop();
-    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds, GuiHeldMs});
+    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds, GuiHeldMs,
+                    KeptPictures, GuiWaitMs, GuiCpuMs, GuiRoundHeldMs});
 }
 
 void BM_OnlineCycleMinutes(benchmark::State& state) {
@@ -441,6 +483,8 @@ int main(int argc, char** argv) {
             MapViewShown = true;
         else if (argument == "--road=monitor-file")
             MonitorFileRoad = true;
+        else if (argument == "--window-waits")
+            WindowWaits = true;
         else if (argument.rfind("--period-ms=", 0) == 0)
             ServerPeriodMs = std::clamp(std::stod(argument.substr(12)), 0.05, 50.0);
         else if (argument.rfind("--window-s=", 0) == 0)
@@ -460,6 +504,10 @@ int main(int argc, char** argv) {
         ClientCpuSeconds = run.ClientCpuSeconds;
         DrawSeconds = run.DrawSeconds;
         GuiHeldMs = run.GuiHeldMs;
+        KeptPictures = run.KeptPictures;
+        GuiWaitMs = run.GuiWaitMs;
+        GuiCpuMs = run.GuiCpuMs;
+        GuiRoundHeldMs = run.GuiRoundHeldMs;
         const double simulatedSeconds = static_cast<double>(CycleMs.size()) * 0.050;
         if (CycleMs.empty()) continue;
         std::printf("--- %s (%s road)\n", run.Label.c_str(),
@@ -496,6 +544,20 @@ int main(int argc, char** argv) {
             "(goal: below 1)\n",
             GuiHeldMs.size(), Percentile(GuiHeldMs, 0.5), Percentile(GuiHeldMs, 0.99),
             Percentile(GuiHeldMs, 1.0), Percentile(GuiHeldMs, 1.0) / 50);
+        std::printf("window turns that kept the last picture (the curve data not within %lld ms): %lld of %zu\n",
+                    static_cast<long long>(kRepaintCurveDataWait.count()), static_cast<long long>(KeptPictures),
+                    GuiHeldMs.size());
+        // A turn far longer than its wait and its own CPU time waited for a core: the machine's, not a round's.
+        std::printf(
+            "window turns, parts: wait for the curve data longest %.1f ms, 99th %.2f ms; the thread's own CPU "
+            "time longest %.1f ms; turns of 50 ms or more %zu\n",
+            Percentile(GuiWaitMs, 1.0), Percentile(GuiWaitMs, 0.99), Percentile(GuiCpuMs, 1.0),
+            static_cast<size_t>(std::count_if(GuiHeldMs.begin(), GuiHeldMs.end(), [](double ms) { return ms >= 50; })));
+        std::printf(
+            "window turns less the time its thread waited for a core (what the rounds held it): median %.2f ms, "
+            "99th %.2f ms, longest %.1f ms; reference 50 ms; longest / reference %.2f (goal: below 1)\n",
+            Percentile(GuiRoundHeldMs, 0.5), Percentile(GuiRoundHeldMs, 0.99), Percentile(GuiRoundHeldMs, 1.0),
+            Percentile(GuiRoundHeldMs, 1.0) / 50);
         std::printf("resident memory by simulated minute (MB):");
         for (long kb : RssKb) std::printf(" %.0f", kb / 1024.0);
         std::printf(" (goal: flat once the histories hold their window)\n");
@@ -505,6 +567,8 @@ int main(int argc, char** argv) {
             "server side write rate: %.0f frames/s of %d channels; needed 20000 frames/s; ratio %.1f\n",
             writeRate, kChannels, writeRate / 20000);
     }
+    // QOR_CURVE_DATA_TRACE=1: which phase of the rounds held the curve data how long.
+    if (CurveDataHoldsTraced()) std::printf("%s", CurveDataHoldReport().c_str());
     std::printf("curves drawn %lld, samples drawn %lld\n", static_cast<long long>(RealtimeDrawCounts.Curves),
                 static_cast<long long>(RealtimeDrawCounts.Samples));
     if (Runs.size() == 2) {

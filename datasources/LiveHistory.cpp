@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "datasources/CurveDataHolds.h"
 #include "datasources/OnlineState.h"
 #include "datasources/PageAdvice.h"
 #include "model/CurveModel.h"
@@ -120,6 +121,7 @@ size_t LiveHistoryRoom(size_t cutAbove, size_t appending) {
 
 void PrepareLiveAppend(int32_t bufferIndex, size_t appending, size_t window, size_t cutAbove, bool stamped) {
     if (!isLiveBuffer(bufferIndex)) return;
+    const TCurveDataHold hold("a history's room taken before an append");
     std::vector<float>& values = CurveValues[static_cast<size_t>(bufferIndex)];
     std::vector<double>& times = CurveTimes[static_cast<size_t>(bufferIndex)];
     // A history past its cut whose cut after the cycle did not come (its cycle's thread has not tended it
@@ -161,6 +163,7 @@ void TendLiveHistories() {
         if (!first) HandCurveDataToWaiters();
         first = false;
         const TCurveDataLock lock = LockCurveData();
+        const TCurveDataHold hold("a history's cut-back");
         if (!isLiveBuffer(bufferIndex)) continue;
         const std::vector<double>& times = CurveTimes[static_cast<size_t>(bufferIndex)];
         if (TimeStampsRevision(TimeStampsId(times)) != note.Revision) continue;

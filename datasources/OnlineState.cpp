@@ -10,8 +10,8 @@ std::atomic<double> ServerClockOffset{0.0};
 
 namespace {
 
-std::recursive_mutex& curveDataMutex() {
-    static std::recursive_mutex mutex;
+std::recursive_timed_mutex& curveDataMutex() {
+    static std::recursive_timed_mutex mutex;
     return mutex;
 }
 
@@ -27,6 +27,15 @@ TCurveDataLock LockCurveData() {
     if (lock.owns_lock()) return lock;
     ++curveDataWaiters;
     lock.lock();
+    --curveDataWaiters;
+    return lock;
+}
+
+TCurveDataLock LockCurveDataForRepaint() {
+    TCurveDataLock lock(curveDataMutex(), std::try_to_lock);
+    if (lock.owns_lock()) return lock;
+    ++curveDataWaiters;
+    lock.try_lock_for(kRepaintCurveDataWait);
     --curveDataWaiters;
     return lock;
 }

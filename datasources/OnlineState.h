@@ -9,7 +9,15 @@
 // buffer headers, the view and data range or the area pictures, so that no vector is checked on one
 // thread and changed on another meanwhile. The lock is recursive (a refresh may call another that locks).
 // Worker threads never wait for the GUI thread while they hold it.
+//
+// The window's repaint of the live view (the GUI part of an online refresh, the panel's paint) is the one
+// reader that waits for the curve data only a bounded time: what holds it is short as a rule (a read cycle,
+// one area's drawing), but a holder that a busy machine took off its core, or the first cycle that gives
+// every history its memory, may hold it longer than a window may stand still. Without the curve data in
+// time the repaint keeps the picture shown last and asks again on the next tick; it never reads the curve
+// data without the lock, so it shows whole cycles as every holder does.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace qor {
@@ -21,8 +29,14 @@ extern std::atomic<double> OnlineTimeSpan;
 // the read cycle in steps of 0.5 s.
 extern std::atomic<double> ServerClockOffset;
 
-using TCurveDataLock = std::unique_lock<std::recursive_mutex>;
+using TCurveDataLock = std::unique_lock<std::recursive_timed_mutex>;
 TCurveDataLock LockCurveData();
+// How long the window's repaint waits for the curve data, and when it asks again after it did not get it.
+constexpr std::chrono::milliseconds kRepaintCurveDataWait{20};
+constexpr std::chrono::milliseconds kRepaintRetry{50};
+// The curve data for the window's repaint: owned when it came within kRepaintCurveDataWait (at once on a
+// thread that holds it already), else not owned and the caller keeps its last picture.
+TCurveDataLock LockCurveDataForRepaint();
 // Between two steps of a long piece of work that takes the lock step by step (the online refresh's areas),
 // with the lock given up: lets the threads that wait for it take it first (a thread that lets go of a
 // mutex and takes it again at once would otherwise take it before a waiter wakes). Waits for them 2 ms at

@@ -13,6 +13,7 @@
 
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/CurveDataHolds.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/LiveBreaks.h"
@@ -530,6 +531,7 @@ void putOnTimeLine(const TTimeLineTarget& target, const uint8_t* newValues, cons
     info.SampleCount = static_cast<int32_t>(std::min<size_t>(held, INT32_MAX));
     if (target.Kind != kValueKindText) {
         NoteLiveAppend(bufferIndex, n, window, cutAbove);
+        const TCurveDataHold filesHold("the online files");
         WriteOnlineChannelFiles(target.ConnectionNumber, target.Channel, target.Kind, newValues, newTimes,
                                 static_cast<int32_t>(n), timeLine);
     }
@@ -766,6 +768,7 @@ bool ReadOnlineData() {
     if (StopOnlinePoll) return false;
     if (RealtimeDataMode && !RamOnlineActive) readMonitorBlockAhead();
     const TCurveDataLock lock = LockCurveData();
+    const TCurveDataHold hold("the read cycle");
     const TConfigurationRound configuration;
     bool appended = false;
     if (RealtimeDataMode) {
@@ -798,6 +801,9 @@ bool ReadOnlineData() {
                 const TCurveSlot& slot = CurveSlots[area][s];
                 if (slot.ConnectionNumber < -1 || slot.ChannelNumber <= 0) continue;
                 try {
+                    const TCurveDataHold slotHold(slot.SourceKind == kLogicalSourceKind
+                                                      ? "the read cycle's live logical"
+                                                      : "the read cycle's channel append");
                     if (slot.SourceKind == kLogicalSourceKind)
                         appendLogicalSlot(*configuration, slot);
                     else
@@ -828,6 +834,7 @@ bool ReadOnlineData() {
 
 void FinishLiveLogicals() {
     const TCurveDataLock lock = LockCurveData();
+    const TCurveDataHold hold("the live logicals' history");
     if (!RealtimeDataMode) return;
     const TConfigurationRound configuration;
     FormulaHooks& formula = FormulaHooksInUse();

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "datasources/CoordinationFlags.h"
+#include "datasources/CurveDataHolds.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
 #include "model/ConditionLog.h"
@@ -1220,6 +1222,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // The slots, the block and the curve buffers are shared with the GUI thread and the poll thread: the
     // packing and the read cycle hold the curve data lock, and OnlineReadBusy is set only inside it.
     TCurveDataLock lock = LockCurveData();
+    std::optional<TCurveDataHold> hold(std::in_place, "the ring copy's round (lists, packs, the read cycle)");
     // The hold is measured once the curve data is the copy's: a drawing that held it held this round too.
     const auto released = std::chrono::steady_clock::now();
     const double heldMs =
@@ -1268,7 +1271,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
     span.BlockAnnounced = announcedFrames > 0;
     const int32_t placeBefore = LastRingFrame;
-    const int items = PackRamOnlineBlock(span, LastRingFrame);
+    const int items = [&] {
+        const TCurveDataHold packing("the ring copy's packing");
+        return PackRamOnlineBlock(span, LastRingFrame);
+    }();
     if (items == kPackFaulted) {
         // A ring shrank between its check and the copy: this round is skipped, and the next one, which
         // leaves that ring out, takes its frames from the other rings.
@@ -1278,6 +1284,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         CopyLog().report(kCopyFaultCondition, kCodeCopyFault,
                          "a ring lost bytes while its frames were copied; the round is skipped");
         OnlineReadBusy = false;
+        hold.reset();
         lock.unlock();
         CallRefreshOnlineView();
         return false;
@@ -1296,6 +1303,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
     OnlineFramesLostBeforeBlock.clear();
     OnlineReadBusy = false;
+    hold.reset();
     lock.unlock();
     CallRefreshOnlineView();
     return true;

@@ -27,6 +27,7 @@
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/CurveDataHolds.h"
 #include "datasources/LiveBreaks.h"
 #include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
@@ -659,6 +660,7 @@ bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
     for (int area = 1; area <= kAreaCount; ++area) {
         if (area > 1) HandCurveDataToWaiters();
         const TCurveDataLock lock = LockCurveData();
+        const TCurveDataHold hold("an area's live drawing");
         if (!prepare(area)) return false;
         RealtimeDrawBusy = true;
         countAreasForRealtime(area);

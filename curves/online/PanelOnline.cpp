@@ -9,6 +9,7 @@
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/transforms/DerivedSeries.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/CurveDataHolds.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/ConfigurationSnapshot.h"
@@ -106,6 +107,7 @@ bool RefreshOnline() {
     const TConfigurationRound configuration;  // one configuration for the whole drawing
     {
         const TCurveDataLock lock = LockCurveData();
+        const TCurveDataHold hold("the live view's move");
         ViewEndTime = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
         ViewBeginTime = ViewEndTime - OnlineWindowDays(PlotWidth, TimeBase);
         GridPhaseMs = AdvanceGridPhase(GridPhaseMs, OnlineLastViewBegin, ViewBeginTime, GridStepMs);

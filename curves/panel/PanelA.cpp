@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "curves/PanelExtensions.h"
@@ -258,7 +259,13 @@ void TPanelA::showComposedPicture() {
 }
 
 void TPanelA::paintEvent(QPaintEvent* event) {
-    const TCurveDataLock lock = LockCurveData();
+    const TCurveDataLock lock = LockCurveDataForRepaint();
+    if (!lock.owns_lock()) {
+        // The panel paints every pixel it is asked for (an opaque paint), so leaving them keeps the picture
+        // it showed last; the paint comes again a tick later.
+        QTimer::singleShot(kRepaintRetry, this, [this] { update(); });
+        return;
+    }
     QPainter painter(this);
     painter.fillRect(event->rect(), BackgroundColor());
     if (AreaCount <= 0 || PanelBackBuffer.isNull()) return;

@@ -20,9 +20,11 @@ namespace {
 
 // The GUI part of an online refresh: statistics between the cursors, the grid, the captions, the
 // composition and the window's repaint.
+// Without the curve data in time (LockCurveDataForRepaint) the window keeps its picture: the next round's
+// refresh asks again.
 void finishOnlineRefresh(TPanelWindow& panel) {
-    const TCurveDataLock lock = LockCurveData();
-    if (!MonitoringOn || ProgramClosing) return;
+    const TCurveDataLock lock = LockCurveDataForRepaint();
+    if (!lock.owns_lock() || !MonitoringOn || ProgramClosing) return;
     RefreshCursorStatistics();
     for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) DrawAreaCaption(area);
     if (PanelExtensions.NavigatorRefresh) PanelExtensions.NavigatorRefresh();
