@@ -118,6 +118,19 @@ TEST_F(NumberFieldChecks, ValuesAFieldWouldKeepAsAnotherValueAreRefused) {
     EXPECT_TRUE(ReadNumberField("1.2.3.4-5", ConnectionFieldRule(&TConnectionFields::PlcIp), value));
 }
 
+// Found by an attack, not mended: the area range dialog and the logical editor's limits read through the
+// single-precision rule, which accepts 16777217; the value is then kept as a float and shown again (and
+// written to Logicals.ini) as 16777216.000. The rule should refuse a text whose single-precision copy,
+// written with the field's three decimals, is another number than the one typed.
+TEST_F(NumberFieldChecks, DISABLED_AWholeNumberSinglePrecisionCannotHoldIsRefused) {
+    double value = 0;
+    for (const char* text : {"16777217", "-16777217", "123456789"})
+        EXPECT_FALSE(ReadNumberField(text, SingleRule(), value))
+            << text << " kept as " << static_cast<float>(value);
+    EXPECT_TRUE(ReadNumberField("16777216", SingleRule(), value));
+    EXPECT_TRUE(ReadNumberField("0.1", SingleRule(), value)) << "the same number at three decimals";
+}
+
 TEST_F(NumberFieldChecks, RefusalsNameTheFieldAndItsRange) {
     EXPECT_EQ(NumberFieldRefusal("Days", "abc", HistoryDaysRule()),
               "Days: \"abc\" is not accepted. Enter a whole number from 15 to 1080.");
