@@ -301,6 +301,24 @@ TEST_F(TreeConfigMenus, GridRefusesTextsConfigCsvWouldStoreOtherwise) {
     }
 }
 
+// Found by an attack, not mended: the type column takes a text that is none of the types the window lists
+// under the table ("FOO"); Ok keeps it, and "confirm and save all to Config.csv" writes it into the
+// server's configuration. It should be refused with the channel and the column named, and nothing stored.
+TEST_F(TreeConfigMenus, DISABLED_GridRefusesATypeNotInTheList) {
+    const std::vector<qor::TConnection> before = qor::Connections;
+    mainTree().Select(connectionNode(0));
+    boxes.texts.clear();
+    WhenShown<qor::TFormEditVars>([&](qor::TFormEditVars& dialog) {
+        dialog.StringGrid1()->item(0, 2)->setText("FOO");
+        dialog.findChild<QPushButton*>("BitBtn1")->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(boxes.texts.size(), 1u);
+        if (dialog.isVisible()) dialog.findChild<QPushButton*>("BitBtn2")->click();
+    });
+    window->EditVariable1Click();
+    EXPECT_TRUE(qor::Connections == before);
+}
+
 // A connection without channels shows one row that holds no channel: nothing can be typed, pasted or
 // deleted there (it would be dropped on Ok without a word), and Ok writes nothing.
 TEST_F(TreeConfigMenus, GridRowOfAConnectionWithoutChannelsTakesNothing) {
