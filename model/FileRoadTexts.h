@@ -46,7 +46,8 @@ enum TFileRoadTextKey : int {
     kHeldLogicalsKey = 1275,
     kHeldScreenFileKey = 1276,
     kAppendFailedKey = 1277,      // %1: the file, %2: the reason
-    kNotTextKey = 1278,           // %1: the file
+    kNotTextKey = 1278,           // %1: the file, refused as the target of a save
+    kNotTextOpenedKey = 1231,     // %1: the file, refused as an input
     kKindDocumentKey = 1279,
     kReadAsTextKey = 1267,             // %1: the file
     kSimulationLogKey = 1268,          // %1: the file, %2: the log's folder
