@@ -64,6 +64,12 @@ enum TFileRoadTextKey : int {
     kKindAlarmHistoryKey = 1055,
     kKindPointTableKey = 1056,
     kFileNotWrittenKey = 1057,  // %1: the file, %2: the reason
+    kLongTermStepKey = 1232,
+    kLongTermNoConfigurationKey = 1233,
+    kLongTermNoFolderKey = 1234,       // %1: the folder, %2: the reason
+    kLongTermWriteFailedKey = 1235,    // %1: the file, %2: the reason
+    kLongTermNotWrittenKey = 1236,     // %1: the file
+    kLongTermNotRenamedKey = 1237,     // %1: the file made, %2: its name, %3: the reason
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.
