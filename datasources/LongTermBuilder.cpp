@@ -20,6 +20,7 @@
 #include "model/SystemSettings.h"
 #include "model/Systems.h"
 #include "platform/ByteLayout.h"
+#include "platform/FileWriter.h"
 #include "platform/PlatformPaths.h"
 #include "platform/ReadOpening.h"
 #include "platform/SystemReason.h"
@@ -147,10 +148,20 @@ void RemoveWorkFiles(const std::vector<std::string>& files, const std::string& w
     std::filesystem::remove(workFolder, ignored);  // only when empty
 }
 
+// The merge's one message for a file it could not write: the file it was making and the true reason, told
+// in place of the writer's own telling of each failed file.
+std::string WriteFailureText(TWriteFailuresTaken& failures, const std::string& target) {
+    if (failures.failures().empty()) return FileRoadText(kLongTermNotWrittenKey, {ShownFileName(target)});
+    failures.claim();
+    return FileRoadText(kLongTermWriteFailedKey,
+                        {ShownFileName(target), SystemReason(failures.failures().front().Error)});
+}
+
 TLongTermResult WriteLongTermFile(const TLongTermRequest& request, const TLongTermRange& range,
                                   const std::string& folder, const std::string& workFolder,
                                   const std::string& target, TWorkProgress& progress) {
     TLongTermResult result;
+    TWriteFailuresTaken failures;
     progress.setTotal(
         static_cast<uint64_t>(ForEachLongTermStep(range, request.StepSeconds, [](double) { return true; })));
     PrepareLongTermWriter(range.Start);
@@ -195,7 +206,7 @@ TLongTermResult WriteLongTermFile(const TLongTermRequest& request, const TLongTe
         result.Cancelled = progress.cancelled();
         if (!result.Cancelled)
             result.Error = ofNothing ? FileRoadText(kNoSnapshotKey, {ShownFileName(folder)})
-                                     : "The data file could not be written (the reason is in the daily log).";
+                                     : WriteFailureText(failures, target);
         RemoveWorkFiles(result.FileNames, workFolder);
         result.FileNames.clear();
         return result;
@@ -212,8 +223,8 @@ TLongTermResult WriteLongTermFile(const TLongTermRequest& request, const TLongTe
         std::error_code error;
         std::filesystem::rename(result.FileNames[n], name, error);
         if (error) {
-            result.Error = "The data file \"" + ShownFileName(result.FileNames[n]) + "\" could not be renamed to \"" + name +
-                           "\": " + SystemReason(error);
+            result.Error = FileRoadText(kLongTermNotRenamedKey, {ShownFileName(result.FileNames[n]),
+                                                                 ShownFileName(name), SystemReason(error)});
             finished.push_back(result.FileNames[n]);
         } else {
             finished.push_back(name);
@@ -287,11 +298,11 @@ TLongTermResult RunLongTermBuild(const TLongTermRequest& request, TWorkProgress&
                                  const TBackgroundRunner& runInBackground) {
     TLongTermResult result;
     if (request.StepSeconds < kLongTermMinStepSeconds || request.StepSeconds > kLongTermMaxStepSeconds) {
-        result.Error = "The time base must lie between 1 and 60 seconds.";
+        result.Error = FileRoadText(kLongTermStepKey);
         return result;
     }
     if (ConnectionCount < 1) {
-        result.Error = "No acquisition configuration is loaded: the snapshots cannot be taken apart.";
+        result.Error = FileRoadText(kLongTermNoConfigurationKey);
         return result;
     }
     const TLongTermRange range = LongTermRange(request.Day1, request.Day2);
@@ -308,7 +319,7 @@ TLongTermResult RunLongTermBuild(const TLongTermRequest& request, TWorkProgress&
     std::error_code error;
     std::filesystem::create_directories(workFolder, error);
     if (error) {
-        result.Error = "The folder \"" + ShownFileName(workFolder) + "\" cannot be created: " + SystemReason(error);
+        result.Error = FileRoadText(kLongTermNoFolderKey, {ShownFileName(workFolder), SystemReason(error)});
         return result;
     }
     const TLongTermSettingsScope scope(request.StepSeconds, workFolder);

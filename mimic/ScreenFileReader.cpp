@@ -222,7 +222,7 @@ TScreenFileInfo ReadScreenFile(const std::string& path, TMimicScreenModel& model
     const IniFile ini(path);
     if (ini.notText()) {
         info.Refused = true;
-        info.Refusal = FileRoadText(kNotTextKey, {ShownFileName(path)});
+        info.Refusal = FileRoadText(kNotTextOpenedKey, {ShownFileName(path)});
         return info;
     }
 

@@ -46,7 +46,8 @@ enum TFileRoadTextKey : int {
     kHeldLogicalsKey = 1275,
     kHeldScreenFileKey = 1276,
     kAppendFailedKey = 1277,      // %1: the file, %2: the reason
-    kNotTextKey = 1278,           // %1: the file
+    kNotTextKey = 1278,           // %1: the file, refused as the target of a save
+    kNotTextOpenedKey = 1231,     // %1: the file, refused as an input
     kKindDocumentKey = 1279,
     kReadAsTextKey = 1267,             // %1: the file
     kSimulationLogKey = 1268,          // %1: the file, %2: the log's folder
@@ -63,6 +64,12 @@ enum TFileRoadTextKey : int {
     kKindAlarmHistoryKey = 1055,
     kKindPointTableKey = 1056,
     kFileNotWrittenKey = 1057,  // %1: the file, %2: the reason
+    kLongTermStepKey = 1232,
+    kLongTermNoConfigurationKey = 1233,
+    kLongTermNoFolderKey = 1234,       // %1: the folder, %2: the reason
+    kLongTermWriteFailedKey = 1235,    // %1: the file, %2: the reason
+    kLongTermNotWrittenKey = 1236,     // %1: the file
+    kLongTermNotRenamedKey = 1237,     // %1: the file made, %2: its name, %3: the reason
 };
 
 // The text of the key in the chosen language with %1, %2, ... filled by the arguments.

@@ -1,6 +1,7 @@
 #include "online/AlarmLog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,13 +9,14 @@
 #include <set>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "platform/FileWriter.h"
 #include "platform/IniFile.h"
-#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -42,19 +44,15 @@ std::string FolderRoot(const std::string& folder) {
     return ExeDir + "/" + folder;
 }
 
-void WriteAlarmEntryLocked(const std::string& folder, const std::string& section, const std::string& key,
-                           const std::string& value, double time) {
-    if (section.empty() || value.empty() || time == 0) return;
-    const std::string fileName = AlarmLogFilePath(folder, AlarmDateText(time), AlarmHourText(time));
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), error);
-    if (error) return;
-    IniFile file(fileName);
-    if (file.writeString(section, key, value)) file.updateFile();
-}
+// A write to an alarm file that failed, told once the files are free (see TellAlarmFileFailures).
+struct TAlarmFileFailure {
+    std::string FileName;
+    int Error = 0;
+    TWriteStep Step = TWriteStep::Write;
+};
 
-// Creates every missing folder on the way to the file; reports the first that cannot be made.
-bool MakeFolders(const std::string& fileName) {
+// Creates every missing folder on the way to the file; the first that cannot be made is the file's failure.
+bool MakeFolders(const std::string& fileName, std::vector<TAlarmFileFailure>& failures) {
     const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
     std::error_code error;
     if (folder.empty() || std::filesystem::is_directory(folder, error)) return true;
@@ -63,12 +61,37 @@ bool MakeFolders(const std::string& fileName) {
         partial /= part;
         if (std::filesystem::is_directory(partial, error)) continue;
         if (!std::filesystem::create_directory(partial, error) && !std::filesystem::is_directory(partial)) {
-            WriteLogLine(true, "Alarm", 1000,
-                         "The \"" + ShownFileName(partial.string()) + "\" directory is not created successfully!");
+            // A file under the folder's name is no folder.
+            const int reason = error && error.value() != EEXIST ? error.value() : ENOTDIR;
+            failures.push_back({fileName, reason, TWriteStep::Folder});
             return false;
         }
     }
     return true;
+}
+
+// One entry written into the hour's file, which is read and written whole; a failure is added to `failures`.
+void WriteAlarmEntryLocked(const std::string& folder, const std::string& section, const std::string& key,
+                           const std::string& value, double time, std::vector<TAlarmFileFailure>& failures) {
+    if (section.empty() || value.empty() || time == 0) return;
+    const std::string fileName = AlarmLogFilePath(folder, AlarmDateText(time), AlarmHourText(time));
+    if (!MakeFolders(fileName, failures)) return;
+    IniFile file(fileName);
+    if (!file.writeString(section, key, value) || file.updateFile()) return;
+    if (file.refusal() == TIniRefusal::NotWritten)
+        failures.push_back({fileName, file.writeOutcome().Error, file.writeOutcome().Step});
+    else if (file.readError() != 0)
+        failures.push_back({fileName, file.readError(), TWriteStep::Create});
+    else  // bytes that are no alarm file are kept as they are, and the refusal goes to the log
+        WriteLogLine(true, "Alarm", 1001, IniFileMessage(file));
+}
+
+// Told with the files free, through the writer's rule for files that grow: the first failure of a file once,
+// again only after a write to it succeeded.
+void TellAlarmFileFailures(const std::vector<TAlarmFileFailure>& failures) {
+    for (const TAlarmFileFailure& failure : failures)
+        TellWriteFailure(failure.FileName, failure.Error, failure.Step);
+    TellQueuedAppendFailures();
 }
 
 }  // namespace
@@ -140,6 +163,7 @@ bool AlarmLogPending() {
 }
 
 void FlushAlarmBuffers() {
+    std::vector<TAlarmFileFailure> failures;
     {
         std::lock_guard files(FileMutex);
         TAlarmLogQueue taken;
@@ -150,36 +174,44 @@ void FlushAlarmBuffers() {
         }
         for (size_t f = 0; f < taken.FileNames.size(); ++f) {
             const std::string& fileName = taken.FileNames[f];
-            if (fileName.empty() || !MakeFolders(fileName)) continue;
+            if (fileName.empty() || !MakeFolders(fileName, failures)) continue;
             std::string text;
             for (const TQueuedEntry& entry : taken.Entries[f]) text += AlarmEntryText(entry.Row);
             AppendToFileChecked(fileName, text);
         }
     }
     // Told with the files free: the window's thread takes FileMutex for its own alarm entries.
-    TellQueuedAppendFailures();
+    TellAlarmFileFailures(failures);
 }
 
 void WriteAlarmEntry(const std::string& folder, const std::string& section, const std::string& key,
                      const std::string& value, double time) {
-    std::lock_guard files(FileMutex);
-    WriteAlarmEntryLocked(folder, section, key, value, time);
+    std::vector<TAlarmFileFailure> failures;
+    {
+        std::lock_guard files(FileMutex);
+        WriteAlarmEntryLocked(folder, section, key, value, time, failures);
+    }
+    TellAlarmFileFailures(failures);
 }
 
 void RecordAlarmDuration(const std::string& folder, const std::string& section, const std::string& duration,
                          double startTime) {
-    std::lock_guard files(FileMutex);
+    std::vector<TAlarmFileFailure> failures;
     {
-        std::lock_guard lock(QueueMutex);
-        for (std::vector<TQueuedEntry>& entries : Queue.Entries)
-            for (TQueuedEntry& entry : entries)
-                if (entry.Section == section) {
-                    entry.Row[kAlarmColDuration] = duration;
-                    entry.Row[kAlarmColStatus].clear();
-                    return;
-                }
+        std::lock_guard files(FileMutex);
+        {
+            std::lock_guard lock(QueueMutex);
+            for (std::vector<TQueuedEntry>& entries : Queue.Entries)
+                for (TQueuedEntry& entry : entries)
+                    if (entry.Section == section) {
+                        entry.Row[kAlarmColDuration] = duration;
+                        entry.Row[kAlarmColStatus].clear();
+                        return;
+                    }
+        }
+        WriteAlarmEntryLocked(folder, section, "Duration", duration, startTime, failures);
     }
-    WriteAlarmEntryLocked(folder, section, "Duration", duration, startTime);
+    TellAlarmFileFailures(failures);
 }
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 // configuration, data folder and trigger put back after a build, a cancelled one and a failed one.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -19,9 +20,13 @@
 #include "main/NumpyOracle.h"
 #include "main/WaitFor.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/SystemSettings.h"
 #include "model/Systems.h"
+#include "model/UnitLang.h"
 #include "platform/ByteLayout.h"
+#include "platform/FileWriter.h"
+#include "platform/SystemReason.h"
 
 namespace qortest::datafile {
 namespace {
@@ -265,6 +270,38 @@ TEST_F(LongTermBuilderTest, CancelledAndFailedBuildsLeaveNoFileAndPutTheSettings
     const qor::TLongTermResult empty = qor::RunLongTermBuild({folder_, kMarch1, kMarch1, 60}, again, RunHere);
     EXPECT_FALSE(empty.Ok);
     EXPECT_NE(empty.Error.find("No acquisition configuration"), std::string::npos);
+}
+
+std::vector<qor::TWriteOutcome> LongTermFailuresTold;
+void RecordLongTermFailure(const qor::TWriteOutcome& outcome) {
+    LongTermFailuresTold.push_back(outcome);
+}
+
+// A merge whose data file cannot be written says so once, in the shown language, with the system's reason;
+// the writer's own telling of the failed file is left to it.
+TEST_F(LongTermBuilderTest, AFailedWriteIsToldOnceWithItsReasonInTheShownLanguage) {
+    writeSnapshot(kMarch1, 1.0f);
+    qor::InitLanguageTexts();
+    qor::InstallSystemReasonTexts(nullptr);
+    qor::SetAppendFailureReporter(RecordLongTermFailure);
+    LongTermFailuresTold.clear();
+    const int16_t savedLanguage = qor::CurrentLang;
+    qor::CurrentLang = 1;
+    // The disk is full when the data file's folder is to be made.
+    qor::InjectWriteFault({qor::TWriteStep::Folder, 1, ENOSPC});
+    qor::TWorkProgress progress;
+    const qor::TLongTermResult failed = qor::RunLongTermBuild({folder_, kMarch1, kMarch1, 60}, progress, RunHere);
+    qor::InjectWriteFault({});
+    const std::string reason = qor::SystemReason(ENOSPC);
+    qor::CurrentLang = savedLanguage;
+    qor::SetAppendFailureReporter(nullptr);
+    qor::SetSystemReasonHooks({});
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_TRUE(otherFiles().empty());
+    EXPECT_TRUE(LongTermFailuresTold.empty()) << "one message for one failure";
+    EXPECT_NE(failed.Error.find(reason), std::string::npos) << failed.Error;
+    EXPECT_EQ(failed.Error.find("daily log"), std::string::npos) << failed.Error;
+    expectSettingsBack();
 }
 
 }  // namespace

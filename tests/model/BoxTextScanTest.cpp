@@ -170,15 +170,12 @@ TEST(BoxTextScan, NoTextNamingAFileIsWrittenOutInEnglish) {
         "platform/PlatformPaths.cpp",
         "platform/LocalPipe.cpp",
         "platform/WindowMessages.cpp",
-        // Not yet from the table: a report job's result line, the long-term merge's result, the import
-        // texts kept as the peers word them, the server command's and alarm files' errors, the sound player,
-        // the digital meters' fallback title.
+        // Not yet from the table: a report job's result line, the import texts kept as the peers word them,
+        // the server command's errors, the sound player, the digital meters' fallback title.
         "app/shell/ReportJobFiles.cpp",
         "app/shell/ReportJobs.cpp",
-        "datasources/LongTermBuilder.cpp",
         "model/TagImports.cpp",
         "online/ServerCommands.cpp",
-        "online/AlarmLog.cpp",
         "online/OnlineChannelFiles.cpp",
         "online/AlarmThreads.cpp",
         "mimic/ScreenFileReader.cpp",

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "main/NumpyOracle.h"
 #include "online/AlarmHistory.h"
 #include "online/AlarmThreads.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 namespace {
@@ -107,6 +109,38 @@ TEST_F(AlarmLog, AnAlarmEndingAfterItsRowLeftTheListGetsItsDurationInTheLog) {
         }
         TearDown();
     }
+}
+
+std::vector<TWriteOutcome> AlarmFileFailuresTold;
+void RecordAlarmFileFailure(const TWriteOutcome& outcome) {
+    AlarmFileFailuresTold.push_back(outcome);
+}
+
+// A duration whose rewrite of the hour's file fails, and an entry whose folder cannot be made: each file's
+// failure is told once, with the reason, and the file keeps what it held.
+TEST_F(AlarmLog, AnAlarmFileThatCannotBeRewrittenIsToldOnce) {
+    SetAppendFailureReporter(RecordAlarmFileFailure);
+    AlarmFileFailuresTold.clear();
+    RaiseAlarms(1501);
+    FlushAlarmBuffers();
+    const std::string before = qortest::readText(LogFile());
+    InjectWriteFault({TWriteStep::Write, 1, ENOSPC});
+    EndLongAlarm();
+    InjectWriteFault({TWriteStep::Write, 1, ENOSPC});
+    WriteAlarmEntry("msAlarm", "again", "Duration", "00:00:01.000", SampleTime(0));
+    ASSERT_EQ(AlarmFileFailuresTold.size(), 1u) << "the second failure of the same file is not told again";
+    EXPECT_EQ(AlarmFileFailuresTold[0].FileName, LogFile());
+    EXPECT_EQ(AlarmFileFailuresTold[0].Error, ENOSPC);
+    EXPECT_EQ(qortest::readText(LogFile()), before);
+
+    AlarmFileFailuresTold.clear();
+    qortest::writeText(scratch.file("msBlocked"), "a file where the folder should be");
+    WriteAlarmEntry("msBlocked", "one", "Duration", "00:00:01.000", SampleTime(0));
+    WriteAlarmEntry("msBlocked", "two", "Duration", "00:00:01.000", SampleTime(0));
+    ASSERT_EQ(AlarmFileFailuresTold.size(), 1u);
+    EXPECT_EQ(AlarmFileFailuresTold[0].Step, TWriteStep::Folder);
+    EXPECT_EQ(AlarmFileFailuresTold[0].Error, ENOTDIR);
+    SetAppendFailureReporter(nullptr);
 }
 
 TEST_F(AlarmLog, TheFlushThreadWritesTheMovedRowsByItself) {

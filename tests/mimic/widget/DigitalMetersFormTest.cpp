@@ -228,6 +228,15 @@ TEST(ScreenSaving, AFileOfAnotherKindIsRefusedAndNeverWrittenOver) {
     EXPECT_FALSE(form.digitalMetersOpen(data));
     ASSERT_EQ(boxes.Texts.size(), 1u);
     EXPECT_NE(boxes.Texts[0].find(ShownFileName(data)), std::string::npos);
+    // The reason is the opening's, in the shown language, not that of a save into the file.
+    for (const int16_t language : {int16_t{1}, int16_t{0}}) {
+        CurrentLang = language;
+        boxes.Texts.clear();
+        EXPECT_FALSE(form.digitalMetersOpen(data));
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_NE(boxes.Texts[0], FileRoadText(kNotTextKey, {ShownFileName(data)}));
+        EXPECT_EQ(boxes.Texts[0], FileRoadText(kNotTextOpenedKey, {ShownFileName(data)})) << language;
+    }
     EXPECT_EQ(form.screenFileName(), screen);
     EXPECT_EQ(form.windowTitle(), title);
     EXPECT_EQ(form.model().list(MimicKind::LabelA).size(), 1u);
