@@ -8,9 +8,11 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "main/CodeOnly.h"
 #include "main/SourceFolders.h"
 
 namespace qortest {
@@ -33,10 +35,12 @@ struct TScanFindings {
 void scanFile(const std::filesystem::path& path, const std::string& relative, TScanFindings& findings) {
     std::ifstream file(path);
     ASSERT_TRUE(file.is_open()) << relative;
+    std::stringstream source;
+    source << file.rdbuf();
+    std::istringstream code(CodeOnly(source.str()));
     std::string function;
     std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+    for (int number = 1; std::getline(code, line); ++number) {
         std::smatch match;
         if (std::regex_match(line, match, kFunctionStart)) {
             function = match[1];
