@@ -7,6 +7,7 @@
 // Prints the ratios and the share of one core the feeder takes at that rate.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -143,10 +144,11 @@ void BM_ClientReadBlock(benchmark::State& state) {
     TOnlineBlockIndex index;
     size_t found = 0;
     uint32_t first = 0;
-    reader.ReadBlock(first, buffer, length);  // sizes the buffer
+    std::chrono::steady_clock::time_point writtenAt{};
+    reader.ReadBlock(first, buffer, length, writtenAt);  // sizes the buffer
     for (auto _ : state) {
         uint32_t last = 0;  // the same block again each time
-        reader.ReadBlock(last, buffer, length);
+        reader.ReadBlock(last, buffer, length, writtenAt);
         index.Build(buffer.data(), length, nullptr);
         found = 0;
         for (int k = 1; k <= kChannels; ++k)

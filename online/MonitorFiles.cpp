@@ -18,6 +18,7 @@
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "online/ClockSteps.h"
 #include "online/OnlineData.h"
 #include "online/OnlineKeystream.h"
 #include "online/PositionalIo.h"
@@ -234,6 +235,7 @@ void TMonitorDataReader::SetFileName(const std::string& fileName) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     fileName_ = fileName;
+    dating_.Forget();
 }
 
 std::string TMonitorDataReader::FileName() const {
@@ -245,6 +247,7 @@ void TMonitorDataReader::Close() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    dating_.Forget();
 }
 
 bool TMonitorDataReader::IsOpen() const {
@@ -253,8 +256,21 @@ bool TMonitorDataReader::IsOpen() const {
 }
 
 TMonitorRead TMonitorDataReader::ReadBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer,
-                                           uint32_t& length) {
+                                           uint32_t& length, std::chrono::steady_clock::time_point& writtenAt) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const auto lookAt = PassedTimeNow();
+    std::optional<std::chrono::nanoseconds> fileWrittenAt;
+    const TMonitorRead read = readBlock(lastCounter, buffer, length, fileWrittenAt);
+    writtenAt = lookAt;
+    if (read == TMonitorRead::NewBlock && fileWrittenAt)
+        writtenAt = dating_.Date(lookAt, *fileWrittenAt);
+    else
+        dating_.NoteLook(lookAt);
+    return read;
+}
+
+TMonitorRead TMonitorDataReader::readBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length,
+                                           std::optional<std::chrono::nanoseconds>& fileWrittenAt) {
     struct stat info {};
     // A file that was deleted and written anew is opened again: the old handle would never see a block.
     if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || info.st_nlink == 0)) {
@@ -293,6 +309,9 @@ TMonitorRead TMonitorDataReader::ReadBlock(uint32_t& lastCounter, std::vector<ui
         std::memcmp(check_.data(), head, kMonitorDataHeadBytes) != 0 ||
         std::memcmp(check_.data() + kMonitorDataHeadBytes, buffer.data(), payload) != 0)
         return TMonitorRead::Rewriting;
+    // Taken after the second read: the last write of the block that was found whole.
+    if (::fstat(fd_, &info) == 0)
+        fileWrittenAt = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
     ScrambleOnline(buffer.data(), payload, counter);
     lastCounter = counter;
     length = payload;

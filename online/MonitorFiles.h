@@ -13,11 +13,12 @@
 // What the online cycle calls (names kept stable for it):
 //  - MonitorId = MakeMonitorId() once per run, at the first switch-on;
 //  - MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId)) when the panel goes
-//    online; MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength) in
-//    each read cycle of the monitor-file source; MonitorDataFile.Close() at switch-off;
+//    online; MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength,
+//    writtenAt) in each read cycle of the monitor-file source; MonitorDataFile.Close() at switch-off;
 //  - UpdateMonitorRequestFile() whenever the shown channels change and at switch-on;
 //    DeleteMonitorRequestFile() at switch-off and when the main window closes.
 // Paths are Windows texts as the server folder is configured; they go through mapWindowsPath.
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "model/DateTime.h"
+#include "online/MonitorBlockDating.h"
 
 namespace qor {
 
@@ -108,7 +110,10 @@ public:
     // accepted head set length to 0 and leave lastCounter as it was, so that the block is read again.
     // The server rewrites the file in place, head first: a block is only taken when a second read of head
     // and payload finds the same bytes, so that a block read half old, half new is not taken.
-    TMonitorRead ReadBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length);
+    // On NewBlock, writtenAt takes when the block was written, on the live time lines' clock
+    // (online/MonitorBlockDating.h): a block that waited in the folder counts from then, not from its read.
+    TMonitorRead ReadBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length,
+                           std::chrono::steady_clock::time_point& writtenAt);
     void Close();
     bool IsOpen() const;
 
@@ -117,6 +122,10 @@ private:
     std::string fileName_;
     int fd_ = -1;
     std::vector<uint8_t> check_;  // the second read
+    TMonitorBlockDating dating_;
+
+    TMonitorRead readBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length,
+                           std::optional<std::chrono::nanoseconds>& fileWrittenAt);
 };
 
 extern TMonitorDataReader MonitorDataFile;

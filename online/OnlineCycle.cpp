@@ -184,7 +184,10 @@ TConditionLog& StampLog() {
 
 // When the cycle's block was read (by the passed-time clock): the moment its newest stamps stand for. A block
 // read ahead and taken once a long drawing let the curve data go is measured from its read, not from then, or
-// the next block's stamps would run ahead of the time passed since it by the drawing's length.
+// the next block's stamps would run ahead of the time passed since it by the drawing's length. A monitor
+// data file's block is measured from when it was written (the reader dates it): one that waited in the
+// folder, a server's last before it ended while the client was held, would otherwise make the next run's
+// first block, read right after it, look that much ahead.
 std::chrono::steady_clock::time_point blockReadAt{};
 
 // The step of the server clock (days) that the cycle's channels followed, to move the clock offset by.
@@ -245,7 +248,7 @@ struct TMonitorBlockAhead {
     std::vector<uint8_t> Bytes;
     uint32_t Length = 0;
     uint32_t Seen = 0;  // LastOnlineBlockCounter as the last cycle left it
-    std::chrono::steady_clock::time_point ReadAt{};
+    std::chrono::steady_clock::time_point WrittenAt{};  // when the block was written (the reader's date)
 };
 TMonitorBlockAhead monitorAhead;
 
@@ -253,9 +256,8 @@ void readMonitorBlockAhead() {
     const std::lock_guard guard(monitorAhead.Lock);
     monitorAhead.From = monitorAhead.Seen;
     monitorAhead.Counter = monitorAhead.Seen;
-    monitorAhead.ReadAt = PassedTimeNow();
-    monitorAhead.Read =
-        MonitorDataFile.ReadBlock(monitorAhead.Counter, monitorAhead.Bytes, monitorAhead.Length);
+    monitorAhead.Read = MonitorDataFile.ReadBlock(monitorAhead.Counter, monitorAhead.Bytes, monitorAhead.Length,
+                                                  monitorAhead.WrittenAt);
     monitorAhead.Ready = true;
 }
 
@@ -268,7 +270,7 @@ TMonitorRead takeMonitorBlock() {
         const bool ready = monitorAhead.Ready && monitorAhead.From == LastOnlineBlockCounter;
         monitorAhead.Ready = false;
         if (ready) {
-            blockReadAt = monitorAhead.ReadAt;
+            blockReadAt = monitorAhead.WrittenAt;
             LastOnlineBlockCounter = monitorAhead.Counter;
             if (monitorAhead.Read == TMonitorRead::NewBlock) {
                 OnlineDataBuffer[0].swap(monitorAhead.Bytes);
@@ -277,8 +279,7 @@ TMonitorRead takeMonitorBlock() {
             return monitorAhead.Read;
         }
     }
-    blockReadAt = PassedTimeNow();
-    return MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength);
+    return MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength, blockReadAt);
 }
 
 // The monitor-file road: a new block from this client's monitor data file into OnlineDataBuffer entry 0,

@@ -56,8 +56,9 @@ bool HandBackWhenTheRingsFallSilent(std::chrono::steady_clock::time_point now) {
     const double silentMs = std::chrono::duration<double, std::milli>(now - watch.ringBlockAt).count();
     if (silentMs < silenceBoundMs()) return false;
     uint32_t length = 0;
-    const bool newBlock =
-        MonitorDataFile.ReadBlock(watch.fileCounter, watch.fileBlock, length) == TMonitorRead::NewBlock;
+    std::chrono::steady_clock::time_point writtenAt{};  // only whether a block came counts here
+    const bool newBlock = MonitorDataFile.ReadBlock(watch.fileCounter, watch.fileBlock, length, writtenAt) ==
+                          TMonitorRead::NewBlock;
     // The block found when the silence began may be the last one the rings' server wrote: only a block
     // after it tells that a server goes on writing the monitor data file.
     if (!watch.fileNoted) {

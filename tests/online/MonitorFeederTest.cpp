@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,8 +56,9 @@ protected:
         TMonitorDataReader reader;
         reader.SetFileName(folder + name + ".dat");
         uint32_t last = 0, length = 0;
+        std::chrono::steady_clock::time_point writtenAt{};
         std::vector<uint8_t> buffer;
-        if (reader.ReadBlock(last, buffer, length) != TMonitorRead::NewBlock) return {};
+        if (reader.ReadBlock(last, buffer, length, writtenAt) != TMonitorRead::NewBlock) return {};
         buffer.resize(length);
         return buffer;
     }

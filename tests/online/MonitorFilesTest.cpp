@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "OnlineTestSupport.h"
+#include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
+#include "online/ClockSteps.h"
+#include "online/MonitorBlockDating.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlineBlock.h"
 #include "online/OnlineCycle.h"
@@ -174,24 +179,25 @@ TEST_F(MonitorFiles, DataFileReaderTakesEachNewBlockOnce) {
     const std::string name = ComposeMonitorDataFileName(ServerDir, MonitorId);
     MonitorDataFile.SetFileName(name);
     uint32_t last = 0, length = 0;
+    std::chrono::steady_clock::time_point writtenAt{};
     std::vector<uint8_t> buffer;
-    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NoFile);
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NoFile);
 
     const std::vector<uint8_t> payload = NumberItem(3000, 1, {1.5f, 2.5f, 3.5f});
     writeBytes(name, EncodeMonitorData(payload, 4711));
-    ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NewBlock);
+    ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NewBlock);
     EXPECT_EQ(last, 4711u);
     ASSERT_EQ(length, payload.size());
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), buffer.begin()));
     EXPECT_GE(buffer.size(), payload.size() + 102400);
-    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NoNewBlock);
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NoNewBlock);
 
     // A shorter block written in place over the longer one: the old tail is ignored.
     std::vector<uint8_t> file = readBytes(name);
     const std::vector<uint8_t> shorter = EncodeMonitorData(NumberItem(3000, 2, {9.0f}), 4712);
     std::copy(shorter.begin(), shorter.end(), file.begin());
     writeBytes(name, file);
-    ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NewBlock);
+    ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NewBlock);
     EXPECT_EQ(length, 13u + 12u);
     EXPECT_FALSE(FindOnlineItem(buffer.data(), length, {3000, 1, 5, 1}, 4));
     EXPECT_EQ(FindOnlineItem(buffer.data(), length, {3000, 1, 5, 2}, 4)->Count, 1);
@@ -201,30 +207,96 @@ TEST_F(MonitorFiles, DataFileLengthsAreCheckedAgainstTheFile) {
     const std::string name = ComposeMonitorDataFileName(ServerDir, MonitorId);
     MonitorDataFile.SetFileName(name);
     uint32_t last = 0, length = 99;
+    std::chrono::steady_clock::time_point writtenAt{};
     std::vector<uint8_t> buffer;
 
     // A payload of exactly 13 bytes is empty.
     std::vector<uint8_t> head(13, 0);
     writeBytes(name, EncodeMonitorData(head, 1));
-    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::EmptyBlock);
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::EmptyBlock);
     EXPECT_EQ(length, 0u);
 
     // L reaching past the end of the file is refused without reading, and the block is tried again.
     std::vector<uint8_t> image = EncodeMonitorData(NumberItem(3000, 1, {1, 2}), 2);
     putLE<uint32_t>(image.data(), 4, 0x7FFFFFF0u ^ kMonitorLengthMask);
     writeBytes(name, image);
-    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::BadLength);
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::BadLength);
     EXPECT_EQ(last, 1u);
     EXPECT_LT(buffer.size(), 1000000u);
 
     // A head of fewer than 8 bytes is no block.
     writeBytes(name, {1, 2, 3});
-    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NoNewBlock);
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NoNewBlock);
 
     // The file deleted and written anew (not in place) is found again.
     std::filesystem::remove(name);
     writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {4}), 3));
-    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length), TMonitorRead::NewBlock);
+    EXPECT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NewBlock);
+}
+
+// A block is dated from when its file was written, measured against the promptest read seen (the writer's
+// clock may be another machine's), so that one that waited in the folder counts from its writing; never from
+// before the look before it, which did not find it, and the first read of a file from its read.
+TEST(MonitorBlockDating, AFileThatWaitedCountsFromItsWriting) {
+    struct TStep {
+        int64_t LookMs;
+        std::optional<int64_t> WrittenMs;  // a new block in a file written then; none: a look without one
+        int64_t DatedMs;                   // the block's date (for a look without one: nothing to check)
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TStep> Steps;
+    };
+    const TCase cases[] = {
+        {"read on time (a poll's delay is the file's)", {{0, -3, 0}, {50, {}, 0}, {100, 92, 95}, {150, 149, 150}}},
+        {"the last file of a run read after a hold",
+         {{0, -2, 0}, {50, {}, 0}, {4050, 1200, 1202}, {4350, 4340, 4342}}},
+        {"written before the look before", {{0, -2, 0}, {50, 48, 50}, {4050, -9000, 50}}},
+        {"the first read since the file was named", {{4000, -9000, 4000}, {4050, 4040, 4050}}},
+    };
+    for (const TCase& c : cases)
+        for (const int64_t writerAheadMs : {0LL, -600000LL, 3600000LL}) {
+            SCOPED_TRACE(std::string(c.Name) + ", writer's clock ahead by " + std::to_string(writerAheadMs) + " ms");
+            TMonitorBlockDating dating;
+            const auto at = [](int64_t ms) { return TMonitorBlockDating::TPassed(std::chrono::milliseconds(ms + 86400000)); };
+            for (const TStep& step : c.Steps) {
+                if (!step.WrittenMs) {
+                    dating.NoteLook(at(step.LookMs));
+                    continue;
+                }
+                const auto written = std::chrono::milliseconds(*step.WrittenMs + 86400000 + writerAheadMs);
+                EXPECT_EQ(dating.Date(at(step.LookMs), written), at(step.DatedMs)) << step.LookMs;
+            }
+        }
+}
+
+// The reader dates what it reads by the file's modification time.
+TEST_F(MonitorFiles, DataFileReaderDatesABlockFromItsFile) {
+    const std::string name = ComposeMonitorDataFileName(ServerDir, MonitorId);
+    MonitorDataFile.SetFileName(name);
+    uint32_t last = 0, length = 0;
+    std::vector<uint8_t> buffer;
+    std::chrono::steady_clock::time_point writtenAt{};
+    writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {1}), 1));
+    const auto firstLook = PassedTimeNow();
+    ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NewBlock);
+    EXPECT_GE(writtenAt, firstLook);
+    qortest::LetTimePass(400);
+
+    // Written 300 ms before it is read.
+    writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {2}), 2));
+    std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - std::chrono::milliseconds(300));
+    const auto secondLook = PassedTimeNow();
+    ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NewBlock);
+    EXPECT_LT(writtenAt, secondLook - std::chrono::milliseconds(250));
+    EXPECT_GT(writtenAt, firstLook);
+
+    // Read on time.
+    writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {3}), 3));
+    const auto thirdLook = PassedTimeNow();
+    ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NewBlock);
+    EXPECT_GT(writtenAt, thirdLook - std::chrono::milliseconds(50));
+    EXPECT_LE(writtenAt, PassedTimeNow());
 }
 
 // The server rewrites the monitor data file in place, head first, and may stall in the middle. A block read

@@ -7,6 +7,7 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -179,9 +180,10 @@ TEST_F(Simulator, ItServesTheClientsMonitorRequestWithTheKnownSignals) {
     // A block about every 1.3 s, from the first build after the simulator found the request.
     std::vector<std::vector<uint8_t>> blocks;
     uint32_t lastCounter = 0, length = 0;
+    std::chrono::steady_clock::time_point writtenAt{};
     std::vector<uint8_t> buffer;
     EXPECT_TRUE(qortest::WaitFor([&] {
-        if (MonitorDataFile.ReadBlock(lastCounter, buffer, length) == TMonitorRead::NewBlock)
+        if (MonitorDataFile.ReadBlock(lastCounter, buffer, length, writtenAt) == TMonitorRead::NewBlock)
             blocks.emplace_back(buffer.begin(), buffer.begin() + length);
         return blocks.size() >= 2;
     }));

@@ -992,6 +992,19 @@ const TAcceptanceCase kStartedAnewWhileHeld[] = {
      .RestartEnded = true,
      .RestartNewObjects = true,
      .RestartArguments = {"--connection", "1:2:10", "--block-frames", "100"}},
+    {.Name = "OneConnection10msStartedAnewAfterAPauseLateWhileHeld4s",
+     .Arguments = {"--connection", "1:2:10", "--block-frames", "100"},
+     .Connections = 1,
+     .UntilSeconds = 11.5,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 4,
+     .RestartAt = 5,
+     .RestartEnded = true,
+     .RestartNewObjects = true,
+     .RestartPause = 2.5,
+     .RestartArguments = {"--connection", "1:2:10", "--block-frames", "100"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
@@ -1005,6 +1018,14 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
 INSTANTIATE_TEST_SUITE_P(StartedAnewLateWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]),
                                             ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+// On the monitor-file road the old run's last data file waited in the folder through the rest of the hold
+// and was read at the release, the new run's first one a moment later: measured from their reads, the
+// stamps between them (the old run's unfiled frames, the pause, the new run's frames before its first file)
+// were told as "the server's clock went forward". Here the server is down 2.5 s within the hold.
+INSTANTIATE_TEST_SUITE_P(StartedAnewAfterAPauseWhileHeld, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[2]),
+                                            ::testing::Values(TRoadOf{"Remote", false})),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
