@@ -270,32 +270,35 @@ TEST(MonitorBlockDating, AFileThatWaitedCountsFromItsWriting) {
         }
 }
 
-// The reader dates what it reads by the file's modification time.
+// The reader dates what it reads by the file's modification time. The bounds allow for a thread taken off its
+// core: a date is the file's time plus the first block's delay from write to read.
 TEST_F(MonitorFiles, DataFileReaderDatesABlockFromItsFile) {
+    using std::chrono::milliseconds;
     const std::string name = ComposeMonitorDataFileName(ServerDir, MonitorId);
     MonitorDataFile.SetFileName(name);
     uint32_t last = 0, length = 0;
     std::vector<uint8_t> buffer;
     std::chrono::steady_clock::time_point writtenAt{};
+    const auto firstWrite = PassedTimeNow();
     writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {1}), 1));
-    const auto firstLook = PassedTimeNow();
     ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NewBlock);
-    EXPECT_GE(writtenAt, firstLook);
+    const auto firstDelay = PassedTimeNow() - firstWrite;
+    EXPECT_GE(writtenAt, firstWrite);
     qortest::LetTimePass(400);
 
     // Written 300 ms before it is read.
     writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {2}), 2));
-    std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - std::chrono::milliseconds(300));
+    std::filesystem::last_write_time(name, std::filesystem::last_write_time(name) - milliseconds(300));
     const auto secondLook = PassedTimeNow();
     ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NewBlock);
-    EXPECT_LT(writtenAt, secondLook - std::chrono::milliseconds(250));
-    EXPECT_GT(writtenAt, firstLook);
+    EXPECT_LT(writtenAt, secondLook - milliseconds(300) + firstDelay + milliseconds(20));
+    EXPECT_GT(writtenAt, firstWrite);
 
     // Read on time.
+    const auto thirdWrite = PassedTimeNow();
     writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {3}), 3));
-    const auto thirdLook = PassedTimeNow();
     ASSERT_EQ(MonitorDataFile.ReadBlock(last, buffer, length, writtenAt), TMonitorRead::NewBlock);
-    EXPECT_GT(writtenAt, thirdLook - std::chrono::milliseconds(50));
+    EXPECT_GT(writtenAt, thirdWrite - milliseconds(20));
     EXPECT_LE(writtenAt, PassedTimeNow());
 }
 
