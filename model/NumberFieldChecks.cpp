@@ -180,8 +180,8 @@ bool ReadNumberField(const std::string& text, const TNumberRule& rule, double& v
     if (trimmed.empty()) return rule.EmptyAllowed;
     if (rule.MaxChars > 0 && trimmed.size() > rule.MaxChars) return false;
     if (rule.Kind == TNumberKind::Address) return isAddress(trimmed, rule.DashSuffix);
-    return readsAsNumber(trimmed, rule, value) && inRange(value, rule) && !storedAsZero(trimmed, value, rule) &&
-           heldAsTyped(trimmed, value, rule);
+    return readsAsNumber(trimmed, rule, value) && inRange(value, rule) &&
+           !storedAsZero(trimmed, value, rule) && heldAsTyped(trimmed, value, rule);
 }
 
 namespace {

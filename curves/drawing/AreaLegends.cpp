@@ -242,8 +242,9 @@ std::string GraphModeTitleText(int area) {
     auto counted = [&n](TGraphMode mode) { return GraphModeCaption(mode) + " " + n; };
     if (s.FftAmplitude) {
         constexpr TGraphMode kSpectrumModes[] = {
-            TGraphMode::FftAmplitude,         TGraphMode::PowerSpectralDensity, TGraphMode::AverageFluctuation,
-            TGraphMode::FundamentalAmplitude, TGraphMode::FundamentalPhase,     TGraphMode::FundamentalFrequency,
+            TGraphMode::FftAmplitude,       TGraphMode::PowerSpectralDensity,
+            TGraphMode::AverageFluctuation, TGraphMode::FundamentalAmplitude,
+            TGraphMode::FundamentalPhase,   TGraphMode::FundamentalFrequency,
             TGraphMode::HalfPeakToPeak};
         const int mode = s.SpectrumMode >= 1 && s.SpectrumMode <= 6 ? s.SpectrumMode : 0;
         title = mode == 0 ? counted(TGraphMode::FftAmplitude) : GraphModeCaption(kSpectrumModes[mode]);

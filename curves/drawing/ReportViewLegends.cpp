@@ -89,7 +89,8 @@ void DrawGraphModeCaption(int area, QPainter& dc, int left, int, int plotWidth, 
     const QString caption = QString::fromStdString(GraphModeCaptionText(area));
     // The caption ends inside the plot: a long one starts 120 pixels from its right edge, a short one 80,
     // or as far as the whole caption needs.
-    const int room = std::max(caption.size() >= 21 ? 120 : 80, dc.fontMetrics().horizontalAdvance(caption) + 4);
+    const int room =
+        std::max(caption.size() >= 21 ? 120 : 80, dc.fontMetrics().horizontalAdvance(caption) + 4);
     const int x = left + scale + plotWidth - room;
     dc.save();
     dc.setPen(kReportCaptionRed);

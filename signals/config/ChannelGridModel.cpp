@@ -118,9 +118,9 @@ bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cel
 
 const std::vector<std::string>& ChannelGridTypeEntries() {
     // The types whose layout a connection knows, as Config.csv stores them.
-    static const std::vector<std::string> entries = {"SINT",   "BYTE",   "INT",  "WORD", "DINT",
-                                                     "DWORD",  "INT64",  "UINT64", "REAL", "DOUBLE",
-                                                     "BIT",    "CHAR",   "STRING", "LSTRING", "DATETIM"};
+    static const std::vector<std::string> entries = {"SINT",  "BYTE",  "INT",    "WORD",    "DINT",
+                                                     "DWORD", "INT64", "UINT64", "REAL",    "DOUBLE",
+                                                     "BIT",   "CHAR",  "STRING", "LSTRING", "DATETIM"};
     return entries;
 }
 

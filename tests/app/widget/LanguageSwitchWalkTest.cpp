@@ -195,7 +195,8 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
 
 // The accelerator of a caption: the letter after a single "&", in lower case; none where there is none.
 QChar acceleratorOf(const QString& caption) {
-    for (qsizetype at = caption.indexOf('&'); at >= 0 && at + 1 < caption.size(); at = caption.indexOf('&', at + 2))
+    for (qsizetype at = caption.indexOf('&'); at >= 0 && at + 1 < caption.size();
+         at = caption.indexOf('&', at + 2))
         if (caption[at + 1] != '&') return caption[at + 1].toLower();
     return {};
 }
@@ -212,8 +213,8 @@ std::string sharedAccelerators(QWidget& window) {
             if (key.isNull()) continue;
             if (const auto [at, fresh] = taken.emplace(key, action->text()); !fresh)
                 found += "  \"" + at->second.toStdString() + "\" and \"" + action->text().toStdString() +
-                         "\" share the accelerator " + QString(key).toStdString() + " (" + menu.toStdString() +
-                         ")\n";
+                         "\" share the accelerator " + QString(key).toStdString() + " (" +
+                         menu.toStdString() + ")\n";
         }
     };
     for (QMenuBar* bar : window.findChildren<QMenuBar*>())
@@ -485,8 +486,8 @@ TEST_P(ShownLanguageWalk, EveryTextOfEveryWindowIsOfTheShownLanguage) {
     size_t judged = 0;
     size_t windows = 1;
     std::string faults;
-    if (const std::string texts = notOfShownLanguage(*window_, cores_, qtCores_, judged) +
-                                  sharedAccelerators(*window_);
+    if (const std::string texts =
+            notOfShownLanguage(*window_, cores_, qtCores_, judged) + sharedAccelerators(*window_);
         !texts.empty())
         faults += "main window:\n" + texts;
     reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {

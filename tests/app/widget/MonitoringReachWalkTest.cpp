@@ -99,7 +99,8 @@ TEST_F(MonitoringReachWalk, EveryWindowOpensAndClosesWhileTheLiveViewFollowsTheS
         if (action->objectName().isEmpty()) notWalked.insert(StepKey(*action, action->text()));
     }
     const std::vector<TReachRoad> mainRoads = reach.MainRoads();
-    for (size_t i = 0; i < std::min(commands, mainRoads.size()); ++i) commandKeys.insert(mainRoads[i].front().Key);
+    for (size_t i = 0; i < std::min(commands, mainRoads.size()); ++i)
+        commandKeys.insert(mainRoads[i].front().Key);
     EXPECT_EQ(commandKeys.size(), commands);
     size_t visited = 0;
     reach.Walk(kReachDepth, notWalked, [&](QWidget&, const TReachRoad&, TOpening&) { ++visited; });

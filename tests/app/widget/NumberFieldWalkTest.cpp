@@ -386,9 +386,9 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
         }
     });
     EXPECT_GT(listsFed.size(), 2u);
-    EXPECT_TRUE(std::any_of(listsFed.begin(), listsFed.end(),
-                            [](const std::string& name) { return name.find(" column ") != std::string::npos; }))
-        << "no table column that edits as a list was fed";
+    EXPECT_TRUE(std::any_of(listsFed.begin(), listsFed.end(), [](const std::string& name) {
+        return name.find(" column ") != std::string::npos;
+    })) << "no table column that edits as a list was fed";
     for (const std::string& road : reach.Stalled())
         faults += road + ": still waiting after " + std::to_string(kReachBoundMs) + " ms\n";
     std::map<std::string, size_t> walked;  // each window walked, with the count of its fields

@@ -125,11 +125,13 @@ TEST_F(NumberFieldChecks, AWholeNumberSinglePrecisionCannotHoldIsRefused) {
     for (const char* text : {"16777217", "-16777217", "123456789", "0.123456789", "3.4028234e38"})
         EXPECT_FALSE(ReadNumberField(text, SingleRule(), value))
             << text << " kept as " << static_cast<float>(value);
-    for (const char* text : {"16777216", "0.1", "3.4e38", "-3.4e38", "16777216.000", "1234567", "3400", "1e-3"})
+    for (const char* text :
+         {"16777216", "0.1", "3.4e38", "-3.4e38", "16777216.000", "1234567", "3400", "1e-3"})
         EXPECT_TRUE(ReadNumberField(text, SingleRule(), value)) << text;
-    EXPECT_EQ(NumberFieldRefusal("HH", "16777217", SingleRule()),
-              "HH: \"16777217\" is not accepted: this field keeps about seven digits and would store 16777216. "
-              "Enter fewer digits.");
+    EXPECT_EQ(
+        NumberFieldRefusal("HH", "16777217", SingleRule()),
+        "HH: \"16777217\" is not accepted: this field keeps about seven digits and would store 16777216. "
+        "Enter fewer digits.");
 }
 
 TEST_F(NumberFieldChecks, RefusalsNameTheFieldAndItsRange) {
