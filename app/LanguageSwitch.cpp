@@ -148,8 +148,9 @@ void applyMonitoringTexts(const TComponentActions& components, bool monitoring) 
 void applyComposedTexts(const TComponentActions& components) {
     using S = LangSection;
     applyMonitoringTexts(components, MonitoringOn);
+    // One blank before the value, whether or not the text ends in one (a language.ini keeps none).
     setCaption(components, "RestominconnTB1",
-               CaptionText(S::Setup, 6) + QString::asprintf("%.3fms", MinTimeBase));
+               CaptionText(S::Setup, 6).trimmed() + QString::asprintf(" %.3fms", MinTimeBase));
     setCaption(components, "Fastfouriorsetup1",
                CaptionText(S::Label, 216) +
                    QString::asprintf(" %.2fHz ", static_cast<double>(FftMaskFrequency)) +

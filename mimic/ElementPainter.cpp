@@ -14,6 +14,12 @@ QColor ColourFromBgr(uint32_t bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
+int DrawnBorderWidth(int borderWidth, const QRect& shape) {
+    if (borderWidth <= 0) return 0;
+    const int half = std::max(std::min(shape.width(), shape.height()) / 2, 1);
+    return std::min({borderWidth, kMimicBorderWidthLimit, half});
+}
+
 namespace {
 
 QString PaintText(const std::string& bytes) {
@@ -136,8 +142,8 @@ void PaintShapeType(QPainter& p, const QRect& r, uint8_t shapeType, int borderWi
     }
 }
 
-QPen BorderPen(const TMimicElement& e, uint32_t colour) {
-    return e.BorderWidth > 0 ? QPen(ColourFromBgr(colour), e.BorderWidth) : QPen(Qt::NoPen);
+QPen BorderPen(int drawnWidth, uint32_t colour) {
+    return drawnWidth > 0 ? QPen(ColourFromBgr(colour), drawnWidth) : QPen(Qt::NoPen);
 }
 
 // Room a plain text of the owned labels takes when the label has no size of its own.
@@ -192,8 +198,8 @@ static void PaintElementAtOrigin(QPainter& p, const TMimicElement& e, const QRec
         case MimicKind::ShapeA:
             p.setRenderHint(QPainter::Antialiasing);
             p.setBrush(ColourFromBgr(e.ShownColor));
-            p.setPen(BorderPen(e, e.BorderColor));
-            PaintShapeType(p, r, e.ShapeType, e.BorderWidth);
+            p.setPen(BorderPen(DrawnBorderWidth(e.BorderWidth, r), e.BorderColor));
+            PaintShapeType(p, r, e.ShapeType, DrawnBorderWidth(e.BorderWidth, r));
             break;
         case MimicKind::ButtonA:
             p.fillRect(r, ColourFromBgr(e.ShownColor));
@@ -302,7 +308,7 @@ QRect TrackingBody(const TMimicElement& e) {
 QRect TrackingBounds(const TMimicElement& e) {
     QRect bounds = TrackingBody(e);
     for (const TOwnedLabel& label : e.Labels) bounds = bounds.united(LabelRect(label));
-    const int pen = std::max(e.BorderWidth, 1);
+    const int pen = std::max(DrawnBorderWidth(e.BorderWidth, TrackingBody(e)), 1);
     return bounds.adjusted(-pen - 1, -pen - 1, pen + 1, pen + 1);
 }
 
@@ -313,14 +319,14 @@ void PaintTrackingElement(QPainter& p, const TMimicElement& e, const QFont& labe
     switch (kind) {
         case MimicKind::RMTraceShapeA:
             p.setBrush(ColourFromBgr(e.ShownColor));
-            p.setPen(BorderPen(e, e.BorderColor));
-            PaintShapeType(p, body, e.ShapeType, e.BorderWidth);
+            p.setPen(BorderPen(DrawnBorderWidth(e.BorderWidth, body), e.BorderColor));
+            PaintShapeType(p, body, e.ShapeType, DrawnBorderWidth(e.BorderWidth, body));
             break;
         case MimicKind::CircleA:
             p.setRenderHint(QPainter::Antialiasing);
             p.setBrush(Qt::NoBrush);
-            p.setPen(BorderPen(e, e.ShownColor));
-            PaintShapeType(p, body, e.ShapeType, e.BorderWidth);
+            p.setPen(BorderPen(DrawnBorderWidth(e.BorderWidth, body), e.ShownColor));
+            PaintShapeType(p, body, e.ShapeType, DrawnBorderWidth(e.BorderWidth, body));
             p.setRenderHint(QPainter::Antialiasing, false);
             break;
         case MimicKind::CircleB:

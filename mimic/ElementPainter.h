@@ -24,6 +24,10 @@ void PaintElement(QPainter& painter, const TMimicElement& element, const QRect& 
 void PaintTrackingElement(QPainter& painter, const TMimicElement& element, const QFont& labelFont,
                           const QFont& elementFont);
 
+// The border a shape of the rectangle is drawn with: the stored width up to the widest border, and no
+// wider than half the shape's smaller side (a screen file may hold any width; it is kept as it is).
+int DrawnBorderWidth(int borderWidth, const QRect& shape);
+
 // Where a tracking element's body stands now (a zone display has none).
 QRect TrackingBody(const TMimicElement& element);
 // Everything a tracking element paints: its body and its labels.

@@ -52,6 +52,8 @@ bool IsSelectableKind(uint8_t code);
 // makes of them (an element's far edge, a label placed beside it, a zone off a line's left end) stays a whole
 // number. A screen file's value beyond it is read as the limit; the property rules refuse it.
 inline constexpr int kMimicCoordinateLimit = 1000000;
+// The widest border a shape is given (a line's width has the same bound).
+inline constexpr int kMimicBorderWidthLimit = 255;
 inline int MimicCoordinate(long long value) {
     return static_cast<int>(std::clamp<long long>(value, -kMimicCoordinateLimit, kMimicCoordinateLimit));
 }

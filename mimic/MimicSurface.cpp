@@ -61,7 +61,7 @@ QRect TMimicSurface::elementGeometry(const TMimicElement& e) const {
 QRect TMimicSurface::elementBounds(const TMimicElement& e) const {
     if (IsTracking(e)) return TrackingBounds(e);
     // A line's pen and a shape's border may reach past the element's rectangle.
-    const int pen = std::max<int>({e.LineWidth, e.BorderWidth, 1});
+    const int pen = std::max<int>({e.LineWidth, DrawnBorderWidth(e.BorderWidth, elementGeometry(e)), 1});
     return elementGeometry(e).adjusted(-pen, -pen, pen, pen);
 }
 

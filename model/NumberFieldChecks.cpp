@@ -23,6 +23,7 @@ constexpr int kTextWholeNumberRefused = 954;  // "... Enter a whole number from 
 constexpr int kTextZeroOrWholeRefused = 955;  // "... Enter 0 or a whole number from %3 to %4."
 constexpr int kTextStoredAsZero = 956;        // nonzero, but closer to 0 than single precision holds
 constexpr int kTextZeroRefused = 957;         // 0 where 0 is read back as another value
+constexpr int kTextPrecisionRefused = 1260;   // single precision keeps another number: %3 the one it keeps
 
 std::string boundText(double value, bool hex = false) {
     char text[64];
@@ -105,6 +106,31 @@ bool storedAsZero(const std::string& text, double value, const TNumberRule& rule
     return rule.Kind == TNumberKind::Single && std::fabs(value) < FLT_MIN;
 }
 
+// The significant digits a number text is written with: those of its mantissa from the first that is not
+// 0, without the zeros that end a whole number written without a point ("3400" is two digits).
+int significantDigits(const std::string& text) {
+    const std::string mantissa = text.substr(0, text.find_first_of("eE"));
+    std::string digits;
+    for (const char c : mantissa)
+        if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+    if (mantissa.find('.') == std::string::npos)
+        while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    return std::max<int>(static_cast<int>(digits.size()), 1);
+}
+
+std::string toDigits(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+    return text;
+}
+
+// A number single precision keeps as written: its copy, written with the digits typed, is the number typed.
+bool heldAsTyped(const std::string& text, double value, const TNumberRule& rule) {
+    if (rule.Kind != TNumberKind::Single || value == 0) return true;
+    const int digits = std::min(significantDigits(text), 17);
+    return toDigits(value, digits) == toDigits(static_cast<float>(value), digits);
+}
+
 double smallestHeld(const TNumberRule& rule) {
     return rule.Kind == TNumberKind::Single ? FLT_MIN : DBL_MIN;
 }
@@ -154,7 +180,8 @@ bool ReadNumberField(const std::string& text, const TNumberRule& rule, double& v
     if (trimmed.empty()) return rule.EmptyAllowed;
     if (rule.MaxChars > 0 && trimmed.size() > rule.MaxChars) return false;
     if (rule.Kind == TNumberKind::Address) return isAddress(trimmed, rule.DashSuffix);
-    return readsAsNumber(trimmed, rule, value) && inRange(value, rule) && !storedAsZero(trimmed, value, rule);
+    return readsAsNumber(trimmed, rule, value) && inRange(value, rule) &&
+           !storedAsZero(trimmed, value, rule) && heldAsTyped(trimmed, value, rule);
 }
 
 namespace {
@@ -169,6 +196,11 @@ std::string refusalWords(const std::string& label, const std::string& trimmed, c
     const bool number = !trimmed.empty() && readsAsNumber(trimmed, rule, value);
     if (number && storedAsZero(trimmed, value, rule) && (value == 0 || inRange(value, rule)))
         return filled(kTextStoredAsZero, {label, quoted, boundText(smallestHeld(rule))});
+    if (number && inRange(value, rule) && !heldAsTyped(trimmed, value, rule)) {
+        char kept[32];
+        std::snprintf(kept, sizeof kept, "%.9g", static_cast<double>(static_cast<float>(value)));
+        return filled(kTextPrecisionRefused, {label, quoted, kept});
+    }
     if (number && value == 0 && rule.Zero == TZeroRule::Never)
         return filled(kTextZeroRefused, {label, quoted, min, max});
     if (rule.Kind != TNumberKind::Whole) return filled(kTextNumberRefused, {label, quoted, min, max});

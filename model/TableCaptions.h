@@ -24,6 +24,8 @@ inline constexpr int kSystemConfigCaptions = 1249;  // the system configuration'
 inline constexpr int kBitFlagCaptions = 1250;  // the channel editor's group, alarm and operation bits
 inline constexpr int kSwapCaptions = 1251;           // the connection editor's byte swap list
 inline constexpr int kChannelEditorCaptions = 1252;  // the channel editor's statistics list, register ranges
+// An area's view caption, one a line (curves/drawing/GraphModeCaptions.h).
+inline constexpr int kGraphModeCaptions = 1261;
 
 // The line of the entry in the chosen language, or `english` where that language's entry has no such line.
 QString TableCaptionLine(int labelKey, int line, const char* english);

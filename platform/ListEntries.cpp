@@ -1,7 +1,9 @@
 #include "platform/ListEntries.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QValidator>
 
 namespace qor {
@@ -31,11 +33,39 @@ private:
     const QComboBox& list_;
 };
 
+class TEntriesDelegate : public QStyledItemDelegate {
+public:
+    TEntriesDelegate(const QStringList& entries, QObject* parent)
+        : QStyledItemDelegate(parent), entries_(entries) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* list = new QComboBox(parent);
+        list->setEditable(true);
+        list->addItems(entries_);
+        HoldToEntries(list);
+        return list;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<QComboBox*>(editor)->setEditText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        const QString text = ListEntryText(static_cast<QComboBox*>(editor));
+        if (entries_.contains(text)) model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    const QStringList entries_;
+};
+
 }  // namespace
 
 void HoldToEntries(QComboBox* list) {
     list->setInsertPolicy(QComboBox::NoInsert);
     list->setValidator(new TEntriesValidator(list));
+}
+
+void HoldColumnToEntries(QAbstractItemView* view, int column, const QStringList& entries) {
+    view->setItemDelegateForColumn(column, new TEntriesDelegate(entries, view));
 }
 
 QString ListEntryText(const QComboBox* list) {

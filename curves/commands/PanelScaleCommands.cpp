@@ -174,9 +174,10 @@ void ApplyTimeBase() {
 std::array<std::string, 4> TimeBaseHints() {
     // In the chosen language, as every tool tip of the tool bar.
     const std::string& increase = LangText(LangSection::ShowTip, 36);
-    const std::string& setTo = LangText(LangSection::ShowTip, 37);
+    // A value follows "Set time interval to" after one blank, whether or not the text ends in one.
+    const std::string setTo = TrimText(LangText(LangSection::ShowTip, 37)) + " ";
     const std::string& decrease = LangText(LangSection::ShowTip, 38);
-    const std::string& toMax = LangText(LangSection::ShowTip, 50);
+    const std::string toMax = TrimText(LangText(LangSection::ShowTip, 50)) + " ";
     // Every hint ends with the increase text, the decrease button's too: the buttons show it that way.
     const std::string tail = "\r" + increase;
     return {hint("%s(%.3fms)", increase, TimeBase) + tail, hint("%s(%.3fms)", decrease, TimeBase) + tail,

@@ -7,6 +7,7 @@
 #include "curves/CurveHoldsSamples.h"
 #include "curves/drawing/AreaAxes.h"
 #include "curves/drawing/CurveScaling.h"
+#include "curves/drawing/GraphModeCaptions.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/LogicalCurveBinding.h"
@@ -238,62 +239,52 @@ std::string GraphModeTitleText(int area) {
     const TAreaSettings& s = AreaSettings[area];
     const std::string n = std::to_string(s.FftPointsShown);
     std::string title;
-    auto counted = [&n](std::string_view title) { return joined({title, n}); };
+    auto counted = [&n](TGraphMode mode) { return GraphModeCaption(mode) + " " + n; };
     if (s.FftAmplitude) {
-        switch (s.SpectrumMode) {
-            case 1:
-                title = "Power spectral density";
-                break;
-            case 2:
-                title = "Average fluctuation frequencies";
-                break;
-            case 3:
-                title = "FFT:Fundamental amplitude";
-                break;
-            case 4:
-                title = "FFT:Fundamental phase difference";
-                break;
-            case 5:
-                title = "FFT:Fundamental frequency";
-                break;
-            case 6:
-                title = "FFT:half of Peak to Peak";
-                break;
-            default:
-                title = counted("FFT:Amplitude ");
-                break;
-        }
+        constexpr TGraphMode kSpectrumModes[] = {
+            TGraphMode::FftAmplitude,       TGraphMode::PowerSpectralDensity,
+            TGraphMode::AverageFluctuation, TGraphMode::FundamentalAmplitude,
+            TGraphMode::FundamentalPhase,   TGraphMode::FundamentalFrequency,
+            TGraphMode::HalfPeakToPeak};
+        const int mode = s.SpectrumMode >= 1 && s.SpectrumMode <= 6 ? s.SpectrumMode : 0;
+        title = mode == 0 ? counted(TGraphMode::FftAmplitude) : GraphModeCaption(kSpectrumModes[mode]);
     }
-    if (s.FftPhase) title = counted("FFT:Phase ");
-    if (s.FftDb) title = counted("FFT:db ");
-    if (s.FftLowPass) title = counted("FFT:LowPass ");
-    if (s.FftHighPass) title = counted("FFT:HighPass ");
-    if (s.FftBandPass) title = counted("FFT:BandPass ");
-    if (s.FftBandStop) title = counted("FFT:BandStop ");
-    if (s.SmoothingView) title = "Smoothing";
-    if (s.DerivationView) title = "Derivation";
-    if (s.SmoothingDerivationView) title = "Smoothing and Derivation";
-    if (s.Acceleration) title = "Derivative";
-    if (s.IntegralFirstCurve) title = "Integral the first curve";
-    if (s.EnergyChart) title = "Energy chart";
-    if (s.XYMapView == 1) title = "Flatness X-Y";
-    if (s.XYMapView == 2) title = "Crown X-Y";
-    if (s.MapView == 1) title = "Flatness";
-    if (s.MapView == 2) title = "Crown";
-    if (s.XYView) title = "X - Y";
-    if (s.LengthAlign) title = "X-Y Align";
-    if (s.TimeAlign) title = "Time Align";
+    // A later match replaces an earlier one.
+    const std::pair<bool, TGraphMode> counts[] = {
+        {s.FftPhase != 0, TGraphMode::FftPhase},       {s.FftDb != 0, TGraphMode::FftDb},
+        {s.FftLowPass != 0, TGraphMode::FftLowPass},   {s.FftHighPass != 0, TGraphMode::FftHighPass},
+        {s.FftBandPass != 0, TGraphMode::FftBandPass}, {s.FftBandStop != 0, TGraphMode::FftBandStop}};
+    for (const auto& [on, mode] : counts)
+        if (on) title = counted(mode);
+    const std::pair<bool, TGraphMode> views[] = {
+        {s.SmoothingView != 0, TGraphMode::Smoothing},
+        {s.DerivationView != 0, TGraphMode::Derivation},
+        {s.SmoothingDerivationView != 0, TGraphMode::SmoothingAndDerivation},
+        {s.Acceleration != 0, TGraphMode::Derivative},
+        {s.IntegralFirstCurve != 0, TGraphMode::IntegralFirstCurve},
+        {s.EnergyChart != 0, TGraphMode::EnergyChart},
+        {s.XYMapView == 1, TGraphMode::FlatnessXY},
+        {s.XYMapView == 2, TGraphMode::CrownXY},
+        {s.MapView == 1, TGraphMode::Flatness},
+        {s.MapView == 2, TGraphMode::Crown},
+        {s.XYView != 0, TGraphMode::XY},
+        {s.LengthAlign != 0, TGraphMode::XYAlign},
+        {s.TimeAlign != 0, TGraphMode::TimeAlign},
+    };
+    for (const auto& [on, mode] : views)
+        if (on) title = GraphModeCaption(mode);
     return title;
 }
 
 void GraphModeTitle(int area, QPainter& dc) {
-    const std::string title = GraphModeTitleText(area);
-    if (title.empty()) return;
+    const QString title = QString::fromStdString(GraphModeTitleText(area));
+    if (title.isEmpty()) return;
     dc.save();
     dc.setFont(PanelFonts().Label);
     dc.setPen(QColor(255, 0, 0));
-    const int x = LeftStripWidth + YScaleWidth + PlotWidth - 6 * static_cast<int>(title.size());
-    DrawTextAt(dc, x, AreaSettings[area].AreaHeight - 15, QString::fromLatin1(title.c_str()));
+    // Right-aligned in the plot, whole whatever the language's characters take.
+    const int x = LeftStripWidth + YScaleWidth + PlotWidth - dc.fontMetrics().horizontalAdvance(title) - 4;
+    DrawTextAt(dc, x, AreaSettings[area].AreaHeight - 15, title);
     dc.restore();
 }
 

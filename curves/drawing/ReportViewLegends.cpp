@@ -5,6 +5,7 @@
 #include "curves/CurveHoldsSamples.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaAxes.h"
+#include "curves/drawing/GraphModeCaptions.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
@@ -55,41 +56,45 @@ std::string GraphModeCaptionText(int area) {
     if (!IsValidArea(area)) return {};
     const TAreaSettings& s = AreaSettings[area];
     // A later match replaces an earlier one.
-    const std::pair<bool, const char*> modes[] = {
-        {s.FftAmplitude != 0, "FFT:Amplitude"},
-        {s.FftPhase != 0, "FFT:Phase"},
-        {s.FftDb != 0, "FFT:db"},
-        {s.FftLowPass != 0, "FFT:LowPass"},
-        {s.FftHighPass != 0, "FFT:HighPass"},
-        {s.FftBandPass != 0, "FFT:BandPass"},
-        {s.FftBandStop != 0, "FFT:BandStop"},
-        {s.SmoothingView != 0, "Smoothing"},
-        {s.DerivationView != 0, "Derivation"},
-        {s.SmoothingDerivationView != 0, "Smoothing and Derivation"},
-        {s.Acceleration != 0, "Acceleration"},
-        {s.IntegralFirstCurve != 0, "Integral the first curve"},
-        {s.EnergyChart != 0, "Energy chart"},
-        {s.XYMapView == 1, "Flatness X-Y"},
-        {s.XYMapView == 2, "Crown X-Y"},
-        {s.MapView == 1, "Flatness"},
-        {s.MapView == 2, "Crown"},
-        {s.XYView != 0, "X - Y"},
-        {s.LengthAlign != 0, "X-Y Align"},
-        {s.TimeAlign != 0, "Time Align"},
+    const std::pair<bool, TGraphMode> modes[] = {
+        {s.FftAmplitude != 0, TGraphMode::FftAmplitude},
+        {s.FftPhase != 0, TGraphMode::FftPhase},
+        {s.FftDb != 0, TGraphMode::FftDb},
+        {s.FftLowPass != 0, TGraphMode::FftLowPass},
+        {s.FftHighPass != 0, TGraphMode::FftHighPass},
+        {s.FftBandPass != 0, TGraphMode::FftBandPass},
+        {s.FftBandStop != 0, TGraphMode::FftBandStop},
+        {s.SmoothingView != 0, TGraphMode::Smoothing},
+        {s.DerivationView != 0, TGraphMode::Derivation},
+        {s.SmoothingDerivationView != 0, TGraphMode::SmoothingAndDerivation},
+        {s.Acceleration != 0, TGraphMode::Acceleration},
+        {s.IntegralFirstCurve != 0, TGraphMode::IntegralFirstCurve},
+        {s.EnergyChart != 0, TGraphMode::EnergyChart},
+        {s.XYMapView == 1, TGraphMode::FlatnessXY},
+        {s.XYMapView == 2, TGraphMode::CrownXY},
+        {s.MapView == 1, TGraphMode::Flatness},
+        {s.MapView == 2, TGraphMode::Crown},
+        {s.XYView != 0, TGraphMode::XY},
+        {s.LengthAlign != 0, TGraphMode::XYAlign},
+        {s.TimeAlign != 0, TGraphMode::TimeAlign},
     };
     std::string caption;
-    for (const auto& [on, text] : modes)
-        if (on) caption = text;
+    for (const auto& [on, mode] : modes)
+        if (on) caption = GraphModeCaption(mode);
     return caption;
 }
 
 void DrawGraphModeCaption(int area, QPainter& dc, int left, int, int plotWidth, int scale) {
     if (!IsValidArea(area)) return;
-    const std::string caption = GraphModeCaptionText(area);
-    const int x = left + scale + plotWidth - (caption.size() >= 21 ? 120 : 80);
+    const QString caption = QString::fromStdString(GraphModeCaptionText(area));
+    // The caption ends inside the plot: a long one starts 120 pixels from its right edge, a short one 80,
+    // or as far as the whole caption needs.
+    const int room =
+        std::max(caption.size() >= 21 ? 120 : 80, dc.fontMetrics().horizontalAdvance(caption) + 4);
+    const int x = left + scale + plotWidth - room;
     dc.save();
     dc.setPen(kReportCaptionRed);
-    DrawTextAt(dc, x, AreaSettings[area].AreaHeight - 15, QString::fromLatin1(caption.c_str()));
+    DrawTextAt(dc, x, AreaSettings[area].AreaHeight - 15, caption);
     dc.restore();
 }
 

@@ -37,7 +37,7 @@ struct TLogicalDefFields {
     std::string HeadS = "0.000", TailS = "0.000", HeadM = "0.000", TailM = "0.000";
     std::string Dec = "0", Area = "0", DataFileNo = "0";
     std::string JPort = "0", JCH = "0";
-    int JOp = -1;  // no item chosen
+    int JOp = 0;  // item index; Save writes the first item (">") for none chosen
     std::string JValue = "0.000";
     std::string VPort = "0", VCH = "0", TPort = "0", TCH = "0";
 };

@@ -541,9 +541,10 @@ void TFormLogicalDef::SetFields(const TLogicalDefFields& fields) {
     for (const TComboField& combo : ComboFields()) {
         auto* box = static_cast<QComboBox*>(Control(combo.Name));
         const int index = fields.*combo.Member;
-        box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+        // The comparison shows what Save writes for it: the first item where none is chosen.
+        const int none = combo.Member == &TLogicalDefFields::JOp ? 0 : -1;
+        box->setCurrentIndex(index >= 0 && index < box->count() ? index : none);
     }
-    static_cast<QComboBox*>(Control("jOp"))->setPlaceholderText(QStringLiteral("jOp"));
     if (FromModel(txtExpr_->toPlainText()) != fields.Expr) txtExpr_->setPlainText(ModelText(fields.Expr));
 }
 

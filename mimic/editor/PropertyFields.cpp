@@ -390,8 +390,9 @@ std::optional<TNumberRule> PropertyFieldRule(PropertyField field) {
             return WholeRule(-kMimicCoordinateLimit, kMimicCoordinateLimit);
         case PropertyField::Height:
         case PropertyField::Width:
-        case PropertyField::BorderWidth:
             return WholeRule(0, kMimicCoordinateLimit);
+        case PropertyField::BorderWidth:
+            return WholeRule(0, kMimicBorderWidthLimit);
         case PropertyField::ConNo:
         case PropertyField::Channel:
             return WholeRule(0, std::numeric_limits<int16_t>::max());

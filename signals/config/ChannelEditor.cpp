@@ -387,6 +387,13 @@ void TfmVar::FormShow() {
     saveAll_ = false;
     connection_ = nullptr;
     record_ = nullptr;
+    // The captions, whether or not the node is still there: the form's by the message rule, the others in
+    // the current language.
+    setWindowTitle(Q(MessageBoxText(LangSection::Label, kCaptionKey)));
+    for (int p = 0; p < 3; ++p) pages_->setTabText(p, LabelText(85 + p));
+    confirm_->setText(Q(LangText(LangSection::Confirm)));
+    cancel_->setText(Q(LangText(LangSection::Cancel)));
+    confirmSave_->setText(LabelText(794) + "\n" + LabelText(793) + "\nConfig.csv");
     if (node_ == nullptr || node_->Parent == nullptr || node_->Parent->Parent == nullptr ||
         (tree_ != nullptr && tree_->Generation != nodeGeneration_))
         return;
@@ -406,13 +413,7 @@ void TfmVar::FormShow() {
     for (QLabel* label : helpDecoration_) label->setVisible(help);
     S73Refresh();
     NoteChange();
-    // The captions: the form's by the message rule, the others in the current language.
-    setWindowTitle(Q(MessageBoxText(LangSection::Label, kCaptionKey)));
-    for (int p = 0; p < 3; ++p) pages_->setTabText(p, LabelText(85 + p));
     nameLabel_->setText(Q(NameColumnCaption(connectionKind_, true)));
-    confirm_->setText(Q(LangText(LangSection::Confirm)));
-    cancel_->setText(Q(LangText(LangSection::Cancel)));
-    confirmSave_->setText(LabelText(794) + "\n" + LabelText(793) + "\nConfig.csv");
     QWidget* focus = pages_->currentIndex() == 0   ? static_cast<QWidget*>(name_)
                      : pages_->currentIndex() == 1 ? Control("HHa")
                                                    : confirm_;

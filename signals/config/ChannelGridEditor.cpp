@@ -18,6 +18,7 @@
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/DialogKeys.h"
+#include "platform/ListEntries.h"
 #include "signals/ConnectionEdits.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/config/ConfigDialogTexts.h"
@@ -53,6 +54,9 @@ TFormEditVars::TFormEditVars(QWidget* parent) : QDialog(parent) {
     grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QStringList types;
+    for (const std::string& type : ChannelGridTypeEntries()) types << QString::fromStdString(type);
+    HoldColumnToEntries(grid_, 2, types);
     grid_->installEventFilter(this);
     popup_ = new QMenu(this);
     popup_->setObjectName("PopupMenu1");

@@ -33,6 +33,8 @@ constexpr size_t kGridGroupWidth = 16;
 constexpr size_t kGridModbusWidth = 7;
 
 constexpr int kGridTextRefusedKey = 1266;  // %1 the channel and column, %2 the text typed
+constexpr int kNotAnEntryKey = 1259;       // %1 the channel and column, %2 the text typed, %3 the entries
+constexpr size_t kGridTypeColumn = 2;
 
 // The text columns whose characters Config.csv cannot all hold, with what it turns into blanks there: the
 // unit (colons too), the Modbus address and the group.
@@ -114,6 +116,14 @@ bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cel
     return true;
 }
 
+const std::vector<std::string>& ChannelGridTypeEntries() {
+    // The types whose layout a connection knows, as Config.csv stores them.
+    static const std::vector<std::string> entries = {"SINT",  "BYTE",  "INT",    "WORD",    "DINT",
+                                                     "DWORD", "INT64", "UINT64", "REAL",    "DOUBLE",
+                                                     "BIT",   "CHAR",  "STRING", "LSTRING", "DATETIM"};
+    return entries;
+}
+
 const std::vector<TChannelGridNumberColumn>& ChannelGridNumberColumns() {
     static const std::vector<TChannelGridNumberColumn> columns = {
         {5, &TChannelFields::Length}, {6, &TChannelFields::Offset}, {7, &TChannelFields::Factor}};
@@ -122,6 +132,19 @@ const std::vector<TChannelGridNumberColumn>& ChannelGridNumberColumns() {
 
 TChannelGridRefusal ChannelGridRefusal(const TChannelGridCells& cells, const TChannelGridCells& shown,
                                        const std::function<std::string(int column)>& header) {
+    // A changed type (typed, or pasted past the list) is one of the list; a type the file held is kept.
+    const std::vector<std::string>& types = ChannelGridTypeEntries();
+    for (size_t n = 1; n < cells.size(); ++n) {
+        const std::string& type = cells[n][kGridTypeColumn];
+        if ((n < shown.size() && type == shown[n][kGridTypeColumn]) ||
+            std::find(types.begin(), types.end(), type) != types.end())
+            continue;
+        std::string list;
+        for (const std::string& entry : types) list += (list.empty() ? "" : ", ") + entry;
+        return {static_cast<int>(n), static_cast<int>(kGridTypeColumn),
+                FillTextArgs(LangText(LangSection::Label, kNotAnEntryKey),
+                             {cells[n][0] + " " + header(kGridTypeColumn), type, list})};
+    }
     for (size_t n = 1; n < cells.size(); ++n)
         for (const TChannelGridNumberColumn& column : ChannelGridNumberColumns()) {
             const auto c = static_cast<size_t>(column.Column);

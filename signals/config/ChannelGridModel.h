@@ -39,6 +39,9 @@ TChannelGridCells ChannelGridCells(const TConnection& connection);
 bool StoreChannelGridCells(TConnection& connection, const TChannelGridCells& cells,
                            const TChannelGridCells& shown);
 
+// The types the type column takes (a fixed list).
+const std::vector<std::string>& ChannelGridTypeEntries();
+
 // The number columns and the channel editor's fields whose rules they follow.
 struct TChannelGridNumberColumn {
     int Column;
@@ -46,11 +49,11 @@ struct TChannelGridNumberColumn {
 };
 const std::vector<TChannelGridNumberColumn>& ChannelGridNumberColumns();
 
-// The first changed cell of the number columns that its field cannot hold (by the rule of the row's
-// type), else the first changed cell of the unit, Modbus address and group columns holding a character
-// Config.csv stores as a blank there (a comma or line break; in the unit a colon too), as its row and
-// column and the message naming the channel and the column by `header`; row 0 when every changed cell
-// holds.
+// The first changed type that is none of the list, else the first changed cell of the number columns that its
+// field cannot hold (by the rule of the row's type), else the first changed cell of the unit, Modbus address
+// and group columns holding a character Config.csv stores as a blank there (a comma or line break; in the
+// unit a colon too), as its row and column and the message naming the channel and the column by `header`; row
+// 0 when every changed cell holds.
 struct TChannelGridRefusal {
     int Row = 0;
     int Column = 0;

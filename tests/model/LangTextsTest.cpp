@@ -340,7 +340,7 @@ TEST_F(LangTextsTest, TranslationsWithARuleAreExact) {
         {S::File, 0, "&File", "文件(&F)", "文件(&F)"},
         {S::Help, 1, "&English", "英文(&E)", "英文(&E)"},
         {S::Help, 2, "&Chinese Simplified", "中文简体(&C)", "中文簡體(&C)"},
-        {S::Help, 7, "&Chinese Traditional", "中文繁体(&C)", "中文繁體(&C)"},
+        {S::Help, 7, "Chinese &Traditional", "中文繁体(&T)", "中文繁體(&T)"},
         {S::Play, 4, "Stop/Play                     Pause", "暂停/继续(&T)   Pause", "暫停/繼續(&T)   Pause"},
         {S::Message, 0, "System information", "系统信息", "系統信息"},
         {S::Message, 21, " is not a QOR file!", " 不是QOR文件!", " 不是QOR文件!"},

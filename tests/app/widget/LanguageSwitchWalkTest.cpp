@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -40,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -189,6 +191,41 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
                 modelTexts(*model, {}, 0, modelTexts);
         }
     }
+}
+
+// The accelerator of a caption: the letter after a single "&", in lower case; none where there is none.
+QChar acceleratorOf(const QString& caption) {
+    for (qsizetype at = caption.indexOf('&'); at >= 0 && at + 1 < caption.size();
+         at = caption.indexOf('&', at + 2))
+        if (caption[at + 1] != '&') return caption[at + 1].toLower();
+    return {};
+}
+
+// The menus (the menu bar too) and pop-ups of the window in which two items shown share an accelerator:
+// Alt and that letter would not choose one of them.
+std::string sharedAccelerators(QWidget& window) {
+    std::string found;
+    const auto look = [&found](const QList<QAction*>& actions, const QString& menu) {
+        std::map<QChar, QString> taken;
+        for (QAction* action : actions) {
+            if (action->isSeparator() || !action->isVisible()) continue;
+            const QChar key = acceleratorOf(action->text());
+            if (key.isNull()) continue;
+            if (const auto [at, fresh] = taken.emplace(key, action->text()); !fresh)
+                found += "  \"" + at->second.toStdString() + "\" and \"" + action->text().toStdString() +
+                         "\" share the accelerator " + QString(key).toStdString() + " (" +
+                         menu.toStdString() + ")\n";
+        }
+    };
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>())
+        if (bar->window() == &window) look(bar->actions(), QStringLiteral("menu bar"));
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        const QWidget* owner = menu->parentWidget();
+        while (qobject_cast<const QMenu*>(owner) != nullptr) owner = owner->parentWidget();
+        if (owner == nullptr || !owner->isVisibleTo(owner->window()) || !InScope(*owner, window)) continue;
+        look(menu->actions(), menu->title().isEmpty() ? menu->objectName() : menu->title());
+    }
+    return found;
 }
 
 // The items of the window's trees and lists that show data, not captions: a switch keeps them as they are.
@@ -364,7 +401,7 @@ protected:
         std::string faults;
         for (size_t w = 0; w < windows.size(); ++w) {
             QWidget* window = windows[w];
-            std::string texts = leftBehind(*window, from, cores_, qtCores_);
+            std::string texts = leftBehind(*window, from, cores_, qtCores_) + sharedAccelerators(*window);
             const QStringList after = dataItems(*window);
             for (qsizetype i = 0; i < std::min(after.size(), data[w].size()); ++i)
                 if (after[i] != data[w][i])
@@ -449,11 +486,14 @@ TEST_P(ShownLanguageWalk, EveryTextOfEveryWindowIsOfTheShownLanguage) {
     size_t judged = 0;
     size_t windows = 1;
     std::string faults;
-    if (const std::string texts = notOfShownLanguage(*window_, cores_, qtCores_, judged); !texts.empty())
+    if (const std::string texts =
+            notOfShownLanguage(*window_, cores_, qtCores_, judged) + sharedAccelerators(*window_);
+        !texts.empty())
         faults += "main window:\n" + texts;
     reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
         ++windows;
-        const std::string texts = notOfShownLanguage(window, cores_, qtCores_, judged);
+        const std::string texts =
+            notOfShownLanguage(window, cores_, qtCores_, judged) + sharedAccelerators(window);
         if (!texts.empty()) faults += RoadName(road) + " (" + window.metaObject()->className() + "):\n" + texts;
     });
     EXPECT_TRUE(faults.empty()) << faults;

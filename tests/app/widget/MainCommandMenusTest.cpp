@@ -107,7 +107,7 @@ protected:
 TEST_F(MainCommandMenus, MenusAreInTheBarAndChecksFollowTheView) {
     QStringList titles;
     for (QAction* menu : window_->menuBar()->actions()) titles << menu->text();
-    for (const char* title : {"&Play", "&View", "&Zoom", "&Control", "&Setup", "&Online", "Graph &Mode"})
+    for (const char* title : {"&Play", "&View", "&Zoom", "&Control", "Se&tup", "&Online", "Graph &Mode"})
         EXPECT_TRUE(titles.contains(title)) << title;
     EXPECT_EQ(titles.back(), "&Help");
     EXPECT_NE(menus_->ToolBar1()->actions().size(), 0);

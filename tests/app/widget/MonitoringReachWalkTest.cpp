@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 #include <string>
@@ -84,8 +85,25 @@ TEST_F(MonitoringReachWalk, EveryWindowOpensAndClosesWhileTheLiveViewFollowsTheS
     reach.After = [&](const TReachRoad& road, const TOpening&) {
         if (!qor::MonitoringOn) endedMonitoring.push_back(RoadName(road));
     };
+    // Each command of the main window's menus and tool bar is a road of its own, an item without a name (a
+    // recent file or folder of the File menu) too.
+    // The recent files and folders are left out here: opened, one takes the place of the live view, and a
+    // drive folder or the server's own file leaves no connection to monitor again (the walks over a recorded
+    // file open each of them).
+    std::set<std::string> commandKeys;
+    std::set<std::string> notWalked = kNotWalkedLive;
+    size_t commands = 0;
+    for (QAction* action : ReachableActions(*window_)) {
+        if (action->menu() != nullptr) continue;
+        ++commands;
+        if (action->objectName().isEmpty()) notWalked.insert(StepKey(*action, action->text()));
+    }
+    const std::vector<TReachRoad> mainRoads = reach.MainRoads();
+    for (size_t i = 0; i < std::min(commands, mainRoads.size()); ++i)
+        commandKeys.insert(mainRoads[i].front().Key);
+    EXPECT_EQ(commandKeys.size(), commands);
     size_t visited = 0;
-    reach.Walk(kReachDepth, kNotWalkedLive, [&](QWidget&, const TReachRoad&, TOpening&) { ++visited; });
+    reach.Walk(kReachDepth, notWalked, [&](QWidget&, const TReachRoad&, TOpening&) { ++visited; });
     std::string stalled;
     for (const std::string& road : reach.Stalled()) stalled += "  " + road + "\n";
     EXPECT_TRUE(stalled.empty()) << "still waiting after " << kReachBoundMs << " ms:\n" << stalled;

@@ -7,6 +7,7 @@
 // arrangement a template saves. Where the kept state did change, the field opened again must show the value
 // typed: a field stored as another value ("0,5" as 5, "99999" as 159, "1e40" as inf) fails. The windows are
 // found from the commands, the fields from the windows, so a window or field added later is walked too.
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -348,8 +349,46 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
             while (list->count() > entries.size()) list->removeItem(list->count() - 1);
             list->setEditText(before);
         }
+        // A column of a table whose cells edit as such a list: the first editable cell of each column is
+        // opened as a user opens it, and the list it shows is fed; the cell keeps its text or takes an entry.
+        for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+            if (view->editTriggers() == QAbstractItemView::NoEditTriggers || !Reachable(view, window) ||
+                view->model() == nullptr)
+                continue;
+            const QAbstractItemModel& model = *view->model();
+            for (int column = 0; column < model.columnCount(); ++column)
+                for (int row = 0; row < model.rowCount(); ++row) {
+                    const QModelIndex cell = model.index(row, column);
+                    if (!(model.flags(cell) & Qt::ItemIsEditable)) continue;
+                    const QString before = cell.data(Qt::EditRole).toString();
+                    view->setCurrentIndex(cell);
+                    view->edit(cell);
+                    QWidget* editor = view->indexWidget(cell);
+                    auto* list = qobject_cast<QComboBox*>(editor);
+                    if (list != nullptr && list->isEditable() && list->count() > 0) {
+                        QStringList entries;
+                        for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+                        list->lineEdit()->selectAll();
+                        QTest::keyClicks(list, "FOO@");
+                        QTest::keyClick(list, Qt::Key_Return);
+                        const QString kept = cell.data(Qt::EditRole).toString();
+                        const std::string name = RoadName(road) + " " + view->objectName().toStdString() +
+                                                 " column " + std::to_string(column);
+                        listsFed.insert(name);
+                        if (kept != before && !entries.contains(kept))
+                            faults += name + ": took \"" + kept.toStdString() + "\"\n";
+                        view->model()->setData(cell, before, Qt::EditRole);
+                    } else if (editor != nullptr) {
+                        QTest::keyClick(editor, Qt::Key_Escape);
+                    }
+                    break;
+                }
+        }
     });
     EXPECT_GT(listsFed.size(), 2u);
+    EXPECT_TRUE(std::any_of(listsFed.begin(), listsFed.end(), [](const std::string& name) {
+        return name.find(" column ") != std::string::npos;
+    })) << "no table column that edits as a list was fed";
     for (const std::string& road : reach.Stalled())
         faults += road + ": still waiting after " + std::to_string(kReachBoundMs) + " ms\n";
     std::map<std::string, size_t> walked;  // each window walked, with the count of its fields

@@ -205,8 +205,11 @@ TEST_F(PanelFollowsView, TimeBaseButtonsTellTheTimeBase) {
               "Increase time interval" + QString(expected) + "\nIncrease time interval");
     EXPECT_EQ(hint("ToolButton44"),
               "Decrease time interval" + QString(expected) + "\nIncrease time interval");
-    EXPECT_TRUE(hint("ToolButton45").startsWith("Set time interval to0.030ms" + QString(expected)));
-    EXPECT_TRUE(hint("ToolButton14").startsWith("Increase time interval to max"));
+    EXPECT_TRUE(hint("ToolButton45").startsWith("Set time interval to 0.030ms" + QString(expected)))
+        << hint("ToolButton45").toStdString();
+    EXPECT_TRUE(hint("ToolButton14").startsWith("Increase time interval to max "));
+    const QString setTo = window.CommandMenus()->Action("RestominconnTB1")->text();
+    EXPECT_TRUE(setTo.startsWith("Set time interval to 0.030ms")) << setTo.toStdString();
 }
 
 // A move bar pressed and released over the tool bar, the signal tree or the statistics grid: the pointer

@@ -292,8 +292,10 @@ public:
     // may drop every connection). Submenus are not roads; disabled commands are left out.
     std::vector<TReachRoad> MainRoads() const {
         std::vector<TReachRoad> roads;
+        // An item without a name of its own (a recent file or folder of the File menu) by its caption, so
+        // that each is a road of its own.
         for (QAction* action : ReachableActions(main_))
-            if (action->menu() == nullptr) roads.push_back({{action->objectName().toStdString(), 0, false}});
+            if (action->menu() == nullptr) roads.push_back({{StepKey(*action, action->text()), 0, false}});
         for (QAction* action : GridPopupActions()) roads.push_back({{action->objectName().toStdString(), 0, false}});
         std::vector<std::pair<QAction*, int>> tree = TreePopupActions(main_);
         const auto rank = [](int menu) { return menu == 1 || menu == 5 ? 1 : 0; };
@@ -416,7 +418,7 @@ private:
     QAction* mainAction(const TReachStep& step) const {
         if (step.TreeMenu == 0) {
             for (QAction* action : ReachableActions(main_))
-                if (action->objectName().toStdString() == step.Key) return action;
+                if (StepKey(*action, action->text()) == step.Key) return action;
             for (QAction* action : GridPopupActions())
                 if (action->objectName().toStdString() == step.Key) return action;
         } else {

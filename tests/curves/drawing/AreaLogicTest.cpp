@@ -8,8 +8,10 @@
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/AreaLegends.h"
 #include "curves/drawing/AreaPictureCache.h"
+#include "curves/drawing/ReportViewLegends.h"
 #include "curves/drawing/TimeBaseDrawing.h"
 #include "datasources/OpenedDataFiles.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 namespace {
@@ -124,6 +126,23 @@ TEST_F(AreaLogicTest, GraphModeTitlesLaterFlagsWin) {
     EXPECT_EQ(GraphModeTitleText(1), "Power spectral density");
     AreaSettings[1].TimeAlign = 1;
     EXPECT_EQ(GraphModeTitleText(1), "Time Align");
+}
+
+// The caption of an FFT style is the text table's in each language, with the points shown.
+TEST_F(AreaLogicTest, GraphModeTitlesAreInTheChosenLanguage) {
+    InitLanguageTexts();
+    addTestCurve(1, numberCurve({0}));
+    AreaSettings[1].FftBandPass = 1;
+    AreaSettings[1].FftPointsShown = 65536;
+    const std::pair<int16_t, const char*> shown[] = {
+        {0, "FFT:BandPass 65536"}, {1, "FFT:带通 65536"}, {2, "FFT:帶通 65536"}};
+    for (const auto& [language, title] : shown) {
+        CurrentLang = language;
+        EXPECT_EQ(GraphModeTitleText(1), title) << language;
+        EXPECT_EQ(GraphModeCaptionText(1), std::string(title).substr(0, std::string(title).find(' ')))
+            << language;
+    }
+    CurrentLang = 0;
 }
 
 TEST_F(AreaLogicTest, ViewCodeIsTheLastSetFlagInTestOrder) {

@@ -184,6 +184,26 @@ TEST_F(LogicalDefWindow, TheTypeListTakesOnlyItsEntries) {
     EXPECT_EQ(window.Fields().Style, "UDINT");
 }
 
+// The judge's comparison shows the entry Save writes: ">" in a window just opened, after New and for a
+// logical whose comparison is none of the list.
+TEST_F(LogicalDefWindow, TheComparisonShowsTheEntrySaveWrites) {
+    TFormLogicalDef window;
+    window.show();
+    auto* comparison = static_cast<QComboBox*>(window.Control("jOp"));
+    const auto shown = [&](const char* when) {
+        EXPECT_EQ(comparison->currentText(), ">") << when;
+        EXPECT_TRUE(comparison->placeholderText().isEmpty()) << when;
+        EXPECT_EQ(window.Fields().JOp, 0) << when;
+    };
+    shown("opened");
+    window.NewClick();
+    shown("after New");
+    qor::TLogicalDefFields loaded = window.Fields();
+    loaded.JOp = -1;
+    window.SetFields(loaded);
+    shown("none chosen");
+}
+
 TEST_F(LogicalDefWindow, ModesHelpAndBlink) {
     TFormLogicalDef window;
     window.ExpressionOnlyMode = true;

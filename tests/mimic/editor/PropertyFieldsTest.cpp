@@ -1,7 +1,14 @@
 // The property editor's rules over one element: which editors a kind enables, what they show, and what a
 // committed text, list choice, colour or font does.
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "mimic/ElementPainter.h"
 #include "mimic/MimicTestSupport.h"
 #include "mimic/editor/PropertyFields.h"
 
@@ -107,6 +114,32 @@ TEST(PropertyFields, BorderWidthHidesAndShowsTheOutline) {
     EXPECT_EQ(shape->BorderWidth, 2);
     ApplyPropertyField(*shape, PropertyField::BorderWidth, "-3");
     EXPECT_EQ(shape->BorderWidth, 2);
+}
+
+// A border is at most what a shape can draw: wider widths are refused where they are typed, and a screen
+// file holding one (kept as it is) draws the border inside the shape, never over the rest of the screen.
+TEST(PropertyFields, ABorderIsNoWiderThanTheShapeDraws) {
+    auto shape = Element(MimicKind::ShapeA);
+    for (const auto& [typed, taken] : {std::pair{"255", true}, {"256", false}, {"1000000", false}}) {
+        shape->BorderWidth = 2;
+        EXPECT_EQ(ApplyPropertyField(*shape, PropertyField::BorderWidth, typed), taken) << typed;
+        EXPECT_EQ(shape->BorderWidth, taken ? std::stoi(typed) : 2) << typed;
+    }
+    for (const int stored : {1000000, 255, 4}) {
+        shape->BorderWidth = stored;
+        shape->BorderColor = 0;  // black
+        shape->ShapeType = 0;    // a rectangle
+        QImage screen(400, 300, QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        QPainter painter(&screen);
+        const QRect placed(100, 100, 80, 50);
+        PaintElement(painter, *shape, placed, QFont());
+        painter.end();
+        for (const QPoint outside : {QPoint(5, 5), QPoint(395, 295), QPoint(95, 125), QPoint(140, 155)})
+            EXPECT_EQ(screen.pixel(outside), QColor(Qt::white).rgb()) << stored << " at " << outside.x();
+        EXPECT_EQ(screen.pixel(QPoint(102, 125)), QColor(Qt::black).rgb()) << stored;
+        EXPECT_EQ(DrawnBorderWidth(stored, placed), std::min(stored, 25)) << stored;
+    }
 }
 
 TEST(PropertyFields, KindsServeOnlyTheirEditors) {

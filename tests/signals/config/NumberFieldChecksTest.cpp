@@ -118,17 +118,20 @@ TEST_F(NumberFieldChecks, ValuesAFieldWouldKeepAsAnotherValueAreRefused) {
     EXPECT_TRUE(ReadNumberField("1.2.3.4-5", ConnectionFieldRule(&TConnectionFields::PlcIp), value));
 }
 
-// Found by an attack, not mended: the area range dialog and the logical editor's limits read through the
-// single-precision rule, which accepts 16777217; the value is then kept as a float and shown again (and
-// written to Logicals.ini) as 16777216.000. The rule should refuse a text whose single-precision copy,
-// written with the field's three decimals, is another number than the one typed.
-TEST_F(NumberFieldChecks, DISABLED_AWholeNumberSinglePrecisionCannotHoldIsRefused) {
+// A field kept in single precision takes a number only where its copy, written with the digits typed, is the
+// number typed; otherwise it is refused, naming the number it would keep.
+TEST_F(NumberFieldChecks, AWholeNumberSinglePrecisionCannotHoldIsRefused) {
     double value = 0;
-    for (const char* text : {"16777217", "-16777217", "123456789"})
+    for (const char* text : {"16777217", "-16777217", "123456789", "0.123456789", "3.4028234e38"})
         EXPECT_FALSE(ReadNumberField(text, SingleRule(), value))
             << text << " kept as " << static_cast<float>(value);
-    EXPECT_TRUE(ReadNumberField("16777216", SingleRule(), value));
-    EXPECT_TRUE(ReadNumberField("0.1", SingleRule(), value)) << "the same number at three decimals";
+    for (const char* text :
+         {"16777216", "0.1", "3.4e38", "-3.4e38", "16777216.000", "1234567", "3400", "1e-3"})
+        EXPECT_TRUE(ReadNumberField(text, SingleRule(), value)) << text;
+    EXPECT_EQ(
+        NumberFieldRefusal("HH", "16777217", SingleRule()),
+        "HH: \"16777217\" is not accepted: this field keeps about seven digits and would store 16777216. "
+        "Enter fewer digits.");
 }
 
 TEST_F(NumberFieldChecks, RefusalsNameTheFieldAndItsRange) {

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -301,18 +302,32 @@ TEST_F(TreeConfigMenus, GridRefusesTextsConfigCsvWouldStoreOtherwise) {
     }
 }
 
-// Found by an attack, not mended: the type column takes a text that is none of the types the window lists
-// under the table ("FOO"); Ok keeps it, and "confirm and save all to Config.csv" writes it into the
-// server's configuration. It should be refused with the channel and the column named, and nothing stored.
-TEST_F(TreeConfigMenus, DISABLED_GridRefusesATypeNotInTheList) {
+// The type column is a fixed list: typed into, it keeps only a listed type; a text put there past the list
+// (pasted) is refused at Ok and at "save all" with the channel and the column named, and nothing is stored.
+TEST_F(TreeConfigMenus, GridRefusesATypeNotInTheList) {
     const std::vector<qor::TConnection> before = qor::Connections;
     mainTree().Select(connectionNode(0));
     boxes.texts.clear();
     WhenShown<qor::TFormEditVars>([&](qor::TFormEditVars& dialog) {
-        dialog.StringGrid1()->item(0, 2)->setText("FOO");
-        dialog.findChild<QPushButton*>("BitBtn1")->click();
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(boxes.texts.size(), 1u);
+        QTableWidget* grid = dialog.StringGrid1();
+        const QString shown = grid->item(0, 2)->text();
+        grid->setCurrentCell(0, 2);
+        grid->editItem(grid->item(0, 2));
+        auto* list = qobject_cast<QComboBox*>(grid->indexWidget(grid->model()->index(0, 2)));
+        ASSERT_NE(list, nullptr);
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list, "FOO");
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(grid->item(0, 2)->text(), shown);
+        for (const char* button : {"BitBtn1", "BitBtn3"}) {
+            boxes.texts.clear();
+            grid->item(0, 2)->setText("FOO");
+            dialog.findChild<QPushButton*>(button)->click();
+            EXPECT_TRUE(dialog.isVisible()) << button;
+            ASSERT_EQ(boxes.texts.size(), 1u) << button;
+            EXPECT_NE(boxes.texts[0].find("\"FOO\""), std::string::npos) << boxes.texts[0];
+            EXPECT_NE(boxes.texts[0].find("UINT64"), std::string::npos) << boxes.texts[0];
+        }
         if (dialog.isVisible()) dialog.findChild<QPushButton*>("BitBtn2")->click();
     });
     window->EditVariable1Click();
