@@ -28,7 +28,7 @@ void finishOnlineRefresh(TPanelWindow& panel) {
     if (!lock.owns_lock() || !MonitoringOn || ProgramClosing) return;
     RefreshCursorStatistics();
     for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) DrawAreaCaption(area);
-    // The navigator follows the live history: its overview and its mark of the view, as each round moved them.
+    // The navigator follows the live history: its overview and its mark of the view, moved by each round.
     UpdateNavigator(DrawNavigatorRealtime, 0);
     panel.ComposeView(true);
 }

@@ -313,8 +313,8 @@ TEST_F(OnlineMonitoring, TheNavigatorTabShowsTheLiveCurveAndTheGapWhereMonitorin
     const int columns = plotColumnsWithCurve();
     EXPECT_GT(columns, plotWidth / 2) << "monitoring off: the overview holds the curve";
     // The overview spans the history, from the data's begin to its end, as the tab draws it.
-    const qor::TRealtimeXMap xMap{qor::DataBeginTime, (qor::DataEndTime - qor::DataBeginTime) * qor::kMsPerDay,
-                                  plotWidth, qor::YScaleWidth};
+    const double spanMs = (qor::DataEndTime - qor::DataBeginTime) * qor::kMsPerDay;
+    const qor::TRealtimeXMap xMap{qor::DataBeginTime, spanMs, plotWidth, qor::YScaleWidth};
     const int from = xMap.x(lastBefore) + 2;
     const int to = xMap.x(firstAfter) - 2;
     ASSERT_GT(to - from, 10);
