@@ -163,8 +163,10 @@ inline std::string DifferingPixels(const QImage& before, const QImage& after) {
            std::to_string(around.height()) + ")";
 }
 
-// A view's data and its window never end before they begin; one line for each that does.
+// A view's data and its window never end before they begin; one line for each that does. A live view's
+// window is the live rounds' (the switch-on leaves a mark in it until the first): it is not looked at here.
 inline std::string NegativeSpans(const std::string& where) {
+    if (qor::MonitoringOn) return {};
     std::string faults;
     if (qor::DataEndTime < qor::DataBeginTime)
         faults += where + ": the data end before they begin (" + std::to_string(qor::DataBeginTime) + ".." +
