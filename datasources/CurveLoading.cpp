@@ -818,6 +818,17 @@ bool LoadLogicalSlot(TOwnerWindow owner, TCurveSlot& slot) {
     // Cancelled while it computed: the result is not kept either.
     return LoadCancelled() ? cancelled() : true;
 }
+
+// A range that no curve gave a sample to (a file cut before its samples can be found, channels the files
+// do not hold) is the moment the files start at, not the marks that let the first curve set both ends: a
+// view's span is never negative.
+void keepDataRangeWhole() {
+    if (DataEndTime >= DataBeginTime) return;
+    const double start = OpenedDataFileCount > 0 ? FileStartTime : NullTime;
+    DataBeginTime = DataEndTime = start;
+    ViewBeginTime = ViewEndTime = start;
+}
+
 }  // namespace
 
 void LoadAllCurveData(TOwnerWindow owner) {
@@ -837,6 +848,7 @@ void LoadAllCurveData(TOwnerWindow owner) {
     ReleaseBlockIndexes();
     TrimArrays(CurveValues);
     TrimArrays(CurveTimes);
+    keepDataRangeWhole();
 }
 
 void SetCurveLoadThreads(int threads) {

@@ -706,6 +706,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
         // The copy was held for longer than the ring holds, and the server wrote over frames that followed
         // the last one handed out before they were read.
         if (firstHandedOut && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
+            // Those frames are lost right before the first handed out: the cycle measures across them.
+            const double periods = std::round((stampAt(i) - held) / ring.PeriodDays);
+            ring.LostBefore = std::max(ring.LostBefore, static_cast<size_t>(periods) - 1);
             char text[200];
             std::snprintf(text, sizeof text,
                           "the copy was held for %.1f s, longer than the ring of connection %d holds: frames "

@@ -114,7 +114,7 @@ bool beginNavigator(const TNavigatorGeometry& f, QPainter& dc) {
     dc.begin(&NavigatorBackground);
     dc.fillRect(EdgeRect(YScaleWidth, 0, f.Width, f.PlotHeight), SchemeBackgroundColor(ColorScheme));
     GridStepMs = f.SpanMs * 100 / f.PlotWidth;
-    ViewMsPerPixel = RealtimeDataMode ? TimeBase : f.SpanMs / f.PlotWidth;
+    ViewMsPerPixel = f.SpanMs / f.PlotWidth;  // the overview's own scale, live or recorded
     DrawYAxisScale(1, dc, 0, f.PlotHeight);
     DrawCurveLevelLabels(1, dc, 0, f.PlotHeight, f.PlotWidth);
     DrawTimeGridLines(1, dc, f.PlotHeight, f.PlotWidth, 0, f.Begin, f.End, f.SpanMs);

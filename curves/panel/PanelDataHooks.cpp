@@ -9,6 +9,7 @@
 #include "curves/PanelState.h"
 #include "curves/commands/PanelScaleCommands.h"
 #include "curves/drawing/AreaLegends.h"
+#include "curves/drawing/NavigatorPicture.h"
 #include "curves/online/PanelOnline.h"
 #include "curves/transforms/DerivedSeries.h"
 #include "datasources/CoordinationFlags.h"
@@ -27,7 +28,8 @@ void finishOnlineRefresh(TPanelWindow& panel) {
     if (!lock.owns_lock() || !MonitoringOn || ProgramClosing) return;
     RefreshCursorStatistics();
     for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) DrawAreaCaption(area);
-    if (PanelExtensions.NavigatorRefresh) PanelExtensions.NavigatorRefresh();
+    // The navigator follows the live history: its overview and its mark of the view, moved by each round.
+    UpdateNavigator(DrawNavigatorRealtime, 0);
     panel.ComposeView(true);
 }
 

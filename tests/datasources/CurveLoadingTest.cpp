@@ -134,8 +134,11 @@ TEST_F(CurveLoading, ChannelMissingFromTheConfigurationStaysEmpty) {
     PutSlot(1, 1, 7, 99, 1);
     qor::LoadAllCurveData(0);
     EXPECT_EQ(Info(1).SampleCount, 0);
-    EXPECT_DOUBLE_EQ(qor::DataBeginTime, qor::FarFutureTime)
-        << "no range step for a slot that was not loaded";
+    // No range step for a slot that was not loaded: the range is the moment the file starts at, never the
+    // marks that let a first curve set both ends (a data end before the begin).
+    EXPECT_DOUBLE_EQ(qor::DataBeginTime, qor::FileStartTime);
+    EXPECT_DOUBLE_EQ(qor::DataEndTime, qor::DataBeginTime);
+    EXPECT_DOUBLE_EQ(qor::ViewEndTime, qor::ViewBeginTime);
 }
 
 TEST_F(CurveLoading, AddCurveToAreaLoadsAndSelectsTheArea) {

@@ -146,6 +146,7 @@ protected:
         LastRingIndex = -1;
         SetOnlineCycleCalls({[this] {
                                  ++reads;
+                                 lostAtRead = FramesLostBeforeBlock(12);
                                  block.assign(OnlineDataBuffer[0].begin(),
                                               OnlineDataBuffer[0].begin() + OnlineDataLength);
                                  return true;
@@ -210,6 +211,7 @@ protected:
     std::vector<uint8_t> block;
     int reads = 0;
     int refreshes = 0;
+    uint32_t lostAtRead = 0;  // the frames lost before the block, as the last read found them
 };
 
 TEST_F(RingCopy, PacksTheNewFramesOfEveryShownChannelOnce) {
@@ -700,19 +702,21 @@ TEST_F(RingCopy, AClockBackByTheRingsSpanWhileTheCopyIsABlockLateLosesNothing) {
 }
 
 // A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed
-// out, and when the server wrote over frames that it had not read, that is said once. Nothing is lost when
-// the server wrote exactly a lap, nor is anything the copy's to read while monitoring was off.
+// out, and when the server wrote over frames that it had not read, that is said once and the cycle is told
+// how many were lost. Nothing is lost when the server wrote exactly a lap, nor is anything the copy's to read
+// while monitoring was off.
 TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
     struct Case {
         const char* Name;
         int32_t Written;  // frames the server wrote meanwhile
         bool Off;         // monitoring was off instead
         int Said;
+        uint32_t Lost;  // frames written over before they were read
     };
     const Case cases[] = {
-        {"a lap and a half", 300, false, 1},
-        {"exactly a lap", 200, false, 0},
-        {"monitoring off", 300, true, 0},
+        {"a lap and a half", 300, false, 1, 100},
+        {"exactly a lap", 200, false, 0, 0},
+        {"monitoring off", 300, true, 0, 0},
     };
     int said = 0;
     for (const Case& c : cases) {
@@ -743,6 +747,7 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
         EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1000.0 + newest - kRingFrames + 1));
         said += c.Said;
         EXPECT_EQ(logLinesWith("were written over before they were read"), said);
+        EXPECT_EQ(lostAtRead, c.Lost);
     }
 }
 

@@ -39,6 +39,7 @@
 #include "curves/drawing/RealtimeColumns.h"
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/panel/PanelA.h"
+#include "curves/statistics/StatisticsWindow.h"
 #include "datasources/CurveLoading.h"
 #include "datasources/OnlineState.h"
 #include "formula/LogicalCurves.h"
@@ -228,11 +229,12 @@ TEST_F(OnlineMonitoring, TheTimeMonitoringWasOffIsAGapInTheLiveCurve) {
     panel.save(QString::fromStdString((artifactDir() / "live-gap.png").string()));
 }
 
-// The navigator's overview of the live history is a second drawing of the same samples: where monitoring was
-// off it shows the same gap as the areas. Found drawn straight across the pause (the overview's stroke asked
-// no break), and without the second before the pause: the overview was scaled to the buffer's data range,
-// which follows the areas' window over the newest samples only.
-TEST_F(OnlineMonitoring, TheNavigatorShowsTheGapWhereMonitoringWasOff) {
+// The navigator tab's overview of the live history, as the program shows it: the tab in front while the
+// operator monitors holds the curve over the history's whole range, and after monitoring was off for a while
+// it shows the same gap as the areas. Found blank in the program (only the view's mark at its left edge),
+// found drawn straight across the pause, and found without the second before the pause (scaled to the
+// buffer's data range, which follows the areas' window over the newest samples only).
+TEST_F(OnlineMonitoring, TheNavigatorTabShowsTheLiveCurveAndTheGapWhereMonitoringWasOff) {
     qor::TForm1 window(options());
     showMainWindowAndWait(window);
     const auto newestStamp = [] {
@@ -246,12 +248,46 @@ TEST_F(OnlineMonitoring, TheNavigatorShowsTheGapWhereMonitoringWasOff) {
     };
     showChannel(1, 1);  // the counter
     window.Panel1()->AllRefresh();
+    ASSERT_NE(qor::frmSingalGrid, nullptr);
+    qor::TfrmSingalGrid& grid = *qor::frmSingalGrid;
+    grid.PageControl1()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid.Panel1()->isVisible());
+    const QRgb colour = [] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        return qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[1][1].BufferIndex]).rgb();
+    }();
+    // The tab's picture as the user sees it, without the frame of the view laid over it; the columns of its
+    // plot that hold the curve's colour.
+    QImage overview;
+    const auto curveColumns = [&](int from, int to) {
+        int columns = 0;
+        for (int x = std::max(from, 0); x < std::min(to, overview.width()); ++x)
+            for (int y = 0; y < qor::NavigatorPlotHeight(overview.height()); ++y)
+                if (SameColour(overview.pixel(x, y), colour)) {
+                    ++columns;
+                    break;
+                }
+        return columns;
+    };
+    const auto plotColumnsWithCurve = [&] {
+        grid.Panel1()->repaint();
+        overview = grid.Panel1()->BandPicture;
+        return curveColumns(qor::YScaleWidth, qor::YScaleWidth + qor::NavigatorPlotWidth(overview.width()));
+    };
+
     switchMonitoring();
     ASSERT_TRUE(qor::MonitoringOn);
     ASSERT_TRUE(WaitFor([&] { return newestStamp() > qor::NowDateTime() - 5.0 / 86400; }));
-    // A second of curve before the pause, so that its end is drawn over several columns.
+    // Two seconds of live curve: the overview follows it across most of its plot.
     const double firstNewest = newestStamp();
-    ASSERT_TRUE(WaitFor([&] { return newestStamp() > firstNewest + 1.0 / 86400; }));
+    ASSERT_TRUE(WaitFor([&] { return newestStamp() > firstNewest + 2.0 / 86400; }));
+    const int plotWidth = qor::NavigatorPlotWidth(grid.Panel1()->width());
+    ASSERT_GT(plotWidth, 100);
+    EXPECT_TRUE(WaitFor([&] { return plotColumnsWithCurve() > plotWidth / 2; }))
+        << "monitoring on: " << plotColumnsWithCurve() << " of " << plotWidth << " columns hold the curve";
+    overview.save(QString::fromStdString((artifactDir() / "navigator-live.png").string()));
+
     const double offSeconds = 3;
     switchMonitoring();
     const double heldBefore = newestStamp();
@@ -260,40 +296,30 @@ TEST_F(OnlineMonitoring, TheNavigatorShowsTheGapWhereMonitoringWasOff) {
     ASSERT_TRUE(WaitFor([&] { return newestStamp() > heldBefore + (offSeconds + 1) / 86400; }));
     switchMonitoring();
     ASSERT_FALSE(qor::MonitoringOn);
+    window.Panel1()->AllRefresh();
+    QCoreApplication::processEvents();
 
     double lastBefore = 0;
     double firstAfter = 0;
     {
         const qor::TCurveDataLock lock = qor::LockCurveData();
         const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
-        for (size_t i = 1; i < times.size(); ++i)
-            if ((times[i] - times[i - 1]) * qor::kMsPerDay > offSeconds * 333) {
-                lastBefore = times[i - 1];
-                firstAfter = times[i];
-            }
+        for (const size_t i : PausesIn(times, offSeconds * 333)) {
+            lastBefore = times[i];
+            firstAfter = times[i + 1];
+        }
     }
     ASSERT_GT(firstAfter, lastBefore);
-    // The overview over a window of a second on either side of the pause, as the navigator tab draws it.
-    const double begin = lastBefore - 1.0 / 86400;
-    const double end = firstAfter + 1.0 / 86400;
-    const int width = 1000;
-    qor::DrawNavigatorRealtime(1, width, 100, begin, end);
-    const qor::TRealtimeXMap xMap{begin, (end - begin) * qor::kMsPerDay, qor::NavigatorPlotWidth(width),
-                                  qor::YScaleWidth};
+    const int columns = plotColumnsWithCurve();
+    EXPECT_GT(columns, plotWidth / 2) << "monitoring off: the overview holds the curve";
+    // The overview spans the history, from the data's begin to its end, as the tab draws it.
+    const double spanMs = (qor::DataEndTime - qor::DataBeginTime) * qor::kMsPerDay;
+    const qor::TRealtimeXMap xMap{qor::DataBeginTime, spanMs, plotWidth, qor::YScaleWidth};
     const int from = xMap.x(lastBefore) + 2;
     const int to = xMap.x(firstAfter) - 2;
     ASSERT_GT(to - from, 10);
-    const QImage& overview = qor::NavigatorBackground;
-    const QRgb colour = qor::CurveColor(qor::CurveBufferInfos[qor::CurveSlots[1][1].BufferIndex]).rgb();
-    int drawnInGap = 0;
-    int drawnBefore = 0;
-    for (int y = 0; y < qor::NavigatorPlotHeight(100); ++y) {
-        for (int x = from; x < to; ++x) drawnInGap += SameColour(overview.pixel(x, y), colour) ? 1 : 0;
-        for (int x = std::max(from - 40, qor::YScaleWidth); x < from - 2; ++x)
-            drawnBefore += SameColour(overview.pixel(x, y), colour) ? 1 : 0;
-    }
-    EXPECT_GT(drawnBefore, 0) << "the overview draws the curve before the pause";
-    EXPECT_EQ(drawnInGap, 0) << "overview columns " << from << ".." << to;
+    EXPECT_GT(curveColumns(from - 20, from - 2), 0) << "the overview draws the curve up to the pause";
+    EXPECT_EQ(curveColumns(from, to), 0) << "overview columns " << from << ".." << to;
     overview.save(QString::fromStdString((artifactDir() / "navigator-gap.png").string()));
 }
 

@@ -163,6 +163,20 @@ inline std::string DifferingPixels(const QImage& before, const QImage& after) {
            std::to_string(around.height()) + ")";
 }
 
+// A view's data and its window never end before they begin; one line for each that does. A live view's
+// window is the live rounds' (the switch-on leaves a mark in it until the first): it is not looked at here.
+inline std::string NegativeSpans(const std::string& where) {
+    if (qor::MonitoringOn) return {};
+    std::string faults;
+    if (qor::DataEndTime < qor::DataBeginTime)
+        faults += where + ": the data end before they begin (" + std::to_string(qor::DataBeginTime) + ".." +
+                  std::to_string(qor::DataEndTime) + ")\n";
+    if (qor::ViewEndTime < qor::ViewBeginTime)
+        faults += where + ": the view ends before it begins (" + std::to_string(qor::ViewBeginTime) + ".." +
+                  std::to_string(qor::ViewEndTime) + ")\n";
+    return faults;
+}
+
 // The seeds a walk runs: its own few in CI, or those of QOR_USER_STATE_SEEDS (a comma-separated list) for
 // a longer run.
 inline std::vector<unsigned> UserStateSeeds(std::vector<unsigned> ciSeeds) {
@@ -258,10 +272,12 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
             // A live view moves by itself: it is compared by its values only.
             const bool live = qor::MonitoringOn;
             const std::string before = UserViewState(window);
+            faults += NegativeSpans(state + " before the job");
             const QImage shotBefore = live ? QImage() : WindowShot(window, true);
             std::string jobFaults;
             if (UserStateJobPicture(walk, jobFaults) != reference) faults += state + " the picture differs\n";
             if (!jobFaults.empty()) faults += state + " " + jobFaults;
+            faults += NegativeSpans(state + " after the job");
             if (const std::string after = UserViewState(window); after != before)
                 faults += state + " view before: " + before + "\n    after:  " + after + "\n";
             // The window as the job left it, not drawn again, is the user's view drawn from its values.

@@ -198,6 +198,8 @@ TEST_F(PanelWindowTest, ALiveRefreshDroppedWithItsPanelLeavesTheNextPanelComposi
     MonitoringOn = true;
     ViewPaused = false;
     int composed = 0;
+    // The live refresh's GUI part places the navigator's mark of the view, where there is a navigator.
+    PanelExtensions.NavigatorPanelSize = [] { return QSize(400, 100); };
     PanelExtensions.NavigatorRefresh = [&] { ++composed; };
     const auto refreshFromWorker = [] { std::thread([] { CurvePanelHooksInUse().refreshOnline(); }).join(); };
     refreshFromWorker();
