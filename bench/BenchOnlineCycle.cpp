@@ -16,14 +16,18 @@
 // the curve data lock as the window's repaint does (a bounded wait, else the last picture stays) and composes
 // the panel, and the longest of its turns (wait and work) is printed beside the 50 ms a round may hold the
 // window, with the turns that kept their last picture, and the turns less the time the thread waited for a
-// core (what the rounds held it on a loaded machine); --window-waits makes it wait as long as a round holds
-// the curve data, as a mouse handler does. --shown=N shows N of the 200 channels, several to an area;
-// --period-ms=P makes the server write a frame every P ms (a plant's server: --period-ms=2 --shown=200, on
-// both roads), and --window-s=S keeps S s of history instead of the program's window; the bound of what the
-// histories hold is printed beside the resident memory. Times per
-// round are wall-clock times: on a busy machine they include the time the thread waited for a core, which the
-// share of one core does not.
+// core (what the rounds held it on a loaded machine); the five longest turns are printed with their parts
+// (the wait for the curve data, the thread's CPU time, its wait for a core, the time none of these explains)
+// and the longest turn's CPU time beside its wall-clock time, with the longest stall of an idle thread that
+// only sleeps beside them (the machine's, not the program's); --window-waits makes it wait as long as a
+// round holds the curve data, as a mouse handler does. --shown=N shows N of the 200 channels, several to
+// an area; --period-ms=P makes the server write a frame every P ms (a plant's server: --period-ms=2
+// --shown=200, on both roads), and --window-s=S keeps S s of history instead of the program's window; the
+// bound of what the histories hold is printed beside the resident memory. Times per round are wall-clock
+// times: on a busy machine they include the time the thread waited for a core, which the share of one core
+// does not.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -103,13 +107,32 @@ std::vector<double> CycleMs;
 std::vector<double> RoundMs;
 std::vector<long> RssKb;  // at the start and after every simulated minute
 double ClientCpuSeconds = 0;
-std::vector<double> GuiHeldMs;  // each turn of the window's thread: the wait for the curve data and its part
-int64_t KeptPictures = 0;       // turns that did not get the curve data in time and kept the last picture
-std::vector<double> GuiWaitMs;  // of each turn: its wait for the curve data alone
-std::vector<double> GuiCpuMs;   // of each turn: the CPU time of the window's thread (its wait and its part)
-// Of each turn: its wall-clock time less the time the window's thread, ready to run, waited for a core
-// (the kernel's run delay of the thread): what the rounds held it, without the machine's load.
-std::vector<double> GuiRoundHeldMs;
+int64_t KeptPictures = 0;  // turns that did not get the curve data in time and kept the last picture
+// One turn of the window's thread, and what its wall-clock time was made of.
+struct TWindowTurn {
+    double WallMs = 0;  // its wait for the curve data and its part
+    double WaitMs = 0;  // its wait for the curve data alone
+    double CpuMs = 0;   // the CPU time of the window's thread
+    // The time the thread, ready to run, waited for a core (the kernel's run delay of the thread).
+    double CoreWaitMs = 0;
+    long Blocked = 0;    // times it went to sleep (voluntary switches: the lock's wait, a fault, a page)
+    long Preempted = 0;  // times it was taken off its core
+    long Faults = 0;     // page faults, minor and major
+    // What the rounds held it, without the machine's load: the wall-clock time less the core wait.
+    double heldMs() const { return std::max(0.0, WallMs - CoreWaitMs); }
+    // Neither running, nor ready to run, nor waiting for the curve data within its bound: time the guest's
+    // scheduler does not see (a stall of the machine under it, or a sleep in the kernel).
+    double unseenMs() const {
+        const double boundMs = static_cast<double>(kRepaintCurveDataWait.count());
+        return std::max(0.0, WallMs - CpuMs - CoreWaitMs - std::min(WaitMs, boundMs));
+    }
+};
+std::vector<TWindowTurn> GuiTurns;
+// A thread that does nothing but sleep 5 ms at a time, beside the rounds and the window: the longest time
+// one of its sleeps overran, less the time it waited for a core, is a stall of the machine, not the
+// program's.
+double IdleStallMs = 0;
+double IdleCoreWaitMs = 0;  // the longest wait for a core of one of its wake-ups
 
 // The time this thread has waited for a core since it started, ms (the kernel's schedstat; 0 without it).
 double ThreadRunDelayMs() {
@@ -127,6 +150,62 @@ double ThreadCpuSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The calling thread's clocks and counts since it started.
+struct TThreadClocks {
+    double CpuMs = 0;
+    double CoreWaitMs = 0;
+    long Blocked = 0;
+    long Preempted = 0;
+    long Faults = 0;
+};
+TThreadClocks ReadThreadClocks() {
+    TThreadClocks clocks;
+    clocks.CpuMs = ThreadCpuSeconds() * 1000;
+    clocks.CoreWaitMs = ThreadRunDelayMs();
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0) {
+        clocks.Blocked = usage.ru_nvcsw;
+        clocks.Preempted = usage.ru_nivcsw;
+        clocks.Faults = usage.ru_minflt + usage.ru_majflt;
+    }
+    return clocks;
+}
+
+// Sleeps 5 ms at a time until stopped and keeps its longest overrun that no wait for a core explains.
+class TIdleProbe {
+public:
+    void start() {
+        stop_ = false;
+        IdleStallMs = 0;
+        IdleCoreWaitMs = 0;
+        thread_ = std::thread([this] { run(); });
+    }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void run() {
+        constexpr double kSleepMs = 5;
+        while (!stop_) {
+            const auto start = std::chrono::steady_clock::now();
+            const double coreWaitBefore = ThreadRunDelayMs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(kSleepMs)));
+            const double coreWaitMs = ThreadRunDelayMs() - coreWaitBefore;
+            IdleCoreWaitMs = std::max(IdleCoreWaitMs, coreWaitMs);
+            IdleStallMs = std::max(IdleStallMs, MsSince(start) - kSleepMs - coreWaitMs);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+TIdleProbe IdleProbe;
 
 // The window's thread beside the rounds: every 20 ms it takes the curve data, as a paint or a mouse event
 // does, and composes the panel, as the GUI part of an online refresh does. What a turn took is the time a
@@ -146,24 +225,26 @@ private:
     void run() {
         while (!stop_) {
             const auto start = std::chrono::steady_clock::now();
-            const double cpuBefore = ThreadCpuSeconds();
-            const double delayBefore = ThreadRunDelayMs();
+            const TThreadClocks before = ReadThreadClocks();
+            TWindowTurn turn;
             {
                 // As the window's repaint takes it: a bounded wait, else the last picture stays
                 // (--window-waits: as a mouse handler takes it, waiting as long as a round holds it).
                 const TCurveDataLock lock = WindowWaits ? LockCurveData() : LockCurveDataForRepaint();
-                GuiWaitMs.push_back(
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                turn.WaitMs = MsSince(start);
                 if (!lock.owns_lock())
                     ++KeptPictures;
                 else if (AreaCount > 0)
                     ComposePanel(true);
             }
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            GuiHeldMs.push_back(ms);  // read once the thread is joined
-            GuiCpuMs.push_back((ThreadCpuSeconds() - cpuBefore) * 1000);
-            GuiRoundHeldMs.push_back(std::max(0.0, ms - (ThreadRunDelayMs() - delayBefore)));
+            turn.WallMs = MsSince(start);
+            const TThreadClocks after = ReadThreadClocks();
+            turn.CpuMs = after.CpuMs - before.CpuMs;
+            turn.CoreWaitMs = after.CoreWaitMs - before.CoreWaitMs;
+            turn.Blocked = after.Blocked - before.Blocked;
+            turn.Preempted = after.Preempted - before.Preempted;
+            turn.Faults = after.Faults - before.Faults;
+            GuiTurns.push_back(turn);  // read once the thread is joined
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
@@ -180,11 +261,10 @@ struct TRunFigures {
     std::vector<long> RssKb;
     double ClientCpuSeconds = 0;
     double DrawSeconds = 0;
-    std::vector<double> GuiHeldMs;
     int64_t KeptPictures = 0;
-    std::vector<double> GuiWaitMs;
-    std::vector<double> GuiCpuMs;
-    std::vector<double> GuiRoundHeldMs;
+    std::vector<TWindowTurn> GuiTurns;
+    double IdleStallMs = 0;
+    double IdleCoreWaitMs = 0;
 };
 std::vector<TRunFigures> Runs;
 
@@ -398,21 +478,20 @@ void RunMinutes(const std::string& label) {
     RssKb.clear();
     ClientCpuSeconds = 0;
     DrawSeconds = 0;
-    GuiHeldMs.clear();
     KeptPictures = 0;
-    GuiWaitMs.clear();
-    GuiCpuMs.clear();
-    GuiRoundHeldMs.clear();
+    GuiTurns.clear();
     static int32_t index = 0;
     RssKb.push_back(bench::CurrentRssKb());
     WindowThread.start();
+    IdleProbe.start();
     for (int minute = 0; minute < Minutes; ++minute) {
         for (int r = 0; r < kRoundsPerMinute; ++r) Round(index);
         RssKb.push_back(bench::CurrentRssKb());
     }
+    IdleProbe.stop();
     WindowThread.stop();
-    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds, GuiHeldMs,
-                    KeptPictures, GuiWaitMs, GuiCpuMs, GuiRoundHeldMs});
+    Runs.push_back({label, CycleMs, RoundMs, RssKb, ClientCpuSeconds, DrawSeconds, KeptPictures, GuiTurns,
+                    IdleStallMs, IdleCoreWaitMs});
 }
 
 void BM_OnlineCycleMinutes(benchmark::State& state) {
@@ -463,6 +542,43 @@ double Percentile(std::vector<double> values, double share) {
     return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
 }
 
+// One figure of every window turn.
+template <typename TFigure>
+std::vector<double> TurnColumn(TFigure figure) {
+    std::vector<double> column;
+    column.reserve(GuiTurns.size());
+    for (const TWindowTurn& turn : GuiTurns) column.push_back(figure(turn));
+    return column;
+}
+
+// The longest window turns with what their wall-clock time was made of: a turn long in wall-clock time but
+// short in CPU time was kept from running, by the rounds (its wait for the curve data) or by the machine.
+void PrintLongestTurns() {
+    std::vector<TWindowTurn> longest = GuiTurns;
+    const auto five = std::min<size_t>(longest.size(), 5);
+    std::partial_sort(longest.begin(), longest.begin() + static_cast<ptrdiff_t>(five), longest.end(),
+                      [](const TWindowTurn& a, const TWindowTurn& b) { return a.WallMs > b.WallMs; });
+    std::printf(
+        "five longest window turns (wall = wait for the curve data + the rest; CPU; wait for a core; "
+        "unseen = neither of these; sleeps / taken off its core / page faults):\n");
+    for (size_t k = 0; k < five; ++k) {
+        const TWindowTurn& turn = longest[k];
+        std::printf(
+            "  wall %.1f ms: wait %.1f ms, CPU %.1f ms, core wait %.1f ms, unseen %.1f ms; %ld / %ld / %ld\n",
+            turn.WallMs, turn.WaitMs, turn.CpuMs, turn.CoreWaitMs, turn.unseenMs(), turn.Blocked,
+            turn.Preempted, turn.Faults);
+    }
+    const std::vector<double> cpu = TurnColumn([](const TWindowTurn& turn) { return turn.CpuMs; });
+    const std::vector<double> unseen = TurnColumn([](const TWindowTurn& turn) { return turn.unseenMs(); });
+    std::printf(
+        "window turns: longest wall %.1f ms with CPU %.1f ms; longest CPU of any turn %.1f ms "
+        "(reference 50 ms); unseen time longest %.1f ms, 99th %.2f ms; an idle thread beside them (sleeps "
+        "5 ms at a time): longest overrun less its wait for a core %.1f ms, longest wait for a core %.1f "
+        "ms\n",
+        five > 0 ? longest[0].WallMs : 0.0, five > 0 ? longest[0].CpuMs : 0.0, Percentile(cpu, 1.0),
+        Percentile(unseen, 1.0), Percentile(unseen, 0.99), IdleStallMs, IdleCoreWaitMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -503,11 +619,15 @@ int main(int argc, char** argv) {
         RssKb = run.RssKb;
         ClientCpuSeconds = run.ClientCpuSeconds;
         DrawSeconds = run.DrawSeconds;
-        GuiHeldMs = run.GuiHeldMs;
         KeptPictures = run.KeptPictures;
-        GuiWaitMs = run.GuiWaitMs;
-        GuiCpuMs = run.GuiCpuMs;
-        GuiRoundHeldMs = run.GuiRoundHeldMs;
+        GuiTurns = run.GuiTurns;
+        IdleStallMs = run.IdleStallMs;
+        IdleCoreWaitMs = run.IdleCoreWaitMs;
+        const std::vector<double> GuiHeldMs = TurnColumn([](const TWindowTurn& turn) { return turn.WallMs; });
+        const std::vector<double> GuiWaitMs = TurnColumn([](const TWindowTurn& turn) { return turn.WaitMs; });
+        const std::vector<double> GuiCpuMs = TurnColumn([](const TWindowTurn& turn) { return turn.CpuMs; });
+        const std::vector<double> GuiRoundHeldMs =
+            TurnColumn([](const TWindowTurn& turn) { return turn.heldMs(); });
         const double simulatedSeconds = static_cast<double>(CycleMs.size()) * 0.050;
         if (CycleMs.empty()) continue;
         std::printf("--- %s (%s road)\n", run.Label.c_str(),
@@ -558,6 +678,7 @@ int main(int argc, char** argv) {
             "99th %.2f ms, longest %.1f ms; reference 50 ms; longest / reference %.2f (goal: below 1)\n",
             Percentile(GuiRoundHeldMs, 0.5), Percentile(GuiRoundHeldMs, 0.99), Percentile(GuiRoundHeldMs, 1.0),
             Percentile(GuiRoundHeldMs, 1.0) / 50);
+        PrintLongestTurns();
         std::printf("resident memory by simulated minute (MB):");
         for (long kb : RssKb) std::printf(" %.0f", kb / 1024.0);
         std::printf(" (goal: flat once the histories hold their window)\n");

@@ -30,13 +30,15 @@ std::unordered_map<std::string, TFormulaFunction>& FunctionTable() {
     return table;
 }
 
-// One pass over n samples; A and B are either arrays or single values. A sample that cannot be divided
-// keeps the output's value when keep is set (an in-place result), else 0.
-template <char Op, bool ArrayA, bool ArrayB>
-inline __attribute__((always_inline)) void CombineSamples(const float* a, float av, const float* b, float bv, float* out, size_t n, bool keep) {
+// One pass over n samples; A and B are either arrays or single values, an array taken by its absolute
+// values when AbsA / AbsB is set. A sample that cannot be divided keeps the output's value when keep is set
+// (an in-place result), else 0.
+template <char Op, bool ArrayA, bool ArrayB, bool AbsA, bool AbsB>
+inline __attribute__((always_inline)) void CombineSamples(const float* a, float av, const float* b, float bv,
+                                                          float* out, size_t n, bool keep) {
     for (size_t i = 0; i < n; ++i) {
-        const float x = ArrayA ? a[i] : av;
-        const float y = ArrayB ? b[i] : bv;
+        const float x = ArrayA ? (AbsA ? std::fabs(a[i]) : a[i]) : av;
+        const float y = ArrayB ? (AbsB ? std::fabs(b[i]) : b[i]) : bv;
         if constexpr (Op == '+') {
             out[i] = x + y;
         } else if constexpr (Op == '-') {
@@ -53,36 +55,60 @@ inline __attribute__((always_inline)) void CombineSamples(const float* a, float 
     }
 }
 
-template <char Op>
-inline __attribute__((always_inline)) void CombineByShape(const float* a, float av, const float* b, float bv, float* out, size_t n, bool keep) {
-    if (a != nullptr && b != nullptr)
-        CombineSamples<Op, true, true>(a, av, b, bv, out, n, keep);
-    else if (a != nullptr)
-        CombineSamples<Op, true, false>(a, av, b, bv, out, n, keep);
-    else
-        CombineSamples<Op, false, true>(a, av, b, bv, out, n, keep);
+// Which operands are taken by their absolute values (an "abs" folded into the operation that reads it).
+enum TAbsOperands : unsigned { kAbsNone = 0, kAbsLeft = 1, kAbsRight = 2 };
+
+template <char Op, bool ArrayA, bool ArrayB>
+inline __attribute__((always_inline)) void CombineWithAbs(const float* a, float av, const float* b, float bv,
+                                                          float* out, size_t n, bool keep, unsigned abs) {
+    switch (abs) {
+        case kAbsNone:
+            CombineSamples<Op, ArrayA, ArrayB, false, false>(a, av, b, bv, out, n, keep);
+            break;
+        case kAbsLeft:
+            CombineSamples<Op, ArrayA, ArrayB, ArrayA, false>(a, av, b, bv, out, n, keep);
+            break;
+        case kAbsRight:
+            CombineSamples<Op, ArrayA, ArrayB, false, ArrayB>(a, av, b, bv, out, n, keep);
+            break;
+        default:
+            CombineSamples<Op, ArrayA, ArrayB, ArrayA, ArrayB>(a, av, b, bv, out, n, keep);
+            break;
+    }
 }
 
-inline __attribute__((always_inline)) void CombineArraysInline(char op, const float* a, float av, const float* b,
-                                                               float bv, float* out, size_t n, bool keep) {
+template <char Op>
+inline __attribute__((always_inline)) void CombineByShape(const float* a, float av, const float* b, float bv,
+                                                          float* out, size_t n, bool keep, unsigned abs) {
+    if (a != nullptr && b != nullptr)
+        CombineWithAbs<Op, true, true>(a, av, b, bv, out, n, keep, abs);
+    else if (a != nullptr)
+        CombineWithAbs<Op, true, false>(a, av, b, bv, out, n, keep, abs);
+    else
+        CombineWithAbs<Op, false, true>(a, av, b, bv, out, n, keep, abs);
+}
+
+inline __attribute__((always_inline)) void CombineArraysInline(char op, const float* a, float av,
+                                                               const float* b, float bv, float* out, size_t n,
+                                                               bool keep, unsigned abs) {
     switch (op) {
         case kAbsoluteOp:
             for (size_t i = 0; i < n; ++i) out[i] = std::fabs(a[i]);
             break;
         case '+':
-            CombineByShape<'+'>(a, av, b, bv, out, n, keep);
+            CombineByShape<'+'>(a, av, b, bv, out, n, keep, abs);
             break;
         case '-':
-            CombineByShape<'-'>(a, av, b, bv, out, n, keep);
+            CombineByShape<'-'>(a, av, b, bv, out, n, keep, abs);
             break;
         case '*':
-            CombineByShape<'*'>(a, av, b, bv, out, n, keep);
+            CombineByShape<'*'>(a, av, b, bv, out, n, keep, abs);
             break;
         case '/':
-            CombineByShape<'/'>(a, av, b, bv, out, n, keep);
+            CombineByShape<'/'>(a, av, b, bv, out, n, keep, abs);
             break;
         default:
-            CombineByShape<'^'>(a, av, b, bv, out, n, keep);
+            CombineByShape<'^'>(a, av, b, bv, out, n, keep, abs);
             break;
     }
 }
@@ -90,23 +116,25 @@ inline __attribute__((always_inline)) void CombineArraysInline(char op, const fl
 // The same operations of one sample at a time, compiled for the widest vectors the processor has: the
 // chains are bound by their loads and stores, not by the arithmetic.
 void CombineArraysSse(char op, const float* a, float av, const float* b, float bv, float* out, size_t n,
-                      bool keep) {
-    CombineArraysInline(op, a, av, b, bv, out, n, keep);
+                      bool keep, unsigned abs) {
+    CombineArraysInline(op, a, av, b, bv, out, n, keep, abs);
 }
 __attribute__((target("avx2"))) void CombineArraysAvx2(char op, const float* a, float av, const float* b,
-                                                       float bv, float* out, size_t n, bool keep) {
-    CombineArraysInline(op, a, av, b, bv, out, n, keep);
+                                                       float bv, float* out, size_t n, bool keep,
+                                                       unsigned abs) {
+    CombineArraysInline(op, a, av, b, bv, out, n, keep, abs);
 }
 __attribute__((target("avx512f"))) void CombineArraysAvx512(char op, const float* a, float av, const float* b,
-                                                           float bv, float* out, size_t n, bool keep) {
-    CombineArraysInline(op, a, av, b, bv, out, n, keep);
+                                                            float bv, float* out, size_t n, bool keep,
+                                                            unsigned abs) {
+    CombineArraysInline(op, a, av, b, bv, out, n, keep, abs);
 }
 void CombineArrays(char op, const float* a, float av, const float* b, float bv, float* out, size_t n,
-                   bool keep) {
+                   bool keep, unsigned abs = kAbsNone) {
     static const auto pass = __builtin_cpu_supports("avx512f") ? CombineArraysAvx512
                              : __builtin_cpu_supports("avx2")  ? CombineArraysAvx2
                                                                : CombineArraysSse;
-    pass(op, a, av, b, bv, out, n, keep);
+    pass(op, a, av, b, bv, out, n, keep, abs);
 }
 
 // Samples of one block: small enough that the operands of a chain stay in the first-level caches.
@@ -288,13 +316,14 @@ bool TFormulaEngine::finishWithRange(int32_t row, float& high, float& low) {
 
 bool TFormulaEngine::finishInto(int32_t row, size_t from, size_t to, std::vector<float>& out) {
     if (row < 1 || row > count_ || from > to || to > rowLength(row)) return false;
-    const size_t capacity = std::max(out.capacity(), out.size() + (to - from));
+    // The memory `out` holds now: it writes there, or it moves to new memory and gives this back. Memory
+    // beyond it belongs to others and may hold an operand.
     const auto inOut = [&](const float* samples, size_t n) {
-        return samples != nullptr && samples < out.data() + capacity && out.data() < samples + n;
+        return samples != nullptr && samples < out.data() + out.capacity() && out.data() < samples + n;
     };
     for (const TPendingOperation& op : pending_)
         if (inOut(op.Left, op.Length) || inOut(op.Right, op.Length) || inOut(op.Out, op.Length)) return false;
-    out.reserve(capacity);
+    out.reserve(out.size() + (to - from));
 
     // A row is born in the chain when the first operation that names it writes it without reading it.
     blockRoomOf_.assign(static_cast<size_t>(count_) + 1, -1);
@@ -306,6 +335,7 @@ bool TFormulaEngine::finishInto(int32_t row, size_t from, size_t to, std::vector
         if (!named[static_cast<size_t>(op.OutRow)]) blockRoomOf_[static_cast<size_t>(op.OutRow)] = rooms++;
         named[static_cast<size_t>(op.OutRow)] = true;
     }
+    foldAbsoluteValues(row);
     // The rooms lie a little more than a block apart: the same place in two rooms a whole number of pages
     // apart would make the processor take a store to one for a store to the other's loads.
     constexpr size_t kRoomStride = kRoomSamples + 24;
@@ -339,7 +369,8 @@ bool TFormulaEngine::finishInto(int32_t row, size_t from, size_t to, std::vector
             float* outRoom = blockRoom(op.OutRow);
             CombineArrays(op.Op, operand(op.Left, op.LeftRow, at), op.LeftValue,
                           operand(op.Right, op.RightRow, at), op.RightValue,
-                          outRoom != nullptr ? outRoom : op.Out + at, std::min(block, op.Length - at), op.Keep);
+                          outRoom != nullptr ? outRoom : op.Out + at, std::min(block, op.Length - at),
+                          op.Keep, op.Abs);
         }
         const float* samples = operand(rowData(row), row, at);
         out.insert(out.end(), samples, samples + block);
@@ -348,6 +379,42 @@ bool TFormulaEngine::finishInto(int32_t row, size_t from, size_t to, std::vector
         if (blockRoomOf_[k] >= 0) lengths_[k] = 0;
     pending_.clear();
     return true;
+}
+
+void TFormulaEngine::foldAbsoluteValues(int32_t resultRow) {
+    const auto reads = [](const TPendingOperation& op, int32_t k) {
+        return static_cast<int>(op.LeftRow == k) + static_cast<int>(op.RightRow == k);
+    };
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const TPendingOperation& abs = pending_[i];
+        const int32_t k = abs.OutRow;
+        if (abs.Op != kAbsoluteOp || k < 1 || blockRoomOf_[static_cast<size_t>(k)] < 0) continue;
+        // Its reader, and nothing between that changes the abs's operand.
+        size_t j = i + 1;
+        bool operandChanged = false;
+        for (; j < pending_.size() && reads(pending_[j], k) == 0; ++j)
+            operandChanged = operandChanged || (abs.LeftRow > 0 && pending_[j].OutRow == abs.LeftRow);
+        if (j == pending_.size() || operandChanged || reads(pending_[j], k) != 1) continue;
+        TPendingOperation& reader = pending_[j];
+        // A division in place keeps the abs's value where it cannot divide; the row is read later unless the
+        // reader writes it anew.
+        if (reader.OutRow == k && reader.Op == '/') continue;
+        bool readLater = reader.OutRow != k && resultRow == k;
+        for (size_t later = j + 1; later < pending_.size() && reader.OutRow != k && !readLater; ++later)
+            readLater = reads(pending_[later], k) > 0;
+        if (readLater) continue;
+        if (reader.LeftRow == k) {
+            reader.Left = abs.Left;
+            reader.LeftRow = abs.LeftRow;
+            reader.Abs |= kAbsLeft;
+        } else {
+            reader.Right = abs.Left;
+            reader.RightRow = abs.LeftRow;
+            reader.Abs |= kAbsRight;
+        }
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+        --i;
+    }
 }
 
 int32_t TGuardedEngine::intermediateCount() {

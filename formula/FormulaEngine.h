@@ -208,6 +208,8 @@ private:
         int32_t LeftRow = 0;
         int32_t RightRow = 0;
         int32_t OutRow = 0;
+        // finishInto: Left (1) and / or Right (2) taken by their absolute values, an "abs" folded in.
+        unsigned Abs = 0;
     };
     enum class TLevel { Power, MulDiv, AddSub };
     std::string reduce(std::string text, TLevel level);
@@ -215,6 +217,9 @@ private:
     // abs of an array as an operation of the pending chain.
     std::string absoluteLater(const TOperand& arg);
     std::string callFunction(const std::string& group);
+    // finishInto: each "abs" whose row lives in a block room and is read by one operation alone is folded
+    // into that operation, which reads the absolute values of the abs's operand; the abs itself is dropped.
+    void foldAbsoluteValues(int32_t resultRow);
     void setReach(int32_t row, size_t leadIn, size_t pending);
     void stopWhenAsked();
 

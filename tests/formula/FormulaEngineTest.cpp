@@ -213,6 +213,13 @@ TEST_F(FormulaEngineTest, TheLastOperationsWrittenIntoAnArrayGiveTheRowsSamples)
             "2-[1:1]^2",
             "-[1:1]+3",
             "([1:1]+1)*([1:2]-1)/([1:3]+0.5)-abs(abs([1:2])-2)",
+            // an abs read by the operation that writes it in place (a division keeps its value where it
+            // cannot divide), twice by one operation, and over a row of the chain
+            "abs([1:3])/[1:2]",
+            "[1:2]/abs([1:3])",
+            "abs([1:3])*2+[1:1]",
+            "abs([1:3])*abs([1:1])-abs([1:2])",
+            "abs([1:1]*2)-[1:2]*abs([1:3]-1)",
     };
     struct TPart {
         size_t from;
