@@ -787,6 +787,8 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
 // keeps for one lap only). They are handed out in the order written and kept as handed ahead, so that the
 // block that holds them passes over them (MarkFramesHandedOutBefore). The first frame that does not follow on
 // (a step of the clock, a server started anew, a frame not written yet) ends them: the next block decides.
+// The last one that follows on is left to the next round: the server may be writing its values still (it
+// writes a frame's stamp first), and is done with it once it wrote the frame after it.
 void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     ring.LostBefore = 0;
     TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
@@ -796,22 +798,20 @@ void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFra
             ? (static_cast<size_t>(times.NewestPlace) + 1 + ringFrames - static_cast<size_t>(span.First)) %
                   ringFrames
             : n;
-    double before = times.Newest;
-    bool goesOn = start < n && std::isfinite(before);
-    size_t handed = 0;
+    // How many follow on, in the ring's order from `start` (past the span's end only where the span is the
+    // whole ring, and never round to the newest frame's own place).
+    size_t following = 0;
+    if (start < n && std::isfinite(times.Newest)) {
+        const size_t most = std::min(n == ringFrames ? n - 1 : n - start, ringFrames - 1);
+        for (double before = times.Newest; following < most; ++following) {
+            const double stamp = SpanStampAt(ring, (start + following) % n);
+            if (!FollowsAtThePeriod(before, stamp, ring.PeriodDays)) break;
+            before = stamp;
+        }
+    }
+    const size_t done = following > 0 ? following - 1 : 0;
     HandOut(
-        ring, n,
-        [&](size_t i) {
-            // Past the span's end, the ring goes on at its first position only when the span is the whole ring;
-            // and never round to the newest frame's own place.
-            goesOn = goesOn && (i >= start || n == ringFrames) && handed + 1 < ringFrames &&
-                     FollowsAtThePeriod(before, SpanStampAt(ring, i), ring.PeriodDays);
-            if (!goesOn) return false;
-            before = SpanStampAt(ring, i);
-            ++handed;
-            return true;
-        },
-        start < n ? start : 0);
+        ring, n, [&](size_t i) { return (i + n - start) % n < done; }, start < n ? start : 0);
     for (size_t k = 0; k < ring.Count; ++k) {
         const size_t position = ring.All ? k : ring.Taken[k];
         uint64_t stamp = 0;
@@ -928,7 +928,7 @@ std::pair<size_t, size_t> NextLapFramesWritten(const TConfiguration& configurati
         const size_t offset = (static_cast<size_t>(times.NewestPlace) + ringFrames -
                                static_cast<size_t>(LastRingFrame)) % ringFrames;
         double before = times.Newest;
-        size_t count = 0;
+        size_t count = 0;  // of which the last is read but left to the next round (ChooseNextLapFrames)
         for (uint64_t bytes = 0; count + 1 < ringFrames; ++count) {
             const size_t place = (static_cast<size_t>(LastRingFrame) + 1 + offset + count) % ringFrames;
             double stamp = 0;
@@ -937,7 +937,7 @@ std::pair<size_t, size_t> NextLapFramesWritten(const TConfiguration& configurati
             if (!FollowsAtThePeriod(before, stamp, periodDays)) break;
             before = stamp;
         }
-        if (count == 0) continue;
+        if (count < 2) continue;
         from = std::min(from, offset);
         to = std::max(to, offset + count);
     }

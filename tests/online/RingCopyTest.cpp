@@ -876,7 +876,8 @@ TEST_F(RingCopy, ANextLapOverAWholeRingBlockComesAfterItWhereverTheClockStepped)
 // A server whose block is its whole ring writes its next lap over the block as soon as it announced it, and
 // announces that lap only when it is done. The rounds between the two announcements take the next lap's
 // frames as they are written: however late after its announcement each block is read, every frame is handed
-// out once, in the order written, and nothing is said lost. A step of the clock on the next lap ends those
+// out once, in the order written, and nothing is said lost (the newest one may be left to the next round,
+// as the server may be writing its values still). A step of the clock on the next lap ends those
 // rounds' frames there; the block that holds it goes on from it.
 TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
     struct TCase {
@@ -912,8 +913,11 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
             if (Announce(0, kRingFrames))
                 for (const double stamp : FirstItemStamps()) handedOut.push_back(msOf(stamp));
         }
+        // Up to the newest frame, which a round between the announcements leaves to the next one (the server
+        // may be writing its values still).
         std::vector<long> expected;
         for (int32_t frame = 0; frame < written; ++frame) expected.push_back(msOf(stampOf(c, frame)));
+        if (handedOut.size() + 1 == expected.size()) expected.pop_back();
         EXPECT_EQ(handedOut, expected);
         EXPECT_EQ(logLinesWith("left out") + logLinesWith("wrote over the first frames"), 0);
     }
