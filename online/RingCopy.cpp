@@ -427,11 +427,17 @@ size_t FollowingOnFromHeld(const std::vector<uint8_t>& stamps, size_t n, double 
             found = FrameHasData(stamp) && stamp > before && stamp - before <= reach;
             if (found) before = stamp;
         }
-        // The run's last frame lies in the span (end > 0) at end - 1.
-        for (size_t at = next; !found && end > 0 && at < n; ++at) {
+        // The run's last frame lies in the span (end > 0) at end - 1. A frame of the stretch that lies a lap
+        // past its place on the run is of the server's next lap (a connection written ahead of the others),
+        // written after the frames beyond it: no stretch of bad stamps, and the run ends there.
+        const auto atPlaces = [&](size_t at, double laps) {
             const double places = static_cast<double>(at - (end - 1));
-            found = FrameHasData(stampAt(at)) &&
-                    std::fabs(stampAt(at) - before - places * periodDays) <= periodDays / 2;
+            return FrameHasData(stampAt(at)) &&
+                   std::fabs(stampAt(at) - before - places * periodDays - laps * (reach - periodDays / 2)) <=
+                       periodDays / 2;
+        };
+        for (size_t at = end; !found && end > 0 && at < n && !atPlaces(at, 1); ++at) {
+            found = at >= next && atPlaces(at, 0);
             if (found) {
                 before = stampAt(at);
                 next = at + 1;
