@@ -68,6 +68,10 @@ double heldLongerMs = 0;  // this round's HeldLongerThanTheRings
 // where a ring mapped anew shows the new run's frames written over before they were read.
 double carriedHeldMs = 0;
 std::chrono::steady_clock::time_point carriedUntil{};
+// The last block taken is the whole ring: the rounds until the next announcement take the frames of the next
+// lap that follow on from those handed out (ChooseNextLapFrames). Not after a switch-on before a block was
+// taken (what the server wrote while monitoring was off is not the copy's to read).
+bool nextLapFollows = false;
 
 TConditionLog& CopyLog() {
     static TConditionLog log(kRingCopyLogTag);
@@ -79,6 +83,8 @@ TConditionLog& CopyLog() {
 struct TFrameTimes {
     int32_t ConnectionNumber = 0;
     double Newest = -std::numeric_limits<double>::infinity();
+    // The place in the ring of that newest frame; -1 before any.
+    int32_t NewestPlace = -1;
     // The bytes of the time stamp that the ring held at the copy's place (LastRingFrame) when it was read
     // there, and that place; -1 when not read at the place.
     int32_t PlaceFrame = -1;
@@ -93,8 +99,9 @@ struct TFrameTimes {
     // Of the frame handed out last from each place in the ring: its time stamp's bytes
     // (MarkFramesHandedOutBefore).
     std::vector<uint64_t> HandedStamps;
-    // The places and stamp bytes of the next lap's frames handed out after a block that is the whole ring
-    // (NoteHandedAhead): the next block holds them, and they are not handed out again with it.
+    // The places and stamp bytes of the next lap's frames handed out after a block that is the whole ring, in
+    // its round (NoteHandedAhead) or in the rounds between its announcement and the next one
+    // (ChooseNextLapFrames): the next block holds them, and they are not handed out again with it.
     std::vector<std::pair<size_t, uint64_t>> HandedAhead;
 };
 std::vector<TFrameTimes> frameTimes;
@@ -117,6 +124,18 @@ bool AnyFrameHandedOut() {
 // data (the live time lines' rule, online/NewerSamples.h).
 bool FrameHasData(double stamp) {
     return StampCarriesData(stamp) && stamp >= kEarliestPlantDay;
+}
+
+// Whether a frame's stamp goes on from the one before it at the connection's period (half a period to spare
+// either way for the rounding of the stamps).
+bool FollowsAtThePeriod(double before, double stamp, double periodDays) {
+    const double gap = stamp - before;
+    return FrameHasData(stamp) && gap >= periodDays / 2 && gap <= 1.5 * periodDays;
+}
+
+// A connection's period; the configuration's base period where the connection names none.
+double PeriodMsOf(const TConfiguration& configuration, const TConnection& connection) {
+    return connection.PeriodMs > 0 ? connection.PeriodMs : configuration.BasePeriodMs;
 }
 
 // A condition of the server's stream (an announcement skipped, frames left out, a ring that lost bytes under
@@ -286,6 +305,8 @@ struct TBlockRing {
     size_t LostBefore = 0;        // frames written over right before the first of them, in the block
     double PeriodDays = 0;        // the connection's period
     std::vector<bool> HandedBefore;  // per span position: handed out before (MarkFramesHandedOutBefore)
+    // The entries of HandedAhead that the span holds still, by place and stamp bytes.
+    std::vector<std::pair<size_t, uint64_t>> AheadHeld;
     // The stamp the ring held at the copy's place when the round before read it (the newest frame the
     // server had written then, whatever the time lines took of it); NaN when it was not read there.
     double ReadAtPlace = std::nan("");
@@ -321,10 +342,13 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
             stamp == times.HandedStamps[place] && FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
     }
     // Of the block's own frames, those handed out ahead of it as the next lap of the block before.
+    ring.AheadHeld.clear();
     for (const auto& [place, stamp] : times.HandedAhead) {
         const size_t i = (place + ringFrames - static_cast<size_t>(span.First)) % ringFrames;
-        if (i >= readAgain && i < n && std::memcmp(&stamp, ring.Stamps.data() + i * 8, 8) == 0)
+        if (i >= readAgain && i < n && std::memcmp(&stamp, ring.Stamps.data() + i * 8, 8) == 0) {
             ring.HandedBefore[i] = true;
+            ring.AheadHeld.emplace_back(place, stamp);
+        }
     }
     // In a span short of the whole ring, the frames that lead up to the announced block frame by frame at the
     // period were written since the copy's place, one after the other into the block: new, whatever stamp
@@ -332,9 +356,9 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
     // ring's span writes those stamps again). A lap that a server started anew over leads up to nothing.
     if (readAgain == n || n >= ringFrames) return;
     for (size_t i = readAgain; i > 0 && ring.HandedBefore[i - 1]; --i) {
-        const double gap =
-            getLE<double>(ring.Stamps.data(), i * 8) - getLE<double>(ring.Stamps.data(), (i - 1) * 8);
-        if (!(gap >= ring.PeriodDays / 2 && gap <= 1.5 * ring.PeriodDays)) break;
+        if (!FollowsAtThePeriod(getLE<double>(ring.Stamps.data(), (i - 1) * 8),
+                                getLE<double>(ring.Stamps.data(), i * 8), ring.PeriodDays))
+            break;
         ring.HandedBefore[i - 1] = false;
     }
 }
@@ -343,10 +367,12 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
 // those handed out are at the front of ring.Stamps then).
 void NoteFramesHandedOut(const TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
+    if (times.HandedStamps.size() != ringFrames) times.HandedStamps.assign(ringFrames, 0);
     for (size_t k = 0; k < ring.Count; ++k) {
         const size_t position = ring.All ? k : ring.Taken[k];
         const size_t place = (static_cast<size_t>(span.First) + position) % ringFrames;
         std::memcpy(&times.HandedStamps[place], ring.Stamps.data() + k * 8, 8);
+        times.NewestPlace = static_cast<int32_t>(place);
     }
 }
 
@@ -383,18 +409,39 @@ size_t LeadingUpToTheBlock(const std::vector<uint8_t>& stamps, size_t n, size_t 
 
 // One past the last span position of the run that follows on from the newest frame handed out (`held`):
 // from the span's first frame on, each with data and newer than the frame before it by at most `reach`; a
-// few frames that are not, with the run going on after them, are passed over as outliers. 0 when the span's
-// first frames do not follow on.
-size_t FollowingOnFromHeld(const std::vector<uint8_t>& stamps, size_t n, double held, double reach) {
+// few frames that are not, with the run going on after them, are passed over as outliers. A longer stretch
+// of frames that are not (a run of bad stamps) is passed over where the run goes on after it by the ring's
+// order: a frame that lies as many periods after the run's last frame as places (the server wrote the
+// stretch between the two, whatever its stamps say; the time line judges them). 0 when the span's first
+// frames do not follow on.
+size_t FollowingOnFromHeld(const std::vector<uint8_t>& stamps, size_t n, double held, double reach,
+                           double periodDays) {
+    const auto stampAt = [&](size_t i) { return getLE<double>(stamps.data(), i * 8); };
     size_t end = 0;
     double before = held;
     while (end < n) {
         size_t next = end;
         bool found = false;
         for (size_t passed = 0; passed <= kOutlierFramesPassed && next < n && !found; ++passed) {
-            const double stamp = getLE<double>(stamps.data(), next++ * 8);
+            const double stamp = stampAt(next++);
             found = FrameHasData(stamp) && stamp > before && stamp - before <= reach;
             if (found) before = stamp;
+        }
+        // The run's last frame lies in the span (end > 0) at end - 1. A frame of the stretch that lies a lap
+        // past its place on the run is of the server's next lap (a connection written ahead of the others),
+        // written after the frames beyond it: no stretch of bad stamps, and the run ends there.
+        const auto atPlaces = [&](size_t at, double laps) {
+            const double places = static_cast<double>(at - (end - 1));
+            return FrameHasData(stampAt(at)) &&
+                   std::fabs(stampAt(at) - before - places * periodDays - laps * (reach - periodDays / 2)) <=
+                       periodDays / 2;
+        };
+        for (size_t at = end; !found && end > 0 && at < n && !atPlaces(at, 1); ++at) {
+            found = at >= next && atPlaces(at, 0);
+            if (found) {
+                before = stampAt(at);
+                next = at + 1;
+            }
         }
         if (!found) break;
         end = next;
@@ -518,27 +565,33 @@ size_t NextLapWrittenAgain(const TBlockRing& ring, const TRingSpan& span, size_t
     }
     if (over == 0) return 0;
     const size_t handedAhead = over;
-    while (over < n) {
-        const double gap = SpanStampAt(ring, over) - SpanStampAt(ring, over - 1);
-        if (!(gap >= ring.PeriodDays / 2 && gap <= 1.5 * ring.PeriodDays)) break;
+    while (over < n && FollowsAtThePeriod(SpanStampAt(ring, over - 1), SpanStampAt(ring, over), ring.PeriodDays))
         ++over;
-    }
     if (over >= n - 1) return 0;
     if (handedAhead == ahead.size()) writtenOver = over - handedAhead;
     return over;
 }
 
-// Keeps which of the next lap's frames were handed out after the block (HandedAhead), for the next round.
+// Keeps which of the next lap's frames were handed out after the block (HandedAhead), for the next round: those
+// this round handed out, and those handed out before it (between the announcements) that the ring holds still,
+// in the order of their places.
 void NoteHandedAhead(const TBlockRing& ring, const TRingSpan& span, size_t nextLap, size_t ringFrames) {
     std::vector<std::pair<size_t, uint64_t>>& ahead = FrameTimesOf(ring.ConnectionNumber).HandedAhead;
     ahead.clear();
     if (nextLap == 0) return;
+    const auto positionOf = [&](size_t place) {
+        return (place + ringFrames - static_cast<size_t>(span.First)) % ringFrames;
+    };
+    for (const auto& held : ring.AheadHeld)
+        if (positionOf(held.first) < nextLap) ahead.push_back(held);
     for (size_t k = 0; k < ring.Count; ++k) {
         if (ring.Taken[k] >= nextLap) continue;
         uint64_t stamp = 0;
         std::memcpy(&stamp, ring.Stamps.data() + k * 8, 8);
         ahead.emplace_back((static_cast<size_t>(span.First) + ring.Taken[k]) % ringFrames, stamp);
     }
+    std::sort(ahead.begin(), ahead.end(),
+              [&](const auto& a, const auto& b) { return positionOf(a.first) < positionOf(b.first); });
 }
 
 // The copy's first round (no frame of the ring handed out yet) starts from the announced block, which the
@@ -638,7 +691,7 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const size_t blockFrames = static_cast<size_t>(span.BlockFrames);
     size_t first =
         span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
-    if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach) >=
+    if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach, ring.PeriodDays) >=
                          LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
         first = 0;
     // A span round the whole ring that ends with a frame with data: the next span starts after that frame,
@@ -737,6 +790,45 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         ChooseFirstFrames(ring, span, reach, ringFrames);
 }
 
+// Between two announcements of a server whose block is its whole ring, the frames that follow on from the
+// newest one handed out of the ring: place after place from the one after it, each with data and at the period
+// after the one before (the server's next lap, which it writes over the block it announced and which the ring
+// keeps for one lap only). They are handed out in the order written and kept as handed ahead, so that the
+// block that holds them passes over them (MarkFramesHandedOutBefore). The first frame that does not follow on
+// (a step of the clock, a server started anew, a frame not written yet) ends them: the next block decides.
+// The last one that follows on is left to the next round: the server may be writing its values still (it
+// writes a frame's stamp first), and is done with it once it wrote the frame after it.
+void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
+    ring.LostBefore = 0;
+    TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
+    const size_t n = static_cast<size_t>(span.Count);
+    const size_t start =
+        times.NewestPlace >= 0
+            ? (static_cast<size_t>(times.NewestPlace) + 1 + ringFrames - static_cast<size_t>(span.First)) %
+                  ringFrames
+            : n;
+    // How many follow on, in the ring's order from `start` (past the span's end only where the span is the
+    // whole ring, and never round to the newest frame's own place).
+    size_t following = 0;
+    if (start < n && std::isfinite(times.Newest)) {
+        const size_t most = std::min(n == ringFrames ? n - 1 : n - start, ringFrames - 1);
+        for (double before = times.Newest; following < most; ++following) {
+            const double stamp = SpanStampAt(ring, (start + following) % n);
+            if (!FollowsAtThePeriod(before, stamp, ring.PeriodDays)) break;
+            before = stamp;
+        }
+    }
+    const size_t done = following > 0 ? following - 1 : 0;
+    HandOut(
+        ring, n, [&](size_t i) { return (i + n - start) % n < done; }, start < n ? start : 0);
+    for (size_t k = 0; k < ring.Count; ++k) {
+        const size_t position = ring.All ? k : ring.Taken[k];
+        uint64_t stamp = 0;
+        std::memcpy(&stamp, ring.Stamps.data() + k * 8, 8);
+        times.HandedAhead.emplace_back((static_cast<size_t>(span.First) + position) % ringFrames, stamp);
+    }
+}
+
 // The time stamp's bytes that connection index c's ring holds at frame `frame`; false when the ring is not
 // mapped for that connection or cannot be read there. Under the maps' lock.
 bool RingStampAt(const TConfiguration& configuration, int32_t c, int64_t frame, uint64_t& bytes) {
@@ -789,8 +881,7 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         const TConnection& connection = *ConfiguredConnection(configuration, c);
         const TFrameTimes& times = FrameTimesOf(connection.Number);
         const double held = times.Newest;
-        const double periodDays =
-            (connection.PeriodMs > 0 ? connection.PeriodMs : configuration.BasePeriodMs) / kMsPerDay;
+        const double periodDays = PeriodMsOf(configuration, connection) / kMsPerDay;
         const bool noted = counted && times.AnnouncedFrame == last;
         if (!noted && !std::isfinite(held)) continue;
         const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
@@ -812,6 +903,7 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
 // rings, read through the views of the objects that run left, would still hold its frame).
 bool EmptyStatusMapSeen(int32_t index, int32_t announcedFrames) {
     if (index != 0 || announcedFrames != 0) return false;
+    nextLapFollows = false;
     if (AnyFrameHandedOut()) {
         LastRingIndex = 0;
         lastRingFrames = 0;
@@ -823,6 +915,42 @@ bool ConnectionListed(int32_t connectionNumber) {
     for (int i = 0; i < RamOnlineSignalCount; ++i)
         if (RamOnlineSignals[i].ConnectionNumber == connectionNumber) return true;
     return false;
+}
+
+// The places after the copy's place from which the listed rings hold frames that follow on from the newest
+// frame handed out of each (ChooseNextLapFrames), as offsets from the place after the copy's: the first and
+// one past the last; equal when none does. Read stamp by stamp, before the round takes the curve data.
+std::pair<size_t, size_t> NextLapFramesWritten(const TConfiguration& configuration) {
+    const auto ringFrames = static_cast<size_t>(configuration.SamplesPerMap);
+    size_t from = ringFrames;
+    size_t to = 0;
+    if (ringFrames == 0 || LastRingFrame < 0) return {0, 0};
+    const auto maps = LockConnectionMaps();
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        const TConnection* connection = ConfiguredConnection(configuration, c);
+        if (connection == nullptr || !ConnectionListed(connection->Number)) continue;
+        const TFrameTimes& times = FrameTimesOf(connection->Number);
+        if (times.NewestPlace < 0 || static_cast<size_t>(times.NewestPlace) >= ringFrames ||
+            !std::isfinite(times.Newest))
+            continue;
+        const double periodDays = PeriodMsOf(configuration, *connection) / kMsPerDay;
+        const size_t offset = (static_cast<size_t>(times.NewestPlace) + ringFrames -
+                               static_cast<size_t>(LastRingFrame)) % ringFrames;
+        double before = times.Newest;
+        size_t count = 0;  // of which the last is read but left to the next round (ChooseNextLapFrames)
+        for (uint64_t bytes = 0; count + 1 < ringFrames; ++count) {
+            const size_t place = (static_cast<size_t>(LastRingFrame) + 1 + offset + count) % ringFrames;
+            double stamp = 0;
+            if (!RingStampAt(configuration, c, static_cast<int64_t>(place), bytes)) break;
+            std::memcpy(&stamp, &bytes, 8);
+            if (!FollowsAtThePeriod(before, stamp, periodDays)) break;
+            before = stamp;
+        }
+        if (count < 2) continue;
+        from = std::min(from, offset);
+        to = std::max(to, offset + count);
+    }
+    return from < to ? std::pair(from, std::min(to, from + ringFrames)) : std::pair<size_t, size_t>(0, 0);
 }
 
 // Whether a ring no longer holds at the copy's place the frame that the copy read there: a server that
@@ -881,8 +1009,7 @@ double ShortestListedRingMs(const TConfiguration& configuration) {
     for (int32_t c = 1; c <= configuration.ConnectionCount; ++c) {
         const TConnection* connection = ConfiguredConnection(configuration, c);
         if (connection == nullptr || !ConnectionListed(connection->Number)) continue;
-        const double periodMs = connection->PeriodMs > 0 ? connection->PeriodMs : configuration.BasePeriodMs;
-        ringMs = std::min(ringMs, periodMs * configuration.SamplesPerMap);
+        ringMs = std::min(ringMs, PeriodMsOf(configuration, *connection) * configuration.SamplesPerMap);
     }
     return ringMs;
 }
@@ -1028,7 +1155,12 @@ void BuildRamOnlineSignalList() {
     }
 }
 
-int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
+namespace {
+
+// Packs the span's frames of the listed channels that the copy hands out: those chosen for an announced block
+// (ChooseFrames), or, between announcements of a whole-ring block (`nextLap`), those that follow on from the
+// newest handed out (ChooseNextLapFrames), which leave the copy's place where it is.
+int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) {
     if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
     std::vector<uint8_t>& buffer = OnlineDataBuffer[0];
     OnlineDataLength = 0;
@@ -1058,8 +1190,9 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
             TBlockRing& ring = rings[ringCount++];
             ring.Ring = plan.Ring;
             ring.ConnectionNumber = RamOnlineSignals[i].ConnectionNumber;
-            const double periodMs = configuration->Connections[RamOnlineSignals[i].ConnectionIndex].PeriodMs;
-            ring.PeriodDays = (periodMs > 0 ? periodMs : configuration->BasePeriodMs) / kMsPerDay;
+            ring.PeriodDays =
+                PeriodMsOf(*configuration, configuration->Connections[RamOnlineSignals[i].ConnectionIndex]) /
+                kMsPerDay;
             ring.Stamps.resize(n * 8);
         }
         plan.ItemOffset = length;
@@ -1107,7 +1240,7 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     // (a server that started anew has not written them, or announces nothing in a status map it just made)
     // leaves them to the next span.
     size_t writtenUpTo = 0;  // one past the span position of the last frame with data
-    for (size_t r = 0; r < ringCount; ++r)
+    for (size_t r = 0; r < ringCount && !nextLap; ++r)
         for (size_t i = n; i > writtenUpTo; --i)
             if (FrameHasData(getLE<double>(rings[r].Stamps.data(), (i - 1) * 8))) {
                 writtenUpTo = i;
@@ -1142,8 +1275,12 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     }
     bool all = true;
     for (size_t r = 0; r < ringCount; ++r) {
-        MarkFramesHandedOutBefore(rings[r], span, ringFrames);
-        ChooseFrames(rings[r], span, ringFrames);
+        if (nextLap) {
+            ChooseNextLapFrames(rings[r], span, ringFrames);
+        } else {
+            MarkFramesHandedOutBefore(rings[r], span, ringFrames);
+            ChooseFrames(rings[r], span, ringFrames);
+        }
         NoteFramesHandedOut(rings[r], span, ringFrames);
         all = all && rings[r].All;
     }
@@ -1170,9 +1307,64 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     return items;
 }
 
+// Hands the packed block to the read cycle (while the view follows the plant), and lets the curve data go
+// before the view is refreshed.
+void HandToTheReadCycle(TCurveDataLock& lock, std::optional<TCurveDataHold>& hold) {
+    ++RamOnlineBlockCounter;
+    if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
+    OnlineFramesLostBeforeBlock.clear();
+    OnlineReadBusy = false;
+    hold.reset();
+    lock.unlock();
+    CallRefreshOnlineView();
+}
+
+// A round between two announcements of a whole-ring block: when a listed ring holds frames that follow on from
+// the newest handed out (NextLapFramesWritten), packs just those places and hands them out
+// (ChooseNextLapFrames). True when a block was packed.
+bool TakeTheNextLap(const TConfiguration& configuration) {
+    const auto [from, to] = NextLapFramesWritten(configuration);
+    if (from == to) return false;
+    TCurveDataLock lock = LockCurveData();
+    std::optional<TCurveDataHold> hold(std::in_place, "the ring copy's round (lists, packs, the read cycle)");
+    const auto released = std::chrono::steady_clock::now();
+    OnlineReadBusy = true;
+    BuildRamOnlineSignalList();
+    const auto ringFrames = static_cast<size_t>(configuration.SamplesPerMap);
+    TRingSpan span;
+    span.First = static_cast<int32_t>((static_cast<size_t>(LastRingFrame) + 1 + from) % ringFrames);
+    span.Count = static_cast<int32_t>(to - from);
+    span.Last = static_cast<int32_t>((static_cast<size_t>(span.First) + to - from - 1) % ringFrames);
+    span.Valid = !ListsAConnectionWithoutRing(configuration);
+    int32_t place = LastRingFrame;
+    const int items = [&] {
+        const TCurveDataHold packing("the ring copy's packing");
+        return PackRingFrames(span, place, true);
+    }();
+    if (items <= 0) {
+        // Nothing followed on once the frames were read (or a ring shrank under the copy): the block is left
+        // to the next announcement.
+        OnlineDataLength = 0;
+        OnlineReadBusy = false;
+        return false;
+    }
+    // The copy looked at the rings when it had the curve data: a hold before that is measured by the next
+    // block only where nothing followed on.
+    lastLook = released;
+    HandToTheReadCycle(lock, hold);
+    return true;
+}
+
+}  // namespace
+
+int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
+    return PackRingFrames(span, lastFrameRead, false);
+}
+
 void ResetRingCopyState() {
     frameTimes.clear();
     looked = false;
+    nextLapFollows = false;
     heldLongerMs = 0;
     carriedHeldMs = 0;
     CopyLog().clearAll();
@@ -1182,6 +1374,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     if (closing || !RealtimeDataMode || !MonitoringOn) {
         // What the server writes while monitoring is off is not the copy's to read.
         looked = false;
+        nextLapFollows = false;
         carriedHeldMs = 0;
         return false;
     }
@@ -1208,7 +1401,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // 100 frames) announces frame 0 every time, so its first block after that map is a new announcement.
     if (index == LastRingIndex && announcedFrames == lastRingFrames &&
         !AnnouncedFrameWrittenAgain(*configuration, index, count, announcedFrames > 0))
-        return false;
+        return nextLapFollows && TakeTheNextLap(*configuration);
+    nextLapFollows = false;
     const int32_t previousIndex = LastRingIndex;
     const int32_t previousFrames = lastRingFrames;
     LastRingIndex = index;
@@ -1302,13 +1496,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         return false;
     }
     RamOnlineActive = true;
-    ++RamOnlineBlockCounter;
-    if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
-    OnlineFramesLostBeforeBlock.clear();
-    OnlineReadBusy = false;
-    hold.reset();
-    lock.unlock();
-    CallRefreshOnlineView();
+    nextLapFollows = span.BlockAnnounced && count == samplesPerMap;
+    HandToTheReadCycle(lock, hold);
     return true;
 }
 

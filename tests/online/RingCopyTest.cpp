@@ -369,7 +369,7 @@ TEST_F(RingCopy, AnOutlierBeforeTheAnnouncedBlockLeavesNoFrameOut) {
 // the run that follows on from the frames handed out and the one that leads up to the block: the good frames
 // before it are left out with it, said as frames that do not lead up to the block, where the time line would
 // tell the excursion.
-TEST_F(RingCopy, DISABLED_ABadStampRunInAMissedBlockLeavesNoFrameOut) {
+TEST_F(RingCopy, ABadStampRunInAMissedBlockLeavesNoFrameOut) {
     ExpectAMissedBlockHandedOutWhole(155, 20, 2580000.0);
 }
 
@@ -396,8 +396,9 @@ TEST_F(RingCopy, AStepInAnUnseenEarlierBlockLeavesNoFrameBeforeItOut) {
     }
 }
 
-// Bytes written over a ring: of the frames before the announced block only those that lead up to it are
-// handed to the time lines, and none whose stamp is no plant's time.
+// Bytes written over a ring in blocks the copy missed: every frame the server wrote since the copy's place goes
+// to the time lines, the frames before a run of bytes too (the run goes on after it by the ring's order), and
+// none whose stamp is no plant's time.
 TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     ResetRingCopyState();
     ASSERT_TRUE(OpenConnectionFileMap(1));
@@ -414,22 +415,22 @@ TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     Stamp(49, 0.0001);
     LastRingFrame = 149;
     ASSERT_TRUE(Announce(0, 50));
-    // What leads up to the block (175..199, 0..48; the one frame off it at 180 is passed over as an
-    // outlier, which the time line leaves out alone) goes to the time lines; frames before the run of bytes
-    // that breaks it are left out, and that is said.
+    // Frames 150..199 and 0..48 with a plant's time go to the time lines (the one frame off the run at 180
+    // too: the time line leaves it out alone), in the ring's order; the bytes that are no time do not, and
+    // no frame is left out.
     std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 25 + 49);
+    ASSERT_EQ(items[0].n, 100 - 2 - 7 - 1);
     double before = 0;
     for (int i = 0; i < items[0].n; ++i) {
         const double stamp = getLE<double>(items[0].stamps, i * 8);
         if (stamp == At(1549.0)) continue;
         EXPECT_GT(stamp, before) << i;
-        EXPECT_GE(stamp, At(1175.0));
+        EXPECT_GE(stamp, At(1150.0));
         EXPECT_LE(stamp, At(1248.0));
         before = stamp;
     }
-    EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
+    EXPECT_EQ(logLinesWith("were left out"), 0);
     // The next round follows on from frame 48 (1248).
     for (int32_t j = 49; j < 60; ++j) Stamp(j, At(1200.0 + j));
     LastRingFrame = 49;
@@ -874,6 +875,56 @@ TEST_F(RingCopy, ANextLapOverAWholeRingBlockComesAfterItWhereverTheClockStepped)
         }
         EXPECT_EQ(logLinesWith("wrote over the first frames of the block") - saidBefore, writtenOver ? 1 : 0);
         EXPECT_EQ(logLinesWith("left out"), 0);
+    }
+}
+
+// A server whose block is its whole ring writes its next lap over the block as soon as it announced it, and
+// announces that lap only when it is done. The rounds between the two announcements take the next lap's
+// frames as they are written: however late after its announcement each block is read, every frame is handed
+// out once, in the order written, and nothing is said lost (the newest one may be left to the next round,
+// as the server may be writing its values still). A step of the clock on the next lap ends those
+// rounds' frames there; the block that holds it goes on from it.
+TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
+    struct TCase {
+        const char* Name;
+        int32_t StepFrom;             // the clock is back 30 s from this frame on
+        std::vector<int32_t> Rounds;  // the copy looks when this many frames are written
+    };
+    const TCase cases[] = {
+        {"a block read later after its announcement than the one before", 100000,
+         {200, 203, 250, 300, 350, 399, 411, 450, 600, 604, 700, 800}},
+        {"each block read at once, rounds between", 100000, {200, 270, 340, 400, 470, 540, 600, 601}},
+        {"a round every few frames", 100000, {}},
+        {"back at the next lap's first frame", 400, {200, 203, 250, 300, 350, 399, 411, 450, 600, 604, 700}},
+        {"back inside the next lap", 430, {200, 203, 250, 300, 350, 399, 411, 450, 600, 604, 700}},
+    };
+    const auto stampOf = [](const TCase& c, int32_t frame) {
+        return At(1000.0 + frame - (frame >= c.StepFrom ? 30000.0 : 0.0));
+    };
+    const auto msOf = [](double stamp) { return std::lround((stamp - At(0)) * kMsPerDay); };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        std::vector<int32_t> rounds = c.Rounds;
+        if (rounds.empty())
+            for (int32_t upTo = 200; upTo <= 820; upTo += 7) rounds.push_back(upTo);
+        int32_t written = 0;
+        std::vector<long> handedOut;
+        for (const int32_t upTo : rounds) {
+            for (; written < upTo; ++written) Stamp(written % kRingFrames, stampOf(c, written));
+            if (Announce(0, kRingFrames))
+                for (const double stamp : FirstItemStamps()) handedOut.push_back(msOf(stamp));
+        }
+        // Up to the newest frame, which a round between the announcements leaves to the next one (the server
+        // may be writing its values still).
+        std::vector<long> expected;
+        for (int32_t frame = 0; frame < written; ++frame) expected.push_back(msOf(stampOf(c, frame)));
+        if (handedOut.size() + 1 == expected.size()) expected.pop_back();
+        EXPECT_EQ(handedOut, expected);
+        EXPECT_EQ(logLinesWith("left out") + logLinesWith("wrote over the first frames"), 0);
     }
 }
 

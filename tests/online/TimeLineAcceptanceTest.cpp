@@ -1240,12 +1240,19 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
 // in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
 // frames lost); on the monitor data file 9603885484414 (three 20-ms connections, back 0.3 s, a bad-stamp run,
-// switched off, killed and started anew). Each moves to the fixed seeds above with its mend.
+// switched off, killed and started anew); 9811964125069 (two 20-ms connections on the rings in blocks of 50,
+// back 10 s and an hour, then a run of 20 bad stamps of connection 2: the run never said), 25395650164217 (one
+// 1-ms connection in one-frame blocks, back 2.5 s, falling behind, switched off: the schedule's end never
+// reached), 22865577076597 (three 1-ms connections in one-frame blocks, two steps, a bad-stamp run, held, ended
+// and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
+// frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
+// hold). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 17725427891005ull, 502747735207ull, 12262450115099ull,
-                                28414386632820ull, 29780476277731ull, 9603885484414ull})
+                                28414386632820ull, 29780476277731ull, 9603885484414ull, 9811964125069ull,
+                                25395650164217ull, 22865577076597ull, 10759429901348ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
