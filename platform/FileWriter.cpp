@@ -40,13 +40,16 @@ TWriteFault PendingWriteFault;
 int WritesSinceFault = 0;
 std::atomic<bool> WriteFaultPending{false};  // the writes of a running program take no lock for the tests' hook
 
-// The injected fault of a step, taken when it fires (tests only; Done when none is pending).
-int InjectedError(TWriteStep step) {
+// The injected fault of a step, taken when it fires (tests only; Done when none is pending). `shortWrite`
+// tells whether a part of the piece is to reach the file before the failure.
+int InjectedError(TWriteStep step, bool* shortWrite = nullptr) {
     if (!WriteFaultPending.load(std::memory_order_acquire)) return 0;
     const std::lock_guard lock(writeFaultMutex());
     if (PendingWriteFault.Step != step) return 0;
     if (step == TWriteStep::Write && ++WritesSinceFault < PendingWriteFault.NthWrite) return 0;
     const int error = PendingWriteFault.Error;
+    if (shortWrite != nullptr) *shortWrite = PendingWriteFault.ShortWrite;
+    if (PendingWriteFault.Lasting) return error;
     PendingWriteFault = {};
     WritesSinceFault = 0;
     WriteFaultPending = false;

@@ -155,11 +155,14 @@ private:
 };
 
 // Tests: the next write of any writer fails at the given step (the Nth buffer written out for Write) with the
-// given errno, once. Step Done clears it.
+// given errno, once; Lasting: every such step of every writer fails from then on, as on a full disk. A
+// ShortWrite Write fault lets the first half of the failing piece reach the file first. Step Done clears it.
 struct TWriteFault {
     TWriteStep Step = TWriteStep::Done;
     int NthWrite = 1;
     int Error = 5;  // EIO
+    bool Lasting = false;
+    bool ShortWrite = false;
 };
 void InjectWriteFault(const TWriteFault& fault);
 

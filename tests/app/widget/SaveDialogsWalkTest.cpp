@@ -71,6 +71,8 @@ const std::vector<TSaveCase> kSaveCases = {
     {"flush", {qor::TWriteStep::Flush, 1, ENOSPC}, false},
     {"sync", {qor::TWriteStep::Sync, 1, EIO}, false},
     {"rename", {qor::TWriteStep::Rename, 1, EIO}, false},
+    // Every write fails, the daily log's too: the log's failure is told in the save's one box.
+    {"full disk", {qor::TWriteStep::Write, 1, ENOSPC, true}, false},
 };
 
 // The suffix the dialog's first name filter asks for, "" for any.
@@ -181,8 +183,9 @@ protected:
         messages.insert(messages.end(), opening.Boxes.begin() + static_cast<long>(std::min(onTheRoad, opening.Boxes.size())),
                         opening.Boxes.end());
         for (std::string& text : boxes.Take()) messages.push_back(std::move(text));
-        // A save that finds nothing to write leaves the injected fault to the next writer, the daily log,
+        // A save that finds nothing to write leaves a fault injected once to the next writer, the daily log,
         // whose failure is then told by its own box: that box is the fixture's, not the save's.
+        if (fault.Lasting) return messages;
         const std::string log = std::filesystem::path(qor::LogFolder()).filename().string() + "/";
         std::erase_if(messages, [&](const std::string& message) {
             return qor::toQString(message, qor::CurrentLang).contains(QString::fromStdString(log)) &&
