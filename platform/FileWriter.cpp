@@ -414,9 +414,20 @@ bool AppendToFileChecked(const std::string& fileName, std::string_view bytes) {
     if (handle < 0) {
         outcome.Step = TWriteStep::Create;
     } else {
-        error = InjectedError(TWriteStep::Write);
-        if (error != 0 || WriteAll(handle, bytes.data(), bytes.size(), error) != static_cast<ssize_t>(bytes.size()))
+        // A record reaches the file whole or not at all: a write that stopped part-way (a disk that filled
+        // meanwhile) is cut off again, so that the next append does not continue a broken line.
+        struct stat before {};
+        const bool sized = ::fstat(handle, &before) == 0;
+        bool shortWrite = false;
+        error = InjectedError(TWriteStep::Write, &shortWrite);
+        if (error != 0 && shortWrite) {
+            int ignored = 0;
+            WriteAll(handle, bytes.data(), bytes.size() / 2, ignored);
+        }
+        if (error != 0 || WriteAll(handle, bytes.data(), bytes.size(), error) != static_cast<ssize_t>(bytes.size())) {
             outcome.Step = TWriteStep::Write;
+            if (sized) (void)::ftruncate(handle, before.st_size);
+        }
         if (::close(handle) != 0 && outcome.ok() && errno != EINTR) {
             error = errno;
             outcome.Step = TWriteStep::Write;

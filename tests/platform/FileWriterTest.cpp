@@ -148,6 +148,20 @@ TEST(FileWriter, AnAppendThatFailsIsToldOnceUntilOneSucceeds) {
     qor::SetAppendFailureReporter(nullptr);
 }
 
+// An append that stops part-way (the disk filled while it wrote) leaves nothing of its record: the next
+// append starts a line of its own instead of finishing the broken one.
+TEST(FileWriter, AnAppendThatStopsPartWayLeavesNoHalfRecord) {
+    ScratchDir folder;
+    const std::string log = folder.file("grows.log");
+    EXPECT_TRUE(qor::AppendToFileChecked(log, "[first]\nkey=1\n"));
+    qor::InjectWriteFault({TWriteStep::Write, 1, ENOSPC, false, true});
+    EXPECT_FALSE(qor::AppendToFileChecked(log, "[second]\nkey=2\n"));
+    EXPECT_EQ(readText(log), "[first]\nkey=1\n");
+    EXPECT_TRUE(qor::AppendToFileChecked(log, "[third]\nkey=3\n"));
+    EXPECT_EQ(readText(log), "[first]\nkey=1\n[third]\nkey=3\n");
+    qor::TellQueuedAppendFailures();
+}
+
 // A target whose name is near the system's limit (255 bytes; 85 Chinese characters) is saved: the temporary
 // file's name must fit as well.
 TEST(FileWriter, ATargetWithANameNearTheSystemsLimitIsSaved) {
