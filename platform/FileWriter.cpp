@@ -123,6 +123,58 @@ ssize_t WriteAll(int handle, const char* bytes, size_t size, int& error) {
     return static_cast<ssize_t>(done);
 }
 
+// All `size` bytes at `offset`; the system's errno (0 when all were taken). An injected fault may let half of
+// them reach the file first.
+int WriteAllAt(int handle, const char* bytes, size_t size, uint64_t offset) {
+    bool shortWrite = false;
+    const int injected = InjectedError(TWriteStep::Write, &shortWrite);
+    if (injected != 0 && !shortWrite) return injected;
+    const size_t wanted = injected != 0 ? size / 2 : size;
+    size_t done = 0;
+    while (done < wanted) {
+        const ssize_t put = ::pwrite(handle, bytes + done, wanted - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return errno;
+        if (put == 0) return ENOSPC;
+        done += static_cast<size_t>(put);
+    }
+    return injected;
+}
+
+// The whole file's bytes from its start; the system's errno, 0 when all were read.
+int ReadAllOf(int handle, std::string& bytes) {
+    bytes.clear();
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::pread(handle, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+}
+
+// The bytes written in place from the start, the rest cut off and all on the disk; the errno of the first
+// step that failed, 0 when all succeeded.
+int PutWholeInPlace(int handle, const std::string& bytes) {
+    if (const int error = WriteAllAt(handle, bytes.data(), bytes.size(), 0)) return error;
+    if (::ftruncate(handle, static_cast<off_t>(bytes.size())) != 0) return errno;
+    return ::fsync(handle) != 0 ? errno : 0;
+}
+
+// A new file of the given bytes, synced; the errno of the step that failed (the file then removed).
+int WriteNewFile(const std::string& fileName, const std::string& bytes) {
+    const int handle = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (handle < 0) return errno;
+    int error = WriteAllAt(handle, bytes.data(), bytes.size(), 0);
+    if (error == 0 && ::fsync(handle) != 0) error = errno;
+    if (::close(handle) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) ::unlink(fileName.c_str());
+    return error;
+}
+
+std::atomic<unsigned> TemporaryCount{0};
+
 }  // namespace
 
 const void* KindHolder(THeldKind kind) {
@@ -190,16 +242,21 @@ bool TFileWriter::open() {
     struct stat existing {};
     const bool found = ::stat(written_.c_str(), &existing) == 0;
     outcome_.NewFile = !found && (errno == ENOENT || errno == ENOTDIR);
+    // A pipe, a device or a socket under the name is another program's, not a file to replace.
+    if (found && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode) ||
+                  S_ISSOCK(existing.st_mode)))
+        return fail(TWriteStep::NotAFile, 0);
+    // A file with other (hard) names takes the new bytes in place, so that every name reaches them.
+    inPlace_ = found && S_ISREG(existing.st_mode) && existing.st_nlink > 1;
     const mode_t mode = found ? (existing.st_mode & 07777) : 0666;
     // A file its owner made read-only stays as it is: writing it in place would be refused, and the rename of
     // the temporary file beside it must not step around that (it needs only the folder's permission).
     if (found && ::faccessat(AT_FDCWD, written_.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(TWriteStep::Create, errno);
     if (const int injected = InjectedError(TWriteStep::Create)) return fail(TWriteStep::Create, injected);
-    static std::atomic<unsigned> counter{0};
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        const std::string name = TemporaryNameBeside(written_, counter++).string();
+        const std::string name = TemporaryNameBeside(written_, TemporaryCount++).string();
         const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle >= 0) {
             if (mode != 0666) ::fchmod(handle, mode);
@@ -257,7 +314,38 @@ bool TFileWriter::commit() {
     if (closed != 0 && errno != EINTR) fail(TWriteStep::Sync, errno);
     if (!outcome_.ok()) return false;
     if (const int injected = InjectedError(TWriteStep::Rename)) return fail(TWriteStep::Rename, injected);
+    if (inPlace_) return replaceInPlace();
     if (::rename(temporary_.c_str(), written_.c_str()) != 0) return fail(TWriteStep::Rename, errno);
+    committed_ = true;
+    return true;
+}
+
+// The new bytes, whole and synced in the temporary file, copied over the target's own bytes. The old bytes
+// are kept in a second temporary file until the copy is on the disk; a copy that fails puts them back.
+bool TFileWriter::replaceInPlace() {
+    std::string newBytes;
+    std::string oldBytes;
+    const int source = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) return fail(TWriteStep::Rename, errno);
+    int error = ReadAllOf(source, newBytes);
+    ::close(source);
+    if (error != 0) return fail(TWriteStep::Rename, error);
+    const int target = ::open(written_.c_str(), O_RDWR | O_CLOEXEC);
+    if (target < 0) return fail(TWriteStep::Rename, errno);
+    error = ReadAllOf(target, oldBytes);
+    const std::string kept = TemporaryNameBeside(written_, TemporaryCount++).string();
+    if (error == 0) error = WriteNewFile(kept, oldBytes);
+    if (error != 0) {
+        ::close(target);
+        return fail(TWriteStep::Rename, error);
+    }
+    error = PutWholeInPlace(target, newBytes);
+    // Put back as it was; should even that fail, the old bytes stay in the kept file.
+    const bool restored = error == 0 || PutWholeInPlace(target, oldBytes) == 0;
+    if (::close(target) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (restored) ::unlink(kept.c_str());
+    if (error != 0) return fail(TWriteStep::Rename, error);
+    ::unlink(temporary_.c_str());
     committed_ = true;
     return true;
 }
@@ -337,17 +425,7 @@ int OpenFileInPlace(const std::string& fileName, TInPlaceOpening how, int* error
 }
 
 bool WriteFileAt(int handle, const std::string& fileName, const void* bytes, size_t size, uint64_t offset) {
-    int error = InjectedError(TWriteStep::Write);
-    const char* from = static_cast<const char*>(bytes);
-    size_t done = 0;
-    while (error == 0 && done < size) {
-        const ssize_t put = ::pwrite(handle, from + done, size - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) error = errno;
-        if (put == 0) error = ENOSPC;
-        if (put > 0) done += static_cast<size_t>(put);
-    }
-    return NoteStep(fileName, TWriteStep::Write, error);
+    return NoteStep(fileName, TWriteStep::Write, WriteAllAt(handle, static_cast<const char*>(bytes), size, offset));
 }
 
 bool CutFileAt(int handle, const std::string& fileName, uint64_t size) {

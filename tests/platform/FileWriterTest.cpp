@@ -2,6 +2,7 @@
 // holds open is never written over; an append that fails is told once.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -208,15 +209,45 @@ TEST(FileWriter, AFileMadeReadOnlyIsNotReplaced) {
     EXPECT_EQ(readText(target), "released");
 }
 
-// A file with a second (hard) name keeps one content under both names after a save: the other name is not
-// left holding the old bytes. Left disabled: the rename gives the saved name a new file.
-TEST(FileWriter, DISABLED_ASaveReachesEveryHardLinkOfTheFile) {
+// A file with a second (hard) name keeps one content under both names after a save, and a copy over it that
+// fails at any step puts the old bytes back under both: the file stays one file, nothing is left beside it.
+TEST(FileWriter, ASaveReachesEveryHardLinkOfTheFile) {
     ScratchDir folder;
     const std::string target = folder.file("Config.csv");
-    writeText(target, "old");
-    std::filesystem::create_hard_link(target, folder.file("second name.csv"));
+    const std::string second = folder.file("second name.csv");
+    writeText(target, "old bytes, longer than the new");
+    std::filesystem::create_hard_link(target, second);
+    const qor::TWriteFault faults[] = {
+        {TWriteStep::Write, 2, ENOSPC},              // the old bytes' keeping copy
+        {TWriteStep::Write, 3, ENOSPC, false, true},  // the copy over the target, stopped half-way
+        {TWriteStep::Rename, 1, EIO},
+    };
+    for (const qor::TWriteFault& fault : faults) {
+        qor::InjectWriteFault(fault);
+        const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "new");
+        qor::InjectWriteFault({});
+        EXPECT_FALSE(outcome.ok()) << fault.NthWrite;
+        EXPECT_EQ(outcome.Error, fault.Error);
+        EXPECT_EQ(readText(target), "old bytes, longer than the new") << fault.NthWrite;
+        EXPECT_EQ(std::filesystem::hard_link_count(target), 2u);
+        EXPECT_EQ(FolderNames(folder).size(), 2u);
+    }
     ASSERT_TRUE(qor::WriteWholeFile(target, "new").ok());
-    EXPECT_EQ(readText(folder.file("second name.csv")), "new");
+    EXPECT_EQ(readText(second), "new");
+    EXPECT_EQ(readText(target), "new");
+    EXPECT_EQ(std::filesystem::hard_link_count(target), 2u);
+    EXPECT_EQ(FolderNames(folder).size(), 2u);
+}
+
+// A pipe under the name is another program's: refused before anything is written, and left a pipe.
+TEST(FileWriter, APipeUnderTheNameIsRefusedAndLeftAsItIs) {
+    ScratchDir folder;
+    const std::string pipe = folder.file("reader.csv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(pipe, "new");
+    EXPECT_EQ(outcome.Step, TWriteStep::NotAFile);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(FolderNames(folder).size(), 1u);
 }
 
 }  // namespace
