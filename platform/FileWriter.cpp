@@ -1,12 +1,14 @@
 #include "platform/FileWriter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -175,6 +177,29 @@ int WriteNewFile(const std::string& fileName, const std::string& bytes) {
 
 std::atomic<unsigned> TemporaryCount{0};
 
+// The temporary files left in the folder by a save that was killed half-way: those of a process that no
+// longer runs, untouched for a while (a save of another machine into a shared folder is never cut short).
+void RemoveStaleParts(const std::filesystem::path& folder) {
+    constexpr auto kStaleAfter = std::chrono::minutes(10);
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        unsigned long pid = 0;
+        unsigned count = 0;
+        int used = 0;
+        if (std::sscanf(name.c_str(), ".qor-%lu-%u.part%n", &pid, &count, &used) != 2 ||
+            static_cast<size_t>(used) != name.size() || pid == 0 || pid == static_cast<unsigned long>(::getpid()))
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        const auto written = std::filesystem::last_write_time(entries->path(), ignored);
+        if (!ignored && now - written > kStaleAfter && entries->is_regular_file(ignored))
+            std::filesystem::remove(entries->path(), ignored);
+    }
+}
+
 }  // namespace
 
 const void* KindHolder(THeldKind kind) {
@@ -254,6 +279,7 @@ bool TFileWriter::open() {
     if (found && ::faccessat(AT_FDCWD, written_.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(TWriteStep::Create, errno);
     if (const int injected = InjectedError(TWriteStep::Create)) return fail(TWriteStep::Create, injected);
+    RemoveStaleParts(std::filesystem::path(written_).parent_path());
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         const std::string name = TemporaryNameBeside(written_, TemporaryCount++).string();

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -248,6 +250,27 @@ TEST(FileWriter, APipeUnderTheNameIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(outcome.Step, TWriteStep::NotAFile);
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
     EXPECT_EQ(FolderNames(folder).size(), 1u);
+}
+
+// The temporary file of a save that was killed half-way is removed by the next save into its folder once its
+// process is gone; those of a living process, and one written moments ago (a save of another machine into a
+// shared folder), are left alone.
+TEST(FileWriter, TheNextSaveRemovesThePartsOfKilledSaves) {
+    ScratchDir folder;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(::getppid());
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    const std::vector<std::string> parts = {".qor-" + dead + "-7.part", ".qor-" + dead + "-8.part",
+                                            ".qor-" + alive + "-9.part", ".qor-" + dead + "-7.parts"};
+    for (const std::string& part : parts) writeText(folder.file(part), "half a save");
+    for (const size_t n : {0u, 2u, 3u}) std::filesystem::last_write_time(folder.file(parts[n]), old);
+    ASSERT_TRUE(qor::WriteWholeFile(folder.file("saved.csv"), "new").ok());
+    EXPECT_FALSE(std::filesystem::exists(folder.file(parts[0])));
+    for (const size_t n : {1u, 2u, 3u}) EXPECT_TRUE(std::filesystem::exists(folder.file(parts[n]))) << parts[n];
 }
 
 }  // namespace
