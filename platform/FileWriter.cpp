@@ -519,18 +519,21 @@ bool AppendToFileChecked(const std::string& fileName, std::string_view bytes) {
         outcome.Step = TWriteStep::Create;
     } else {
         // A record reaches the file whole or not at all: a write that stopped part-way (a disk that filled
-        // meanwhile) is cut off again, so that the next append does not continue a broken line.
+        // meanwhile) is cut off again, so that the next append does not continue a broken line. Only when
+        // nobody else appended meanwhile: another program's record is never cut.
         struct stat before {};
         const bool sized = ::fstat(handle, &before) == 0;
         bool shortWrite = false;
         error = InjectedError(TWriteStep::Write, &shortWrite);
-        if (error != 0 && shortWrite) {
-            int ignored = 0;
-            WriteAll(handle, bytes.data(), bytes.size() / 2, ignored);
-        }
-        if (error != 0 || WriteAll(handle, bytes.data(), bytes.size(), error) != static_cast<ssize_t>(bytes.size())) {
+        int ignored = 0;
+        const ssize_t written = error == 0   ? WriteAll(handle, bytes.data(), bytes.size(), error)
+                                : shortWrite ? WriteAll(handle, bytes.data(), bytes.size() / 2, ignored)
+                                             : 0;
+        if (error != 0 || written != static_cast<ssize_t>(bytes.size())) {
             outcome.Step = TWriteStep::Write;
-            if (sized) (void)::ftruncate(handle, before.st_size);
+            struct stat after {};
+            if (sized && written > 0 && ::fstat(handle, &after) == 0 && after.st_size == before.st_size + written)
+                (void)::ftruncate(handle, before.st_size);
         }
         if (::close(handle) != 0 && outcome.ok() && errno != EINTR) {
             error = errno;
