@@ -86,8 +86,10 @@ TUnattendedBoxes::~TUnattendedBoxes() {
 void TUnattendedBoxes::Add(const std::string& caption, const std::string& text) {
     const std::string line = caption.empty() ? text : caption + ": " + text;
     WriteLogLine(true, logTag_, kUnattendedBoxLogCode, "message: " + line);
+    // The box is its log line here: a failure of that line (a full disk) is told in the box it belongs to.
+    const std::string told = WithHeldFailures(line);
     const std::lock_guard lock(mutex_);
-    texts_.push_back(line);
+    texts_.push_back(told);
 }
 
 std::vector<std::string> TUnattendedBoxes::Take() {

@@ -184,12 +184,15 @@ protected:
                         opening.Boxes.end());
         for (std::string& text : boxes.Take()) messages.push_back(std::move(text));
         // A save that finds nothing to write leaves a fault injected once to the next writer, the daily log,
-        // whose failure is then told by its own box: that box is the fixture's, not the save's.
+        // whose failure is then told in the save's box, or by a box of its own: that box is the fixture's,
+        // not the save's.
         if (fault.Lasting) return messages;
         const std::string log = std::filesystem::path(qor::LogFolder()).filename().string() + "/";
+        const QString targetName = QString::fromStdString(std::filesystem::path(target).filename().string());
         std::erase_if(messages, [&](const std::string& message) {
-            return qor::toQString(message, qor::CurrentLang).contains(QString::fromStdString(log)) &&
-                   qor::toQString(message, qor::CurrentLang).contains(QStringLiteral(".log"));
+            const QString shown = qor::toQString(message, qor::CurrentLang);
+            return shown.contains(QString::fromStdString(log)) && shown.contains(QStringLiteral(".log")) &&
+                   !shown.contains(targetName);
         });
         return messages;
     }
