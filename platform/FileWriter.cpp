@@ -283,7 +283,8 @@ bool TFileWriter::open() {
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         const std::string name = TemporaryNameBeside(written_, TemporaryCount++).string();
-        const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // Read back as well when the bytes are to be copied over a file with other names.
+        const int handle = ::open(name.c_str(), (inPlace_ ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle >= 0) {
             if (mode != 0666) ::fchmod(handle, mode);
             temporary_ = name;
@@ -334,31 +335,28 @@ bool TFileWriter::commit() {
             fail(TWriteStep::Sync, errno);
         }
     }
+    std::string newBytes;
+    if (inPlace_ && outcome_.ok())
+        if (const int error = ReadAllOf(handle_, newBytes)) fail(TWriteStep::Rename, error);
     // A file system may tell a lost write only when the file is closed.
     const int closed = ::close(handle_);
     handle_ = -1;
     if (closed != 0 && errno != EINTR) fail(TWriteStep::Sync, errno);
     if (!outcome_.ok()) return false;
     if (const int injected = InjectedError(TWriteStep::Rename)) return fail(TWriteStep::Rename, injected);
-    if (inPlace_) return replaceInPlace();
+    if (inPlace_) return replaceInPlace(newBytes);
     if (::rename(temporary_.c_str(), written_.c_str()) != 0) return fail(TWriteStep::Rename, errno);
     committed_ = true;
     return true;
 }
 
-// The new bytes, whole and synced in the temporary file, copied over the target's own bytes. The old bytes
+// The new bytes, whole and synced in the temporary file (read back from it), copied over the target's own bytes. The old bytes
 // are kept in a second temporary file until the copy is on the disk; a copy that fails puts them back.
-bool TFileWriter::replaceInPlace() {
-    std::string newBytes;
+bool TFileWriter::replaceInPlace(const std::string& newBytes) {
     std::string oldBytes;
-    const int source = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0) return fail(TWriteStep::Rename, errno);
-    int error = ReadAllOf(source, newBytes);
-    ::close(source);
-    if (error != 0) return fail(TWriteStep::Rename, error);
     const int target = ::open(written_.c_str(), O_RDWR | O_CLOEXEC);
     if (target < 0) return fail(TWriteStep::Rename, errno);
-    error = ReadAllOf(target, oldBytes);
+    int error = ReadAllOf(target, oldBytes);
     const std::string kept = TemporaryNameBeside(written_, TemporaryCount++).string();
     if (error == 0) error = WriteNewFile(kept, oldBytes);
     if (error != 0) {

@@ -79,7 +79,7 @@ public:
 private:
     bool fail(TWriteStep step, int error);
     bool writeOut(const char* bytes, size_t size, TWriteStep step);
-    bool replaceInPlace();
+    bool replaceInPlace(const std::string& newBytes);
 
     const void* writer_ = nullptr;
     std::string written_;  // the target with its symbolic links followed
