@@ -86,15 +86,21 @@ void ListHeldOpenFiles(std::vector<THeldFile>& held) {
 
 // The first failure of a file that grows or is written in place (told again only after a write to it
 // succeeded): a log line and a box, both on the window's thread once it is free. The writer that failed is
-// often a worker (the online read cycle, the recorder) and goes on at once.
+// often a worker (the online read cycle, the recorder) and goes on at once. A box the failing command shows
+// meanwhile on the same thread (the failed save whose log line met the full disk) tells it in its own text:
+// one box for one command.
 void TellAppendFailure(const TWriteOutcome& outcome) {
     const std::string text = AppendFailedMessage(outcome);
-    const auto tell = [text] {
+    const uint64_t held = HoldFailureForNextBox(text);
+    const auto tell = [text, held] {
         WriteLogLine(true, "FileWrite", 1, text);
-        ShowMessageBox(MainWindowHandle, MessageBoxText(LangSection::Message, 0), text, TMessageIcon::Warning);
+        if (TakeHeldFailure(held))
+            ShowMessageBox(MainWindowHandle, MessageBoxText(LangSection::Message, 0), text, TMessageIcon::Warning);
     };
     if (QCoreApplication* application = QCoreApplication::instance())
         QMetaObject::invokeMethod(application, tell, Qt::QueuedConnection);
+    else
+        TakeHeldFailure(held);
 }
 
 }  // namespace

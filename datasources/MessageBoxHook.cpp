@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "model/LogWriter.h"
 
@@ -29,7 +30,47 @@ std::vector<TUnattendedBoxes*>& unattendedStack() {
     return living;
 }
 
+struct THeldFailure {
+    uint64_t Ticket = 0;
+    std::thread::id Thread;
+    std::string Text;
+};
+
+std::mutex& heldFailuresMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<THeldFailure>& heldFailures() {
+    static std::vector<THeldFailure> held;
+    return held;
+}
+
+// The box's text followed by the failures held on this thread, which it takes.
+std::string WithHeldFailures(const std::string& text) {
+    std::string told = text;
+    const std::lock_guard lock(heldFailuresMutex());
+    std::erase_if(heldFailures(), [&told](const THeldFailure& failure) {
+        if (failure.Thread != std::this_thread::get_id()) return false;
+        told += (told.empty() ? "" : "\n\n") + failure.Text;
+        return true;
+    });
+    return told;
+}
+
 }  // namespace
+
+uint64_t HoldFailureForNextBox(const std::string& text) {
+    static std::atomic<uint64_t> tickets{0};
+    const uint64_t ticket = ++tickets;
+    const std::lock_guard lock(heldFailuresMutex());
+    heldFailures().push_back({ticket, std::this_thread::get_id(), text});
+    return ticket;
+}
+
+bool TakeHeldFailure(uint64_t ticket) {
+    const std::lock_guard lock(heldFailuresMutex());
+    return std::erase_if(heldFailures(), [ticket](const THeldFailure& failure) { return failure.Ticket == ticket; }) > 0;
+}
 
 TUnattendedBoxes::TUnattendedBoxes(std::string logTag) : logTag_(std::move(logTag)) {
     const std::lock_guard lock(unattendedMutex());
@@ -45,8 +86,10 @@ TUnattendedBoxes::~TUnattendedBoxes() {
 void TUnattendedBoxes::Add(const std::string& caption, const std::string& text) {
     const std::string line = caption.empty() ? text : caption + ": " + text;
     WriteLogLine(true, logTag_, kUnattendedBoxLogCode, "message: " + line);
+    // The box is its log line here: a failure of that line (a full disk) is told in the box it belongs to.
+    const std::string told = WithHeldFailures(line);
     const std::lock_guard lock(mutex_);
-    texts_.push_back(line);
+    texts_.push_back(told);
 }
 
 std::vector<std::string> TUnattendedBoxes::Take() {
@@ -69,8 +112,9 @@ MessageBoxSink* CurrentMessageBoxSink() {
     return sinkSetting().load();
 }
 
-void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& text,
+void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& shownText,
                     TMessageIcon icon) {
+    const std::string text = WithHeldFailures(shownText);
     if (TUnattendedBoxes* unattended = CurrentUnattendedBoxes()) {
         unattended->Add(caption, text);
         return;

@@ -30,8 +30,17 @@ public:
 void SetMessageBoxSink(MessageBoxSink* sink);
 MessageBoxSink* CurrentMessageBoxSink();
 
+// Every box of the program. A write failure held for the next box of this thread (below) is told in it, after
+// its own text, so that one command that fails gives one box.
 void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& text,
                     TMessageIcon icon = TMessageIcon::Information);
+
+// The first failure of a file that grows (the daily log, an alarm file) met by a command: held for the box
+// that command shows next on this thread (a failed save's own), which tells it too. Returns a ticket; the
+// teller calls TakeHeldFailure(ticket) once the command is over (the window's next turn) and shows the text
+// in a box of its own only when no box took it. Any thread.
+uint64_t HoldFailureForNextBox(const std::string& text);
+bool TakeHeldFailure(uint64_t ticket);
 
 // Work that runs with nobody at the screen (a report job's step, a command of another program): while one
 // of these lives, every box, from any thread, goes to the log under `logTag` and into this list instead of

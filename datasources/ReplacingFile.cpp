@@ -1,14 +1,11 @@
 #include "datasources/ReplacingFile.h"
 
 #include "model/FileWriteText.h"
-#include "platform/SystemReason.h"
 
 namespace qor {
 
 std::string TReplacingFile::error() const {
-    const TWriteOutcome& outcome = writer_.outcome();
-    if (outcome.ok()) return {};
-    return outcome.Step == TWriteStep::HeldOpen ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
+    return FileWriteReason(writer_.outcome());
 }
 
 }  // namespace qor

@@ -395,8 +395,7 @@ bool ReplaceFileText(const std::string& fileName, const std::string& text, std::
     // The configuration loaded is the save's own file; any other file the program holds open is refused.
     const TWriteOutcome outcome = WriteWholeFile(fileName, text, KindHolder(THeldKind::Configuration));
     if (newFile) *newFile = outcome.NewFile;
-    if (!outcome.ok())
-        reason = outcome.Step == TWriteStep::HeldOpen ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
+    reason = FileWriteReason(outcome);
     return outcome.ok();
 }
 

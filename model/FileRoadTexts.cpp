@@ -68,6 +68,9 @@ std::string FileWriteMessage(const TWriteOutcome& outcome) {
                                                      kHeldLogicalsKey, kHeldScreenFileKey};
     if (outcome.ok()) return {};
     const std::string shown = ShownFileName(outcome.FileName);
+    // A pipe or device is told as the openings tell it, and that nothing went into it.
+    if (outcome.Step == TWriteStep::NotAFile)
+        return FileRoadText(kNothingWrittenToItKey, {FileRoadText(kNotAFileKey, {shown})});
     const std::string reason = outcome.Step == TWriteStep::HeldOpen
                                    ? LangText(LangSection::Label, kHeldKeys[static_cast<size_t>(outcome.Held)])
                                    : SystemReason(outcome.Error);
@@ -77,6 +80,12 @@ std::string FileWriteMessage(const TWriteOutcome& outcome) {
     const std::string message = FileRoadText(key, {shown, reason});
     // Before the texts are loaded (early at start-up) the failure is still named.
     return message.empty() ? "\"" + shown + "\": " + (reason.empty() ? "held open" : reason) : message;
+}
+
+std::string FileWriteReason(const TWriteOutcome& outcome) {
+    if (outcome.ok()) return {};
+    const bool refusedAsIs = outcome.Step == TWriteStep::HeldOpen || outcome.Step == TWriteStep::NotAFile;
+    return refusedAsIs ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
 }
 
 std::string AppendFailedMessage(const TWriteOutcome& outcome) {

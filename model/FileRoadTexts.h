@@ -36,7 +36,7 @@ enum TFileRoadTextKey : int {
     kNoSnapshotKey = 1185,        // %1: the folder
     kUnevenTimesKey = 1186,       // see kImportUnevenTimesKey
     kNotAFileKey = 1187,          // %1: the file
-    kAnalysisNotSavedKey = 1226,  // %1: the file, %2: the reason
+    kNothingWrittenToItKey = 1253,  // %1: the kNotAFileKey text of a pipe or device a save refused
     kNotWrittenKey = 1270,        // %1: the file, %2: the reason
     kNewFileNotWrittenKey = 1229,  // %1: the file, %2: the reason; no file had the name before
     kHeldOpenKey = 1271,          // %1: the file, %2: what it is (kHeld... below)

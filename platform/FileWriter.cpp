@@ -1,12 +1,14 @@
 #include "platform/FileWriter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -40,13 +42,16 @@ TWriteFault PendingWriteFault;
 int WritesSinceFault = 0;
 std::atomic<bool> WriteFaultPending{false};  // the writes of a running program take no lock for the tests' hook
 
-// The injected fault of a step, taken when it fires (tests only; Done when none is pending).
-int InjectedError(TWriteStep step) {
+// The injected fault of a step, taken when it fires (tests only; Done when none is pending). `shortWrite`
+// tells whether a part of the piece is to reach the file before the failure.
+int InjectedError(TWriteStep step, bool* shortWrite = nullptr) {
     if (!WriteFaultPending.load(std::memory_order_acquire)) return 0;
     const std::lock_guard lock(writeFaultMutex());
     if (PendingWriteFault.Step != step) return 0;
     if (step == TWriteStep::Write && ++WritesSinceFault < PendingWriteFault.NthWrite) return 0;
     const int error = PendingWriteFault.Error;
+    if (shortWrite != nullptr) *shortWrite = PendingWriteFault.ShortWrite;
+    if (PendingWriteFault.Lasting) return error;
     PendingWriteFault = {};
     WritesSinceFault = 0;
     WriteFaultPending = false;
@@ -120,6 +125,81 @@ ssize_t WriteAll(int handle, const char* bytes, size_t size, int& error) {
     return static_cast<ssize_t>(done);
 }
 
+// All `size` bytes at `offset`; the system's errno (0 when all were taken). An injected fault may let half of
+// them reach the file first.
+int WriteAllAt(int handle, const char* bytes, size_t size, uint64_t offset) {
+    bool shortWrite = false;
+    const int injected = InjectedError(TWriteStep::Write, &shortWrite);
+    if (injected != 0 && !shortWrite) return injected;
+    const size_t wanted = injected != 0 ? size / 2 : size;
+    size_t done = 0;
+    while (done < wanted) {
+        const ssize_t put = ::pwrite(handle, bytes + done, wanted - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return errno;
+        if (put == 0) return ENOSPC;
+        done += static_cast<size_t>(put);
+    }
+    return injected;
+}
+
+// The whole file's bytes from its start; the system's errno, 0 when all were read.
+int ReadAllOf(int handle, std::string& bytes) {
+    bytes.clear();
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::pread(handle, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+}
+
+// The bytes written in place from the start, the rest cut off and all on the disk; the errno of the first
+// step that failed, 0 when all succeeded.
+int PutWholeInPlace(int handle, const std::string& bytes) {
+    if (const int error = WriteAllAt(handle, bytes.data(), bytes.size(), 0)) return error;
+    if (::ftruncate(handle, static_cast<off_t>(bytes.size())) != 0) return errno;
+    return ::fsync(handle) != 0 ? errno : 0;
+}
+
+// A new file of the given bytes, synced; the errno of the step that failed (the file then removed).
+int WriteNewFile(const std::string& fileName, const std::string& bytes) {
+    const int handle = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (handle < 0) return errno;
+    int error = WriteAllAt(handle, bytes.data(), bytes.size(), 0);
+    if (error == 0 && ::fsync(handle) != 0) error = errno;
+    if (::close(handle) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) ::unlink(fileName.c_str());
+    return error;
+}
+
+std::atomic<unsigned> TemporaryCount{0};
+
+// The temporary files left in the folder by a save that was killed half-way: those of a process that no
+// longer runs, untouched for a while (a save of another machine into a shared folder is never cut short).
+void RemoveStaleParts(const std::filesystem::path& folder) {
+    constexpr auto kStaleAfter = std::chrono::minutes(10);
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        unsigned long pid = 0;
+        unsigned count = 0;
+        int used = 0;
+        if (std::sscanf(name.c_str(), ".qor-%lu-%u.part%n", &pid, &count, &used) != 2 ||
+            static_cast<size_t>(used) != name.size() || pid == 0 || pid == static_cast<unsigned long>(::getpid()))
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        const auto written = std::filesystem::last_write_time(entries->path(), ignored);
+        if (!ignored && now - written > kStaleAfter && entries->is_regular_file(ignored))
+            std::filesystem::remove(entries->path(), ignored);
+    }
+}
+
 }  // namespace
 
 const void* KindHolder(THeldKind kind) {
@@ -187,17 +267,24 @@ bool TFileWriter::open() {
     struct stat existing {};
     const bool found = ::stat(written_.c_str(), &existing) == 0;
     outcome_.NewFile = !found && (errno == ENOENT || errno == ENOTDIR);
+    // A pipe, a device or a socket under the name is another program's, not a file to replace.
+    if (found && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode) ||
+                  S_ISSOCK(existing.st_mode)))
+        return fail(TWriteStep::NotAFile, 0);
+    // A file with other (hard) names takes the new bytes in place, so that every name reaches them.
+    inPlace_ = found && S_ISREG(existing.st_mode) && existing.st_nlink > 1;
     const mode_t mode = found ? (existing.st_mode & 07777) : 0666;
     // A file its owner made read-only stays as it is: writing it in place would be refused, and the rename of
     // the temporary file beside it must not step around that (it needs only the folder's permission).
     if (found && ::faccessat(AT_FDCWD, written_.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(TWriteStep::Create, errno);
     if (const int injected = InjectedError(TWriteStep::Create)) return fail(TWriteStep::Create, injected);
-    static std::atomic<unsigned> counter{0};
+    RemoveStaleParts(std::filesystem::path(written_).parent_path());
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
-        const std::string name = TemporaryNameBeside(written_, counter++).string();
-        const int handle = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const std::string name = TemporaryNameBeside(written_, TemporaryCount++).string();
+        // Read back as well when the bytes are to be copied over a file with other names.
+        const int handle = ::open(name.c_str(), (inPlace_ ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle >= 0) {
             if (mode != 0666) ::fchmod(handle, mode);
             temporary_ = name;
@@ -248,13 +335,41 @@ bool TFileWriter::commit() {
             fail(TWriteStep::Sync, errno);
         }
     }
+    std::string newBytes;
+    if (inPlace_ && outcome_.ok())
+        if (const int error = ReadAllOf(handle_, newBytes)) fail(TWriteStep::Rename, error);
     // A file system may tell a lost write only when the file is closed.
     const int closed = ::close(handle_);
     handle_ = -1;
     if (closed != 0 && errno != EINTR) fail(TWriteStep::Sync, errno);
     if (!outcome_.ok()) return false;
     if (const int injected = InjectedError(TWriteStep::Rename)) return fail(TWriteStep::Rename, injected);
+    if (inPlace_) return replaceInPlace(newBytes);
     if (::rename(temporary_.c_str(), written_.c_str()) != 0) return fail(TWriteStep::Rename, errno);
+    committed_ = true;
+    return true;
+}
+
+// The new bytes, whole and synced in the temporary file (read back from it), copied over the target's own bytes. The old bytes
+// are kept in a second temporary file until the copy is on the disk; a copy that fails puts them back.
+bool TFileWriter::replaceInPlace(const std::string& newBytes) {
+    std::string oldBytes;
+    const int target = ::open(written_.c_str(), O_RDWR | O_CLOEXEC);
+    if (target < 0) return fail(TWriteStep::Rename, errno);
+    int error = ReadAllOf(target, oldBytes);
+    const std::string kept = TemporaryNameBeside(written_, TemporaryCount++).string();
+    if (error == 0) error = WriteNewFile(kept, oldBytes);
+    if (error != 0) {
+        ::close(target);
+        return fail(TWriteStep::Rename, error);
+    }
+    error = PutWholeInPlace(target, newBytes);
+    // Put back as it was; should even that fail, the old bytes stay in the kept file.
+    const bool restored = error == 0 || PutWholeInPlace(target, oldBytes) == 0;
+    if (::close(target) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (restored) ::unlink(kept.c_str());
+    if (error != 0) return fail(TWriteStep::Rename, error);
+    ::unlink(temporary_.c_str());
     committed_ = true;
     return true;
 }
@@ -334,17 +449,7 @@ int OpenFileInPlace(const std::string& fileName, TInPlaceOpening how, int* error
 }
 
 bool WriteFileAt(int handle, const std::string& fileName, const void* bytes, size_t size, uint64_t offset) {
-    int error = InjectedError(TWriteStep::Write);
-    const char* from = static_cast<const char*>(bytes);
-    size_t done = 0;
-    while (error == 0 && done < size) {
-        const ssize_t put = ::pwrite(handle, from + done, size - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) error = errno;
-        if (put == 0) error = ENOSPC;
-        if (put > 0) done += static_cast<size_t>(put);
-    }
-    return NoteStep(fileName, TWriteStep::Write, error);
+    return NoteStep(fileName, TWriteStep::Write, WriteAllAt(handle, static_cast<const char*>(bytes), size, offset));
 }
 
 bool CutFileAt(int handle, const std::string& fileName, uint64_t size) {
@@ -411,9 +516,23 @@ bool AppendToFileChecked(const std::string& fileName, std::string_view bytes) {
     if (handle < 0) {
         outcome.Step = TWriteStep::Create;
     } else {
-        error = InjectedError(TWriteStep::Write);
-        if (error != 0 || WriteAll(handle, bytes.data(), bytes.size(), error) != static_cast<ssize_t>(bytes.size()))
+        // A record reaches the file whole or not at all: a write that stopped part-way (a disk that filled
+        // meanwhile) is cut off again, so that the next append does not continue a broken line. Only when
+        // nobody else appended meanwhile: another program's record is never cut.
+        struct stat before {};
+        const bool sized = ::fstat(handle, &before) == 0;
+        bool shortWrite = false;
+        error = InjectedError(TWriteStep::Write, &shortWrite);
+        int ignored = 0;
+        const ssize_t written = error == 0   ? WriteAll(handle, bytes.data(), bytes.size(), error)
+                                : shortWrite ? WriteAll(handle, bytes.data(), bytes.size() / 2, ignored)
+                                             : 0;
+        if (error != 0 || written != static_cast<ssize_t>(bytes.size())) {
             outcome.Step = TWriteStep::Write;
+            struct stat after {};
+            if (sized && written > 0 && ::fstat(handle, &after) == 0 && after.st_size == before.st_size + written)
+                (void)::ftruncate(handle, before.st_size);
+        }
         if (::close(handle) != 0 && outcome.ok() && errno != EINTR) {
             error = errno;
             outcome.Step = TWriteStep::Write;

@@ -15,7 +15,8 @@ namespace qor {
 
 // Where a write stopped; Done when the target holds the new bytes. Folder: the folder a file written in
 // place was to be made in could not be made.
-enum class TWriteStep : uint8_t { Done, HeldOpen, Create, Write, Flush, Sync, Rename, Folder };
+// NotAFile: the target is a pipe, a device or a socket, which no save replaces.
+enum class TWriteStep : uint8_t { Done, HeldOpen, Create, Write, Flush, Sync, Rename, Folder, NotAFile };
 
 // What an input the program holds open is to the user.
 enum class THeldKind : uint8_t { DataFile, AnalysisTemplate, Configuration, LogicalSignals, ScreenFile };
@@ -78,6 +79,7 @@ public:
 private:
     bool fail(TWriteStep step, int error);
     bool writeOut(const char* bytes, size_t size, TWriteStep step);
+    bool replaceInPlace(const std::string& newBytes);
 
     const void* writer_ = nullptr;
     std::string written_;  // the target with its symbolic links followed
@@ -87,6 +89,7 @@ private:
     size_t buffered_ = 0;
     uint64_t position_ = 0;
     bool committed_ = false;
+    bool inPlace_ = false;  // the target has other (hard) names: its bytes are replaced, not the file
     TWriteOutcome outcome_;
 };
 
@@ -155,11 +158,14 @@ private:
 };
 
 // Tests: the next write of any writer fails at the given step (the Nth buffer written out for Write) with the
-// given errno, once. Step Done clears it.
+// given errno, once; Lasting: every such step of every writer fails from then on, as on a full disk. A
+// ShortWrite Write fault lets the first half of the failing piece reach the file first. Step Done clears it.
 struct TWriteFault {
     TWriteStep Step = TWriteStep::Done;
     int NthWrite = 1;
     int Error = 5;  // EIO
+    bool Lasting = false;
+    bool ShortWrite = false;
 };
 void InjectWriteFault(const TWriteFault& fault);
 

@@ -128,10 +128,9 @@ bool WriteAnalysisFile(const std::string& fileName, uint8_t templateFlag, std::s
         fileName, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()),
         KindHolder(THeldKind::AnalysisTemplate));
     if (!outcome.ok()) {
-        const std::string reason =
-            outcome.Step == TWriteStep::HeldOpen ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
-        WriteLogLine(true, kLogTag, 2, ShownFileName(fileName) + " not saved: " + reason);
-        if (error != nullptr) *error = reason;
+        const std::string message = FileWriteMessage(outcome);
+        WriteLogLine(true, kLogTag, 2, message);
+        if (error != nullptr) *error = message;
     }
     return outcome.ok();
 }

@@ -44,8 +44,8 @@ std::optional<TAnalysisTemplate> ReadAnalysisTemplateFile(const std::string& fil
 void ApplyAnalysisTemplateFile(const std::string& fileName, const TAnalysisTemplate& parsed);
 
 // Writes the current arrangement to the file through a temporary file in its folder and a rename; the
-// template flag (1 from the 3D view) is stored. On failure the old file is kept, the reason is in `error`
-// and false is returned.
+// template flag (1 from the 3D view) is stored. On failure the old file is kept, the message that names the
+// file, the reason and whether an old file was kept is in `error`, and false is returned.
 bool WriteAnalysisFile(const std::string& fileName, uint8_t templateFlag, std::string* error = nullptr);
 
 // Forgets the open template, so that the next save asks for a name.

@@ -12,9 +12,7 @@
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
-#include "model/FileRoadTexts.h"
 #include "platform/CodePage.h"
-#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -53,10 +51,10 @@ bool SaveAnalysisFile(QWidget* window, uint8_t templateFlag, const std::string& 
             QFileInfo(QFile::decodeName(QByteArray::fromStdString(fileName))).absolutePath();
         ClientSettings.AnalysisDialogFolder = QFile::encodeName(folder).toStdString();
     }
-    std::string reason;
-    if (!WriteAnalysisFile(fileName, templateFlag, &reason)) {
-        ShowMessageBox(reinterpret_cast<TOwnerWindow>(window), MessageBoxText(LangSection::Message, 0),
-                       FileRoadText(kAnalysisNotSavedKey, {ShownFileName(fileName), reason}), TMessageIcon::Warning);
+    std::string message;
+    if (!WriteAnalysisFile(fileName, templateFlag, &message)) {
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(window), MessageBoxText(LangSection::Message, 0), message,
+                       TMessageIcon::Warning);
         return false;
     }
     AnalysisFileName = fileName;

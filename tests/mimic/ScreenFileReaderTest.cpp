@@ -49,8 +49,7 @@ TEST_F(ScreenFileReader, CountsMissingSectionsAndEmptySlots) {
 
 // A screen file opened that holds no text is refused with the reason of an opening: the user opened it, so
 // the box does not speak of merging into it or of choosing another name to save under.
-// Left disabled: the opening takes the save's wording ("nothing is merged into it. Choose ... another name").
-TEST_F(ScreenFileReader, DISABLED_AFileWithoutTextIsRefusedWithTheReasonOfAnOpening) {
+TEST_F(ScreenFileReader, AFileWithoutTextIsRefusedWithTheReasonOfAnOpening) {
     InitLanguageTexts();
     const int16_t savedLanguage = CurrentLang;
     CurrentLang = 0;

@@ -145,5 +145,22 @@ TEST_F(FileRoads, AFailedSaveSaysWhetherAnOldFileWasKeptOrNoFileWasMade) {
     EXPECT_EQ(readText(old), "old bytes\n");
 }
 
+// A save onto a pipe or device is told in the openings' own words for it, and that nothing went into it.
+TEST_F(FileRoads, ASaveOntoAPipeSaysWhatItIsAndThatNothingWasWritten) {
+    const std::string pipe = scratch.file("pipe.csv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(pipe, "new bytes\n");
+    const std::pair<int16_t, const char*> languages[] = {
+        {0, "\" is not a file but a pipe or a device. Nothing was written to it."},
+        {1, "”不是文件，而是管道或设备。未向其写入任何内容。"},
+        {2, "”不是檔案，而是管道或裝置。未向其寫入任何內容。"},
+    };
+    for (const auto& [lang, told] : languages) {
+        qor::CurrentLang = lang;
+        const QString shown = qor::toQString(qor::FileWriteMessage(outcome), lang);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("pipe.csv" + std::string(told)))) << shown.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace qortest

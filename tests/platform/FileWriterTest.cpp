@@ -2,9 +2,12 @@
 // holds open is never written over; an append that fails is told once.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,6 +151,20 @@ TEST(FileWriter, AnAppendThatFailsIsToldOnceUntilOneSucceeds) {
     qor::SetAppendFailureReporter(nullptr);
 }
 
+// An append that stops part-way (the disk filled while it wrote) leaves nothing of its record: the next
+// append starts a line of its own instead of finishing the broken one.
+TEST(FileWriter, AnAppendThatStopsPartWayLeavesNoHalfRecord) {
+    ScratchDir folder;
+    const std::string log = folder.file("grows.log");
+    EXPECT_TRUE(qor::AppendToFileChecked(log, "[first]\nkey=1\n"));
+    qor::InjectWriteFault({TWriteStep::Write, 1, ENOSPC, false, true});
+    EXPECT_FALSE(qor::AppendToFileChecked(log, "[second]\nkey=2\n"));
+    EXPECT_EQ(readText(log), "[first]\nkey=1\n");
+    EXPECT_TRUE(qor::AppendToFileChecked(log, "[third]\nkey=3\n"));
+    EXPECT_EQ(readText(log), "[first]\nkey=1\n[third]\nkey=3\n");
+    qor::TellQueuedAppendFailures();
+}
+
 // A target whose name is near the system's limit (255 bytes; 85 Chinese characters) is saved: the temporary
 // file's name must fit as well.
 TEST(FileWriter, ATargetWithANameNearTheSystemsLimitIsSaved) {
@@ -194,15 +211,66 @@ TEST(FileWriter, AFileMadeReadOnlyIsNotReplaced) {
     EXPECT_EQ(readText(target), "released");
 }
 
-// A file with a second (hard) name keeps one content under both names after a save: the other name is not
-// left holding the old bytes. Left disabled: the rename gives the saved name a new file.
-TEST(FileWriter, DISABLED_ASaveReachesEveryHardLinkOfTheFile) {
+// A file with a second (hard) name keeps one content under both names after a save, and a copy over it that
+// fails at any step puts the old bytes back under both: the file stays one file, nothing is left beside it.
+TEST(FileWriter, ASaveReachesEveryHardLinkOfTheFile) {
     ScratchDir folder;
     const std::string target = folder.file("Config.csv");
-    writeText(target, "old");
-    std::filesystem::create_hard_link(target, folder.file("second name.csv"));
+    const std::string second = folder.file("second name.csv");
+    writeText(target, "old bytes, longer than the new");
+    std::filesystem::create_hard_link(target, second);
+    const qor::TWriteFault faults[] = {
+        {TWriteStep::Write, 2, ENOSPC},              // the old bytes' keeping copy
+        {TWriteStep::Write, 3, ENOSPC, false, true},  // the copy over the target, stopped half-way
+        {TWriteStep::Rename, 1, EIO},
+    };
+    for (const qor::TWriteFault& fault : faults) {
+        qor::InjectWriteFault(fault);
+        const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "new");
+        qor::InjectWriteFault({});
+        EXPECT_FALSE(outcome.ok()) << fault.NthWrite;
+        EXPECT_EQ(outcome.Error, fault.Error);
+        EXPECT_EQ(readText(target), "old bytes, longer than the new") << fault.NthWrite;
+        EXPECT_EQ(std::filesystem::hard_link_count(target), 2u);
+        EXPECT_EQ(FolderNames(folder).size(), 2u);
+    }
     ASSERT_TRUE(qor::WriteWholeFile(target, "new").ok());
-    EXPECT_EQ(readText(folder.file("second name.csv")), "new");
+    EXPECT_EQ(readText(second), "new");
+    EXPECT_EQ(readText(target), "new");
+    EXPECT_EQ(std::filesystem::hard_link_count(target), 2u);
+    EXPECT_EQ(FolderNames(folder).size(), 2u);
+}
+
+// A pipe under the name is another program's: refused before anything is written, and left a pipe.
+TEST(FileWriter, APipeUnderTheNameIsRefusedAndLeftAsItIs) {
+    ScratchDir folder;
+    const std::string pipe = folder.file("reader.csv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(pipe, "new");
+    EXPECT_EQ(outcome.Step, TWriteStep::NotAFile);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_EQ(FolderNames(folder).size(), 1u);
+}
+
+// The temporary file of a save that was killed half-way is removed by the next save into its folder once its
+// process is gone; those of a living process, and one written moments ago (a save of another machine into a
+// shared folder), are left alone.
+TEST(FileWriter, TheNextSaveRemovesThePartsOfKilledSaves) {
+    ScratchDir folder;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(::getppid());
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    const std::vector<std::string> parts = {".qor-" + dead + "-7.part", ".qor-" + dead + "-8.part",
+                                            ".qor-" + alive + "-9.part", ".qor-" + dead + "-7.parts"};
+    for (const std::string& part : parts) writeText(folder.file(part), "half a save");
+    for (const size_t n : {0u, 2u, 3u}) std::filesystem::last_write_time(folder.file(parts[n]), old);
+    ASSERT_TRUE(qor::WriteWholeFile(folder.file("saved.csv"), "new").ok());
+    EXPECT_FALSE(std::filesystem::exists(folder.file(parts[0])));
+    for (const size_t n : {1u, 2u, 3u}) EXPECT_TRUE(std::filesystem::exists(folder.file(parts[n]))) << parts[n];
 }
 
 }  // namespace

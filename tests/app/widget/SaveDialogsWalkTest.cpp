@@ -71,6 +71,8 @@ const std::vector<TSaveCase> kSaveCases = {
     {"flush", {qor::TWriteStep::Flush, 1, ENOSPC}, false},
     {"sync", {qor::TWriteStep::Sync, 1, EIO}, false},
     {"rename", {qor::TWriteStep::Rename, 1, EIO}, false},
+    // Every write fails, the daily log's too: the log's failure is told in the save's one box.
+    {"full disk", {qor::TWriteStep::Write, 1, ENOSPC, true}, false},
 };
 
 // The suffix the dialog's first name filter asks for, "" for any.
@@ -181,12 +183,16 @@ protected:
         messages.insert(messages.end(), opening.Boxes.begin() + static_cast<long>(std::min(onTheRoad, opening.Boxes.size())),
                         opening.Boxes.end());
         for (std::string& text : boxes.Take()) messages.push_back(std::move(text));
-        // A save that finds nothing to write leaves the injected fault to the next writer, the daily log,
-        // whose failure is then told by its own box: that box is the fixture's, not the save's.
+        // A save that finds nothing to write leaves a fault injected once to the next writer, the daily log,
+        // whose failure is then told in the save's box, or by a box of its own: that box is the fixture's,
+        // not the save's.
+        if (fault.Lasting) return messages;
         const std::string log = std::filesystem::path(qor::LogFolder()).filename().string() + "/";
+        const QString targetName = QString::fromStdString(std::filesystem::path(target).filename().string());
         std::erase_if(messages, [&](const std::string& message) {
-            return qor::toQString(message, qor::CurrentLang).contains(QString::fromStdString(log)) &&
-                   qor::toQString(message, qor::CurrentLang).contains(QStringLiteral(".log"));
+            const QString shown = qor::toQString(message, qor::CurrentLang);
+            return shown.contains(QString::fromStdString(log)) && shown.contains(QStringLiteral(".log")) &&
+                   !shown.contains(targetName);
         });
         return messages;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "curves/PanelState.h"
@@ -343,17 +344,26 @@ TEST_F(AnalysisTemplateTest, SaveReplacesTheWholeFileAndReportsAFailure) {
     boxes_.texts.clear();
     EXPECT_FALSE(SaveAnalysisFile(nullptr, 0, "Save Analysis"));
     ASSERT_EQ(boxes_.texts.size(), 1u);
-    EXPECT_NE(boxes_.texts[0].find(dir_.file("no/such/folder/x.qor") +
-                                   "\r\rThe analysis file could not be saved: "),
+    EXPECT_NE(boxes_.texts[0].find("\"" + dir_.file("no/such/folder/x.qor") + "\" was not saved: "),
               std::string::npos)
         << boxes_.texts[0];
+    EXPECT_NE(boxes_.texts[0].find("No file was made."), std::string::npos) << boxes_.texts[0];
     EXPECT_TRUE(AnalysisFileName.empty());
-    // The box speaks the language of the moment.
+    // The box speaks the language of the moment, and says of a file that was there that it was kept.
+    const std::string kept = dir_.file("kept.qor");
+    qortest::writeBytes(kept, std::vector<uint8_t>(7, 0xEE));
+    SetAnalysisSaveFileChooser([&](QWidget*, const std::string&) { return kept; });
     CurrentLang = 1;
     boxes_.texts.clear();
+    InjectWriteFault({TWriteStep::Flush, 1, ENOSPC});
     EXPECT_FALSE(SaveAnalysisFile(nullptr, 0, "Save Analysis"));
+    InjectWriteFault({});
     ASSERT_EQ(boxes_.texts.size(), 1u);
-    EXPECT_TRUE(toQString(boxes_.texts[0], 1).contains(QString::fromUtf8("无法保存分析文件")));
+    const QString told = toQString(boxes_.texts[0], 1);
+    EXPECT_TRUE(told.contains(QString::fromUtf8("kept.qor”未能保存：")) &&
+                told.contains(QString::fromUtf8("。该文件保持原有内容。")))
+        << told.toStdString();
+    EXPECT_EQ(std::filesystem::file_size(kept), 7u);
     CurrentLang = 0;
     SetAnalysisSaveFileChooser(nullptr);
 }
