@@ -170,4 +170,16 @@ TEST_F(StripReportDialogTest, DISABLED_SettingsThatLeaveNoSoundBodyAreRefused) {
     }
 }
 
+// A threshold that no length sample passes finds no strip: the run's start lies after its end, and the
+// report would say a strip length of 0, a negative body and a negative duration. It is refused instead.
+TEST_F(StripReportDialogTest, DISABLED_AThresholdThatFindsNoStripIsRefused) {
+    fiveCurves();  // lengths 0.1 .. 119.9 m
+    SelectedArea = 1;
+    TFrmReport dialog(nullptr);
+    dialog.MaskEdit1()->setText(QStringLiteral("999"));
+    dialog.BitBtn1Click();
+    EXPECT_EQ(boxes_.Texts.size(), 1u) << "Start " << dialog.Strip().Start << ", end " << dialog.Strip().End;
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("strip.docx")));
+}
+
 }  // namespace
