@@ -22,14 +22,15 @@
 
 namespace {
 
-const char* const kProgramFolders[] = {"analysis", "app",    "curves",   "datasources", "formula", "mill",
-                                       "mimic",    "model",  "online",   "platform",    "signals"};
+const char* const kProgramFolders[] = {"analysis", "app",   "curves", "datasources", "formula", "mill",
+                                       "mimic",    "model", "online", "platform",    "signals"};
 
 // A text typed into a widget.
 const std::string kTyped = R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)|\bEditLatin\()";
 // A lenient conversion whose argument reaches to a typed text in the same statement ...
 const std::regex kConversionOfTyped(
-    R"(\b(SafeStrTo\w+|StrictStrTo\w+|std::sto[a-z]+|ato[fil]|strto[a-z]+|sscanf)\s*\([^;]*()" + kTyped + ")");
+    R"(\b(SafeStrTo\w+|StrictStrTo\w+|std::sto[a-z]+|ato[fil]|strto[a-z]+|sscanf)\s*\([^;]*()" + kTyped +
+    ")");
 // ... or Qt's own conversion of the text.
 const std::regex kQtConversionOfTyped(
     R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)(\.trimmed\(\))?\.to(Double|Float|Int|UInt|Long|ULong|LongLong|ULongLong|Short|UShort)\()");
@@ -66,11 +67,11 @@ TEST(NumberRuleScan, NoWindowConvertsTypedTextAroundTheRule) {
 
 // The scan finds the readings it is made for.
 TEST(NumberRuleScan, FindsTheReadingsItIsMadeFor) {
-    for (const char* line : {"    value = SafeStrToFloat(EditLatin(Edit1));",
-                             "    const int n = SafeStrToInt(edit->text().toStdString());",
-                             "    rate = std::stod(box->currentText().toStdString());",
-                             "    double x = Edit2->text().toDouble();",
-                             "    int y = Edit3->text().trimmed().toInt(&ok);"})
+    for (const char* line :
+         {"    value = SafeStrToFloat(EditLatin(Edit1));",
+          "    const int n = SafeStrToInt(edit->text().toStdString());",
+          "    rate = std::stod(box->currentText().toStdString());",
+          "    double x = Edit2->text().toDouble();", "    int y = Edit3->text().trimmed().toInt(&ok);"})
         EXPECT_TRUE(readsTyped(line)) << line;
     for (const char* line : {"    const double value = numbers_.value(Edit1);",
                              "    ApplyAlignSetting(area, property(\"Tag\").toInt(), box->currentText());",
@@ -381,6 +382,18 @@ TEST(NumberRuleScan, FollowsATypedTextASecondStep) {
         "void Show(const std::string& text) { Label = text; }\n"
         "void Redraw(int area) { Count = SafeStrToInt(Text); }\n";
     EXPECT_TRUE(TypedTextsConverted(ruled).empty());
+}
+
+// A typed text often passes through a conversion of its characters (code page, QString to std::string) on
+// its way into the function that reads it: the scan looks through such a wrapper to the function beyond.
+TEST(NumberRuleScan, DISABLED_FollowsATypedTextThroughAConversionOfItsCharacters) {
+    const std::vector<std::pair<std::string, std::string>> handed = {
+        {"a/Window.cpp", "void TW::tick() {\n  mark(TooSmall(FromModel(Edit1->text())));\n}\n"},
+        {"a/Logic.cpp",
+         "std::string FromModel(const QString& text) { return text.toStdString(); }\n"
+         "bool TooSmall(const std::string& text) { return SafeStrToFloat(text) < 0.01; }\n"}};
+    EXPECT_EQ(TypedTextsConverted(handed),
+              (std::vector<std::string>{"a/Window.cpp:2: TooSmall converts what it is handed"}));
 }
 
 }  // namespace
