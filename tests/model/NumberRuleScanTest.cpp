@@ -22,15 +22,14 @@
 
 namespace {
 
-const char* const kProgramFolders[] = {"analysis", "app",   "curves", "datasources", "formula", "mill",
-                                       "mimic",    "model", "online", "platform",    "signals"};
+const char* const kProgramFolders[] = {"analysis", "app",    "curves",   "datasources", "formula", "mill",
+                                       "mimic",    "model",  "online",   "platform",    "signals"};
 
 // A text typed into a widget.
 const std::string kTyped = R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)|\bEditLatin\()";
 // A lenient conversion whose argument reaches to a typed text in the same statement ...
 const std::regex kConversionOfTyped(
-    R"(\b(SafeStrTo\w+|StrictStrTo\w+|std::sto[a-z]+|ato[fil]|strto[a-z]+|sscanf)\s*\([^;]*()" + kTyped +
-    ")");
+    R"(\b(SafeStrTo\w+|StrictStrTo\w+|std::sto[a-z]+|ato[fil]|strto[a-z]+|sscanf)\s*\([^;]*()" + kTyped + ")");
 // ... or Qt's own conversion of the text.
 const std::regex kQtConversionOfTyped(
     R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)(\.trimmed\(\))?\.to(Double|Float|Int|UInt|Long|ULong|LongLong|ULongLong|Short|UShort)\()");
@@ -67,11 +66,11 @@ TEST(NumberRuleScan, NoWindowConvertsTypedTextAroundTheRule) {
 
 // The scan finds the readings it is made for.
 TEST(NumberRuleScan, FindsTheReadingsItIsMadeFor) {
-    for (const char* line :
-         {"    value = SafeStrToFloat(EditLatin(Edit1));",
-          "    const int n = SafeStrToInt(edit->text().toStdString());",
-          "    rate = std::stod(box->currentText().toStdString());",
-          "    double x = Edit2->text().toDouble();", "    int y = Edit3->text().trimmed().toInt(&ok);"})
+    for (const char* line : {"    value = SafeStrToFloat(EditLatin(Edit1));",
+                             "    const int n = SafeStrToInt(edit->text().toStdString());",
+                             "    rate = std::stod(box->currentText().toStdString());",
+                             "    double x = Edit2->text().toDouble();",
+                             "    int y = Edit3->text().trimmed().toInt(&ok);"})
         EXPECT_TRUE(readsTyped(line)) << line;
     for (const char* line : {"    const double value = numbers_.value(Edit1);",
                              "    ApplyAlignSetting(area, property(\"Tag\").toInt(), box->currentText());",
