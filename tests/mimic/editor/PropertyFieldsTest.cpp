@@ -109,6 +109,19 @@ TEST(PropertyFields, BorderWidthHidesAndShowsTheOutline) {
     EXPECT_EQ(shape->BorderWidth, 2);
 }
 
+// A border of a million pixels paints the whole screen in the border's colour and hides every element
+// beneath it, in the screen file too. A border takes what a line's pen takes (0..255) and nothing wider.
+TEST(PropertyFields, DISABLED_ABorderIsNoWiderThanAPenCanBe) {
+    auto shape = Element(MimicKind::ShapeA);
+    const std::pair<const char*, bool> cases[] = {{"255", true}, {"256", false}, {"1000000", false}};
+    for (const auto& [typed, taken] : cases) {
+        ASSERT_TRUE(ApplyPropertyField(*shape, PropertyField::BorderWidth, "2"));
+        EXPECT_EQ(ApplyPropertyField(*shape, PropertyField::BorderWidth, typed), taken) << typed;
+        EXPECT_EQ(PropertyFieldText(*shape, PropertyField::BorderWidth).value_or("?"), taken ? typed : "2")
+            << typed;
+    }
+}
+
 TEST(PropertyFields, KindsServeOnlyTheirEditors) {
     EXPECT_TRUE(PropertyGroupEnabled(PropertyGroup::Decimal, 28));
     EXPECT_FALSE(PropertyGroupEnabled(PropertyGroup::Decimal, 21));
