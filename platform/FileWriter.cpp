@@ -123,7 +123,7 @@ ssize_t WriteAll(int handle, const char* bytes, size_t size, int& error) {
 }  // namespace
 
 const void* KindHolder(THeldKind kind) {
-    static const char holders[5] = {};
+    static const char holders[6] = {};
     return &holders[static_cast<size_t>(kind) % sizeof holders];
 }
 

@@ -122,7 +122,7 @@ TEST_F(StripReportDialogTest, EditsEnterAndOk) {
 // The save dialog offers the program folder, where the template lies: a report saved under the template's
 // own name would replace the template with one filled report, and every later report would repeat that
 // strip's figures. The target is refused, and the template stays as it was.
-TEST_F(StripReportDialogTest, DISABLED_AReportIsNotSavedOverItsOwnTemplate) {
+TEST_F(StripReportDialogTest, AReportIsNotSavedOverItsOwnTemplate) {
     fiveCurves();
     SelectedArea = 1;
     qortest::ScratchDir program;
