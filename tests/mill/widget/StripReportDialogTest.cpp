@@ -143,7 +143,7 @@ TEST_F(StripReportDialogTest, AReportIsNotSavedOverItsOwnTemplate) {
 // Head, tail and tolerance are lengths of a strip: a negative one, or a head and tail that leave no body,
 // gives a report of zeros or a body longer than the strip. Such a setting is refused with the field named,
 // and no report is written.
-TEST_F(StripReportDialogTest, DISABLED_SettingsThatLeaveNoSoundBodyAreRefused) {
+TEST_F(StripReportDialogTest, SettingsThatLeaveNoSoundBodyAreRefused) {
     fiveCurves();  // a strip of 120 m
     SelectedArea = 1;
     const struct {
@@ -172,7 +172,7 @@ TEST_F(StripReportDialogTest, DISABLED_SettingsThatLeaveNoSoundBodyAreRefused) {
 
 // A threshold that no length sample passes finds no strip: the run's start lies after its end, and the
 // report would say a strip length of 0, a negative body and a negative duration. It is refused instead.
-TEST_F(StripReportDialogTest, DISABLED_AThresholdThatFindsNoStripIsRefused) {
+TEST_F(StripReportDialogTest, AThresholdThatFindsNoStripIsRefused) {
     fiveCurves();  // lengths 0.1 .. 119.9 m
     SelectedArea = 1;
     TFrmReport dialog(nullptr);
