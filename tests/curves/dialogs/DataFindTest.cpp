@@ -106,7 +106,7 @@ TEST_F(DataFindTest, TheViewMovesToTenPeriodsAroundTheTimeFound) {
 // The time found is the matching sample's own time, whatever the view shows: a view narrower than one
 // sample period (its first and last drawn index the same) found nothing beyond it, and a view that does not
 // begin on a sample put the match off by the view's offset, so the view came to rest beside the sample.
-TEST_F(DataFindTest, DISABLED_TheTimeFoundIsTheSamplesOwnTime) {
+TEST_F(DataFindTest, TheTimeFoundIsTheSamplesOwnTime) {
     struct TView {
         int FirstDrawn, LastDrawn;
         double BeginMs, EndMs;
