@@ -98,6 +98,13 @@ std::string LogicalFieldLabel(const TLogicalNumberField& field) {
                                 : caption(field.LabelKey) + " " + caption(field.ColumnKey);
 }
 
+bool LogicalFieldRefuses(std::string TLogicalDefFields::*field, const std::string& text) {
+    double value = 0;
+    for (const TLogicalNumberField& number : LogicalNumberFields())
+        if (number.Field == field) return !ReadNumberField(text, number.Rule, value);
+    return false;
+}
+
 TTypedRefusal LogicalFieldRefusal(const TLogicalDefFields& fields) {
     std::vector<TTypedNumber> typed;
     for (const TLogicalNumberField& field : LogicalNumberFields())
