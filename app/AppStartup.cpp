@@ -38,6 +38,7 @@
 #include "formula/LogicalsIni.h"
 #include "formula/TreeNodeLogicals.h"
 #include "formula/editor/LogicalDefWindow.h"
+#include "mill/WordReport.h"
 #include "mill/profile/ProfileBarWindow.h"
 #include "model/ClientSettings.h"
 #include "model/ConfigCsv.h"
@@ -72,7 +73,7 @@ constexpr int16_t kStartBarGraphStyle = 3;
 constexpr int32_t kBarGraphShown = -1;
 
 // The files the program holds open as inputs, for the one writer: the shown data files, the analysis
-// template in use, the configuration loaded and the logical signals' file. Each is written only by its own
+// template in use, the configuration loaded, the logical signals' file and the report templates. Each is written only by its own
 // road: an import that makes the shown data file anew (after the user said to replace it, then showing the
 // new one), the save of the template, of the configuration, of the logical signals.
 void ListHeldOpenFiles(std::vector<THeldFile>& held) {
@@ -82,6 +83,7 @@ void ListHeldOpenFiles(std::vector<THeldFile>& held) {
     held.push_back({AnalysisFileName, THeldKind::AnalysisTemplate, KindHolder(THeldKind::AnalysisTemplate)});
     held.push_back({OnlineConfigFileName, THeldKind::Configuration, KindHolder(THeldKind::Configuration)});
     held.push_back({LogicalsIniPath(), THeldKind::LogicalSignals, KindHolder(THeldKind::LogicalSignals)});
+    ListReportTemplates(held);
 }
 
 // The first failure of a file that grows or is written in place (told again only after a write to it

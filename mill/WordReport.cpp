@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "curves/SaveFileDialog.h"
+#include "mill/ReportTemplates.h"
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
 #include "model/FileRoadTexts.h"
@@ -87,6 +88,18 @@ std::string ReportTimeText(double dateTime, const char* pattern) {
     return ToQDateTime(dateTime).toString(QString::fromLatin1(pattern)).toStdString();
 }
 
+void ListReportTemplates(std::vector<THeldFile>& held) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> shipped;
+        for (const TReportTemplate& form : ReportTemplates()) shipped.push_back(form.FileName);
+        return shipped;
+    }();
+    std::string folder = ProgramFolder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    for (const std::string& name : names)
+        held.push_back({folder + name, THeldKind::ReportTemplate, KindHolder(THeldKind::ReportTemplate)});
+}
+
 std::string WithReportExtension(const std::string& name) {
     const QString q = QString::fromStdString(name);
     if (q.endsWith(QString::fromLatin1(ReportExtension), Qt::CaseInsensitive)) return name;
@@ -119,6 +132,14 @@ bool PrintWithLibreOffice(const std::string& path, std::string& error, std::func
 
 TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) {
     if (!CheckTemplateExists(report.TemplatePath)) return TReportOutcome::Failed;
+    // The template in use is held for the whole run, whatever folder it lies in: the save dialog refuses
+    // it as the target before it asks whether to replace a file, as it refuses the shipped templates.
+    const struct THeldTemplate {
+        explicit THeldTemplate(const std::string& path) { SetHeldFile(this, THeldKind::ReportTemplate, path); }
+        ~THeldTemplate() { SetHeldFile(this, THeldKind::ReportTemplate, {}); }
+        THeldTemplate(const THeldTemplate&) = delete;
+        THeldTemplate& operator=(const THeldTemplate&) = delete;
+    } heldTemplate(report.TemplatePath);
     const std::string filter = std::string("(*") + ReportExtension + ")";
     const std::string title =
         report.SaveTitle.empty() ? utf8Of(LangText(LangSection::Label, kSaveReportTitleKey)) : report.SaveTitle;
@@ -127,6 +148,10 @@ TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) 
                                    : AskReportSaveName(title, filter, report.DefaultName);
     if (chosen.empty()) return TReportOutcome::Cancelled;
     const std::string target = WithReportExtension(chosen);
+    if (const std::string refusal = HeldOpenRefusal(target); !refusal.empty()) {
+        reportFailure(refusal);
+        return TReportOutcome::Failed;
+    }
 
     // The template is copied only as part of the final save, so a failure on the way leaves the target
     // as it was.

@@ -12,6 +12,7 @@
 
 #include "datasources/MessageBoxHook.h"
 #include "platform/DocxDocument.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 
@@ -68,6 +69,10 @@ std::string ReportTimeText(double dateTime, const char* pattern);
 // The report's document extension, and the name with it appended unless it ends in it already.
 inline constexpr const char* ReportExtension = ".docx";
 std::string WithReportExtension(const std::string& name);
+
+// The report templates in the program folder, for the writer's list of inputs held open: every report
+// copies its template, so none of them is ever a report's target.
+void ListReportTemplates(std::vector<THeldFile>& held);
 
 enum class TReportOutcome { Written, Cancelled, Failed };
 // Runs the whole path; failures are shown to the user (owned by ReportOwnerWindow). A missing template or

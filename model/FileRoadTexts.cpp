@@ -65,7 +65,8 @@ std::string NotOfKindMessage(const std::string& fileName, TFileRoadTextKey expec
 
 std::string FileWriteMessage(const TWriteOutcome& outcome) {
     static constexpr TFileRoadTextKey kHeldKeys[] = {kHeldDataFileKey, kHeldTemplateKey, kHeldConfigurationKey,
-                                                     kHeldLogicalsKey, kHeldScreenFileKey};
+                                                     kHeldLogicalsKey, kHeldScreenFileKey,
+                                                     kHeldReportTemplateKey};
     if (outcome.ok()) return {};
     const std::string shown = ShownFileName(outcome.FileName);
     // A pipe or device is told as the openings tell it, and that nothing went into it.

@@ -45,6 +45,7 @@ enum TFileRoadTextKey : int {
     kHeldConfigurationKey = 1274,
     kHeldLogicalsKey = 1275,
     kHeldScreenFileKey = 1276,
+    kHeldReportTemplateKey = 1200,
     kAppendFailedKey = 1277,      // %1: the file, %2: the reason
     kNotTextKey = 1278,           // %1: the file, refused as the target of a save
     kNotTextOpenedKey = 1231,     // %1: the file, refused as an input

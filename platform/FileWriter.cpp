@@ -203,7 +203,7 @@ void RemoveStaleParts(const std::filesystem::path& folder) {
 }  // namespace
 
 const void* KindHolder(THeldKind kind) {
-    static const char holders[5] = {};
+    static const char holders[6] = {};
     return &holders[static_cast<size_t>(kind) % sizeof holders];
 }
 

@@ -19,7 +19,14 @@ namespace qor {
 enum class TWriteStep : uint8_t { Done, HeldOpen, Create, Write, Flush, Sync, Rename, Folder, NotAFile };
 
 // What an input the program holds open is to the user.
-enum class THeldKind : uint8_t { DataFile, AnalysisTemplate, Configuration, LogicalSignals, ScreenFile };
+enum class THeldKind : uint8_t {
+    DataFile,
+    AnalysisTemplate,
+    Configuration,
+    LogicalSignals,
+    ScreenFile,
+    ReportTemplate,  // a report's template in the program folder: every report copies it
+};
 
 struct THeldFile {
     std::string FileName;

@@ -6,6 +6,7 @@
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelPlayback.h"
+#include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -80,6 +81,18 @@ TNumberRule FindValueRule() {
     return SingleRule();
 }
 
+double SampleOwnTime(int area, int slot, int64_t index) {
+    const TCurveSlot* curve = CurveSlotAt(area, slot);
+    const TCurveBufferInfo* buffer = curve != nullptr ? CurveBufferOf(*curve) : nullptr;
+    if (buffer == nullptr) return 0;
+    if (RealtimeDataMode) {
+        const std::vector<double>& times = CurveTimes[static_cast<size_t>(curve->BufferIndex)];
+        if (times.empty()) return 0;
+        return times[static_cast<size_t>(std::clamp<int64_t>(index, 0, static_cast<int64_t>(times.size()) - 1))];
+    }
+    return static_cast<double>(index) * curve->SamplePeriodMs / kMsPerDay + buffer->StartTime;
+}
+
 double FindDataTime(int area, int slot, TFindCondition condition, const std::string& needle) {
     const TCurveSlot* curve = CurveSlotAt(area, slot);
     const TCurveBufferInfo* buffer = curve != nullptr ? CurveBufferOf(*curve) : nullptr;
@@ -99,9 +112,7 @@ double FindDataTime(int area, int slot, TFindCondition condition, const std::str
         if (!ReadNumberField(wanted, FindValueRule(), value)) return 0;
         found = FindFirstNumber(values.data(), first, count, condition, static_cast<float>(value));
     }
-    if (found < 0) return 0;
-    return InterpolateByIndex(static_cast<double>(found), buffer->FirstDrawnIndex, buffer->LastDrawnIndex,
-                              ViewBeginTime, ViewEndTime);
+    return found < 0 ? 0 : SampleOwnTime(area, slot, found);
 }
 
 bool MoveViewToFoundTime(double found, double samplePeriodMs) {

@@ -28,11 +28,13 @@ int64_t FindFirstText(const std::vector<std::string>& texts, int64_t from, int64
 // The rule of the value searched on a number curve: what a sample holds, a single-precision number.
 TNumberRule FindValueRule();
 
-// The time of the first sample of the curve in (area, slot), from its first visible sample on, that meets
-// the condition against the trimmed needle (read by FindValueRule for number curves: a needle it refuses
-// finds nothing), on the view's scale:
-// ViewBeginTime + (ViewEndTime - ViewBeginTime) x (i - first) / (last - first) with the first and last
-// visible indexes; a match after the view lies after ViewEndTime by the same proportion. 0 when nothing
+// The sample's own time: its stamp where the data carry one per sample, else the buffer's start and the
+// index in sample periods. 0 when the slot has no buffer.
+double SampleOwnTime(int area, int slot, int64_t index);
+
+// The own time (SampleOwnTime) of the first sample of the curve in (area, slot), from its first visible
+// sample on, that meets the condition against the trimmed needle (read by FindValueRule for number curves:
+// a needle it refuses finds nothing), whatever part of a sample period the view shows. 0 when nothing
 // matches.
 double FindDataTime(int area, int slot, TFindCondition condition, const std::string& needle);
 

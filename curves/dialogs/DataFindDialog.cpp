@@ -11,7 +11,11 @@
 #include "curves/commands/AreaSlots.h"
 #include "curves/dialogs/DataFind.h"
 #include "curves/dialogs/DialogSupport.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/CurveModel.h"
+#include "model/SafeParse.h"
+#include "model/TextFields.h"
+#include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/DialogKeys.h"
 #include "platform/ListEntries.h"
@@ -22,6 +26,7 @@ namespace {
 
 constexpr int kFindDataKey = 98;  // Message 98 "Find data"
 constexpr int kSearchKey = 68;    // Popu 68 "&Search"
+constexpr int kNothingFoundKey = 1204;  // %1 the curve, %2 the condition, %3 the value
 
 }  // namespace
 
@@ -78,8 +83,18 @@ void TfrmDataFind::BitBtn1Click() {
     const TCurveSlot* curve = CurveSlotAt(area_, slot_);
     const bool numbers = curve != nullptr && !IsTextCurveKind(curve->ValueKind);
     if (numbers && !numbers_.accepted(this)) return;
-    Result = FindDataTime(area_, slot_, FindConditionFromText(ListEntryText(ComboBox1).toStdString()),
-                          fromQString(Edit2->text(), CurrentLang, UiCharset));
+    const std::string condition = ListEntryText(ComboBox1).toStdString();
+    const std::string needle = fromQString(Edit2->text(), CurrentLang, UiCharset);
+    Result = FindDataTime(area_, slot_, FindConditionFromText(condition), needle);
+    if (Result == 0) {
+        // Nothing matches: said so, and the dialog stays for another value (a view that stays where it is
+        // would look as if the first sample shown matched).
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), MessageBoxText(LangSection::Message, 0),
+                       FillTextArgs(MessageBoxText(LangSection::Label, kNothingFoundKey),
+                                    {curve != nullptr ? curve->Name.str() : std::string(), condition,
+                                     TrimText(needle)}));
+        return;
+    }
     accept();
 }
 

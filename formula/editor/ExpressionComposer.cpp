@@ -8,7 +8,6 @@ namespace qor {
 
 namespace {
 
-constexpr double kSmallestTBaseMs = 0.01;
 
 // The last character before the caret that is not a blank; a null character when there is none.
 QChar CharBeforeCaret(const QString& text, int caret) {
@@ -55,12 +54,6 @@ TComposedText InsertFunctionEntry(const QString& text, int caret, const QString&
 bool ExpressionPasses(const std::string& text) {
     const std::string bare = RemoveBlanksLower(text);
     return !bare.empty() && CheckExpressionSyntax(bare);
-}
-
-bool TBaseTooSmall(const std::string& text) {
-    // An empty field is no value yet: it is not marked before anything is typed.
-    if (TrimText(text).empty()) return false;
-    return static_cast<double>(SafeStrToFloat(text)) < kSmallestTBaseMs;
 }
 
 }  // namespace qor

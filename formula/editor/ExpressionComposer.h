@@ -24,7 +24,5 @@ bool IsOperatorEntry(const QString& entry);
 
 // The syntax check of the expression box: blanks removed and lower-cased; an empty text fails.
 bool ExpressionPasses(const std::string& text);
-// True when the TBase text, read in single precision, is below 0.01 ms (an empty text is not).
-bool TBaseTooSmall(const std::string& text);
 
 }  // namespace qor

@@ -23,6 +23,9 @@ constexpr int kTooLongMessageKey = 868;  // Label: an expression or value longer
 constexpr double kMaxTBaseMs = 86400000;      // a day between two samples
 constexpr double kMaxLogicalArea = 32;         // the areas of the panel
 constexpr double kMaxLogicalDecimals = 10;
+// A strip's head and tail, cut off before it is measured: at most a day of rolling, or the longest coil.
+constexpr double kMaxStripEndSeconds = 86400;
+constexpr double kMaxStripEndMetres = 100000;
 constexpr int kNumberRefusedCaptionKey = 0;          // Message 0 "System information"
 
 // A text the field's rule accepted, in the form Logicals.ini keeps: "%.3f" for the reals, the whole
@@ -51,6 +54,8 @@ const std::vector<TLogicalNumberField>& LogicalNumberFields() {
         const TNumberRule real = Optional(SingleRule());
         const auto whole = [](double min, double max) { return Optional(WholeRule(min, max)); };
         const TNumberRule tbase = Optional(SingleRule(0, kMaxTBaseMs));
+        const TNumberRule endSeconds = Optional(SingleRule(0, kMaxStripEndSeconds));
+        const TNumberRule endMetres = Optional(SingleRule(0, kMaxStripEndMetres));
         TNumberRule gflag = whole(0, 65535);
         gflag.Hex = true;  // shown "0x0000"
         constexpr int judge = 912, velocity = 913, target = 914, port = 699, ch = 909, value = 911;
@@ -64,10 +69,10 @@ const std::vector<TLogicalNumberField>& LogicalNumberFields() {
             {&F::LL, 18, 0, real},
             {&F::Max, 681, 0, real},
             {&F::Min, 682, 0, real},
-            {&F::HeadS, 903, 0, real},
-            {&F::TailS, 904, 0, real},
-            {&F::HeadM, 905, 0, real},
-            {&F::TailM, 906, 0, real},
+            {&F::HeadS, 903, 0, endSeconds},
+            {&F::TailS, 904, 0, endSeconds},
+            {&F::HeadM, 905, 0, endMetres},
+            {&F::TailM, 906, 0, endMetres},
             {&F::Dec, 907, 0, whole(0, kMaxLogicalDecimals)},
             {&F::DataFileNo, 908, 0, whole(0, 32767)},
             {&F::Area, 482, 0, whole(0, kMaxLogicalArea)},
@@ -91,6 +96,13 @@ std::string LogicalFieldLabel(const TLogicalNumberField& field) {
     };
     return field.ColumnKey == 0 ? caption(field.LabelKey)
                                 : caption(field.LabelKey) + " " + caption(field.ColumnKey);
+}
+
+bool LogicalFieldRefuses(std::string TLogicalDefFields::*field, const std::string& text) {
+    double value = 0;
+    for (const TLogicalNumberField& number : LogicalNumberFields())
+        if (number.Field == field) return !ReadNumberField(text, number.Rule, value);
+    return false;
 }
 
 TTypedRefusal LogicalFieldRefusal(const TLogicalDefFields& fields) {

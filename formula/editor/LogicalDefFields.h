@@ -71,6 +71,9 @@ struct TLogicalNumberField {
 const std::vector<TLogicalNumberField>& LogicalNumberFields();
 // The caption that names a number field in a refusal, in the chosen language.
 std::string LogicalFieldLabel(const TLogicalNumberField& field);
+// True when the field's rule refuses the text: the field is framed red while it holds what its save refuses
+// (an empty field, no value yet, is accepted).
+bool LogicalFieldRefuses(std::string TLogicalDefFields::*field, const std::string& text);
 // The first number field whose text its rule refuses, with the message naming it.
 TTypedRefusal LogicalFieldRefusal(const TLogicalDefFields& fields);
 

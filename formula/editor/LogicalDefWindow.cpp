@@ -719,7 +719,9 @@ void TFormLogicalDef::BlinkTick() {
     QLineEdit* tbase = Edit("txtTBase");
     QPalette tbasePalette = tbase->palette();
     tbasePalette.setColor(QPalette::Base,
-                          TBaseTooSmall(FromModel(tbase->text())) ? QColor(255, 0, 0) : QColor(Qt::white));
+                          LogicalFieldRefuses(&TLogicalDefFields::TBase, FromModel(tbase->text()))
+                              ? QColor(255, 0, 0)
+                              : QColor(Qt::white));
     tbase->setPalette(tbasePalette);
 }
 

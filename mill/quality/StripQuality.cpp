@@ -7,10 +7,10 @@
 #include <limits>
 
 #include "curves/PanelState.h"
+#include "curves/dialogs/DataFind.h"
 #include "curves/drawing/AreaAxes.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/PanelSurfaces.h"
-#include "datasources/CoordinationFlags.h"
 #include "mill/BarcodeControl.h"
 #include "mill/WordReport.h"
 #include "model/CurveModel.h"
@@ -44,19 +44,6 @@ const std::vector<std::string>* stripSlotTexts(int area, int slot) {
     const int index = CurveSlots[area][slot].BufferIndex;
     if (index < 0 || static_cast<size_t>(index) >= CurveStrings.size()) return nullptr;
     return &CurveStrings[static_cast<size_t>(index)];
-}
-
-double stripSampleTime(int area, int slot, int32_t index) {
-    const TCurveSlot& curve = CurveSlots[area][slot];
-    const TCurveBufferInfo* buffer = CurveBufferOf(curve);
-    if (buffer == nullptr) return 0;
-    if (RealtimeDataMode) {
-        const std::vector<double>& times = CurveTimes[static_cast<size_t>(curve.BufferIndex)];
-        if (times.empty()) return 0;
-        return times[static_cast<size_t>(
-            std::clamp<int64_t>(index, 0, static_cast<int64_t>(times.size()) - 1))];
-    }
-    return index * curve.SamplePeriodMs / kMsPerDay + buffer->StartTime;
 }
 
 // The index of a slot's sample at the strip start: the start index on slot 1's sample grid, else by time.
@@ -116,8 +103,8 @@ void FindStrip(int area, const std::string& criterion, float threshold, TStripRu
             run.End = static_cast<int32_t>(i);
         }
     }
-    run.StartTime = stripSampleTime(area, kStripLengthSlot, run.Start);
-    run.EndTime = stripSampleTime(area, kStripLengthSlot, run.End);
+    run.StartTime = SampleOwnTime(area, kStripLengthSlot, run.Start);
+    run.EndTime = SampleOwnTime(area, kStripLengthSlot, run.End);
 }
 
 std::pair<float, float> StripLengthRange(int area, const TStripRun& run) {

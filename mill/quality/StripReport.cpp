@@ -4,27 +4,35 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "mill/BarcodeSymbologies.h"
 #include "mill/ReportProgress.h"
 #include "mill/ReportTemplates.h"
 #include "model/CurveModel.h"
 #include "model/NumberFieldChecks.h"
-#include "model/SafeParse.h"
+#include "model/TextFields.h"
 
 namespace qor {
 
 namespace {
 
 constexpr int kStripReportCurves = 5;
-constexpr int kStripThresholdNotNumber = 979;  // Label
 constexpr int kStripCoilTooLong = 980;         // Label
+constexpr int kStripThresholdLabel = 1201;
+constexpr int kStripNotFound = 1202;  // %1 the criterion, %2 the threshold
+constexpr int kStripNoBody = 1203;    // %1 head, %2 tail, %3 the strip's length
 constexpr int kStripHeadLengthLabel = 133;
 constexpr int kStripTailLengthLabel = 134;
 constexpr int kStripToleranceLabel = 135;
 constexpr int kStripPictureWidth = 600;
 constexpr int kStripPictureHeight = 200;
 constexpr double kStripDeviationTop = 150;
+// Head and tail are lengths along a strip (m), none longer than the longest coil a mill rolls; the tolerance
+// is a thickness deviation (um): above 0, since nothing lies within a tolerance of 0, and below a centimetre.
+constexpr double kStripEndLengthMax = 100000;
+constexpr double kStripToleranceMin = 0.001;
+constexpr double kStripToleranceMax = 10000;
 
 void refuseStrip(const std::string& text) {
     ShowMessageBox(ReportOwnerWindow, MessageBoxText(LangSection::Message, 0), text);
@@ -32,6 +40,12 @@ void refuseStrip(const std::string& text) {
 
 std::string withoutBlanks(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+std::string metres(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
@@ -47,26 +61,25 @@ bool StripAreaFits(int area) {
 TReportOutcome StripQualityReport(int16_t area, const TStripReportInput& input, TStripRun& run) {
     const std::string templatePath = ReportTemplatePath("StripDOV.doc");
     if (!CheckTemplateExists(templatePath)) return TReportOutcome::Failed;
-    // Head and tail length and the tolerance through the number rule: a text it refuses is named (its
-    // caption, the text, the range) and nothing is written.
-    const TNumberRule single = SingleRule();
+    // The threshold, head and tail length and the tolerance through the number rule: a text it refuses is
+    // named (its caption, the text, the range) and nothing is written. The threshold's mask fills its
+    // empty places with blanks.
+    const TNumberRule endLength = SingleRule(0, kStripEndLengthMax);
+    const TNumberRule tolerance = SingleRule(kStripToleranceMin, kStripToleranceMax);
+    const std::string thresholdText = withoutBlanks(input.ThresholdText);
     const std::vector<TTypedNumber> typed = {
-        {MessageBoxText(LangSection::Label, kStripHeadLengthLabel), input.HeadText, single},
-        {MessageBoxText(LangSection::Label, kStripTailLengthLabel), input.TailText, single},
-        {MessageBoxText(LangSection::Label, kStripToleranceLabel), input.ToleranceText, single}};
+        {MessageBoxText(LangSection::Label, kStripThresholdLabel), thresholdText, SingleRule()},
+        {MessageBoxText(LangSection::Label, kStripHeadLengthLabel), input.HeadText, endLength},
+        {MessageBoxText(LangSection::Label, kStripTailLengthLabel), input.TailText, endLength},
+        {MessageBoxText(LangSection::Label, kStripToleranceLabel), input.ToleranceText, tolerance}};
     if (const TTypedRefusal refusal = FirstNumberRefusal(typed)) {
         refuseStrip(refusal.Message);
         return TReportOutcome::Failed;
     }
-    StripSettings.HeadLength = static_cast<float>(AcceptedNumber(input.HeadText, single));
-    StripSettings.TailLength = static_cast<float>(AcceptedNumber(input.TailText, single));
-    StripSettings.DeviationTolerance = static_cast<float>(AcceptedNumber(input.ToleranceText, single));
-    double threshold = 0;
-    if (!StrictStrToDouble(withoutBlanks(input.ThresholdText), threshold)) {
-        refuseStrip(MessageBoxText(LangSection::Label, kStripThresholdNotNumber));
-        return TReportOutcome::Failed;
-    }
-    StripSettings.Threshold = static_cast<float>(threshold);
+    StripSettings.Threshold = static_cast<float>(AcceptedNumber(thresholdText, SingleRule()));
+    StripSettings.HeadLength = static_cast<float>(AcceptedNumber(input.HeadText, endLength));
+    StripSettings.TailLength = static_cast<float>(AcceptedNumber(input.TailText, endLength));
+    StripSettings.DeviationTolerance = static_cast<float>(AcceptedNumber(input.ToleranceText, tolerance));
 
     TWordReport report;
     report.TemplatePath = templatePath;
@@ -76,12 +89,26 @@ TReportOutcome StripQualityReport(int16_t area, const TStripReportInput& input, 
         QImage deviation(kStripPictureWidth, kStripPictureHeight, QImage::Format_RGB32);
         deviation.fill(Qt::white);
         FindStrip(area, input.Criterion, StripSettings.Threshold, run);
+        // No length sample passes the threshold: the run ends before it starts, and every figure would
+        // be read at one end of the data.
+        if (run.Start > run.End) {
+            refuseStrip(FillTextArgs(MessageBoxText(LangSection::Label, kStripNotFound),
+                                     {input.Criterion, thresholdText}));
+            return TReportOutcome::Failed;
+        }
         {
             QPainter dc(&deviation);
             DrawStripDeviation(area, dc, kStripDeviationTop, -kStripDeviationTop, kStripPictureWidth,
                                kStripPictureHeight, run, StripSettings);
         }
         const TStripStatistics statistics = StripBodyStatistics(area, run, StripSettings);
+        // Head and tail that cover the whole strip leave no sample to measure: a report of zeros.
+        if (!(statistics.BodyLength > 0)) {
+            refuseStrip(FillTextArgs(MessageBoxText(LangSection::Label, kStripNoBody),
+                                     {metres(StripSettings.HeadLength), metres(StripSettings.TailLength),
+                                      metres(static_cast<double>(StripSettings.LengthMax) - StripSettings.LengthMin)}));
+            return TReportOutcome::Failed;
+        }
         texts = StripStartTexts(area, run);
         report.Replacements = StripPlaceholders(texts, statistics, StripSettings, run);
         report.Pictures.push_back({2, deviation});

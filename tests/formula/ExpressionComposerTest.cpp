@@ -6,6 +6,7 @@
 
 #include "formula/editor/ExpressionComposer.h"
 #include "formula/editor/FunctionHelp.h"
+#include "formula/editor/LogicalDefFields.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -51,9 +52,12 @@ TEST(ExpressionComposer, ColourChecks) {
     EXPECT_TRUE(qor::ExpressionPasses("[1:2] + Max([1:3], 2)"));
     EXPECT_FALSE(qor::ExpressionPasses(""));
     EXPECT_FALSE(qor::ExpressionPasses("[1:2] +"));
-    // Single precision: 0.01 lies just below the threshold.
-    for (const char* red : {"0.005", "0.01", "abc"}) EXPECT_TRUE(qor::TBaseTooSmall(red)) << red;
-    for (const char* white : {"", "  ", "0.02", "10.000"}) EXPECT_FALSE(qor::TBaseTooSmall(white)) << white;
+    // The time base is framed red exactly when its save refuses it: a small time base the rule takes is
+    // stored as typed, so it is not red.
+    for (const char* red : {"abc", "-1", "1e9", "0,5"})
+        EXPECT_TRUE(qor::LogicalFieldRefuses(&qor::TLogicalDefFields::TBase, red)) << red;
+    for (const char* white : {"", "  ", "0.0001", "0.005", "0.02", "10.000"})
+        EXPECT_FALSE(qor::LogicalFieldRefuses(&qor::TLogicalDefFields::TBase, white)) << white;
 }
 
 // Lines of a help text (parted by CR LF) as the language shows them.

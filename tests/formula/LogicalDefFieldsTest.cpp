@@ -139,7 +139,8 @@ TEST_F(LogicalDefFields, EveryNumberFieldRefusesWhatItCannotHold) {
     for (const auto& [member, input, message] :
          {std::tuple{&TLogicalDefFields::TBase, "0,5", "TBase: \"0,5\" is not accepted. Enter a number from 0 to 86400000."},
           std::tuple{&TLogicalDefFields::Len, "99999", "length: \"99999\" is not accepted. Enter a whole number from 0 to 255."},
-          std::tuple{&TLogicalDefFields::Max, "abc", "Max: \"abc\" is not accepted. Enter a number from -3.40282e+38 to 3.40282e+38."}}) {
+          std::tuple{&TLogicalDefFields::Max, "abc", "Max: \"abc\" is not accepted. Enter a number from -3.40282e+38 to 3.40282e+38."},
+          std::tuple{&TLogicalDefFields::HeadM, "-5", "\"-5\" is not accepted. Enter a number from 0 to 100000."}}) {
         TLogicalDefFields bad = fields;
         bad.*member = input;
         boxes_.boxes.clear();

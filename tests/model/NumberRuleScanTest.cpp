@@ -94,7 +94,7 @@ const std::set<std::string> kNotCallees = {"if",    "while",  "for",         "sw
                                            "catch", "sizeof", "static_cast", "decltype"};
 
 // The function whose argument list holds `at` (through braces of an initialiser), or "".
-std::string EnclosingCallee(const std::string& code, size_t at) {
+std::string EnclosingCallee(const std::string& code, size_t at, size_t* callBegin = nullptr) {
     int depth = 0;
     for (size_t i = at; i-- > 0;) {
         const char c = code[i];
@@ -113,6 +113,7 @@ std::string EnclosingCallee(const std::string& code, size_t at) {
                                  code[begin - 1] == '_' || code[begin - 1] == ':'))
                 --begin;
             const std::string name = code.substr(begin, end - begin);
+            if (callBegin != nullptr) *callBegin = begin;
             const size_t last = name.rfind("::");
             const std::string bare = last == std::string::npos ? name : name.substr(last + 2);
             return bare.empty() || kNotCallees.count(bare) ||
@@ -175,16 +176,26 @@ struct TReached {
     std::vector<THandedText> Handed;
     std::set<std::string> Returning;
 };
+// `passing`: functions that hand back a conversion of the characters of the text they are given (a code
+// page, QString to std::string): their call is the typed text in turn, and the text goes on to its callee.
 TReached TypedTextReach(const std::string& code, const std::string& file, const std::regex& typed,
-                        const std::vector<TDefinition>& definitions) {
+                        const std::vector<TDefinition>& definitions, const std::set<std::string>& passing = {}) {
     TReached reached;
     const auto lineOf = [&](size_t at) {
         return file + ":" +
                std::to_string(1 + std::count(code.begin(), code.begin() + static_cast<long>(at), '\n'));
     };
     const auto handTo = [&](size_t at) {
-        const std::string callee = EnclosingCallee(code, at);
-        if (!callee.empty()) reached.Handed.push_back({callee, lineOf(at)});
+        size_t place = at;
+        for (size_t step = 0; step <= passing.size(); ++step) {
+            size_t callBegin = 0;
+            const std::string callee = EnclosingCallee(code, place, &callBegin);
+            if (callee.empty()) return;
+            reached.Handed.push_back({callee, lineOf(at)});
+            const size_t last = callee.rfind("::");
+            if (!passing.count(last == std::string::npos ? callee : callee.substr(last + 2))) return;
+            place = callBegin;
+        }
     };
     const auto returnedBy = [&](size_t at) {
         const TDefinition* inner = nullptr;
@@ -258,15 +269,21 @@ struct TBody {
 std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::string, std::string>>& files) {
     std::multimap<std::string, TBody> bodies;
     std::set<std::string> returning;
+    std::set<std::string> passing;
     std::vector<std::vector<TDefinition>> definitions;
     for (const auto& [path, code] : files) {
         definitions.push_back(Definitions(code));
         if (path.find("NumberFieldChecks") != std::string::npos ||
             path.find("SafeParse") != std::string::npos)
             continue;
-        for (const TDefinition& d : definitions.back())
-            bodies.emplace(d.Name,
-                           TBody{code.substr(d.Open, d.Close - d.Open), TextParameters(d.Parameters)});
+        for (const TDefinition& d : definitions.back()) {
+            TBody body{code.substr(d.Open, d.Close - d.Open), TextParameters(d.Parameters)};
+            // A body of one return of its text parameter converted: "{ return text.toStdString(); }".
+            for (const std::string& name : body.TextParameters)
+                if (std::regex_match(body.Code, std::regex(R"(\{\s*return\s+[^;]*\b)" + name + R"(\b[^;]*;\s*\}?)")))
+                    passing.insert(d.Name);
+            bodies.emplace(d.Name, std::move(body));
+        }
         returning.merge(TypedTextReach(code, path, kTypedText, definitions.back()).Returning);
     }
     std::string sources =
@@ -277,7 +294,7 @@ std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::st
     for (size_t f = 0; f < files.size(); ++f) {
         const auto& [path, code] = files[f];
         if (path.find("NumberFieldChecks") != std::string::npos) continue;  // the rule itself
-        for (const THandedText& handed : TypedTextReach(code, path, typed, definitions[f]).Handed) {
+        for (const THandedText& handed : TypedTextReach(code, path, typed, definitions[f], passing).Handed) {
             const std::string bare = BareName(handed.Callee);
             if (kFillsWhatItIsHanded.count(bare)) continue;
             if (std::regex_search(handed.Callee + "(", kLenientCall)) {
@@ -381,6 +398,18 @@ TEST(NumberRuleScan, FollowsATypedTextASecondStep) {
         "void Show(const std::string& text) { Label = text; }\n"
         "void Redraw(int area) { Count = SafeStrToInt(Text); }\n";
     EXPECT_TRUE(TypedTextsConverted(ruled).empty());
+}
+
+// A typed text often passes through a conversion of its characters (code page, QString to std::string) on
+// its way into the function that reads it: the scan looks through such a wrapper to the function beyond.
+TEST(NumberRuleScan, FollowsATypedTextThroughAConversionOfItsCharacters) {
+    const std::vector<std::pair<std::string, std::string>> handed = {
+        {"a/Window.cpp", "void TW::tick() {\n  mark(TooSmall(FromModel(Edit1->text())));\n}\n"},
+        {"a/Logic.cpp",
+         "std::string FromModel(const QString& text) { return text.toStdString(); }\n"
+         "bool TooSmall(const std::string& text) { return SafeStrToFloat(text) < 0.01; }\n"}};
+    EXPECT_EQ(TypedTextsConverted(handed),
+              (std::vector<std::string>{"a/Window.cpp:2: TooSmall converts what it is handed"}));
 }
 
 }  // namespace

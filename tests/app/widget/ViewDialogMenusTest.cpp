@@ -138,6 +138,33 @@ TEST_F(ViewDialogMenus, FindDataMovesTheViewToTheSampleFound) {
     EXPECT_EQ(qor::ShowX1X2, 1);
 }
 
+// A value no sample from the first one shown on meets is told, naming the curve, the condition and the
+// value; the dialog stays for another value and the view where it was.
+TEST_F(ViewDialogMenus, FindDataSaysSoWhenNothingMatches) {
+    showOneMinute();
+    const int slot = qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}).ranged(3, 0));
+    window_->Panel1()->AllRefresh();
+    qor::PopupCurveArea = 1;
+    qor::PopupCurveSlot = slot;
+    const double viewBegin = qor::ViewBeginTime;
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<qor::TfrmDataFind*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit2->setText("1000");
+        QTimer::singleShot(0, [dialog] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box != nullptr && box != dialog) box->close();
+        });
+        dialog->BitBtn1->click();
+        stayed = dialog->isVisible();
+        dialog->reject();
+    });
+    action("Finddata1")->trigger();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(qor::ViewBeginTime, viewBegin);
+}
+
 TEST_F(ViewDialogMenus, TheSearchPickerOpensTheMarkedFilesItFound) {
     std::filesystem::create_directories(scratch_.path() / "found");
     for (const char* name : {"20240301_a.dat", "20240301_b.LEN.DAT", "notes.txt"})

@@ -103,6 +103,28 @@ TEST_F(DataFindTest, TheViewMovesToTenPeriodsAroundTheTimeFound) {
     EXPECT_EQ(ViewEndTime, DataEndTime);
 }
 
+// The time found is the matching sample's own time, whatever the view shows: a view narrower than one
+// sample period (its first and last drawn index the same) found nothing beyond it, and a view that does not
+// begin on a sample put the match off by the view's offset, so the view came to rest beside the sample.
+TEST_F(DataFindTest, TheTimeFoundIsTheSamplesOwnTime) {
+    struct TView {
+        int FirstDrawn, LastDrawn;
+        double BeginMs, EndMs;
+    } const views[] = {
+        {2, 2, 210, 260},  // narrower than one period: sample 2 drawn at the left edge only
+        {2, 6, 250, 650},  // a view that begins half a period after the first drawn sample
+    };
+    for (const TView& v : views) {
+        TCurveBufferInfo& b = bufferOf(1, slot);
+        b.FirstDrawnIndex = v.FirstDrawn;
+        b.LastDrawnIndex = v.LastDrawn;
+        ViewBeginTime = DataBeginTime + v.BeginMs / kMsPerDay;
+        ViewEndTime = DataBeginTime + v.EndMs / kMsPerDay;
+        const double found = FindDataTime(1, slot, TFindCondition::Greater, "6");
+        EXPECT_NEAR((found - DataBeginTime) * kMsPerDay, 700, 1e-3) << v.BeginMs << ".." << v.EndMs;
+    }
+}
+
 TEST(FindFirstNumber, FindsTheFirstMatchAcrossBlocksAndIgnoresNaN) {
     std::vector<float> values(10000, 1.0f);
     values[5000] = std::nanf("");

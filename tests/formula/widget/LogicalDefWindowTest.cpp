@@ -234,7 +234,11 @@ TEST_F(LogicalDefWindow, ModesHelpAndBlink) {
     EXPECT_EQ(window.Edit("txtTBase")->palette().color(QPalette::Base), QColor(Qt::white));
     window.BlinkTick();
     EXPECT_EQ(window.ExpressionBox()->palette().color(QPalette::Base), QColor(Qt::white));
-    window.Edit("txtTBase")->setText("0.01");
+    // Red is what the save refuses: a small time base the rule takes is stored, so it is not red.
+    window.Edit("txtTBase")->setText("0.0001");
+    window.BlinkTick();
+    EXPECT_EQ(window.Edit("txtTBase")->palette().color(QPalette::Base), QColor(Qt::white));
+    window.Edit("txtTBase")->setText("99999999");
     window.BlinkTick();
     EXPECT_EQ(window.Edit("txtTBase")->palette().color(QPalette::Base), QColor(255, 0, 0));
 

@@ -348,7 +348,9 @@ TEST_F(StripReportTest, RefusalsWriteNothing) {
     EXPECT_EQ(StripQualityReport(1, noNumber, run), TReportOutcome::Failed);
     ASSERT_EQ(boxes_.Texts.size(), 2u);
     EXPECT_EQ(boxes_.Texts[0], "The coil id has more than 13 digits: the barcode cannot hold it!");
-    EXPECT_EQ(boxes_.Texts[1], "The threshold is not a number!");
+    // The threshold is read by the number rule as the other fields: its refusal names the text and the range.
+    EXPECT_EQ(boxes_.Texts[1],
+              "Threshold: \".\" is not accepted. Enter a number from -3.40282e+38 to 3.40282e+38.");
     // Lengths and the tolerance go through the number rule: a text it refuses is named, nothing is kept.
     fillStrip("4006381333931");
     const float head = StripSettings.HeadLength;

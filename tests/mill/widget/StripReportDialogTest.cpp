@@ -119,4 +119,67 @@ TEST_F(StripReportDialogTest, EditsEnterAndOk) {
     EXPECT_EQ(dialog.Strip().Start, 1);
 }
 
+// The save dialog offers the program folder, where the template lies: a report saved under the template's
+// own name would replace the template with one filled report, and every later report would repeat that
+// strip's figures. The target is refused, and the template stays as it was.
+TEST_F(StripReportDialogTest, AReportIsNotSavedOverItsOwnTemplate) {
+    fiveCurves();
+    SelectedArea = 1;
+    qortest::ScratchDir program;
+    const std::filesystem::path original = std::filesystem::path(ExeDir) / "StripDOV.docx";
+    const std::filesystem::path templateFile = program.path() / "StripDOV.docx";
+    std::filesystem::copy_file(original, templateFile);
+    ExeDir = program.path().string();
+    WordReportHooks.AskSaveName = [&](const std::string&, const std::string&, const std::string&) {
+        return templateFile.string();
+    };
+    TFrmReport dialog(nullptr);
+    dialog.BitBtn1Click();
+    EXPECT_FALSE(boxes_.Texts.empty()) << "saved over the template without a word";
+    EXPECT_TRUE(qortest::readBytes(templateFile.string()) == qortest::readBytes(original.string()))
+        << "the template was replaced by a filled report";
+}
+
+// Head, tail and tolerance are lengths of a strip: a negative one, or a head and tail that leave no body,
+// gives a report of zeros or a body longer than the strip. Such a setting is refused with the field named,
+// and no report is written.
+TEST_F(StripReportDialogTest, SettingsThatLeaveNoSoundBodyAreRefused) {
+    fiveCurves();  // a strip of 120 m
+    SelectedArea = 1;
+    const struct {
+        const char* Head;
+        const char* Tail;
+        const char* Tolerance;
+    } cases[] = {
+        {"1e38", "10.0", "30.0"},  // no body: every figure 0, body length -1e38
+        {"70", "70", "30.0"},      // head and tail longer than the strip
+        {"-100", "-50", "30.0"},   // body longer than the strip
+        {"10.0", "10.0", "-5"},    // nothing can lie within a negative tolerance
+    };
+    TFrmReport dialog(nullptr);
+    for (const auto& c : cases) {
+        boxes_.Texts.clear();
+        std::filesystem::remove(dir_.file("strip.docx"));
+        dialog.Edit1()->setText(QString::fromLatin1(c.Head));
+        dialog.Edit2()->setText(QString::fromLatin1(c.Tail));
+        dialog.Edit3()->setText(QString::fromLatin1(c.Tolerance));
+        dialog.BitBtn1Click();
+        EXPECT_EQ(boxes_.Texts.size(), 1u) << c.Head << " " << c.Tail << " " << c.Tolerance;
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("strip.docx")))
+            << c.Head << " " << c.Tail << " " << c.Tolerance;
+    }
+}
+
+// A threshold that no length sample passes finds no strip: the run's start lies after its end, and the
+// report would say a strip length of 0, a negative body and a negative duration. It is refused instead.
+TEST_F(StripReportDialogTest, AThresholdThatFindsNoStripIsRefused) {
+    fiveCurves();  // lengths 0.1 .. 119.9 m
+    SelectedArea = 1;
+    TFrmReport dialog(nullptr);
+    dialog.MaskEdit1()->setText(QStringLiteral("999"));
+    dialog.BitBtn1Click();
+    EXPECT_EQ(boxes_.Texts.size(), 1u) << "Start " << dialog.Strip().Start << ", end " << dialog.Strip().End;
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("strip.docx")));
+}
+
 }  // namespace
