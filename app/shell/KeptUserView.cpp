@@ -115,6 +115,14 @@ void StartJobView() {
     PlayBackward = 0;
 }
 
+void RestoreKeptWindow(const TKeptUserView& kept) {
+    ViewBeginTime = kept.ViewBegin;
+    ViewEndTime = kept.ViewEnd;
+    TimeBase = kept.TimeBase;
+    ViewMsPerPixel = kept.ViewMsPerPixel;
+    GridPhaseMs = kept.GridPhase;
+}
+
 bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUserView& kept) {
     if (!kept.Kept) return true;
     const auto owner = reinterpret_cast<TOwnerWindow>(&window);
@@ -157,11 +165,7 @@ bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUser
         DataBeginTime = kept.DataBegin;
         DataEndTime = kept.DataEnd;
     }
-    ViewBeginTime = kept.ViewBegin;
-    ViewEndTime = kept.ViewEnd;
-    TimeBase = kept.TimeBase;
-    ViewMsPerPixel = kept.ViewMsPerPixel;
-    GridPhaseMs = kept.GridPhase;
+    RestoreKeptWindow(kept);
     ShowX1X2 = kept.Cursors;
     ShowY1Y2 = kept.HeightCursors;
     ValueDisplayOn = kept.ValueDisplay;

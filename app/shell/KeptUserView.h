@@ -55,6 +55,10 @@ TKeptUserView KeepUserView(const QMainWindow& window);
 // at its start values.
 void StartJobView();
 
+// The kept view's time window, time base, scale and grid phase put back (the switch-on of monitoring sets
+// a live window of its own).
+void RestoreKeptWindow(const TKeptUserView& kept);
+
 // Gives the kept view back: its files opened again, its template applied, and the rest as it was. False
 // when the view could not be given back whole (the log says why).
 bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUserView& kept);

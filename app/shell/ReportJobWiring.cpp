@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/AnalysisMenus.h"
 #include "app/DataFileOpening.h"
@@ -31,6 +32,7 @@
 #include "curves/panel/PanelA.h"
 #include "curves/statistics/StatGridRows.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
@@ -258,16 +260,23 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
                     !RestoreUserView(*target, *templates, userView->View))
                     ShowUnattendedMessages(*target, TakeDataTransactionMessages());
                 const bool livePaused = userView->View.Kept && userView->View.Paused;
+                const TKeptUserView kept = std::move(userView->View);
                 *userView = {};
                 if (*monitoringWasOn && !MonitoringOn) {
                     WriteLogLine(true, kJobCallerTag, kMonitoringBackLogCode,
                                  "monitoring on again after the job");
                     // Nobody is at the screen: what the switch tells goes to the log.
                     ToggleMonitoringSwitch();
-                    // The online start lets the view run: a live view the user had paused stays paused.
+                    // The online start lets the view run: a live view the user had paused stays paused, over
+                    // the window it was paused at (a live round no longer moves it once paused).
                     if (livePaused && MonitoringOn) {
-                        ViewPaused = true;
+                        {
+                            const TCurveDataLock lock = LockCurveData();
+                            ViewPaused = true;
+                            RestoreKeptWindow(kept);
+                        }
                         SetPlayTimerEnabled(false);
+                        RequestAllRefresh();
                     }
                 }
                 *monitoringWasOn = false;

@@ -87,7 +87,10 @@ void StartOnline() {
         }
         CloseOpenedDataFiles();
         if (PanelCommands.SetPlayTimer) PanelCommands.SetPlayTimer(false);
-        ViewBeginTime = EncodeDateTime(2099, 1, 1, 1, 1, 1, 111);  // the first refresh replaces it
+        // The live window ending now, as the first refresh places it: a view paused before that refresh
+        // shows a window over the live time, never one that ends before it begins.
+        ViewEndTime = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
+        ViewBeginTime = ViewEndTime - OnlineWindowDays(PlotWidth, TimeBase);
         ViewPaused = false;
     }
     ShowTimeBase();
@@ -108,11 +111,12 @@ bool RefreshOnline() {
     {
         const TCurveDataLock lock = LockCurveData();
         const TCurveDataHold hold("the live view's move");
+        if (!followingOnline()) return false;  // paused since the check above: the paused window stays
         ViewEndTime = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
         ViewBeginTime = ViewEndTime - OnlineWindowDays(PlotWidth, TimeBase);
         GridPhaseMs = AdvanceGridPhase(GridPhaseMs, OnlineLastViewBegin, ViewBeginTime, GridStepMs);
         OnlineLastViewBegin = ViewBeginTime;
-        if (ViewPaused || OnlineReadBusy) return false;
+        if (OnlineReadBusy) return false;
         TimeAxisActive = true;
     }
     // Area by area, each under the lock on its own: the window's thread, and the reads, get the curve

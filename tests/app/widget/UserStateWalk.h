@@ -44,7 +44,8 @@
 namespace qortest::app {
 
 // What the user sees of the view, as plain values. While monitoring runs the time window follows the
-// server, so it is left out and the curves' channels are compared instead.
+// server, so it is left out and the curves' channels are compared instead; a live view the user paused
+// stands still, and its window is compared too.
 inline std::string UserViewState(const qor::TForm1& window) {
     std::string state = window.windowTitle().toStdString();
     for (int row = 0; row < qor::OpenedDataFileCount; ++row)
@@ -52,13 +53,15 @@ inline std::string UserViewState(const qor::TForm1& window) {
                                 .filename()
                                 .string();
     state += " areas " + std::to_string(qor::AreaCount);
+    const bool moving = qor::MonitoringOn && !qor::ViewPaused;
     if (qor::MonitoringOn) {
         for (int area = 1; area <= qor::AreaCount; ++area) {
             const qor::TCurveSlot& slot = qor::CurveSlots[static_cast<size_t>(area)][1];
             state += " curve " + slot.Name.str() + "@" + std::to_string(slot.ConnectionNumber) + ":" +
                      std::to_string(slot.ChannelNumber);
         }
-    } else {
+    }
+    if (!moving) {
         // Exact: a window a few milliseconds apart is drawn on another scale.
         const auto exact = [](double days) {
             std::ostringstream text;
@@ -66,11 +69,13 @@ inline std::string UserViewState(const qor::TForm1& window) {
             text << days;
             return text.str();
         };
-        state += " data " + exact(qor::DataBeginTime) + ".." + exact(qor::DataEndTime) + " view " +
-                 exact(qor::ViewBeginTime) + ".." + exact(qor::ViewEndTime);
+        // The live data are read anew after a job: their range is the server's.
+        if (!qor::MonitoringOn)
+            state += " data " + exact(qor::DataBeginTime) + ".." + exact(qor::DataEndTime);
+        state += " view " + exact(qor::ViewBeginTime) + ".." + exact(qor::ViewEndTime);
     }
     // The grid's phase follows the live time too.
-    if (!qor::MonitoringOn) state += " phase " + std::to_string(qor::GridPhaseMs);
+    if (!moving) state += " phase " + std::to_string(qor::GridPhaseMs);
     state += " base " + std::to_string(qor::TimeBase) + " cursors " + std::to_string(qor::ShowX1X2) + " at " +
              std::to_string(qor::CursorX1Pos) + "," + std::to_string(qor::CursorX2Pos) + " template " +
              qor::AnalysisFileName + " monitoring " + std::to_string(qor::MonitoringOn.load()) + " paused " +
@@ -163,10 +168,8 @@ inline std::string DifferingPixels(const QImage& before, const QImage& after) {
            std::to_string(around.height()) + ")";
 }
 
-// A view's data and its window never end before they begin; one line for each that does. A live view's
-// window is the live rounds' (the switch-on leaves a mark in it until the first): it is not looked at here.
+// A view's data and its window never end before they begin; one line for each that does.
 inline std::string NegativeSpans(const std::string& where) {
-    if (qor::MonitoringOn) return {};
     std::string faults;
     if (qor::DataEndTime < qor::DataBeginTime)
         faults += where + ": the data end before they begin (" + std::to_string(qor::DataBeginTime) + ".." +

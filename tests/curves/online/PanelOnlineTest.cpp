@@ -1,12 +1,15 @@
-// The online mode's arithmetic: the server clock file, the window end on both roads, the window span and
-// the grid phase that moves with the data.
+// The online mode's arithmetic: the server clock file, the window end on both roads, the window span, the
+// window the switch-on places and the grid phase that moves with the data.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "curves/PanelState.h"
 #include "curves/online/PanelOnline.h"
+#include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
 #include "main/TestSupport.h"
+#include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/ProgramFolders.h"
 #include "platform/ByteLayout.h"
@@ -63,6 +66,29 @@ TEST(PanelOnline, TheWindowEndFollowsTheServerClockOrTheRingData) {
 TEST(PanelOnline, TheWindowSpansPlotWidthTimesTimeBase) {
     EXPECT_DOUBLE_EQ(OnlineWindowDays(600, 10) * kMsPerDay, 6000);
     EXPECT_DOUBLE_EQ(OnlineWindowDays(601, 0.5) * kMsPerDay, 301);  // whole milliseconds, ties to even
+}
+
+// The switch-on places the live window ending now, on the server's clock: a view paused before the first
+// refresh shows live time, never a window that ends before it begins.
+TEST(PanelOnline, TheSwitchOnPlacesTheLiveWindowEndingNow) {
+    qortest::ScratchDir scratch;
+    ServerDir = scratch.path().string() + "\\";
+    std::vector<uint8_t> bytes(8);
+    putLE<double>(bytes.data(), 0, NowDateTime() + 1.0 / 24);
+    writeBytes(scratch.file("mqoa.nls"), bytes);
+    const int32_t plotWidth = PlotWidth;
+    const double timeBase = TimeBase;
+    PlotWidth = 600;
+    TimeBase = 10;
+    RamOnlineActive = false;
+    StartOnline();
+    EXPECT_NEAR(ViewEndTime, NowDateTime() + 1.0 / 24 - ms(2000), ms(1000));
+    EXPECT_NEAR((ViewEndTime - ViewBeginTime) * kMsPerDay, 6000, 0.01);
+    EXPECT_FALSE(ViewPaused);
+    ViewPaused = true;
+    PlotWidth = plotWidth;
+    TimeBase = timeBase;
+    ServerDir.clear();
 }
 
 TEST(PanelOnline, TheGridPhaseMovesWithTheViewBegin) {
