@@ -345,5 +345,22 @@ TEST(FileWriter, DISABLED_AKilledSaveOfAHardLinkedFileLeavesItWhole) {
     EXPECT_TRUE(oldBytesSomewhere || now == std::string(kSize, 'n')) << "the old bytes were swept away";
 }
 
+// A file the user may write in a folder the user may not (the program's folder of an installation, a shared
+// configuration folder: the file made writable for every operator, the folder not) is saved: the user may
+// write that file, and the settings at exit must not be lost for want of a temporary file beside it. Run as a
+// user other than root (root makes a file in any folder).
+TEST(FileWriter, DISABLED_AWritableFileInAFolderThatTakesNoNewFileIsSaved) {
+    if (::getuid() == 0) GTEST_SKIP() << "root makes a file in any folder";
+    ScratchDir folder;
+    const std::string target = folder.file("QORClient.ini");
+    writeText(target, "[System]\r\nCurrentlang=1\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "[System]\r\nCurrentlang=2\r\n");
+    ::chmod(folder.path().c_str(), 0755);
+    EXPECT_TRUE(outcome.ok()) << "step " << static_cast<int>(outcome.Step) << ", errno " << outcome.Error;
+    EXPECT_EQ(readText(target), "[System]\r\nCurrentlang=2\r\n");
+}
+
 }  // namespace
 }  // namespace qortest
