@@ -12,6 +12,7 @@
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
+#include "platform/IniFile.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -290,6 +291,18 @@ TEST_F(ClientSettingsTest, InitAppGlobalsSetsSentinelsViewWindowAndHooks) {
     SetAppGlobalsHooks({});
     SetFileTypeCacheUpdate({});
     SetFileTypeDataHome("");
+}
+
+// Two windows of the program on one program folder: a setting changed in one and saved at its exit is kept
+// when the other, which did not touch it, exits later (it writes back only what it changed).
+TEST_F(ClientSettingsTest, DISABLED_AnExitKeepsASettingThatAnotherWindowChangedAndSaved) {
+    ClientSettings.OnlineRefreshPausing = true;
+    ASSERT_TRUE(SaveClientIni(iniPath(), nullptr));
+    // The other window unticks "refresh online data while paused" and exits.
+    ASSERT_TRUE(writePrivateProfileString(iniPath(), "OnlineDataRefresh", "Pausing", "0"));
+    // This window changed nothing and exits now.
+    ASSERT_TRUE(SaveClientIni(iniPath(), nullptr));
+    EXPECT_EQ(getPrivateProfileString(iniPath(), "OnlineDataRefresh", "Pausing", "?"), "0");
 }
 
 }  // namespace
