@@ -362,5 +362,21 @@ TEST(FileWriter, DISABLED_AWritableFileInAFolderThatTakesNoNewFileIsSaved) {
     EXPECT_EQ(readText(target), "[System]\r\nCurrentlang=2\r\n");
 }
 
+// A file made writable for everyone (the settings or a configuration that every operator saves) stays so after
+// a save, whatever the saver's umask: its mode carries over like any other.
+TEST(FileWriter, DISABLED_AFileWritableForEveryoneStaysSoAfterASave) {
+    ScratchDir folder;
+    const std::string target = folder.file("QORClient.ini");
+    writeText(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    const mode_t umask = ::umask(022);
+    const bool saved = qor::WriteWholeFile(target, "new").ok();
+    ::umask(umask);
+    ASSERT_TRUE(saved);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+}
+
 }  // namespace
 }  // namespace qortest
