@@ -5,9 +5,10 @@
 // range of the statistics settings and (in CurrentLang, model/UnitLang.h) the interface language.
 //
 // The settings are read once while the main window is created and written once when it closes; the write
-// keeps what another window of the program saved meanwhile into the settings this one left as they were. Each value is
-// stored with the width of its member, so a 16-bit or 8-bit setting keeps only the low bits of the number in
-// the file. A missing key gives its default; a missing file leaves every setting at its start value.
+// keeps what another window of the program saved meanwhile into the settings this one left as they were.
+// Each value is stored with the width of its member, so a 16-bit or 8-bit setting keeps only the low bits of
+// the number in the file. A missing key gives its default; a missing file leaves every setting at its start
+// value.
 //
 // Some settings are also held by the layers that use them while the program runs (the panel's bar graph, its
 // character set and auto-scale limit, the online refresh flag): the application copies them there at start-up
