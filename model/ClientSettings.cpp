@@ -1,10 +1,13 @@
 #include "model/ClientSettings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "model/CurveModel.h"
 #include "model/FileTypes.h"
@@ -92,37 +95,106 @@ private:
     std::string programFolder_;
 };
 
-// Writes each value; the first refused value is remembered, the others are still written.
-class SettingsWriter {
-public:
-    explicit SettingsWriter(IniFile& ini) : ini_(ini) {}
+// The value of every key as the program holds it, in the member's own width, for telling which settings
+// changed between two states.
+using TSettingValue = std::variant<int64_t, double, std::string>;
+using TSettingValues = std::map<std::string, TSettingValue>;
 
+std::string settingId(const std::string& section, const std::string& key) {
+    return section + '\n' + key;
+}
+
+class SettingsCollector {
+public:
     template <typename T>
     void integer(const std::string& section, const std::string& key, T& value, int) {
-        note(ini_.writeInteger(section, key, static_cast<int>(value)));
+        values_[settingId(section, key)] = static_cast<int64_t>(value);
     }
     void boolean(const std::string& section, const std::string& key, bool& value, bool) {
-        note(ini_.writeBool(section, key, value));
+        values_[settingId(section, key)] = static_cast<int64_t>(value);
     }
     template <typename T>
     void real(const std::string& section, const std::string& key, T& value, double) {
-        note(ini_.writeFloat(section, key, static_cast<double>(value)));
+        values_[settingId(section, key)] = static_cast<double>(value);
     }
     void folder(const std::string& section, const std::string& key, std::string& value) {
-        note(ini_.writeString(section, key, value));
+        values_[settingId(section, key)] = value;
     }
     void text(const std::string& section, const std::string& key, std::string& value, const std::string&) {
-        note(ini_.writeString(section, key, value));
+        values_[settingId(section, key)] = value;
+    }
+
+    TSettingValues take() { return std::move(values_); }
+
+private:
+    TSettingValues values_;
+};
+
+// The settings as this program last read them from a file or wrote them into it. A save writes over what
+// the file holds then only the values that changed since, so that what another window of the program saved
+// meanwhile stays.
+struct TStoredClientSettings {
+    std::string fileName;
+    TSettingValues values;
+};
+
+std::optional<TStoredClientSettings>& storedClientSettings() {
+    static std::optional<TStoredClientSettings> stored;
+    return stored;
+}
+
+TSettingValues settingValues(TClientSettings settings, int16_t language) {
+    SettingsCollector collector;
+    visitClientSettings(collector, settings, language);
+    return collector.take();
+}
+
+void rememberStoredSettings(const std::string& fileName, const TClientSettings& settings, int16_t language) {
+    storedClientSettings() = TStoredClientSettings{fileName, settingValues(settings, language)};
+}
+
+// Writes each value that is due; the first refused value is remembered, the others are still written.
+// A value is due when the program holds no earlier state of this file, when the file lacks the key, or
+// when the value changed since that state.
+class SettingsWriter {
+public:
+    SettingsWriter(IniFile& ini, const TSettingValues& now, const TSettingValues* before)
+        : ini_(ini), now_(now), before_(before) {}
+
+    template <typename T>
+    void integer(const std::string& section, const std::string& key, T& value, int) {
+        if (due(section, key)) note(ini_.writeInteger(section, key, static_cast<int>(value)));
+    }
+    void boolean(const std::string& section, const std::string& key, bool& value, bool) {
+        if (due(section, key)) note(ini_.writeBool(section, key, value));
+    }
+    template <typename T>
+    void real(const std::string& section, const std::string& key, T& value, double) {
+        if (due(section, key)) note(ini_.writeFloat(section, key, static_cast<double>(value)));
+    }
+    void folder(const std::string& section, const std::string& key, std::string& value) {
+        if (due(section, key)) note(ini_.writeString(section, key, value));
+    }
+    void text(const std::string& section, const std::string& key, std::string& value, const std::string&) {
+        if (due(section, key)) note(ini_.writeString(section, key, value));
     }
 
     const std::string& firstError() const { return firstError_; }
 
 private:
+    bool due(const std::string& section, const std::string& key) const {
+        if (!before_ || !ini_.valueExists(section, key)) return true;
+        const std::string id = settingId(section, key);
+        const auto earlier = before_->find(id);
+        return earlier == before_->end() || earlier->second != now_.at(id);
+    }
     void note(bool written) {
         if (!written && firstError_.empty()) firstError_ = IniFileMessage(ini_);
     }
 
     IniFile& ini_;
+    const TSettingValues& now_;
+    const TSettingValues* before_;
     std::string firstError_;
 };
 
@@ -168,6 +240,7 @@ bool LoadClientIni(const std::string& fileName) {
             settings.StatGridColWidths[column] = ZeroStatGridColWidth;
     }
     mapStoredFolders(settings);
+    rememberStoredSettings(fileName, settings, language);
     ClientSettings = std::move(settings);
     CurrentLang = language;
     return true;
@@ -178,16 +251,22 @@ bool SaveClientIni(std::string* errorText) {
 }
 
 bool SaveClientIni(const std::string& fileName, std::string* errorText) {
+    // The file is read again right before the write: the settings go over what it holds now.
     IniFile ini(fileName);
     TClientSettings settings = ClientSettings;
     int16_t language = CurrentLang;
-    SettingsWriter writer(ini);
+    const TSettingValues now = settingValues(settings, language);
+    const std::optional<TStoredClientSettings>& stored = storedClientSettings();
+    const bool sameFile = stored && stored->fileName == fileName;
+    SettingsWriter writer(ini, now, sameFile ? &stored->values : nullptr);
     visitClientSettings(writer, settings, language);
     const bool fileWritten = ini.updateFile();
     // A write that failed is named with its reason in the shown language; the file keeps its settings.
     std::string error = fileWritten ? writer.firstError() : IniFileMessage(ini);
     if (errorText) *errorText = error;
-    return error.empty();
+    if (!error.empty()) return false;
+    storedClientSettings() = TStoredClientSettings{fileName, now};
+    return true;
 }
 
 void ApplyClientLayoutLimits() {
@@ -208,6 +287,9 @@ bool ApplyClientSettingsAtStart() {
         ClientSettings.StatGridColWidths = DefaultStatGridColWidths;
         mapStoredFolders(ClientSettings);
         ChooseStartupLanguage(std::nullopt);
+        // No file yet: the start values are this program's first state, so that a file another window
+        // creates meanwhile keeps what this one leaves as it is.
+        rememberStoredSettings(ClientIniPath(), ClientSettings, CurrentLang);
     }
     return loaded;
 }

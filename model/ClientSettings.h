@@ -4,9 +4,11 @@
 // set of the windows, the initial folders of the file dialogs, the positions of three tool windows, the data
 // range of the statistics settings and (in CurrentLang, model/UnitLang.h) the interface language.
 //
-// The settings are read once while the main window is created and written once when it closes. Each value is
-// stored with the width of its member, so a 16-bit or 8-bit setting keeps only the low bits of the number in
-// the file. A missing key gives its default; a missing file leaves every setting at its start value.
+// The settings are read once while the main window is created and written once when it closes; the write
+// keeps what another window of the program saved meanwhile into the settings this one left as they were.
+// Each value is stored with the width of its member, so a 16-bit or 8-bit setting keeps only the low bits of
+// the number in the file. A missing key gives its default; a missing file leaves every setting at its start
+// value.
 //
 // Some settings are also held by the layers that use them while the program runs (the panel's bar graph, its
 // character set and auto-scale limit, the online refresh flag): the application copies them there at start-up
@@ -99,8 +101,12 @@ std::string ClientIniPath();
 bool LoadClientIni();
 bool LoadClientIni(const std::string& fileName);
 
-// Writes every setting and CurrentLang into the file, creating it when needed and keeping whatever else it
-// holds. False, with the reason in errorText, when the file cannot be written.
+// Writes the settings and CurrentLang into the file, creating it when needed and keeping whatever else it
+// holds. The file is read again right before the write, and only what this program changed since it last
+// read or wrote that file goes over it (with every key the file lacks), so a setting that another window of
+// the program saved meanwhile stays; a setting changed by both takes this program's value. A file the program
+// has not read or written before gets every setting. False, with the reason in errorText, when the file
+// cannot be written.
 bool SaveClientIni(std::string* errorText = nullptr);
 bool SaveClientIni(const std::string& fileName, std::string* errorText = nullptr);
 

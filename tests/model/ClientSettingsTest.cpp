@@ -12,6 +12,7 @@
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
+#include "platform/IniFile.h"
 #include "platform/PlatformPaths.h"
 
 namespace qor {
@@ -290,6 +291,66 @@ TEST_F(ClientSettingsTest, InitAppGlobalsSetsSentinelsViewWindowAndHooks) {
     SetAppGlobalsHooks({});
     SetFileTypeCacheUpdate({});
     SetFileTypeDataHome("");
+}
+
+// Two windows of the program on one program folder: a setting changed in one and saved at its exit is kept
+// when the other, which did not touch it, exits later (it writes back only what it changed).
+TEST_F(ClientSettingsTest, AnExitKeepsASettingThatAnotherWindowChangedAndSaved) {
+    ClientSettings.OnlineRefreshPausing = true;
+    ASSERT_TRUE(SaveClientIni(iniPath(), nullptr));
+    // The other window unticks "refresh online data while paused" and exits.
+    ASSERT_TRUE(writePrivateProfileString(iniPath(), "OnlineDataRefresh", "Pausing", "0"));
+    // This window changed nothing and exits now.
+    ASSERT_TRUE(SaveClientIni(iniPath(), nullptr));
+    EXPECT_EQ(getPrivateProfileString(iniPath(), "OnlineDataRefresh", "Pausing", "?"), "0");
+}
+
+// The other window saves while this one runs; this one's exit goes over what the file holds then.
+TEST_F(ClientSettingsTest, AnExitWritesOnlyWhatThisWindowChangedOverTheFileAsItIsNow) {
+    struct Case {
+        const char* name;
+        bool startWithFile;  // this window found a settings file at its start
+    };
+    for (const Case& c : {Case{"file at start", true}, Case{"no file at start", false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(iniPath());
+        ClientSettings = TClientSettings{};
+        if (c.startWithFile) writeIni("[SignalTree]\r\nWidth=300\r\n[System]\r\nCharset=1\r\n");
+        ASSERT_EQ(ApplyClientSettingsAtStart(), c.startWithFile);
+        // The other window: a key this one changes too, one this one leaves, one this program does not know.
+        ASSERT_TRUE(writePrivateProfileString(iniPath(), "SignalTree", "Width", "500"));
+        ASSERT_TRUE(writePrivateProfileString(iniPath(), "Indicator", "Indicator", "1"));
+        ASSERT_TRUE(writePrivateProfileString(iniPath(), "Peer", "Mode", "\"as typed\""));
+        // This window.
+        ClientSettings.TreePanelWidth = 400;
+        ClientSettings.UiCharset = 134;
+        ASSERT_TRUE(SaveClientIni(iniPath(), nullptr));
+        EXPECT_EQ(getPrivateProfileString(iniPath(), "SignalTree", "Width", "?"), "400") << "changed by both";
+        EXPECT_EQ(getPrivateProfileString(iniPath(), "System", "Charset", "?"), "134");
+        EXPECT_EQ(getPrivateProfileString(iniPath(), "Indicator", "Indicator", "?"), "1") << "the other's";
+        EXPECT_NE(qortest::readText(iniPath()).find("Mode=\"as typed\"\r\n"), std::string::npos);
+        // Keys neither window wrote yet are filled in with this window's values.
+        EXPECT_EQ(getPrivateProfileString(iniPath(), "Crown", "Left", "?"), "600");
+    }
+}
+
+// A settings file removed while the program runs comes back whole, with this window's values.
+TEST_F(ClientSettingsTest, AnExitRewritesEverySettingIntoAFileRemovedMeanwhile) {
+    writeIni("[OnlineDataRefresh]\r\nPausing=0\r\n[Stat]\r\nGridColWidth4=77\r\n[Peer]\r\nMode=1\r\n");
+    ASSERT_TRUE(ApplyClientSettingsAtStart());
+    const TClientSettings atStart = ClientSettings;
+    ClientSettings.StatGridHeight = 211;
+    std::filesystem::remove(iniPath());
+    ASSERT_TRUE(SaveClientIni(iniPath(), nullptr));
+    EXPECT_EQ(getPrivateProfileString(iniPath(), "OnlineDataRefresh", "Pausing", "?"), "0");
+    EXPECT_EQ(getPrivateProfileString(iniPath(), "Stat", "GridColWidth4", "?"), "77");
+    EXPECT_EQ(getPrivateProfileString(iniPath(), "Stat", "GridHeight", "?"), "211");
+    EXPECT_EQ(getPrivateProfileString(iniPath(), "Peer", "Mode", "gone"), "gone");
+    ClientSettings = TClientSettings{};
+    ASSERT_TRUE(LoadClientIni());
+    TClientSettings expected = atStart;
+    expected.StatGridHeight = 211;
+    EXPECT_EQ(ClientSettings, expected);
 }
 
 }  // namespace

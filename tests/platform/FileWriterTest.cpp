@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "main/TestSupport.h"
+#include "main/WaitFor.h"
 #include "platform/FileWriter.h"
 
 namespace qortest {
@@ -271,6 +274,108 @@ TEST(FileWriter, TheNextSaveRemovesThePartsOfKilledSaves) {
     ASSERT_TRUE(qor::WriteWholeFile(folder.file("saved.csv"), "new").ok());
     EXPECT_FALSE(std::filesystem::exists(folder.file(parts[0])));
     for (const size_t n : {1u, 2u, 3u}) EXPECT_TRUE(std::filesystem::exists(folder.file(parts[n]))) << parts[n];
+}
+
+// A save keeps who owns the file: a configuration of the plant's user, saved by the program run as another
+// user (an administrator, a service), stays that user's and group's, so that user can still save it.
+TEST(FileWriter, DISABLED_ASaveKeepsTheFilesOwnerAndGroup) {
+    if (::getuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    ScratchDir folder;
+    const std::string target = folder.file("Config.csv");
+    writeText(target, "the plant user's");
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
+    ASSERT_TRUE(qor::WriteWholeFile(target, "saved").ok());
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+}
+
+// A link that never ends in a file (a loop) is not a name to put a file under: the save is refused with the
+// system's reason and the link stays a link.
+TEST(FileWriter, DISABLED_ALinkThatLoopsIsRefusedAndStaysALink) {
+    ScratchDir folder;
+    const std::string first = folder.file("first.ini");
+    const std::string second = folder.file("second.ini");
+    std::filesystem::create_symlink("second.ini", first);
+    std::filesystem::create_symlink("first.ini", second);
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(first, "new");
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.Error, ELOOP);
+    EXPECT_TRUE(std::filesystem::is_symlink(first));
+}
+
+// A save of a hard-linked file killed while the new bytes go over the target in place: the file must come
+// back whole (old or new), and the kept old bytes must not be swept away as a killed save's leftovers.
+TEST(FileWriter, DISABLED_AKilledSaveOfAHardLinkedFileLeavesItWhole) {
+    ScratchDir folder;
+    const std::string target = folder.file("Config.csv");
+    constexpr size_t kSize = 64u * 1024 * 1024;
+    writeText(target, std::string(kSize, 'o'));
+    std::filesystem::create_hard_link(target, folder.file("second.csv"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        qor::WriteWholeFile(target, std::string(kSize, 'n'));
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    // The copy over the target has begun: its first byte is new.
+    const auto firstByteIsNew = [&target] {
+        FILE* file = std::fopen(target.c_str(), "rb");
+        if (file == nullptr) return false;
+        const int first = std::fgetc(file);
+        std::fclose(file);
+        return first == 'n';
+    };
+    ASSERT_TRUE(WaitFor(firstByteIsNew));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    // Later, the next save into that folder (the kept copy is by then old and its process gone).
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        std::filesystem::last_write_time(entry.path(), old);
+    ASSERT_TRUE(qor::WriteWholeFile(folder.file("other.csv"), "x").ok());
+    const std::string now = readText(target);
+    EXPECT_TRUE(now == std::string(kSize, 'o') || now == std::string(kSize, 'n'))
+        << "first byte " << now.front() << ", last byte " << now.back() << ", size " << now.size();
+    bool oldBytesSomewhere = now == std::string(kSize, 'o');
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().filename().string().rfind(".qor-", 0) == 0) oldBytesSomewhere = true;
+    EXPECT_TRUE(oldBytesSomewhere || now == std::string(kSize, 'n')) << "the old bytes were swept away";
+}
+
+// A file the user may write in a folder the user may not (the program's folder of an installation, a shared
+// configuration folder: the file made writable for every operator, the folder not) is saved: the user may
+// write that file, and the settings at exit must not be lost for want of a temporary file beside it. Run as a
+// user other than root (root makes a file in any folder).
+TEST(FileWriter, DISABLED_AWritableFileInAFolderThatTakesNoNewFileIsSaved) {
+    if (::getuid() == 0) GTEST_SKIP() << "root makes a file in any folder";
+    ScratchDir folder;
+    const std::string target = folder.file("QORClient.ini");
+    writeText(target, "[System]\r\nCurrentlang=1\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "[System]\r\nCurrentlang=2\r\n");
+    ::chmod(folder.path().c_str(), 0755);
+    EXPECT_TRUE(outcome.ok()) << "step " << static_cast<int>(outcome.Step) << ", errno " << outcome.Error;
+    EXPECT_EQ(readText(target), "[System]\r\nCurrentlang=2\r\n");
+}
+
+// A file made writable for everyone (the settings or a configuration that every operator saves) stays so after
+// a save, whatever the saver's umask: its mode carries over like any other.
+TEST(FileWriter, DISABLED_AFileWritableForEveryoneStaysSoAfterASave) {
+    ScratchDir folder;
+    const std::string target = folder.file("QORClient.ini");
+    writeText(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    const mode_t umask = ::umask(022);
+    const bool saved = qor::WriteWholeFile(target, "new").ok();
+    ::umask(umask);
+    ASSERT_TRUE(saved);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
 }
 
 }  // namespace

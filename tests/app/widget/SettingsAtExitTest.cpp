@@ -12,6 +12,7 @@
 #include "model/ClientSettings.h"
 #include "platform/CodePage.h"
 #include "platform/FileWriter.h"
+#include "platform/IniFile.h"
 
 namespace qortest::app {
 namespace {
@@ -63,6 +64,22 @@ TEST_F(SettingsAtExit, AFailedWriteKeepsTheOldSettingsAndSaysWhy) {
     startMainWindow();
     window_->findChild<QAction*>(QStringLiteral("Exit1"))->trigger();
     EXPECT_NE(readText(ini).find("[SignalTree]"), std::string::npos) << readText(ini);
+}
+
+// Two windows of the program on one program folder: the other one saves a setting while this one runs; this
+// one's exit keeps it, and stores the language its user picked.
+TEST_F(SettingsAtExit, TheExitKeepsWhatAnotherWindowSavedMeanwhile) {
+    const std::string ini = (scratch_.path() / qor::ClientIniFileName).string();
+    writeText(ini, "[OnlineDataRefresh]\nPausing=1\n[System]\nCurrentlang=0\n[Peer]\nMode=2\n");
+    startMainWindow();
+    ASSERT_TRUE(qor::writePrivateProfileString(ini, "OnlineDataRefresh", "Pausing", "0"));
+    ASSERT_TRUE(qor::writePrivateProfileString(ini, "Crown", "Left", "42"));
+    switchLanguageTo(1);
+    window_->findChild<QAction*>(QStringLiteral("Exit1"))->trigger();
+    EXPECT_EQ(qor::getPrivateProfileString(ini, "OnlineDataRefresh", "Pausing", "?"), "0") << readText(ini);
+    EXPECT_EQ(qor::getPrivateProfileString(ini, "Crown", "Left", "?"), "42");
+    EXPECT_EQ(qor::getPrivateProfileString(ini, "System", "Currentlang", "?"), "1");
+    EXPECT_EQ(qor::getPrivateProfileString(ini, "Peer", "Mode", "?"), "2");
 }
 
 }  // namespace
