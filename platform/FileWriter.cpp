@@ -286,7 +286,8 @@ bool TFileWriter::open() {
         // Read back as well when the bytes are to be copied over a file with other names.
         const int handle = ::open(name.c_str(), (inPlace_ ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle >= 0) {
-            if (mode != 0666) ::fchmod(handle, mode);
+            // The umask must not narrow the old mode (a file shared with every operator stays so).
+            if (found) ::fchmod(handle, mode);
             temporary_ = name;
             handle_ = handle;
             return true;

@@ -364,7 +364,7 @@ TEST(FileWriter, DISABLED_AWritableFileInAFolderThatTakesNoNewFileIsSaved) {
 
 // A file made writable for everyone (the settings or a configuration that every operator saves) stays so after
 // a save, whatever the saver's umask: its mode carries over like any other.
-TEST(FileWriter, DISABLED_AFileWritableForEveryoneStaysSoAfterASave) {
+TEST(FileWriter, AFileWritableForEveryoneStaysSoAfterASave) {
     ScratchDir folder;
     const std::string target = folder.file("QORClient.ini");
     writeText(target, "old");
