@@ -87,7 +87,7 @@ void QueueAppendFailure(const TWriteOutcome& outcome) {
 
 // The file a write of `target` lands in: a symbolic link is followed (a link to a link as well), so that the
 // linked file takes the bytes and the link stays a link. A link that names no file yet names the file the
-// write makes. A chain that does not end (a loop) is left as given: the write then fails as the system says.
+// write makes. A chain that does not end (a loop) is left as given: the writer then refuses it.
 std::filesystem::path LinkedTarget(const std::filesystem::path& target) {
     constexpr int kMostLinksFollowed = 40;  // the system's own bound for a path's links
     std::filesystem::path at = target;
@@ -266,7 +266,11 @@ bool TFileWriter::open() {
     // the system says no file has makes a new file: a failure then leaves no file, not an old one.
     struct stat existing {};
     const bool found = ::stat(written_.c_str(), &existing) == 0;
-    outcome_.NewFile = !found && (errno == ENOENT || errno == ENOTDIR);
+    const int statError = found ? 0 : errno;
+    outcome_.NewFile = !found && (statError == ENOENT || statError == ENOTDIR);
+    // A chain of links that never ends in a file is no name to put a file under: the rename would replace
+    // the link.
+    if (statError == ELOOP) return fail(TWriteStep::Create, ELOOP);
     // A pipe, a device or a socket under the name is another program's, not a file to replace.
     if (found && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode) ||
                   S_ISSOCK(existing.st_mode)))

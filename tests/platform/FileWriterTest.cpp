@@ -294,7 +294,7 @@ TEST(FileWriter, DISABLED_ASaveKeepsTheFilesOwnerAndGroup) {
 
 // A link that never ends in a file (a loop) is not a name to put a file under: the save is refused with the
 // system's reason and the link stays a link.
-TEST(FileWriter, DISABLED_ALinkThatLoopsIsRefusedAndStaysALink) {
+TEST(FileWriter, ALinkThatLoopsIsRefusedAndStaysALink) {
     ScratchDir folder;
     const std::string first = folder.file("first.ini");
     const std::string second = folder.file("second.ini");
