@@ -287,19 +287,31 @@ bool TFileWriter::open() {
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         const std::string name = TemporaryNameBeside(written_, TemporaryCount++).string();
-        // Read back as well when the bytes are to be copied over a file with other names.
-        const int handle = ::open(name.c_str(), (inPlace_ ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // Read back as well when the bytes are to be copied over the target in place.
+        const int handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle >= 0) {
-            // The umask must not narrow the old mode (a file shared with every operator stays so).
-            if (found) ::fchmod(handle, mode);
             temporary_ = name;
             handle_ = handle;
+            if (found) keepOwnerAndMode(existing);
             return true;
         }
         error = errno;
         if (error != EEXIST) break;
     }
     return fail(TWriteStep::Create, error);
+}
+
+// The new file takes the old one's owner, group and mode. Where the saver may not give it to the old owner
+// (an ordinary user over another's file), the bytes are copied over the target in place instead, so that the
+// file stays whose it was.
+void TFileWriter::keepOwnerAndMode(const struct stat& existing) {
+    struct stat made {};
+    const bool sameOwner =
+        ::fstat(handle_, &made) == 0 && made.st_uid == existing.st_uid && made.st_gid == existing.st_gid;
+    if (!sameOwner && ::fchown(handle_, existing.st_uid, existing.st_gid) != 0) inPlace_ = true;
+    // After the owner: a change of owner clears the set-id bits. The umask must not narrow the old mode either
+    // (a file shared with every operator stays so).
+    ::fchmod(handle_, existing.st_mode & 07777);
 }
 
 bool TFileWriter::writeOut(const char* bytes, size_t size, TWriteStep step) {

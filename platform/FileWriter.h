@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace qor {
 
 // Where a write stopped; Done when the target holds the new bytes. Folder: the folder a file written in
@@ -87,6 +89,7 @@ private:
     bool fail(TWriteStep step, int error);
     bool writeOut(const char* bytes, size_t size, TWriteStep step);
     bool replaceInPlace(const std::string& newBytes);
+    void keepOwnerAndMode(const struct stat& existing);
 
     const void* writer_ = nullptr;
     std::string written_;  // the target with its symbolic links followed
@@ -96,7 +99,9 @@ private:
     size_t buffered_ = 0;
     uint64_t position_ = 0;
     bool committed_ = false;
-    bool inPlace_ = false;  // the target has other (hard) names: its bytes are replaced, not the file
+    // The target's bytes are replaced, not the file: it has other (hard) names, or the saver may not give a
+    // new file its owner.
+    bool inPlace_ = false;
     TWriteOutcome outcome_;
 };
 

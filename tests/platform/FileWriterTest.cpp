@@ -278,18 +278,34 @@ TEST(FileWriter, TheNextSaveRemovesThePartsOfKilledSaves) {
 
 // A save keeps who owns the file: a configuration of the plant's user, saved by the program run as another
 // user (an administrator, a service), stays that user's and group's, so that user can still save it.
-TEST(FileWriter, DISABLED_ASaveKeepsTheFilesOwnerAndGroup) {
+TEST(FileWriter, ASaveKeepsTheFilesOwnerAndGroup) {
     if (::getuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-    ScratchDir folder;
-    const std::string target = folder.file("Config.csv");
-    writeText(target, "the plant user's");
-    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
-    ASSERT_TRUE(qor::WriteWholeFile(target, "saved").ok());
-    struct stat after {};
-    ASSERT_EQ(::stat(target.c_str(), &after), 0);
-    EXPECT_EQ(after.st_uid, 65534u);
-    EXPECT_EQ(after.st_gid, 65534u);
+    // Root gives the new file to the old owner; another user, who may not, writes the file in place.
+    for (const uid_t saver : {0u, 65533u}) {
+        ScratchDir folder;
+        const std::string target = folder.file("Config.csv");
+        writeText(target, "the plant user's");
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (saver != 0 && (::setgid(saver) != 0 || ::setuid(saver) != 0)) ::_exit(2);
+            ::_exit(qor::WriteWholeFile(target, "saved").ok() ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saver " << saver;
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, 65534u) << "saver " << saver;
+        EXPECT_EQ(after.st_gid, 65534u) << "saver " << saver;
+        EXPECT_EQ(after.st_mode & 07777, 0666u) << "saver " << saver;
+        EXPECT_EQ(readText(target), "saved") << "saver " << saver;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                                std::filesystem::directory_iterator()), 1) << "saver " << saver;
+    }
 }
 
 // A link that never ends in a file (a loop) is not a name to put a file under: the save is refused with the
