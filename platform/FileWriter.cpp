@@ -298,6 +298,14 @@ bool TFileWriter::open() {
         error = errno;
         if (error != EEXIST) break;
     }
+    // A file the user may write in a folder that takes no new file (a program folder of an installation, the
+    // file made writable for the operators): no temporary file, no kept copy beside it. The new bytes are
+    // held in memory and copied over the target in place, the old ones kept in memory to be put back.
+    if (found && S_ISREG(existing.st_mode) && (error == EACCES || error == EPERM || error == EROFS)) {
+        inPlace_ = true;
+        inMemory_ = true;
+        return true;
+    }
     return fail(TWriteStep::Create, error);
 }
 
@@ -319,13 +327,17 @@ bool TFileWriter::writeOut(const char* bytes, size_t size, TWriteStep step) {
     if (const int injected = InjectedError(TWriteStep::Write)) return fail(step, injected);
     if (step == TWriteStep::Flush)
         if (const int injected = InjectedError(TWriteStep::Flush)) return fail(step, injected);
+    if (inMemory_) {
+        heldBytes_.append(bytes, size);
+        return true;
+    }
     int error = 0;
     if (WriteAll(handle_, bytes, size, error) != static_cast<ssize_t>(size)) return fail(step, error);
     return true;
 }
 
 void TFileWriter::write(const void* bytes, size_t size) {
-    if (!outcome_.ok() || size == 0 || handle_ < 0) return;
+    if (!outcome_.ok() || size == 0 || (handle_ < 0 && !inMemory_)) return;
     position_ += size;
     if (buffer_.empty()) buffer_.resize(kWriterBufferBytes);
     const char* from = static_cast<const char*>(bytes);
@@ -343,22 +355,27 @@ void TFileWriter::write(const void* bytes, size_t size) {
 }
 
 bool TFileWriter::commit() {
-    if (handle_ < 0 || committed_) return fail(TWriteStep::Create, EBADF);
+    if (finished_ || (handle_ < 0 && !inMemory_)) return fail(TWriteStep::Create, EBADF);
+    finished_ = true;
     if (outcome_.ok() && writeOut(buffer_.data(), buffered_, TWriteStep::Flush)) {
         buffered_ = 0;
         if (const int injected = InjectedError(TWriteStep::Sync)) {
             fail(TWriteStep::Sync, injected);
-        } else if (::fsync(handle_) != 0) {
+        } else if (!inMemory_ && ::fsync(handle_) != 0) {
             fail(TWriteStep::Sync, errno);
         }
     }
     std::string newBytes;
-    if (inPlace_ && outcome_.ok())
-        if (const int error = ReadAllOf(handle_, newBytes)) fail(TWriteStep::Rename, error);
-    // A file system may tell a lost write only when the file is closed.
-    const int closed = ::close(handle_);
-    handle_ = -1;
-    if (closed != 0 && errno != EINTR) fail(TWriteStep::Sync, errno);
+    if (inMemory_) {
+        newBytes.swap(heldBytes_);
+    } else {
+        if (inPlace_ && outcome_.ok())
+            if (const int error = ReadAllOf(handle_, newBytes)) fail(TWriteStep::Rename, error);
+        // A file system may tell a lost write only when the file is closed.
+        const int closed = ::close(handle_);
+        handle_ = -1;
+        if (closed != 0 && errno != EINTR) fail(TWriteStep::Sync, errno);
+    }
     if (!outcome_.ok()) return false;
     if (const int injected = InjectedError(TWriteStep::Rename)) return fail(TWriteStep::Rename, injected);
     if (inPlace_) return replaceInPlace(newBytes);
@@ -374,8 +391,9 @@ bool TFileWriter::replaceInPlace(const std::string& newBytes) {
     const int target = ::open(written_.c_str(), O_RDWR | O_CLOEXEC);
     if (target < 0) return fail(TWriteStep::Rename, errno);
     int error = ReadAllOf(target, oldBytes);
-    const std::string kept = TemporaryNameBeside(written_, TemporaryCount++).string();
-    if (error == 0) error = WriteNewFile(kept, oldBytes);
+    // The folder that took no temporary file takes no kept copy either: the old bytes are then only in memory.
+    const std::string kept = inMemory_ ? std::string() : TemporaryNameBeside(written_, TemporaryCount++).string();
+    if (error == 0 && !kept.empty()) error = WriteNewFile(kept, oldBytes);
     if (error != 0) {
         ::close(target);
         return fail(TWriteStep::Rename, error);
@@ -384,9 +402,9 @@ bool TFileWriter::replaceInPlace(const std::string& newBytes) {
     // Put back as it was; should even that fail, the old bytes stay in the kept file.
     const bool restored = error == 0 || PutWholeInPlace(target, oldBytes) == 0;
     if (::close(target) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (restored) ::unlink(kept.c_str());
+    if (restored && !kept.empty()) ::unlink(kept.c_str());
     if (error != 0) return fail(TWriteStep::Rename, error);
-    ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
     committed_ = true;
     return true;
 }

@@ -102,6 +102,10 @@ private:
     // The target's bytes are replaced, not the file: it has other (hard) names, or the saver may not give a
     // new file its owner.
     bool inPlace_ = false;
+    // No temporary file could be made beside the target: the new bytes are held here until the commit.
+    bool inMemory_ = false;
+    std::string heldBytes_;
+    bool finished_ = false;  // commit() was called
     TWriteOutcome outcome_;
 };
 

@@ -365,7 +365,7 @@ TEST(FileWriter, DISABLED_AKilledSaveOfAHardLinkedFileLeavesItWhole) {
 // configuration folder: the file made writable for every operator, the folder not) is saved: the user may
 // write that file, and the settings at exit must not be lost for want of a temporary file beside it. Run as a
 // user other than root (root makes a file in any folder).
-TEST(FileWriter, DISABLED_AWritableFileInAFolderThatTakesNoNewFileIsSaved) {
+TEST(FileWriter, AWritableFileInAFolderThatTakesNoNewFileIsSaved) {
     if (::getuid() == 0) GTEST_SKIP() << "root makes a file in any folder";
     ScratchDir folder;
     const std::string target = folder.file("QORClient.ini");
@@ -373,8 +373,12 @@ TEST(FileWriter, DISABLED_AWritableFileInAFolderThatTakesNoNewFileIsSaved) {
     ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
     const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "[System]\r\nCurrentlang=2\r\n");
+    // A copy over it that stops half-way is put back from the old bytes held in memory.
+    qor::InjectWriteFault({TWriteStep::Write, 2, EIO, false, true});
+    const qor::TWriteOutcome broken = qor::WriteWholeFile(target, "[System]\r\nCurrentlang=3 and more\r\n");
     ::chmod(folder.path().c_str(), 0755);
     EXPECT_TRUE(outcome.ok()) << "step " << static_cast<int>(outcome.Step) << ", errno " << outcome.Error;
+    EXPECT_FALSE(broken.ok());
     EXPECT_EQ(readText(target), "[System]\r\nCurrentlang=2\r\n");
 }
 
