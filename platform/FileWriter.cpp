@@ -44,13 +44,14 @@ std::atomic<bool> WriteFaultPending{false};  // the writes of a running program 
 
 // The injected fault of a step, taken when it fires (tests only; Done when none is pending). `shortWrite`
 // tells whether a part of the piece is to reach the file before the failure.
-int InjectedError(TWriteStep step, bool* shortWrite = nullptr) {
+int InjectedError(TWriteStep step, bool* shortWrite = nullptr, bool* killed = nullptr) {
     if (!WriteFaultPending.load(std::memory_order_acquire)) return 0;
     const std::lock_guard lock(writeFaultMutex());
     if (PendingWriteFault.Step != step) return 0;
     if (step == TWriteStep::Write && ++WritesSinceFault < PendingWriteFault.NthWrite) return 0;
     const int error = PendingWriteFault.Error;
     if (shortWrite != nullptr) *shortWrite = PendingWriteFault.ShortWrite;
+    if (killed != nullptr) *killed = PendingWriteFault.Killed;
     if (PendingWriteFault.Lasting) return error;
     PendingWriteFault = {};
     WritesSinceFault = 0;
@@ -129,7 +130,8 @@ ssize_t WriteAll(int handle, const char* bytes, size_t size, int& error) {
 // them reach the file first.
 int WriteAllAt(int handle, const char* bytes, size_t size, uint64_t offset) {
     bool shortWrite = false;
-    const int injected = InjectedError(TWriteStep::Write, &shortWrite);
+    bool killed = false;
+    const int injected = InjectedError(TWriteStep::Write, &shortWrite, &killed);
     if (injected != 0 && !shortWrite) return injected;
     const size_t wanted = injected != 0 ? size / 2 : size;
     size_t done = 0;
@@ -140,6 +142,7 @@ int WriteAllAt(int handle, const char* bytes, size_t size, uint64_t offset) {
         if (put == 0) return ENOSPC;
         done += static_cast<size_t>(put);
     }
+    if (killed) ::_exit(137);  // as a process killed right there
     return injected;
 }
 
@@ -177,8 +180,65 @@ int WriteNewFile(const std::string& fileName, const std::string& bytes) {
 
 std::atomic<unsigned> TemporaryCount{0};
 
+// The old bytes of a file being written over in place, kept beside it until the new ones are whole on the
+// disk: its name says which file it keeps and which process wrote it, so that the next writer puts them back
+// when that process was killed half-way.
+constexpr std::string_view kJournalInfix = ".qor-";
+constexpr std::string_view kJournalSuffix = ".journal";
+
+std::filesystem::path JournalBeside(const std::filesystem::path& target) {
+    return target.parent_path() / ("." + target.filename().string() + std::string(kJournalInfix) +
+                                   std::to_string(::getpid()) + std::string(kJournalSuffix));
+}
+
+// The file a journal keeps and the process that wrote it; false for any other name.
+bool JournalOf(const std::string& name, std::string& target, unsigned long& pid) {
+    if (name.size() <= 1 + kJournalInfix.size() + kJournalSuffix.size() || name.front() != '.' ||
+        name.compare(name.size() - kJournalSuffix.size(), kJournalSuffix.size(), kJournalSuffix) != 0)
+        return false;
+    const std::string head = name.substr(0, name.size() - kJournalSuffix.size());
+    const size_t infix = head.rfind(kJournalInfix);
+    if (infix == std::string::npos || infix <= 1) return false;
+    const std::string digits = head.substr(infix + kJournalInfix.size());
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    pid = std::stoul(digits);
+    target = head.substr(1, infix - 1);
+    return pid != 0;
+}
+
+// A copy of the old bytes that stays when neither they nor the new ones could be put whole into the target,
+// under a name the user is told that no later writer puts back: the journal renamed (no space needed), or,
+// where the folder takes no new file, a new file in the temporary folder. Empty when none could be kept.
+std::string KeepOldBytes(const std::filesystem::path& target, const std::string& journal, const std::string& oldBytes) {
+    const std::string kept = target.filename().string() + ".qor-kept-" + std::to_string(::getpid());
+    if (!journal.empty()) {
+        const std::string name = (target.parent_path() / kept).string();
+        return ::rename(journal.c_str(), name.c_str()) == 0 ? name : journal;
+    }
+    std::error_code error;
+    const std::string name = (std::filesystem::temp_directory_path(error) / kept).string();
+    return !error && WriteNewFile(name, oldBytes) == 0 ? name : std::string();
+}
+
+// The old bytes of a killed process's journal put back over its target; the journal then removed. Kept when
+// its target is gone or cannot be written: the old bytes are never thrown away.
+void PutBackFromJournal(const std::filesystem::path& journal, const std::filesystem::path& target) {
+    const int kept = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (kept < 0) return;
+    std::string oldBytes;
+    const int readError = ReadAllOf(kept, oldBytes);
+    ::close(kept);
+    if (readError != 0) return;
+    const int handle = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    if (handle < 0) return;
+    const bool restored = PutWholeInPlace(handle, oldBytes) == 0;
+    if (::close(handle) == 0 && restored) ::unlink(journal.c_str());
+}
+
 // The temporary files left in the folder by a save that was killed half-way: those of a process that no
 // longer runs, untouched for a while (a save of another machine into a shared folder is never cut short).
+// A killed in-place save's journal is not removed but put back over its file.
 void RemoveStaleParts(const std::filesystem::path& folder) {
     constexpr auto kStaleAfter = std::chrono::minutes(10);
     std::error_code error;
@@ -186,6 +246,14 @@ void RemoveStaleParts(const std::filesystem::path& folder) {
     const auto now = std::filesystem::file_time_type::clock::now();
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::string name = entries->path().filename().string();
+        std::string journaled;
+        unsigned long journalPid = 0;
+        if (JournalOf(name, journaled, journalPid)) {
+            if (journalPid != static_cast<unsigned long>(::getpid()) &&
+                ::kill(static_cast<pid_t>(journalPid), 0) != 0 && errno == ESRCH)
+                PutBackFromJournal(entries->path(), entries->path().parent_path() / journaled);
+            continue;
+        }
         unsigned long pid = 0;
         unsigned count = 0;
         int used = 0;
@@ -384,25 +452,40 @@ bool TFileWriter::commit() {
     return true;
 }
 
-// The new bytes, whole and synced in the temporary file (read back from it), copied over the target's own bytes. The old bytes
-// are kept in a second temporary file until the copy is on the disk; a copy that fails puts them back.
+// The new bytes, whole and synced in the temporary file (read back from it) or held in memory, copied over the
+// target's own bytes. The old bytes are kept in a journal beside it until the copy is on the disk (only in
+// memory where the folder takes no new file); a copy that fails puts them back, and so does the next writer
+// into that folder when this process is killed meanwhile.
 bool TFileWriter::replaceInPlace(const std::string& newBytes) {
     std::string oldBytes;
     const int target = ::open(written_.c_str(), O_RDWR | O_CLOEXEC);
     if (target < 0) return fail(TWriteStep::Rename, errno);
     int error = ReadAllOf(target, oldBytes);
-    // The folder that took no temporary file takes no kept copy either: the old bytes are then only in memory.
-    const std::string kept = inMemory_ ? std::string() : TemporaryNameBeside(written_, TemporaryCount++).string();
-    if (error == 0 && !kept.empty()) error = WriteNewFile(kept, oldBytes);
+    // Written whole under a temporary name first: a journal under its own name is always complete.
+    std::string journal;
+    if (error == 0 && !inMemory_) {
+        const std::string part = TemporaryNameBeside(written_, TemporaryCount++).string();
+        error = WriteNewFile(part, oldBytes);
+        journal = JournalBeside(written_).string();
+        if (error == 0 && ::rename(part.c_str(), journal.c_str()) != 0) {
+            error = errno;
+            ::unlink(part.c_str());
+        }
+    }
     if (error != 0) {
         ::close(target);
         return fail(TWriteStep::Rename, error);
     }
     error = PutWholeInPlace(target, newBytes);
-    // Put back as it was; should even that fail, the old bytes stay in the kept file.
     const bool restored = error == 0 || PutWholeInPlace(target, oldBytes) == 0;
     if (::close(target) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (restored && !kept.empty()) ::unlink(kept.c_str());
+    if (restored) {
+        if (!journal.empty()) ::unlink(journal.c_str());
+    } else {
+        // Neither content is whole in the target: the old bytes stay in a copy the user is told, which no
+        // later writer puts back over a save made after it.
+        outcome_.KeptCopy = KeepOldBytes(written_, journal, oldBytes);
+    }
     if (error != 0) return fail(TWriteStep::Rename, error);
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     committed_ = true;

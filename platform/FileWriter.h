@@ -44,6 +44,9 @@ struct TWriteOutcome {
     THeldKind Held = THeldKind::DataFile;    // what the target is when Step is HeldOpen
     std::string FileName;                    // the target
     bool NewFile = false;                    // no file had the target's name when the write began
+    // A copy over the target in place failed and its old bytes could not be put back either: they are in
+    // this file (empty otherwise).
+    std::string KeptCopy;
     bool ok() const { return Step == TWriteStep::Done; }
 };
 
@@ -176,12 +179,14 @@ private:
 // Tests: the next write of any writer fails at the given step (the Nth buffer written out for Write) with the
 // given errno, once; Lasting: every such step of every writer fails from then on, as on a full disk. A
 // ShortWrite Write fault lets the first half of the failing piece reach the file first. Step Done clears it.
+// Killed is for a forked process only.
 struct TWriteFault {
     TWriteStep Step = TWriteStep::Done;
     int NthWrite = 1;
     int Error = 5;  // EIO
     bool Lasting = false;
     bool ShortWrite = false;
+    bool Killed = false;  // the process ends at the fault of a write at a position, as if killed there
 };
 void InjectWriteFault(const TWriteFault& fault);
 

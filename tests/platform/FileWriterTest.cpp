@@ -322,43 +322,65 @@ TEST(FileWriter, ALinkThatLoopsIsRefusedAndStaysALink) {
     EXPECT_TRUE(std::filesystem::is_symlink(first));
 }
 
-// A save of a hard-linked file killed while the new bytes go over the target in place: the file must come
-// back whole (old or new), and the kept old bytes must not be swept away as a killed save's leftovers.
-TEST(FileWriter, DISABLED_AKilledSaveOfAHardLinkedFileLeavesItWhole) {
+// A save of a hard-linked file killed while the new bytes go over the target in place: the next writer into
+// that folder, or of that file, finds the killed save's journal and puts the old bytes back first.
+TEST(FileWriter, AKilledSaveOfAHardLinkedFileLeavesItWhole) {
+    const std::string old(4096, 'o');
+    struct TNextWrite {
+        const char* name;  // the file the next save writes
+        const char* bytes;
+    };
+    for (const TNextWrite next : {TNextWrite{"other.csv", "x"}, TNextWrite{"Config.csv", "newer"}}) {
+        ScratchDir folder;
+        const std::string target = folder.file("Config.csv");
+        writeText(target, old);
+        std::filesystem::create_hard_link(target, folder.file("second.csv"));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Killed half-way through the copy over the target (the third write: temporary file, journal, copy).
+            qor::TWriteFault killed{TWriteStep::Write, 3, EIO, false, true};
+            killed.Killed = true;
+            qor::InjectWriteFault(killed);
+            qor::WriteWholeFile(target, std::string(4096, 'n'));
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137);
+        const std::string mixed = readText(target);
+        ASSERT_TRUE(mixed.front() == 'n' && mixed.back() == 'o') << "the kill landed inside the copy";
+        // Later: the killed save's temporary file is old by then, and swept too.
+        const auto later = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            std::filesystem::last_write_time(entry.path(), later);
+        ASSERT_TRUE(qor::WriteWholeFile(folder.file(next.name), next.bytes).ok());
+        const std::string expected = next.name == std::string("Config.csv") ? next.bytes : old;
+        EXPECT_EQ(readText(target), expected) << next.name;
+        EXPECT_EQ(readText(folder.file("second.csv")), expected) << next.name;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos)
+                << entry.path().filename() << " left after " << next.name;
+    }
+}
+
+// A copy over a hard-linked file that fails, and whose putting back fails too: the failure names the copy of
+// the old bytes, which no later save puts back over the file.
+TEST(FileWriter, AFailedPuttingBackNamesTheCopyOfTheOldBytes) {
     ScratchDir folder;
     const std::string target = folder.file("Config.csv");
-    constexpr size_t kSize = 64u * 1024 * 1024;
-    writeText(target, std::string(kSize, 'o'));
+    writeText(target, "the old bytes");
     std::filesystem::create_hard_link(target, folder.file("second.csv"));
-    const pid_t child = ::fork();
-    if (child == 0) {
-        qor::WriteWholeFile(target, std::string(kSize, 'n'));
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    // The copy over the target has begun: its first byte is new.
-    const auto firstByteIsNew = [&target] {
-        FILE* file = std::fopen(target.c_str(), "rb");
-        if (file == nullptr) return false;
-        const int first = std::fgetc(file);
-        std::fclose(file);
-        return first == 'n';
-    };
-    ASSERT_TRUE(WaitFor(firstByteIsNew));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    // Later, the next save into that folder (the kept copy is by then old and its process gone).
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        std::filesystem::last_write_time(entry.path(), old);
-    ASSERT_TRUE(qor::WriteWholeFile(folder.file("other.csv"), "x").ok());
-    const std::string now = readText(target);
-    EXPECT_TRUE(now == std::string(kSize, 'o') || now == std::string(kSize, 'n'))
-        << "first byte " << now.front() << ", last byte " << now.back() << ", size " << now.size();
-    bool oldBytesSomewhere = now == std::string(kSize, 'o');
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        if (entry.path().filename().string().rfind(".qor-", 0) == 0) oldBytesSomewhere = true;
-    EXPECT_TRUE(oldBytesSomewhere || now == std::string(kSize, 'n')) << "the old bytes were swept away";
+    qor::InjectWriteFault({TWriteStep::Write, 3, ENOSPC, true, true});
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "the new bytes, longer");
+    qor::InjectWriteFault({});
+    EXPECT_FALSE(outcome.ok());
+    ASSERT_FALSE(outcome.KeptCopy.empty());
+    EXPECT_EQ(std::filesystem::path(outcome.KeptCopy).parent_path(), folder.path());
+    EXPECT_EQ(readText(outcome.KeptCopy), "the old bytes");
+    ASSERT_TRUE(qor::WriteWholeFile(target, "saved later").ok());
+    EXPECT_EQ(readText(target), "saved later");
+    EXPECT_EQ(readText(outcome.KeptCopy), "the old bytes");
 }
 
 // A file the user may write in a folder the user may not (the program's folder of an installation, a shared
