@@ -89,8 +89,10 @@ std::string FileWriteMessage(const TWriteOutcome& outcome) {
 
 std::string FileWriteReason(const TWriteOutcome& outcome) {
     if (outcome.ok()) return {};
-    const bool refusedAsIs = outcome.Step == TWriteStep::HeldOpen || outcome.Step == TWriteStep::NotAFile;
-    return refusedAsIs ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
+    // Told whole as well: the file was left without its old bytes, which are in the copy named.
+    const bool toldWhole = outcome.Step == TWriteStep::HeldOpen || outcome.Step == TWriteStep::NotAFile ||
+                           !outcome.KeptCopy.empty();
+    return toldWhole ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
 }
 
 std::string AppendFailedMessage(const TWriteOutcome& outcome) {
