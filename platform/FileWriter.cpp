@@ -186,9 +186,10 @@ std::atomic<unsigned> TemporaryCount{0};
 constexpr std::string_view kJournalInfix = ".qor-";
 constexpr std::string_view kJournalSuffix = ".journal";
 
-std::filesystem::path JournalBeside(const std::filesystem::path& target) {
-    return target.parent_path() / ("." + target.filename().string() + std::string(kJournalInfix) +
-                                   std::to_string(::getpid()) + std::string(kJournalSuffix));
+std::filesystem::path JournalBeside(const std::filesystem::path& target, unsigned count) {
+    return target.parent_path() /
+           ("." + target.filename().string() + std::string(kJournalInfix) + std::to_string(::getpid()) + "-" +
+            std::to_string(count) + std::string(kJournalSuffix));
 }
 
 // The file a journal keeps and the process that wrote it; false for any other name.
@@ -199,10 +200,14 @@ bool JournalOf(const std::string& name, std::string& target, unsigned long& pid)
     const std::string head = name.substr(0, name.size() - kJournalSuffix.size());
     const size_t infix = head.rfind(kJournalInfix);
     if (infix == std::string::npos || infix <= 1) return false;
+    // The process and the count of its writes.
     const std::string digits = head.substr(infix + kJournalInfix.size());
-    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+    const size_t dash = digits.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 10 || dash + 1 == digits.size() ||
+        digits.find_first_not_of("0123456789-") != std::string::npos ||
+        digits.find('-', dash + 1) != std::string::npos)
         return false;
-    pid = std::stoul(digits);
+    pid = std::stoul(digits.substr(0, dash));
     target = head.substr(1, infix - 1);
     return pid != 0;
 }
@@ -210,8 +215,10 @@ bool JournalOf(const std::string& name, std::string& target, unsigned long& pid)
 // A copy of the old bytes that stays when neither they nor the new ones could be put whole into the target,
 // under a name the user is told that no later writer puts back: the journal renamed (no space needed), or,
 // where the folder takes no new file, a new file in the temporary folder. Empty when none could be kept.
-std::string KeepOldBytes(const std::filesystem::path& target, const std::string& journal, const std::string& oldBytes) {
-    const std::string kept = target.filename().string() + ".qor-kept-" + std::to_string(::getpid());
+std::string KeepOldBytes(const std::filesystem::path& target, const std::string& journal,
+                         const std::string& oldBytes, unsigned count) {
+    const std::string kept =
+        target.filename().string() + ".qor-kept-" + std::to_string(::getpid()) + "-" + std::to_string(count);
     if (!journal.empty()) {
         const std::string name = (target.parent_path() / kept).string();
         return ::rename(journal.c_str(), name.c_str()) == 0 ? name : journal;
@@ -224,7 +231,7 @@ std::string KeepOldBytes(const std::filesystem::path& target, const std::string&
 // The old bytes of a killed process's journal put back over its target; the journal then removed. Kept when
 // its target is gone or cannot be written: the old bytes are never thrown away.
 void PutBackFromJournal(const std::filesystem::path& journal, const std::filesystem::path& target) {
-    const int kept = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    const int kept = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);  // removed after, so ours to write
     if (kept < 0) return;
     std::string oldBytes;
     const int readError = ReadAllOf(kept, oldBytes);
@@ -385,8 +392,8 @@ void TFileWriter::keepOwnerAndMode(const struct stat& existing) {
     const bool sameOwner =
         ::fstat(handle_, &made) == 0 && made.st_uid == existing.st_uid && made.st_gid == existing.st_gid;
     if (!sameOwner && ::fchown(handle_, existing.st_uid, existing.st_gid) != 0) inPlace_ = true;
-    // After the owner: a change of owner clears the set-id bits. The umask must not narrow the old mode either
-    // (a file shared with every operator stays so).
+    // After the owner: a change of owner clears the set-id bits. The umask must not narrow the old mode
+    // either (a file shared with every operator stays so).
     ::fchmod(handle_, existing.st_mode & 07777);
 }
 
@@ -452,10 +459,10 @@ bool TFileWriter::commit() {
     return true;
 }
 
-// The new bytes, whole and synced in the temporary file (read back from it) or held in memory, copied over the
-// target's own bytes. The old bytes are kept in a journal beside it until the copy is on the disk (only in
-// memory where the folder takes no new file); a copy that fails puts them back, and so does the next writer
-// into that folder when this process is killed meanwhile.
+// The new bytes, whole and synced in the temporary file (read back from it) or held in memory, copied over
+// the target's own bytes. The old bytes are kept in a journal beside it until the copy is on the disk (only
+// in memory where the folder takes no new file); a copy that fails puts them back, and so does the next
+// writer into that folder when this process is killed meanwhile.
 bool TFileWriter::replaceInPlace(const std::string& newBytes) {
     std::string oldBytes;
     const int target = ::open(written_.c_str(), O_RDWR | O_CLOEXEC);
@@ -466,7 +473,7 @@ bool TFileWriter::replaceInPlace(const std::string& newBytes) {
     if (error == 0 && !inMemory_) {
         const std::string part = TemporaryNameBeside(written_, TemporaryCount++).string();
         error = WriteNewFile(part, oldBytes);
-        journal = JournalBeside(written_).string();
+        journal = JournalBeside(written_, TemporaryCount++).string();
         if (error == 0 && ::rename(part.c_str(), journal.c_str()) != 0) {
             error = errno;
             ::unlink(part.c_str());
@@ -484,7 +491,7 @@ bool TFileWriter::replaceInPlace(const std::string& newBytes) {
     } else {
         // Neither content is whole in the target: the old bytes stay in a copy the user is told, which no
         // later writer puts back over a save made after it.
-        outcome_.KeptCopy = KeepOldBytes(written_, journal, oldBytes);
+        outcome_.KeptCopy = KeepOldBytes(written_, journal, oldBytes, TemporaryCount++);
     }
     if (error != 0) return fail(TWriteStep::Rename, error);
     if (!temporary_.empty()) ::unlink(temporary_.c_str());

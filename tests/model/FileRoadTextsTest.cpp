@@ -178,7 +178,8 @@ TEST_F(FileRoads, AFailedPuttingBackNamesTheCopyOfTheOldBytes) {
     for (const auto& [lang, told] : languages) {
         qor::CurrentLang = lang;
         const QString shown = qor::toQString(qor::FileWriteMessage(outcome), lang);
-        EXPECT_TRUE(shown.contains(QString::fromUtf8(std::string(told) + outcome.KeptCopy))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(std::string(told) + outcome.KeptCopy)))
+            << shown.toStdString();
     }
 }
 

@@ -304,7 +304,9 @@ TEST(FileWriter, ASaveKeepsTheFilesOwnerAndGroup) {
         EXPECT_EQ(after.st_mode & 07777, 0666u) << "saver " << saver;
         EXPECT_EQ(readText(target), "saved") << "saver " << saver;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                                std::filesystem::directory_iterator()), 1) << "saver " << saver;
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "saver " << saver;
     }
 }
 
@@ -337,7 +339,7 @@ TEST(FileWriter, AKilledSaveOfAHardLinkedFileLeavesItWhole) {
         std::filesystem::create_hard_link(target, folder.file("second.csv"));
         const pid_t child = ::fork();
         if (child == 0) {
-            // Killed half-way through the copy over the target (the third write: temporary file, journal, copy).
+            // Killed half-way through the copy over the target (third write: temporary file, journal, copy).
             qor::TWriteFault killed{TWriteStep::Write, 3, EIO, false, true};
             killed.Killed = true;
             qor::InjectWriteFault(killed);
