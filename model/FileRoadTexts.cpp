@@ -72,6 +72,10 @@ std::string FileWriteMessage(const TWriteOutcome& outcome) {
     // A pipe or device is told as the openings tell it, and that nothing went into it.
     if (outcome.Step == TWriteStep::NotAFile)
         return FileRoadText(kNothingWrittenToItKey, {FileRoadText(kNotAFileKey, {shown})});
+    // Written over in place and not put back: the old bytes are only in the copy named.
+    if (!outcome.KeptCopy.empty())
+        return FileRoadText(kOldBytesKeptKey,
+                            {shown, SystemReason(outcome.Error), ShownFileName(outcome.KeptCopy)});
     const std::string reason = outcome.Step == TWriteStep::HeldOpen
                                    ? LangText(LangSection::Label, kHeldKeys[static_cast<size_t>(outcome.Held)])
                                    : SystemReason(outcome.Error);
@@ -85,8 +89,10 @@ std::string FileWriteMessage(const TWriteOutcome& outcome) {
 
 std::string FileWriteReason(const TWriteOutcome& outcome) {
     if (outcome.ok()) return {};
-    const bool refusedAsIs = outcome.Step == TWriteStep::HeldOpen || outcome.Step == TWriteStep::NotAFile;
-    return refusedAsIs ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
+    // Told whole as well: the file was left without its old bytes, which are in the copy named.
+    const bool toldWhole = outcome.Step == TWriteStep::HeldOpen || outcome.Step == TWriteStep::NotAFile ||
+                           !outcome.KeptCopy.empty();
+    return toldWhole ? FileWriteMessage(outcome) : SystemReason(outcome.Error);
 }
 
 std::string AppendFailedMessage(const TWriteOutcome& outcome) {

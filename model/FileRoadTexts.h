@@ -38,6 +38,7 @@ enum TFileRoadTextKey : int {
     kNotAFileKey = 1187,          // %1: the file
     kNothingWrittenToItKey = 1253,  // %1: the kNotAFileKey text of a pipe or device a save refused
     kNotWrittenKey = 1270,        // %1: the file, %2: the reason
+    kOldBytesKeptKey = 1254,      // %1: the file, %2: the reason, %3: the copy of its old bytes
     kNewFileNotWrittenKey = 1229,  // %1: the file, %2: the reason; no file had the name before
     kHeldOpenKey = 1271,          // %1: the file, %2: what it is (kHeld... below)
     kHeldDataFileKey = 1272,

@@ -44,13 +44,14 @@ std::atomic<bool> WriteFaultPending{false};  // the writes of a running program 
 
 // The injected fault of a step, taken when it fires (tests only; Done when none is pending). `shortWrite`
 // tells whether a part of the piece is to reach the file before the failure.
-int InjectedError(TWriteStep step, bool* shortWrite = nullptr) {
+int InjectedError(TWriteStep step, bool* shortWrite = nullptr, bool* killed = nullptr) {
     if (!WriteFaultPending.load(std::memory_order_acquire)) return 0;
     const std::lock_guard lock(writeFaultMutex());
     if (PendingWriteFault.Step != step) return 0;
     if (step == TWriteStep::Write && ++WritesSinceFault < PendingWriteFault.NthWrite) return 0;
     const int error = PendingWriteFault.Error;
     if (shortWrite != nullptr) *shortWrite = PendingWriteFault.ShortWrite;
+    if (killed != nullptr) *killed = PendingWriteFault.Killed;
     if (PendingWriteFault.Lasting) return error;
     PendingWriteFault = {};
     WritesSinceFault = 0;
@@ -87,7 +88,7 @@ void QueueAppendFailure(const TWriteOutcome& outcome) {
 
 // The file a write of `target` lands in: a symbolic link is followed (a link to a link as well), so that the
 // linked file takes the bytes and the link stays a link. A link that names no file yet names the file the
-// write makes. A chain that does not end (a loop) is left as given: the write then fails as the system says.
+// write makes. A chain that does not end (a loop) is left as given: the writer then refuses it.
 std::filesystem::path LinkedTarget(const std::filesystem::path& target) {
     constexpr int kMostLinksFollowed = 40;  // the system's own bound for a path's links
     std::filesystem::path at = target;
@@ -129,7 +130,8 @@ ssize_t WriteAll(int handle, const char* bytes, size_t size, int& error) {
 // them reach the file first.
 int WriteAllAt(int handle, const char* bytes, size_t size, uint64_t offset) {
     bool shortWrite = false;
-    const int injected = InjectedError(TWriteStep::Write, &shortWrite);
+    bool killed = false;
+    const int injected = InjectedError(TWriteStep::Write, &shortWrite, &killed);
     if (injected != 0 && !shortWrite) return injected;
     const size_t wanted = injected != 0 ? size / 2 : size;
     size_t done = 0;
@@ -140,6 +142,7 @@ int WriteAllAt(int handle, const char* bytes, size_t size, uint64_t offset) {
         if (put == 0) return ENOSPC;
         done += static_cast<size_t>(put);
     }
+    if (killed) ::_exit(137);  // as a process killed right there
     return injected;
 }
 
@@ -177,8 +180,72 @@ int WriteNewFile(const std::string& fileName, const std::string& bytes) {
 
 std::atomic<unsigned> TemporaryCount{0};
 
+// The old bytes of a file being written over in place, kept beside it until the new ones are whole on the
+// disk: its name says which file it keeps and which process wrote it, so that the next writer puts them back
+// when that process was killed half-way.
+constexpr std::string_view kJournalInfix = ".qor-";
+constexpr std::string_view kJournalSuffix = ".journal";
+
+std::filesystem::path JournalBeside(const std::filesystem::path& target, unsigned count) {
+    return target.parent_path() /
+           ("." + target.filename().string() + std::string(kJournalInfix) + std::to_string(::getpid()) + "-" +
+            std::to_string(count) + std::string(kJournalSuffix));
+}
+
+// The file a journal keeps and the process that wrote it; false for any other name.
+bool JournalOf(const std::string& name, std::string& target, unsigned long& pid) {
+    if (name.size() <= 1 + kJournalInfix.size() + kJournalSuffix.size() || name.front() != '.' ||
+        name.compare(name.size() - kJournalSuffix.size(), kJournalSuffix.size(), kJournalSuffix) != 0)
+        return false;
+    const std::string head = name.substr(0, name.size() - kJournalSuffix.size());
+    const size_t infix = head.rfind(kJournalInfix);
+    if (infix == std::string::npos || infix <= 1) return false;
+    // The process and the count of its writes.
+    const std::string digits = head.substr(infix + kJournalInfix.size());
+    const size_t dash = digits.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 10 || dash + 1 == digits.size() ||
+        digits.find_first_not_of("0123456789-") != std::string::npos ||
+        digits.find('-', dash + 1) != std::string::npos)
+        return false;
+    pid = std::stoul(digits.substr(0, dash));
+    target = head.substr(1, infix - 1);
+    return pid != 0;
+}
+
+// A copy of the old bytes that stays when neither they nor the new ones could be put whole into the target,
+// under a name the user is told that no later writer puts back: the journal renamed (no space needed), or,
+// where the folder takes no new file, a new file in the temporary folder. Empty when none could be kept.
+std::string KeepOldBytes(const std::filesystem::path& target, const std::string& journal,
+                         const std::string& oldBytes, unsigned count) {
+    const std::string kept =
+        target.filename().string() + ".qor-kept-" + std::to_string(::getpid()) + "-" + std::to_string(count);
+    if (!journal.empty()) {
+        const std::string name = (target.parent_path() / kept).string();
+        return ::rename(journal.c_str(), name.c_str()) == 0 ? name : journal;
+    }
+    std::error_code error;
+    const std::string name = (std::filesystem::temp_directory_path(error) / kept).string();
+    return !error && WriteNewFile(name, oldBytes) == 0 ? name : std::string();
+}
+
+// The old bytes of a killed process's journal put back over its target; the journal then removed. Kept when
+// its target is gone or cannot be written: the old bytes are never thrown away.
+void PutBackFromJournal(const std::filesystem::path& journal, const std::filesystem::path& target) {
+    const int kept = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);  // removed after, so ours to write
+    if (kept < 0) return;
+    std::string oldBytes;
+    const int readError = ReadAllOf(kept, oldBytes);
+    ::close(kept);
+    if (readError != 0) return;
+    const int handle = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    if (handle < 0) return;
+    const bool restored = PutWholeInPlace(handle, oldBytes) == 0;
+    if (::close(handle) == 0 && restored) ::unlink(journal.c_str());
+}
+
 // The temporary files left in the folder by a save that was killed half-way: those of a process that no
 // longer runs, untouched for a while (a save of another machine into a shared folder is never cut short).
+// A killed in-place save's journal is not removed but put back over its file.
 void RemoveStaleParts(const std::filesystem::path& folder) {
     constexpr auto kStaleAfter = std::chrono::minutes(10);
     std::error_code error;
@@ -186,6 +253,14 @@ void RemoveStaleParts(const std::filesystem::path& folder) {
     const auto now = std::filesystem::file_time_type::clock::now();
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::string name = entries->path().filename().string();
+        std::string journaled;
+        unsigned long journalPid = 0;
+        if (JournalOf(name, journaled, journalPid)) {
+            if (journalPid != static_cast<unsigned long>(::getpid()) &&
+                ::kill(static_cast<pid_t>(journalPid), 0) != 0 && errno == ESRCH)
+                PutBackFromJournal(entries->path(), entries->path().parent_path() / journaled);
+            continue;
+        }
         unsigned long pid = 0;
         unsigned count = 0;
         int used = 0;
@@ -266,7 +341,11 @@ bool TFileWriter::open() {
     // the system says no file has makes a new file: a failure then leaves no file, not an old one.
     struct stat existing {};
     const bool found = ::stat(written_.c_str(), &existing) == 0;
-    outcome_.NewFile = !found && (errno == ENOENT || errno == ENOTDIR);
+    const int statError = found ? 0 : errno;
+    outcome_.NewFile = !found && (statError == ENOENT || statError == ENOTDIR);
+    // A chain of links that never ends in a file is no name to put a file under: the rename would replace
+    // the link.
+    if (statError == ELOOP) return fail(TWriteStep::Create, ELOOP);
     // A pipe, a device or a socket under the name is another program's, not a file to replace.
     if (found && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode) ||
                   S_ISSOCK(existing.st_mode)))
@@ -283,18 +362,39 @@ bool TFileWriter::open() {
     int error = 0;
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         const std::string name = TemporaryNameBeside(written_, TemporaryCount++).string();
-        // Read back as well when the bytes are to be copied over a file with other names.
-        const int handle = ::open(name.c_str(), (inPlace_ ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // Read back as well when the bytes are to be copied over the target in place.
+        const int handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (handle >= 0) {
-            if (mode != 0666) ::fchmod(handle, mode);
             temporary_ = name;
             handle_ = handle;
+            if (found) keepOwnerAndMode(existing);
             return true;
         }
         error = errno;
         if (error != EEXIST) break;
     }
+    // A file the user may write in a folder that takes no new file (a program folder of an installation, the
+    // file made writable for the operators): no temporary file, no kept copy beside it. The new bytes are
+    // held in memory and copied over the target in place, the old ones kept in memory to be put back.
+    if (found && S_ISREG(existing.st_mode) && (error == EACCES || error == EPERM || error == EROFS)) {
+        inPlace_ = true;
+        inMemory_ = true;
+        return true;
+    }
     return fail(TWriteStep::Create, error);
+}
+
+// The new file takes the old one's owner, group and mode. Where the saver may not give it to the old owner
+// (an ordinary user over another's file), the bytes are copied over the target in place instead, so that the
+// file stays whose it was.
+void TFileWriter::keepOwnerAndMode(const struct stat& existing) {
+    struct stat made {};
+    const bool sameOwner =
+        ::fstat(handle_, &made) == 0 && made.st_uid == existing.st_uid && made.st_gid == existing.st_gid;
+    if (!sameOwner && ::fchown(handle_, existing.st_uid, existing.st_gid) != 0) inPlace_ = true;
+    // After the owner: a change of owner clears the set-id bits. The umask must not narrow the old mode
+    // either (a file shared with every operator stays so).
+    ::fchmod(handle_, existing.st_mode & 07777);
 }
 
 bool TFileWriter::writeOut(const char* bytes, size_t size, TWriteStep step) {
@@ -302,13 +402,17 @@ bool TFileWriter::writeOut(const char* bytes, size_t size, TWriteStep step) {
     if (const int injected = InjectedError(TWriteStep::Write)) return fail(step, injected);
     if (step == TWriteStep::Flush)
         if (const int injected = InjectedError(TWriteStep::Flush)) return fail(step, injected);
+    if (inMemory_) {
+        heldBytes_.append(bytes, size);
+        return true;
+    }
     int error = 0;
     if (WriteAll(handle_, bytes, size, error) != static_cast<ssize_t>(size)) return fail(step, error);
     return true;
 }
 
 void TFileWriter::write(const void* bytes, size_t size) {
-    if (!outcome_.ok() || size == 0 || handle_ < 0) return;
+    if (!outcome_.ok() || size == 0 || (handle_ < 0 && !inMemory_)) return;
     position_ += size;
     if (buffer_.empty()) buffer_.resize(kWriterBufferBytes);
     const char* from = static_cast<const char*>(bytes);
@@ -326,22 +430,27 @@ void TFileWriter::write(const void* bytes, size_t size) {
 }
 
 bool TFileWriter::commit() {
-    if (handle_ < 0 || committed_) return fail(TWriteStep::Create, EBADF);
+    if (finished_ || (handle_ < 0 && !inMemory_)) return fail(TWriteStep::Create, EBADF);
+    finished_ = true;
     if (outcome_.ok() && writeOut(buffer_.data(), buffered_, TWriteStep::Flush)) {
         buffered_ = 0;
         if (const int injected = InjectedError(TWriteStep::Sync)) {
             fail(TWriteStep::Sync, injected);
-        } else if (::fsync(handle_) != 0) {
+        } else if (!inMemory_ && ::fsync(handle_) != 0) {
             fail(TWriteStep::Sync, errno);
         }
     }
     std::string newBytes;
-    if (inPlace_ && outcome_.ok())
-        if (const int error = ReadAllOf(handle_, newBytes)) fail(TWriteStep::Rename, error);
-    // A file system may tell a lost write only when the file is closed.
-    const int closed = ::close(handle_);
-    handle_ = -1;
-    if (closed != 0 && errno != EINTR) fail(TWriteStep::Sync, errno);
+    if (inMemory_) {
+        newBytes.swap(heldBytes_);
+    } else {
+        if (inPlace_ && outcome_.ok())
+            if (const int error = ReadAllOf(handle_, newBytes)) fail(TWriteStep::Rename, error);
+        // A file system may tell a lost write only when the file is closed.
+        const int closed = ::close(handle_);
+        handle_ = -1;
+        if (closed != 0 && errno != EINTR) fail(TWriteStep::Sync, errno);
+    }
     if (!outcome_.ok()) return false;
     if (const int injected = InjectedError(TWriteStep::Rename)) return fail(TWriteStep::Rename, injected);
     if (inPlace_) return replaceInPlace(newBytes);
@@ -350,26 +459,42 @@ bool TFileWriter::commit() {
     return true;
 }
 
-// The new bytes, whole and synced in the temporary file (read back from it), copied over the target's own bytes. The old bytes
-// are kept in a second temporary file until the copy is on the disk; a copy that fails puts them back.
+// The new bytes, whole and synced in the temporary file (read back from it) or held in memory, copied over
+// the target's own bytes. The old bytes are kept in a journal beside it until the copy is on the disk (only
+// in memory where the folder takes no new file); a copy that fails puts them back, and so does the next
+// writer into that folder when this process is killed meanwhile.
 bool TFileWriter::replaceInPlace(const std::string& newBytes) {
     std::string oldBytes;
     const int target = ::open(written_.c_str(), O_RDWR | O_CLOEXEC);
     if (target < 0) return fail(TWriteStep::Rename, errno);
     int error = ReadAllOf(target, oldBytes);
-    const std::string kept = TemporaryNameBeside(written_, TemporaryCount++).string();
-    if (error == 0) error = WriteNewFile(kept, oldBytes);
+    // Written whole under a temporary name first: a journal under its own name is always complete.
+    std::string journal;
+    if (error == 0 && !inMemory_) {
+        const std::string part = TemporaryNameBeside(written_, TemporaryCount++).string();
+        error = WriteNewFile(part, oldBytes);
+        journal = JournalBeside(written_, TemporaryCount++).string();
+        if (error == 0 && ::rename(part.c_str(), journal.c_str()) != 0) {
+            error = errno;
+            ::unlink(part.c_str());
+        }
+    }
     if (error != 0) {
         ::close(target);
         return fail(TWriteStep::Rename, error);
     }
     error = PutWholeInPlace(target, newBytes);
-    // Put back as it was; should even that fail, the old bytes stay in the kept file.
     const bool restored = error == 0 || PutWholeInPlace(target, oldBytes) == 0;
     if (::close(target) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (restored) ::unlink(kept.c_str());
+    if (restored) {
+        if (!journal.empty()) ::unlink(journal.c_str());
+    } else {
+        // Neither content is whole in the target: the old bytes stay in a copy the user is told, which no
+        // later writer puts back over a save made after it.
+        outcome_.KeptCopy = KeepOldBytes(written_, journal, oldBytes, TemporaryCount++);
+    }
     if (error != 0) return fail(TWriteStep::Rename, error);
-    ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
     committed_ = true;
     return true;
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace qor {
 
 // Where a write stopped; Done when the target holds the new bytes. Folder: the folder a file written in
@@ -42,6 +44,9 @@ struct TWriteOutcome {
     THeldKind Held = THeldKind::DataFile;    // what the target is when Step is HeldOpen
     std::string FileName;                    // the target
     bool NewFile = false;                    // no file had the target's name when the write began
+    // A copy over the target in place failed and its old bytes could not be put back either: they are in
+    // this file (empty otherwise).
+    std::string KeptCopy;
     bool ok() const { return Step == TWriteStep::Done; }
 };
 
@@ -87,6 +92,7 @@ private:
     bool fail(TWriteStep step, int error);
     bool writeOut(const char* bytes, size_t size, TWriteStep step);
     bool replaceInPlace(const std::string& newBytes);
+    void keepOwnerAndMode(const struct stat& existing);
 
     const void* writer_ = nullptr;
     std::string written_;  // the target with its symbolic links followed
@@ -96,7 +102,13 @@ private:
     size_t buffered_ = 0;
     uint64_t position_ = 0;
     bool committed_ = false;
-    bool inPlace_ = false;  // the target has other (hard) names: its bytes are replaced, not the file
+    // The target's bytes are replaced, not the file: it has other (hard) names, or the saver may not give a
+    // new file its owner.
+    bool inPlace_ = false;
+    // No temporary file could be made beside the target: the new bytes are held here until the commit.
+    bool inMemory_ = false;
+    std::string heldBytes_;
+    bool finished_ = false;  // commit() was called
     TWriteOutcome outcome_;
 };
 
@@ -167,12 +179,14 @@ private:
 // Tests: the next write of any writer fails at the given step (the Nth buffer written out for Write) with the
 // given errno, once; Lasting: every such step of every writer fails from then on, as on a full disk. A
 // ShortWrite Write fault lets the first half of the failing piece reach the file first. Step Done clears it.
+// Killed is for a forked process only.
 struct TWriteFault {
     TWriteStep Step = TWriteStep::Done;
     int NthWrite = 1;
     int Error = 5;  // EIO
     bool Lasting = false;
     bool ShortWrite = false;
+    bool Killed = false;  // the process ends at the fault of a write at a position, as if killed there
 };
 void InjectWriteFault(const TWriteFault& fault);
 

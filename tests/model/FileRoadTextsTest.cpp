@@ -162,5 +162,26 @@ TEST_F(FileRoads, ASaveOntoAPipeSaysWhatItIsAndThatNothingWasWritten) {
     }
 }
 
+// A copy over a file in place that could not be put back either: the box names the copy of the old bytes
+// instead of saying that the file kept them.
+TEST_F(FileRoads, AFailedPuttingBackNamesTheCopyOfTheOldBytes) {
+    qor::TWriteOutcome outcome;
+    outcome.FileName = scratch.file("Config.csv");
+    outcome.Step = qor::TWriteStep::Rename;
+    outcome.Error = ENOSPC;
+    outcome.KeptCopy = scratch.file("Config.csv.qor-kept-77");
+    const std::pair<int16_t, const char*> languages[] = {
+        {0, "Its former content could not be put back either; it is kept in \""},
+        {1, "其原有内容也未能恢复，已保存在“"},
+        {2, "其原有內容也未能恢復，已保存在「"},
+    };
+    for (const auto& [lang, told] : languages) {
+        qor::CurrentLang = lang;
+        const QString shown = qor::toQString(qor::FileWriteMessage(outcome), lang);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(std::string(told) + outcome.KeptCopy)))
+            << shown.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace qortest

@@ -278,23 +278,41 @@ TEST(FileWriter, TheNextSaveRemovesThePartsOfKilledSaves) {
 
 // A save keeps who owns the file: a configuration of the plant's user, saved by the program run as another
 // user (an administrator, a service), stays that user's and group's, so that user can still save it.
-TEST(FileWriter, DISABLED_ASaveKeepsTheFilesOwnerAndGroup) {
+TEST(FileWriter, ASaveKeepsTheFilesOwnerAndGroup) {
     if (::getuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-    ScratchDir folder;
-    const std::string target = folder.file("Config.csv");
-    writeText(target, "the plant user's");
-    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(target.c_str(), 0664), 0);
-    ASSERT_TRUE(qor::WriteWholeFile(target, "saved").ok());
-    struct stat after {};
-    ASSERT_EQ(::stat(target.c_str(), &after), 0);
-    EXPECT_EQ(after.st_uid, 65534u);
-    EXPECT_EQ(after.st_gid, 65534u);
+    // Root gives the new file to the old owner; another user, who may not, writes the file in place.
+    for (const uid_t saver : {0u, 65533u}) {
+        ScratchDir folder;
+        const std::string target = folder.file("Config.csv");
+        writeText(target, "the plant user's");
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (saver != 0 && (::setgid(saver) != 0 || ::setuid(saver) != 0)) ::_exit(2);
+            ::_exit(qor::WriteWholeFile(target, "saved").ok() ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saver " << saver;
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, 65534u) << "saver " << saver;
+        EXPECT_EQ(after.st_gid, 65534u) << "saver " << saver;
+        EXPECT_EQ(after.st_mode & 07777, 0666u) << "saver " << saver;
+        EXPECT_EQ(readText(target), "saved") << "saver " << saver;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "saver " << saver;
+    }
 }
 
 // A link that never ends in a file (a loop) is not a name to put a file under: the save is refused with the
 // system's reason and the link stays a link.
-TEST(FileWriter, DISABLED_ALinkThatLoopsIsRefusedAndStaysALink) {
+TEST(FileWriter, ALinkThatLoopsIsRefusedAndStaysALink) {
     ScratchDir folder;
     const std::string first = folder.file("first.ini");
     const std::string second = folder.file("second.ini");
@@ -306,50 +324,72 @@ TEST(FileWriter, DISABLED_ALinkThatLoopsIsRefusedAndStaysALink) {
     EXPECT_TRUE(std::filesystem::is_symlink(first));
 }
 
-// A save of a hard-linked file killed while the new bytes go over the target in place: the file must come
-// back whole (old or new), and the kept old bytes must not be swept away as a killed save's leftovers.
-TEST(FileWriter, DISABLED_AKilledSaveOfAHardLinkedFileLeavesItWhole) {
+// A save of a hard-linked file killed while the new bytes go over the target in place: the next writer into
+// that folder, or of that file, finds the killed save's journal and puts the old bytes back first.
+TEST(FileWriter, AKilledSaveOfAHardLinkedFileLeavesItWhole) {
+    const std::string old(4096, 'o');
+    struct TNextWrite {
+        const char* name;  // the file the next save writes
+        const char* bytes;
+    };
+    for (const TNextWrite next : {TNextWrite{"other.csv", "x"}, TNextWrite{"Config.csv", "newer"}}) {
+        ScratchDir folder;
+        const std::string target = folder.file("Config.csv");
+        writeText(target, old);
+        std::filesystem::create_hard_link(target, folder.file("second.csv"));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Killed half-way through the copy over the target (third write: temporary file, journal, copy).
+            qor::TWriteFault killed{TWriteStep::Write, 3, EIO, false, true};
+            killed.Killed = true;
+            qor::InjectWriteFault(killed);
+            qor::WriteWholeFile(target, std::string(4096, 'n'));
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137);
+        const std::string mixed = readText(target);
+        ASSERT_TRUE(mixed.front() == 'n' && mixed.back() == 'o') << "the kill landed inside the copy";
+        // Later: the killed save's temporary file is old by then, and swept too.
+        const auto later = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            std::filesystem::last_write_time(entry.path(), later);
+        ASSERT_TRUE(qor::WriteWholeFile(folder.file(next.name), next.bytes).ok());
+        const std::string expected = next.name == std::string("Config.csv") ? next.bytes : old;
+        EXPECT_EQ(readText(target), expected) << next.name;
+        EXPECT_EQ(readText(folder.file("second.csv")), expected) << next.name;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_EQ(entry.path().filename().string().rfind(".", 0), std::string::npos)
+                << entry.path().filename() << " left after " << next.name;
+    }
+}
+
+// A copy over a hard-linked file that fails, and whose putting back fails too: the failure names the copy of
+// the old bytes, which no later save puts back over the file.
+TEST(FileWriter, AFailedPuttingBackNamesTheCopyOfTheOldBytes) {
     ScratchDir folder;
     const std::string target = folder.file("Config.csv");
-    constexpr size_t kSize = 64u * 1024 * 1024;
-    writeText(target, std::string(kSize, 'o'));
+    writeText(target, "the old bytes");
     std::filesystem::create_hard_link(target, folder.file("second.csv"));
-    const pid_t child = ::fork();
-    if (child == 0) {
-        qor::WriteWholeFile(target, std::string(kSize, 'n'));
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    // The copy over the target has begun: its first byte is new.
-    const auto firstByteIsNew = [&target] {
-        FILE* file = std::fopen(target.c_str(), "rb");
-        if (file == nullptr) return false;
-        const int first = std::fgetc(file);
-        std::fclose(file);
-        return first == 'n';
-    };
-    ASSERT_TRUE(WaitFor(firstByteIsNew));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    // Later, the next save into that folder (the kept copy is by then old and its process gone).
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        std::filesystem::last_write_time(entry.path(), old);
-    ASSERT_TRUE(qor::WriteWholeFile(folder.file("other.csv"), "x").ok());
-    const std::string now = readText(target);
-    EXPECT_TRUE(now == std::string(kSize, 'o') || now == std::string(kSize, 'n'))
-        << "first byte " << now.front() << ", last byte " << now.back() << ", size " << now.size();
-    bool oldBytesSomewhere = now == std::string(kSize, 'o');
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        if (entry.path().filename().string().rfind(".qor-", 0) == 0) oldBytesSomewhere = true;
-    EXPECT_TRUE(oldBytesSomewhere || now == std::string(kSize, 'n')) << "the old bytes were swept away";
+    qor::InjectWriteFault({TWriteStep::Write, 3, ENOSPC, true, true});
+    const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "the new bytes, longer");
+    qor::InjectWriteFault({});
+    EXPECT_FALSE(outcome.ok());
+    ASSERT_FALSE(outcome.KeptCopy.empty());
+    EXPECT_EQ(std::filesystem::path(outcome.KeptCopy).parent_path(), folder.path());
+    EXPECT_EQ(readText(outcome.KeptCopy), "the old bytes");
+    ASSERT_TRUE(qor::WriteWholeFile(target, "saved later").ok());
+    EXPECT_EQ(readText(target), "saved later");
+    EXPECT_EQ(readText(outcome.KeptCopy), "the old bytes");
 }
 
 // A file the user may write in a folder the user may not (the program's folder of an installation, a shared
 // configuration folder: the file made writable for every operator, the folder not) is saved: the user may
 // write that file, and the settings at exit must not be lost for want of a temporary file beside it. Run as a
 // user other than root (root makes a file in any folder).
-TEST(FileWriter, DISABLED_AWritableFileInAFolderThatTakesNoNewFileIsSaved) {
+TEST(FileWriter, AWritableFileInAFolderThatTakesNoNewFileIsSaved) {
     if (::getuid() == 0) GTEST_SKIP() << "root makes a file in any folder";
     ScratchDir folder;
     const std::string target = folder.file("QORClient.ini");
@@ -357,14 +397,18 @@ TEST(FileWriter, DISABLED_AWritableFileInAFolderThatTakesNoNewFileIsSaved) {
     ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
     const qor::TWriteOutcome outcome = qor::WriteWholeFile(target, "[System]\r\nCurrentlang=2\r\n");
+    // A copy over it that stops half-way is put back from the old bytes held in memory.
+    qor::InjectWriteFault({TWriteStep::Write, 2, EIO, false, true});
+    const qor::TWriteOutcome broken = qor::WriteWholeFile(target, "[System]\r\nCurrentlang=3 and more\r\n");
     ::chmod(folder.path().c_str(), 0755);
     EXPECT_TRUE(outcome.ok()) << "step " << static_cast<int>(outcome.Step) << ", errno " << outcome.Error;
+    EXPECT_FALSE(broken.ok());
     EXPECT_EQ(readText(target), "[System]\r\nCurrentlang=2\r\n");
 }
 
 // A file made writable for everyone (the settings or a configuration that every operator saves) stays so after
 // a save, whatever the saver's umask: its mode carries over like any other.
-TEST(FileWriter, DISABLED_AFileWritableForEveryoneStaysSoAfterASave) {
+TEST(FileWriter, AFileWritableForEveryoneStaysSoAfterASave) {
     ScratchDir folder;
     const std::string target = folder.file("QORClient.ini");
     writeText(target, "old");
