@@ -5,6 +5,7 @@
 
 #include "formula/LogicalsTestSupport.h"
 #include "formula/editor/LogicalDefFields.h"
+#include "model/FormatNumber.h"
 #include "model/SafeParse.h"
 
 namespace qortest::formula {
@@ -105,6 +106,25 @@ TEST_F(LogicalDefFields, SaveWritesNormalisedValuesAndReloads) {
     EXPECT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Refused);
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_NE(boxes_.boxes[0].find("Please input the logic signal name!"), std::string::npos);
+}
+
+// The decimals a logical's field takes are the decimals its readouts show it with (they show at most 8): a
+// count saved that the readouts cannot show is refused, not kept to mean another.
+TEST_F(LogicalDefFields, DISABLED_ADecimalCountTakenIsTheCountItsReadoutsShow) {
+    qor::CurrentLang = 0;
+    for (const char* typed : {"4", "8", "9", "10"}) {
+        if (qor::LogicalFieldRefuses(&TLogicalDefFields::Dec, typed)) continue;  // refused: sound
+        TLogicalDefFields fields;
+        fields.Name = std::string("Dec") + typed;
+        fields.Expr = "[1:2]";
+        fields.Dec = typed;
+        ASSERT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved) << typed;
+        const qor::TLogical& saved = qor::LogicalSignals[qor::LogicalSignalCount];
+        const std::string shown = qor::FormatByMagnitude(0.5f, 1e12f, static_cast<uint8_t>(saved.Dec));
+        const size_t point = shown.find('.');
+        const size_t decimals = point == std::string::npos ? 0 : shown.size() - point - 1;
+        EXPECT_EQ(decimals, std::stoul(typed)) << "taken " << typed << ", shown " << shown;
+    }
 }
 
 // Every number field refuses, by its name and range, what Logicals.ini would keep as another value
