@@ -25,6 +25,21 @@ protected:
     }
 };
 
+// A setting the fields accepted is shown again as the value held, and the mask caption names that value:
+// the window does not show 0.00 Hz for a mask of 0.005 Hz, nor 2 s for a span of 1.5 s.
+TEST_F(FftDialogsTest, DISABLED_ASettingTakenIsShownAgainAsHeld) {
+    const struct {
+        float Span, Mask;
+    } cases[] = {{1.5f, 0.005f}, {600, 0.125f}, {37.25f, 1e-4f}};
+    for (const auto& c : cases) {
+        const std::string caption = FftSetupApply(c.Span, c.Mask);
+        const TFftSetupTexts texts = FftSetupShowTexts();
+        EXPECT_FLOAT_EQ(std::stof(texts.Edit1), c.Span) << texts.Edit1;
+        EXPECT_FLOAT_EQ(std::stof(texts.Edit2), c.Mask) << texts.Edit2;
+        EXPECT_NE(caption.find(texts.Edit2 + "Hz"), std::string::npos) << caption;
+    }
+}
+
 TEST_F(FftDialogsTest, SettingsTextsSpinsAndApply) {
     const struct {
         float Span;
