@@ -87,6 +87,8 @@ TEST_F(LogicalDefFields, SaveWritesNormalisedValuesAndReloads) {
     fields.Area = "";
     fields.JPort = "7";
     fields.TBase = "10";
+    fields.Len = "-0";
+    fields.Dec = " +3";
     EXPECT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved);
     EXPECT_EQ(fields.HH, "0.000");
     EXPECT_EQ(fields.HI, "1.500");
@@ -94,6 +96,8 @@ TEST_F(LogicalDefFields, SaveWritesNormalisedValuesAndReloads) {
     const std::string text = logicalsText();
     EXPECT_NE(text.find("[Speed(2)]"), std::string::npos) << text;
     EXPECT_NE(text.find("Area=0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Len=0\r\n"), std::string::npos) << "a whole number is kept in its plain form";
+    EXPECT_NE(text.find("Dec=3\r\n"), std::string::npos);
     EXPECT_NE(text.find("jOp=>\r\n"), std::string::npos) << "no item chosen writes \">\"";
     EXPECT_NE(text.find("Alarm=0:No\r\n"), std::string::npos);
     ASSERT_EQ(qor::LogicalSignalCount, 1);
@@ -110,7 +114,7 @@ TEST_F(LogicalDefFields, SaveWritesNormalisedValuesAndReloads) {
 
 // The decimals a logical's field takes are the decimals its readouts show it with (they show at most 8): a
 // count saved that the readouts cannot show is refused, not kept to mean another.
-TEST_F(LogicalDefFields, DISABLED_ADecimalCountTakenIsTheCountItsReadoutsShow) {
+TEST_F(LogicalDefFields, ADecimalCountTakenIsTheCountItsReadoutsShow) {
     qor::CurrentLang = 0;
     for (const char* typed : {"4", "8", "9", "10"}) {
         if (qor::LogicalFieldRefuses(&TLogicalDefFields::Dec, typed)) continue;  // refused: sound
