@@ -27,6 +27,7 @@
 #include "model/CurveModel.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/DialogKeys.h"
@@ -105,12 +106,17 @@ float keptFrequency(const std::string& text, const std::string& shown, float hel
     return LeftAsShown(text, shown) ? held : typedFrequency(text);
 }
 
+// The mask as the fields and the caption show it: two decimals, or as many as the value held needs.
+std::string maskText() {
+    return SingleFixedText(FftMaskFrequency, 2);
+}
+
 }  // namespace
 
 // ---- FFT settings ----
 
 TFftSetupTexts FftSetupShowTexts() {
-    TFftSetupTexts texts{format("%.0f", FftMaxComputingTime), format("%.2f", FftMaskFrequency)};
+    TFftSetupTexts texts{SingleFixedText(FftMaxComputingTime, 0), maskText()};
     if (SafeStrToFloat(texts.Edit1) > kMaxSpanSeconds) texts.Edit1 = "600";
     if (!(SafeStrToFloat(texts.Edit1) >= 1)) texts.Edit1 = "1";
     return texts;
@@ -131,7 +137,7 @@ std::string FftSetupSpinMask(const std::string& text, bool up) {
 }
 
 std::string FftMaskCaption() {
-    return LangTextAt(458) + format(" %.2fHz ", FftMaskFrequency) + LangTextAt(459);
+    return LangTextAt(458) + " " + maskText() + "Hz " + LangTextAt(459);
 }
 
 std::string FftSetupApply(float span, float mask) {
@@ -177,7 +183,7 @@ std::string ApplyFftFilter(int area, int item, const std::string& edit1, const s
     } else {
         const float f1 = keptFrequency(edit1, shown1, FftLowFrequency(s));
         const float f2 = keptFrequency(edit2, shown2, FftHighFrequency(s));
-        if (f1 > f2) return LangTextAt(1256);
+        if (std::string refusal = FftBandRefusal(f1, f2); !refusal.empty()) return refusal;
         FftLowFrequency(s) = f1;
         FftHighFrequency(s) = f2;
         ClearAreaTransforms(area);
@@ -306,7 +312,14 @@ TFormFFTstyle::TFormFFTstyle(QWidget* owner) : QDialog(owner) {
     cancel_ = button(this, "BitBtn2", "&Cancel");
     SetDefaultButton(ok_);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        if (numbers_.accepted(this)) accept();
+        if (!numbers_.accepted(this)) return;
+        const std::string refusal = FftViewRefusal(SelectedArea, StyleItem(), Edit1->text().toStdString(),
+                                                   Edit2->text().toStdString());
+        if (!refusal.empty()) {
+            ShowSystemInformation(this, toQString(refusal, CurrentLang, UiCharset));
+            return;
+        }
+        accept();
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     numbers_.add(Edit1, SingleRule(0, FLT_MAX));

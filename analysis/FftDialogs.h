@@ -26,7 +26,8 @@ struct TFftSetupTexts {
     std::string Edit1;  // seconds
     std::string Edit2;  // Hz
 };
-// The texts shown: the span cut into 1..600 (as the text shows it), the mask with two decimals.
+// The texts shown: the span cut into 1..600 in whole seconds, the mask with two decimals; either with as
+// many decimals as the value held needs to be shown as itself (a span of 1.5 s, a mask of 0.005 Hz).
 TFftSetupTexts FftSetupShowTexts();
 // The spin buttons: the span steps by 1 inside 1..600, the mask by 0.05 above 0.05.
 std::string FftSetupSpinSpan(const std::string& text, bool up);
@@ -42,7 +43,7 @@ std::string FftMaskCaption();
 // for the area; item and texts stay as they are when the area has no filter.
 void FftFilterPrefill(int area, int& item, std::string& edit1, std::string& edit2);
 // Confirm: empty on success (the area is switched to the filter, recomputed and redrawn); else the message
-// of a band whose f1 is above f2, with the area's spectrum views switched off and nothing else changed.
+// of a band whose f1 is not below f2, with the area's spectrum views switched off and nothing else changed.
 std::string ApplyFftFilter(int area, int item, const std::string& edit1, const std::string& edit2);
 
 class TForm2 : public QDialog {

@@ -13,6 +13,7 @@
 #include "model/CurveModel.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 
@@ -36,7 +37,37 @@ std::string fftStyleFrequencyText(float hz) {
     return text;
 }
 
+constexpr int kBandRefusedText = 1256;  // "f2 should be more than f1"
+
+struct TFftViewBand {
+    float F1 = 0, F2 = 0;
+};
+
+// The two frequencies the style dialog's fields stand for: a field left as it showed a frequency of the
+// area keeps the frequency held; a negative one counts by its size.
+TFftViewBand fftViewBand(int area, const std::string& f1Text, const std::string& f2Text) {
+    std::string shown1, shown2;
+    if (FftStylePrefill(area, shown1, shown2) == 0) shown1 = shown2 = {};
+    const TAreaSettings& s = AreaSettings[area];
+    return {std::fabs(static_cast<float>(KeptNumber(f1Text, shown1, FftLowFrequency(s), SingleRule()))),
+            std::fabs(static_cast<float>(KeptNumber(f2Text, shown2, FftHighFrequency(s), SingleRule())))};
+}
+
+bool bandStyle(int styleItem) {
+    return styleItem == 3 || styleItem == 4;
+}
+
 }  // namespace
+
+std::string FftBandRefusal(float f1, float f2) {
+    return f1 < f2 ? std::string() : LangTextAt(kBandRefusedText);
+}
+
+std::string FftViewRefusal(int area, int styleItem, const std::string& f1Text, const std::string& f2Text) {
+    if (!selected(area) || !bandStyle(styleItem)) return {};
+    const TFftViewBand band = fftViewBand(area, f1Text, f2Text);
+    return FftBandRefusal(band.F1, band.F2);
+}
 
 void SetAllAreasMode(TAllAreaMode mode) {
     for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) {
@@ -126,13 +157,9 @@ int FftStylePrefill(int area, std::string& f1Text, std::string& f2Text) {
 
 void ApplyFftView(int area, TFftView view, int styleItem, const std::string& f1Text,
                   const std::string& f2Text) {
-    if (!selected(area)) return;
-    // The fields show the frequencies held only where the area shows a spectrum view with a filter.
-    std::string shown1, shown2;
-    if (FftStylePrefill(area, shown1, shown2) == 0) shown1 = shown2 = {};
+    if (!selected(area) || !FftViewRefusal(area, styleItem, f1Text, f2Text).empty()) return;
+    TFftViewBand band = fftViewBand(area, f1Text, f2Text);
     TAreaSettings& s = AreaSettings[area];
-    const float held1 = FftLowFrequency(s);
-    const float held2 = FftHighFrequency(s);
     ClearAreaTransforms(area);
     switch (view) {
         case TFftView::Amplitude:
@@ -151,11 +178,10 @@ void ApplyFftView(int area, TFftView view, int styleItem, const std::string& f1T
     s.FftHighPass = styleItem == 2;
     s.FftBandPass = styleItem == 3;
     s.FftBandStop = styleItem == 4;
-    float f1 = std::fabs(static_cast<float>(KeptNumber(f1Text, shown1, held1, SingleRule())));
-    float f2 = std::fabs(static_cast<float>(KeptNumber(f2Text, shown2, held2, SingleRule())));
-    if (f1 > f2) std::swap(f1, f2);
-    FftLowFrequency(s) = f1;
-    FftHighFrequency(s) = f2;
+    // A band is refused unless f1 is below f2; the low and high pass keep the two in order.
+    if (band.F1 > band.F2) std::swap(band.F1, band.F2);
+    FftLowFrequency(s) = band.F1;
+    FftHighFrequency(s) = band.F2;
     ComputeAreaTransforms(area);
     redraw(area);
 }

@@ -16,6 +16,7 @@
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/Systems.h"
 
 namespace qor {
@@ -90,8 +91,8 @@ bool CheckAreaMaxMin(std::string& maxText, std::string& minText) {
 }
 
 TTimeBaseTexts TimeBaseDialogTexts() {
-    return {FormatDialogNumber("%.3f", TimeBase), FormatDialogNumber("%.3f", BasePeriodMs),
-            FormatDialogNumber("%.3f", CsvTimeBase)};
+    // Three decimals, or as many as a value held needs to be shown as itself (0.0015 not as 0.002).
+    return {SingleFixedText(TimeBase, 3), SingleFixedText(BasePeriodMs, 3), SingleFixedText(CsvTimeBase, 3)};
 }
 
 std::string TimeBaseSpinText(const std::string& text, int direction) {

@@ -22,7 +22,8 @@ constexpr int kTooLongMessageKey = 868;  // Label: an expression or value longer
 
 constexpr double kMaxTBaseMs = 86400000;      // a day between two samples
 constexpr double kMaxLogicalArea = 32;         // the areas of the panel
-constexpr double kMaxLogicalDecimals = 10;
+// The readouts show a value with at most 8 decimals: a larger count would be taken and shown as 8.
+constexpr double kMaxLogicalDecimals = 8;
 // A strip's head and tail, cut off before it is measured: at most a day of rolling, or the longest coil.
 constexpr double kMaxStripEndSeconds = 86400;
 constexpr double kMaxStripEndMetres = 100000;
@@ -38,6 +39,11 @@ std::string IntegerOf(const std::string& text) {
     double value = 0;
     StrictStrToDouble(TrimText(text), value);
     return std::to_string(static_cast<long long>(value));
+}
+
+// A whole-number field as Logicals.ini keeps it ("-0" as 0, "+5" as 5); an empty field stays empty.
+std::string WholeOrEmptyOf(const std::string& text) {
+    return TrimText(text).empty() ? std::string() : IntegerOf(text);
 }
 
 // Everything after the line's first ":", trimmed.
@@ -219,7 +225,7 @@ TLogicalIniValues FieldsToIniValues(const TLogicalDefFields& f) {
             TrimText(f.Note),
             TrimText(f.Unit),
             TrimText(f.Style),
-            TrimText(f.Len),
+            WholeOrEmptyOf(f.Len),
             TrimText(f.Group),
             TrimText(f.GFlag),
             Fixed3Of(f.TBase),
@@ -247,8 +253,8 @@ TLogicalIniValues FieldsToIniValues(const TLogicalDefFields& f) {
             Fixed3Of(f.TailS),
             Fixed3Of(f.HeadM),
             Fixed3Of(f.TailM),
-            TrimText(f.Dec),
-            TrimText(f.DataFileNo)};
+            WholeOrEmptyOf(f.Dec),
+            WholeOrEmptyOf(f.DataFileNo)};
 }
 
 TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, int32_t* loaded,

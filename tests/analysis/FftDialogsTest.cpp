@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "curves/commands/GraphModeCommands.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
@@ -24,6 +25,21 @@ protected:
         ResetAreaTransforms();
     }
 };
+
+// A setting the fields accepted is shown again as the value held, and the mask caption names that value:
+// the window does not show 0.00 Hz for a mask of 0.005 Hz, nor 2 s for a span of 1.5 s.
+TEST_F(FftDialogsTest, ASettingTakenIsShownAgainAsHeld) {
+    const struct {
+        float Span, Mask;
+    } cases[] = {{1.5f, 0.005f}, {600, 0.125f}, {37.25f, 1e-4f}};
+    for (const auto& c : cases) {
+        const std::string caption = FftSetupApply(c.Span, c.Mask);
+        const TFftSetupTexts texts = FftSetupShowTexts();
+        EXPECT_FLOAT_EQ(std::stof(texts.Edit1), c.Span) << texts.Edit1;
+        EXPECT_FLOAT_EQ(std::stof(texts.Edit2), c.Mask) << texts.Edit2;
+        EXPECT_NE(caption.find(texts.Edit2 + "Hz"), std::string::npos) << caption;
+    }
+}
 
 TEST_F(FftDialogsTest, SettingsTextsSpinsAndApply) {
     const struct {
@@ -57,6 +73,9 @@ TEST_F(FftDialogsTest, FilterConfirmRefusesAnInvertedBand) {
     EXPECT_EQ(ApplyFftFilter(1, 2, "7", "5"), "The frequency is error !\r\rf2 should be more than f1.");
     EXPECT_EQ(AreaSettings[1].FftAmplitude, 0) << "the spectrum view is switched off all the same";
     EXPECT_EQ(AreaSettings[1].FftBandPass, 0);
+    for (const int item : {2, 3})
+        EXPECT_EQ(ApplyFftFilter(1, item, "100", "100"), FftBandRefusal(100, 100)) << "an empty band, " << item;
+    EXPECT_EQ(AreaSettings[1].FftBandPass + AreaSettings[1].FftBandStop, 0);
 
     EXPECT_EQ(ApplyFftFilter(1, 3, "-2", "5"), "");
     EXPECT_FLOAT_EQ(AreaSettings[1].AlignLevel, 2);

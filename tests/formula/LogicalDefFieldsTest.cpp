@@ -5,6 +5,7 @@
 
 #include "formula/LogicalsTestSupport.h"
 #include "formula/editor/LogicalDefFields.h"
+#include "model/FormatNumber.h"
 #include "model/SafeParse.h"
 
 namespace qortest::formula {
@@ -86,6 +87,8 @@ TEST_F(LogicalDefFields, SaveWritesNormalisedValuesAndReloads) {
     fields.Area = "";
     fields.JPort = "7";
     fields.TBase = "10";
+    fields.Len = "-0";
+    fields.Dec = " +3";
     EXPECT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved);
     EXPECT_EQ(fields.HH, "0.000");
     EXPECT_EQ(fields.HI, "1.500");
@@ -93,6 +96,8 @@ TEST_F(LogicalDefFields, SaveWritesNormalisedValuesAndReloads) {
     const std::string text = logicalsText();
     EXPECT_NE(text.find("[Speed(2)]"), std::string::npos) << text;
     EXPECT_NE(text.find("Area=0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Len=0\r\n"), std::string::npos) << "a whole number is kept in its plain form";
+    EXPECT_NE(text.find("Dec=3\r\n"), std::string::npos);
     EXPECT_NE(text.find("jOp=>\r\n"), std::string::npos) << "no item chosen writes \">\"";
     EXPECT_NE(text.find("Alarm=0:No\r\n"), std::string::npos);
     ASSERT_EQ(qor::LogicalSignalCount, 1);
@@ -105,6 +110,25 @@ TEST_F(LogicalDefFields, SaveWritesNormalisedValuesAndReloads) {
     EXPECT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Refused);
     ASSERT_EQ(boxes_.boxes.size(), 1u);
     EXPECT_NE(boxes_.boxes[0].find("Please input the logic signal name!"), std::string::npos);
+}
+
+// The decimals a logical's field takes are the decimals its readouts show it with (they show at most 8): a
+// count saved that the readouts cannot show is refused, not kept to mean another.
+TEST_F(LogicalDefFields, ADecimalCountTakenIsTheCountItsReadoutsShow) {
+    qor::CurrentLang = 0;
+    for (const char* typed : {"4", "8", "9", "10"}) {
+        if (qor::LogicalFieldRefuses(&TLogicalDefFields::Dec, typed)) continue;  // refused: sound
+        TLogicalDefFields fields;
+        fields.Name = std::string("Dec") + typed;
+        fields.Expr = "[1:2]";
+        fields.Dec = typed;
+        ASSERT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved) << typed;
+        const qor::TLogical& saved = qor::LogicalSignals[qor::LogicalSignalCount];
+        const std::string shown = qor::FormatByMagnitude(0.5f, 1e12f, static_cast<uint8_t>(saved.Dec));
+        const size_t point = shown.find('.');
+        const size_t decimals = point == std::string::npos ? 0 : shown.size() - point - 1;
+        EXPECT_EQ(decimals, std::stoul(typed)) << "taken " << typed << ", shown " << shown;
+    }
 }
 
 // Every number field refuses, by its name and range, what Logicals.ini would keep as another value

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,27 @@ TEST_F(GraphModeCommandsTest, AllAreaModesClearOtherModesAndForceTheAlignConditi
     EXPECT_EQ(AreaSettings[1].XYView, 1);
 }
 
-TEST_F(GraphModeCommandsTest, FftViewTakesTheStyleAndOrdersTheFrequencies) {
+TEST_F(GraphModeCommandsTest, FftViewTakesTheStyleAndRefusesAnInvertedOrEmptyBand) {
     const int slot = addTestCurve(1, numberCurve(std::vector<float>(600, 1)).period(100));
-    ApplyFftView(1, TFftView::Amplitude, 3, "1000", "-1");
     const TAreaSettings& s = AreaSettings[1];
+    // A band pass or band stop whose f1 is not below f2 is refused with the reason and changes nothing;
+    // the low and high pass take either order.
+    const struct {
+        int Item;
+        const char *F1, *F2;
+    } bands[] = {{3, "1000", "-1"}, {3, "100", "100"}, {4, "5", "-5"}, {4, "0", "0"},
+                 {1, "1000", "1"},   {2, "7", "7"},      {3, "-1", "1000"}};
+    for (const auto& band : bands) {
+        const bool refused = band.Item >= 3 && std::fabs(std::stof(band.F1)) >= std::fabs(std::stof(band.F2));
+        EXPECT_EQ(FftViewRefusal(1, band.Item, band.F1, band.F2),
+                  refused ? "The frequency is error !\r\rf2 should be more than f1." : "")
+            << band.F1 << " " << band.F2;
+        ClearAreaTransforms(1);
+        ApplyFftView(1, TFftView::Amplitude, band.Item, band.F1, band.F2);
+        EXPECT_EQ(s.FftAmplitude, refused ? 0 : 1) << band.F1 << " " << band.F2;
+    }
+    ClearAreaTransforms(1);
+    ApplyFftView(1, TFftView::Amplitude, 3, "-1", "1000");
     EXPECT_EQ(s.FftAmplitude, 1);
     EXPECT_EQ(s.FftBandPass, 1);
     EXPECT_EQ(s.FftLowPass + s.FftHighPass + s.FftBandStop, 0);

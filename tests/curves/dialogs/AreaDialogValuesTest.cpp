@@ -71,6 +71,26 @@ TEST_F(AreaDialogValuesTest, ATimeBaseTheRuleAcceptsIsAppliedAsTyped) {
     }
 }
 
+// A value the dialog took is shown again as itself when the dialog reopens: three decimals where they
+// hold it, else as many as it needs (a CSV time base of 0.0015 ms is not shown as 0.002).
+TEST_F(AreaDialogValuesTest, ATimeBaseTakenIsShownAgainAsTyped) {
+    addTestCurve(1, numberCurve(std::vector<float>(100, 1.0f)).period(1));
+    std::string TTimeBaseTexts::* const csv = &TTimeBaseTexts::CsvTimeBase;
+    std::string TTimeBaseTexts::* const period = &TTimeBaseTexts::BasePeriod;
+    const struct {
+        std::string TTimeBaseTexts::*Field;
+        const char* Typed;
+        const char* Shown;
+    } cases[] = {{csv, "0.0015", "0.0015"}, {csv, "12.5", "12.500"},      {csv, "86400000", "86400000.000"},
+                 {csv, "0.001", "0.001"},   {period, "0.0625", "0.0625"}, {period, "2", "2.000"}};
+    for (const auto& c : cases) {
+        TTimeBaseTexts typed = TimeBaseDialogTexts();
+        typed.*c.Field = c.Typed;
+        ApplyTimeBaseTexts(typed);
+        EXPECT_EQ(TimeBaseDialogTexts().*c.Field, c.Shown) << c.Typed;
+    }
+}
+
 TEST_F(AreaDialogValuesTest, ANewBasePeriodStretchesTheDataAndTheViewAboutTheDataBegin) {
     const int slot = addTestCurve(1, numberCurve(std::vector<float>(100, 1.0f)).period(1));
     Connections.assign(3, TConnection{});

@@ -11,6 +11,7 @@
 #include "mimic/ElementPainter.h"
 #include "mimic/MimicTestSupport.h"
 #include "mimic/editor/PropertyFields.h"
+#include "model/FormatNumber.h"
 
 namespace qor {
 namespace {
@@ -49,6 +50,19 @@ TEST(PropertyFields, NumbersTheFieldCannotHoldAreRefused) {
     for (const char* typed : {"1e40", "nan", "inf", "1e-50", "x"}) {
         EXPECT_FALSE(ApplyPropertyField(*box, ValueField(0), typed)) << typed;
         EXPECT_EQ(box->Values[0], 2.5f) << typed;
+    }
+}
+
+// A field's decimals taken by the editor are the decimals its value is shown with: a count the display
+// cannot show (it shows 8 decimals for 8..127 and none from 128 on) is refused, not stored to mean another.
+TEST(PropertyFields, DISABLED_ADecimalCountTakenIsTheCountShown) {
+    auto e = Element(MimicKind::EditA);
+    for (const char* typed : {"0", "3", "7", "8", "9", "10", "127", "128", "255"}) {
+        if (!ApplyPropertyField(*e, PropertyField::Dec, typed)) continue;  // refused: sound
+        const std::string shown = FormatSingleByMagnitude(0.5f, 1e12f, e->Bound.dec);
+        const size_t point = shown.find('.');
+        const size_t decimals = point == std::string::npos ? 0 : shown.size() - point - 1;
+        EXPECT_EQ(decimals, std::stoul(typed)) << "taken " << typed << ", shown " << shown;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <cmath>
 #include <set>
 
@@ -327,6 +328,33 @@ TEST(ScreenSaving, SaveAndSaveAsFromTheMenu) {
     QApplication::sendEvent(&form, &escape);
     EXPECT_TRUE(qortest::WaitFor([&] { return !form.isVisible(); }));
     EXPECT_FALSE(form.running());
+}
+
+// A screen whose edits are not saved is not replaced by another screen file without a question: the move
+// below would otherwise be lost without a word.
+TEST(ScreenSaving, DISABLED_OpeningAnotherScreenOverUnsavedEditsAsksFirst) {
+    qortest::ScratchDir scratch;
+    const std::string first = scratch.file("first.dmc"), second = scratch.file("second.dmc");
+    qortest::writeText(first, "[Number]\nLabelA=1\n[LabelA0]\nLeft=20\n");
+    qortest::writeText(second, "[Number]\nLabelA=1\n[LabelA0]\nLeft=300\n");
+    TDigitalMetersForm form;
+    ASSERT_TRUE(form.digitalMetersOpen(first));
+    form.moveElements(-5, 0);  // an edit, not saved
+    ASSERT_EQ(form.model().list(MimicKind::LabelA)[0]->Left, 15);
+    bool asked = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (question == nullptr || question == &form) return;
+        asked = true;
+        question->reject();
+    });
+    watch.start();
+    form.digitalMetersOpen(second);
+    watch.stop();
+    EXPECT_TRUE(asked) << "the unsaved edit was replaced without a question; Left is now "
+                       << form.model().list(MimicKind::LabelA)[0]->Left;
 }
 
 }  // namespace
