@@ -16,6 +16,7 @@
 
 #include "app/LoadProgressView.h"
 #include "app/MainWindow.h"
+#include "app/shell/DataTransaction.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/LoadProgress.h"
@@ -231,7 +232,9 @@ void TLoadInputGate::runHeld() {
 }
 
 void TLoadInputGate::askToCloseDuringLoad() {
-    if (closeWaits_) {
+    // During a job nobody watches the screen, and a question there would be answered for the user: the
+    // close waits for the job (a load of one of its steps too), and the window closes once it is over.
+    if (DataTransactionOpen()) {
         if (closeHeld_ || Form1 == nullptr) return;
         closeHeld_ = true;
         hold([this, window = QPointer<QWidget>(Form1)] {

@@ -5,7 +5,8 @@
 // answered: every command the user gives meanwhile, whatever its road - an item picked from a menu, a click
 // on a tool button or any other button, a shortcut, a key press (the window's key map then takes it as
 // usual). Closing the main window asks whether to cancel the load and close; Yes cancels the load and the
-// window closes once it has stopped. Escape cancels the load, as the cancel button does, and is not held.
+// window closes once it has stopped. While a report job runs nobody is asked: the close waits for the job
+// and the window closes once it is over. Escape cancels the load, as the cancel button does, and is not held.
 // Every other input (presses on the panel or the tree, the wheel, drags, pop-ups) is refused, so that nothing
 // starts another load or changes the curves under the one running; a refused press, wheel turn or pop-up is
 // told on screen by the load's progress (a desktop without a bell never gives the beep).
@@ -40,10 +41,6 @@ public:
     // Commands held and not yet run.
     size_t heldCount() const { return held_.size(); }
 
-    // A gate of a job that nobody watches: closing the main window asks nothing (nobody would answer) and
-    // closes it once the job is over.
-    void setCloseWaits(bool waits) { closeWaits_ = waits; }
-
     // The modal window in front when the load began (null: none): the load was started from it, so it is
     // no box of the load's, and its input is held or refused as the main window's.
     void setWindowOfLoad(QWidget* window) { windowOfLoad_ = window; }
@@ -60,7 +57,6 @@ private:
     QPointer<QWidget> modalWhenHeld_;  // the box in front when the first of them was held
     QPointer<QWidget> windowOfLoad_;
     bool asking_ = false;
-    bool closeWaits_ = false;
     bool closeHeld_ = false;
 };
 

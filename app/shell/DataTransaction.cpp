@@ -104,7 +104,6 @@ bool OpenDataTransaction(QMainWindow& window, const QString& name) {
     // One gate per window, kept: the commands it holds run from it after the transaction.
     if (running.Gate == nullptr || running.Gate->parent() != &window)
         running.Gate = new TLoadInputGate(nullptr, &window);
-    running.Gate->setCloseWaits(true);
     QCoreApplication::instance()->installEventFilter(running.Gate);
     ShowReportJobRunning(window, name);
     return true;

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 
+#include "app/shell/DataTransaction.h"
 #include "curves/DataReaders.h"
 #include "curves/PanelState.h"
+#include "datasources/CoordinationFlags.h"
+#include "datasources/OpenedDataFiles.h"
 #include "model/LogWriter.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -33,12 +36,28 @@ QString& runningLine() {
     return line;
 }
 
-// What unattended work met and could not show in a box, kept by the window until the user clicks it away;
-// empty when none.
+// What unattended work met and could not show in a box, kept by the window until the user clicks it away
+// or the content it was told about is replaced; empty when none.
 constexpr const char* kToldProperty = "unattendedTold";
+constexpr const char* kToldContentProperty = "unattendedToldContent";
 
-QString toldLine(const QObject& window) {
-    return window.property(kToldProperty).toString();
+// What the window shows, as far as a told line speaks of it: the opened files and whether it follows the
+// plant.
+QString shownContent() {
+    QString content = MonitoringOn ? QStringLiteral("online") : QStringLiteral("offline");
+    for (int32_t row = 0; row < OpenedDataFileCount && row < static_cast<int32_t>(OpenedDataFiles.size()); ++row)
+        content += '\n' + QString::fromStdString(OpenedDataFiles[static_cast<size_t>(row)].FileName);
+    return content;
+}
+
+// The told line while it still speaks of what the window shows; a line about content since replaced goes.
+// While a job runs the window shows the job's content, not the user's: the line is kept for afterwards.
+QString toldLine(QObject& window) {
+    const QString told = window.property(kToldProperty).toString();
+    if (told.isEmpty() || DataTransactionOpen()) return told;
+    if (window.property(kToldContentProperty).toString() == shownContent()) return told;
+    window.setProperty(kToldProperty, QString());
+    return {};
 }
 
 // A click on the line of what was told takes it away.
@@ -63,12 +82,20 @@ QLabel* notice(const QMainWindow& window) {
     return window.findChild<QLabel*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly);
 }
 
-// Centred over the top of the curve frame, as wide as its text where the frame allows.
-void place(QMainWindow& window, QLabel& line) {
+// Centred over the top of the curve frame, as wide as its text where the frame allows; a text wider than
+// the frame ends in an ellipsis and shows whole as the line's tool tip.
+void place(QMainWindow& window, QLabel& line, const QString& text) {
     const QWidget* centre = window.centralWidget();
     const QRect frame = centre != nullptr ? centre->geometry() : window.rect();
+    line.setText(text);
     const QSize wanted = line.sizeHint();
-    const int width = std::min(wanted.width(), std::max(frame.width() - 2 * kNoticeMargin, 0));
+    const int room = std::max(frame.width() - 2 * kNoticeMargin, 0);
+    const int width = std::min(wanted.width(), room);
+    if (wanted.width() > room) {
+        const int textRoom = std::max(room - (wanted.width() - line.fontMetrics().horizontalAdvance(text)), 0);
+        line.setText(line.fontMetrics().elidedText(text, Qt::ElideRight, textRoom));
+    }
+    line.setToolTip(text);
     line.setGeometry(frame.left() + (frame.width() - width) / 2, frame.top() + kNoticeMargin, width,
                      wanted.height());
     line.raise();
@@ -108,10 +135,9 @@ void showLine(QMainWindow& window, const QString& shown) {
         line->setMargin(4);
         line->installEventFilter(new TToldLineDismiss(line));
     }
-    if (line->isHidden() || line->text() != text)
+    if (line->isHidden() || line->toolTip() != text)
         WriteLogLine(true, kWaitLogTag, kWaitLogCode, fromQString(text, CurrentLang, UiCharset));
-    line->setText(text);
-    place(window, *line);
+    place(window, *line, text);
     line->show();
 }
 
@@ -132,7 +158,11 @@ void ShowReportJobRunning(QMainWindow& window, const QString& jobName, bool moni
 }
 
 void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>& texts) {
-    if (texts.empty()) return;
+    // Nothing new to tell: a line told before stays only while it speaks of what the window still shows.
+    if (texts.empty()) {
+        if (!window.property(kToldProperty).toString().isEmpty()) showLine(window, runningLine());
+        return;
+    }
     std::string told;
     for (const std::string& text : texts) told += (told.empty() ? "" : kLogLineBreak) + text;
     // One line, its breaks shown as the log shows them.
@@ -142,6 +172,7 @@ void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>&
                      end == std::string::npos ? "" : kLogLineBreak);
     }
     window.setProperty(kToldProperty, toQString(told, CurrentLang, UiCharset));
+    window.setProperty(kToldContentProperty, shownContent());
     showLine(window, runningLine());
 }
 

@@ -152,7 +152,7 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     // The main window says what the job waits for.
     const QLabel* notice = qor::ReportJobWaitNotice(*window_);
     ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->text().endsWith(report->windowTitle())) << notice->text().toStdString();
+    EXPECT_TRUE(notice->toolTip().endsWith(report->windowTitle())) << notice->toolTip().toStdString();
 
     report->hide();
     EXPECT_TRUE(WaitFor([&] { return done.load(); }));

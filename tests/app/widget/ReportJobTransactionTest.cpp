@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +36,7 @@
 #include "UserStateWalk.h"
 #include "app/AnalysisMenus.h"
 #include "app/DataFileOpening.h"
+#include "app/LoadProgressView.h"
 #include "app/OnlineEndpoints.h"
 #include "app/SimulationDataFile.h"
 #include "app/shell/DataTransaction.h"
@@ -332,7 +334,7 @@ TEST_F(ReportJobTransaction, AJobWaitsWhileAPlugInRunsAndMonitoringComesBackAfte
     bool toldMonitoringOff = false;
     WaitFor([&] {
         if (const QLabel* notice = qor::ReportJobWaitNotice(*window_))
-            toldMonitoringOff = toldMonitoringOff || notice->text().contains(QLatin1String("monitoring"));
+            toldMonitoringOff = toldMonitoringOff || notice->toolTip().contains(QLatin1String("monitoring"));
         return job->Done.load();
     });
     job->Thread.join();
@@ -443,11 +445,47 @@ TEST_F(ReportJobTransaction, AnOutsideOpeningDuringMonitoringSwitchesItOffAndTel
     EXPECT_TRUE(boxes_.boxes.empty());
     QLabel* notice = qor::ReportJobWaitNotice(*window_);
     ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->text().contains(QLatin1String("cuthalf.dat"))) << notice->text().toStdString();
+    EXPECT_TRUE(notice->toolTip().contains(QLatin1String("cuthalf.dat"))) << notice->toolTip().toStdString();
     QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), notice->mapToGlobal(QPointF(2, 2)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(notice, &click);
     EXPECT_EQ(qor::ReportJobWaitNotice(*window_), nullptr);
+}
+
+TEST_F(ReportJobTransaction, ANoticeLastsAsLongAsTheContentItSpeaksOfAndShowsItsWholeText) {
+    fs::copy_file(jobFile(), data_ / "cuthalf.dat");
+    fs::resize_file(data_ / "cuthalf.dat", fs::file_size(jobFile()) / 2);
+    const auto openFromOutside = [this](const fs::path& file) {
+        qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, file.string()}, *target_);
+        WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
+    };
+    const auto told = [this] {
+        const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+        return notice != nullptr ? notice->toolTip() : QString();
+    };
+    openFromOutside(data_ / "cuthalf.dat");
+    ASSERT_TRUE(told().contains(QLatin1String("cuthalf.dat"))) << told().toStdString();
+    // A job over the file the notice speaks of keeps the notice for the user's view after it.
+    std::string faults;
+    EXPECT_EQ(runJob(interfered(TWhen{}, [] {}, faults)).Written, 1);
+    EXPECT_TRUE(told().contains(QLatin1String("cuthalf.dat"))) << "lost by the job";
+
+    // Wider than the window: cut with an ellipsis on screen, whole on hover.
+    window_->resize(260, window_->height());
+    openFromOutside(data_ / "cuthalf.dat");
+    const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_LE(notice->geometry().right(), window_->width());
+    EXPECT_TRUE(notice->text().endsWith(QChar(0x2026))) << notice->text().toStdString();
+    EXPECT_TRUE(notice->toolTip().contains(QLatin1String("cuthalf.dat")));
+
+    // Another program opens a whole file: the notice about the cut one goes, and no later job brings it back.
+    openFromOutside(userFile());
+    EXPECT_EQ(told(), QString());
+    removePictures();
+    EXPECT_EQ(runJob(interfered(TWhen{}, [] {}, faults)).Written, 1);
+    EXPECT_EQ(told(), QString()) << "brought back by the job";
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 TEST_F(ReportJobTransaction, CommandsThatArriveWhileAJobWaitsRunAfterItInTheirOrder) {
@@ -656,6 +694,42 @@ TEST_F(ReportJobTransaction, ClosingTheWindowDuringAJobAsksNobodyAndClosesOnceTh
     qor::CloseDataTransaction();
     EXPECT_TRUE(WaitFor([this] { return !window_->isVisible(); }));
 }
+
+// The close given while the job's own step loads its curves: the load answers the window's events, and the
+// close meets the load's gate, not only the job's.
+class ReportJobCloseDuringLoad : public ReportJobTransaction,
+                                 public ::testing::WithParamInterface<std::pair<const char*, void (*)(QWidget&)>> {};
+
+TEST_P(ReportJobCloseDuringLoad, WaitsForTheJobAndThenClosesTheWindowWithoutAskingNobody) {
+    // The progress (and with it the gate of the load) from the load's first report on.
+    qor::InstallLoadProgressView({0, 0});
+    std::string faults;
+    const qor::TReportJobSteps steps = interfered(
+        TWhen{"", true},
+        [this] {
+            // Given as the window system gives it: it arrives when the window next answers, in the load.
+            QTimer::singleShot(0, window_.get(), [this] { GetParam().second(*window_); });
+        },
+        faults);
+    const qor::TReportJobResult result = runJob(steps);
+    EXPECT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
+    EXPECT_TRUE(faults.empty()) << faults;
+    EXPECT_TRUE(WaitFor([this] { return !window_->isVisible(); })) << "the close was lost";
+    // Nothing was asked on a screen that nobody watched.
+    EXPECT_EQ(window_->property("unattendedTold").toString(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ReportJobCloseDuringLoad,
+    ::testing::Values(std::pair<const char*, void (*)(QWidget&)>{"AltF4",
+                                                                 [](QWidget& window) {
+                                                                     window.windowHandle()->close();
+                                                                 }},
+                      std::pair<const char*, void (*)(QWidget&)>{"FileExit",
+                                                                 [](QWidget& window) {
+                                                                     window.findChild<QAction*>("Exit1")->trigger();
+                                                                 }}),
+    [](const auto& info) { return std::string(info.param.first); });
 
 TEST_F(ReportJobTransaction, EveryCommandOfAnotherProgramMeetsItsBoxesWithNobodyAtTheScreen) {
     // The monitoring switch finds no configuration and says so in a box, as the online cycle's does.

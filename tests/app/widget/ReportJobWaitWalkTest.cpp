@@ -134,7 +134,7 @@ protected:
                 const QString expected = qor::ReportJobWaitText(reader);
                 const bool named = WaitFor([&] {
                     const QLabel* notice = qor::ReportJobWaitNotice(*window_);
-                    return notice != nullptr && notice->text() == expected;
+                    return notice != nullptr && notice->toolTip() == expected;
                 });
                 if (!named) faults += shown + ": the main window does not say what the job waits for\n";
                 if (done) faults += shown + ": the job ran under the window\n";
