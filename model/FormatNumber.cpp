@@ -70,7 +70,7 @@ std::string FormatByMagnitude(float value, float limit, uint8_t precisionCode) {
     if (std::isnan(v)) return {};
     const bool aboveLimit = std::fabs(v) > static_cast<double>(limit);
     if (isIntegral(v)) return aboveLimit ? exponentForm(v, 4) : fixedForm(v, 0);
-    int decimals = 8;
+    int decimals = kMostShownDecimals;
     if (precisionCode & 0x80) {
         decimals = 0;
     } else if (precisionCode <= 3) {
@@ -81,15 +81,15 @@ std::string FormatByMagnitude(float value, float limit, uint8_t precisionCode) {
     return isTiny(v) || aboveLimit ? exponentForm(v, decimals) : fixedForm(v, decimals);
 }
 
+int SingleShownDecimals(uint8_t precisionCode) {
+    if (precisionCode & 0x80) return 0;
+    return std::min<int>(precisionCode, kMostShownDecimals);
+}
+
 std::string FormatSingleByMagnitude(float value, float limit, uint8_t precisionCode) {
     const double v = value;
     if (std::isnan(v)) return {};
-    int decimals = 8;
-    if (precisionCode == 0 || (precisionCode & 0x80)) {
-        decimals = 0;
-    } else if (precisionCode <= 7) {
-        decimals = precisionCode;
-    }
+    const int decimals = SingleShownDecimals(precisionCode);
     const bool aboveLimit = std::fabs(v) > static_cast<double>(limit);
     return isTiny(v) || aboveLimit ? exponentForm(v, decimals) : fixedForm(v, decimals);
 }

@@ -15,6 +15,10 @@ std::string FormatByMagnitude(float value, float limit, uint8_t precisionCode);
 // As FormatByMagnitude without the integral case; codes 0 and with bit 7 set give 0 decimals, 1..7 that
 // many, 8..127 give 8.
 std::string FormatSingleByMagnitude(float value, float limit, uint8_t precisionCode);
+// The most decimals a value is shown with; a larger code shows this many.
+inline constexpr int kMostShownDecimals = 8;
+// The decimals FormatSingleByMagnitude shows for the code (outside the exponent form).
+int SingleShownDecimals(uint8_t precisionCode);
 // Integral values without decimals, others with 8; the exponent form with 15 significant digits for tiny
 // values and values above the limit.
 std::string FormatByMagnitudeShort(float value, float limit);

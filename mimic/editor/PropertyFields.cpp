@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "mimic/MimicConverters.h"
+#include "model/FormatNumber.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 
@@ -316,7 +317,8 @@ std::optional<std::string> PropertyFieldText(const TMimicElement& e, PropertyFie
         case PropertyField::Caption:
             return e.Caption;
         case PropertyField::Dec:
-            return Decimal(e.Bound.dec);
+            // A file's larger code is kept as it is; the field tells the count the value is shown with.
+            return Decimal(SingleShownDecimals(e.Bound.dec));
         case PropertyField::Alignment:
             return AlignmentToText(e.Alignment);
         case PropertyField::Transparent:
@@ -397,6 +399,7 @@ std::optional<TNumberRule> PropertyFieldRule(PropertyField field) {
         case PropertyField::Channel:
             return WholeRule(0, std::numeric_limits<int16_t>::max());
         case PropertyField::Dec:
+            return WholeRule(0, kMostShownDecimals);  // the count the value can be shown with
         case PropertyField::LineWidth:
             return WholeRule(0, std::numeric_limits<uint8_t>::max());
         default:

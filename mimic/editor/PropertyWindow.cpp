@@ -325,13 +325,15 @@ void TfrmProperty::refresh() {
     if (name.empty()) return;  // a tracking element: the editors keep what they show
     typeName_->setText(QString::fromStdString(name));
     for (const auto& [field, editor] : editors_) {
+        // A field the kind does not use shows nothing: never what the element shown before held.
         const std::optional<std::string> text = PropertyFieldText(*e, field);
-        if (!text) continue;
-        const QString shown = toQString(*text, CurrentLang);
+        const QString shown = text ? toQString(*text, CurrentLang) : QString();
         if (auto* line = qobject_cast<QLineEdit*>(editor))
             line->setText(shown);
-        else if (auto* combo = qobject_cast<QComboBox*>(editor))
+        else if (auto* combo = qobject_cast<QComboBox*>(editor); combo && text)
             combo->setCurrentText(shown);
+        else if (combo)
+            combo->setCurrentIndex(-1);
     }
     showNumbersAsHeld();
     for (const auto& [colour, panel] : colourPanels_)

@@ -55,7 +55,7 @@ TEST(PropertyFields, NumbersTheFieldCannotHoldAreRefused) {
 
 // A field's decimals taken by the editor are the decimals its value is shown with: a count the display
 // cannot show (it shows 8 decimals for 8..127 and none from 128 on) is refused, not stored to mean another.
-TEST(PropertyFields, DISABLED_ADecimalCountTakenIsTheCountShown) {
+TEST(PropertyFields, ADecimalCountTakenIsTheCountShown) {
     auto e = Element(MimicKind::EditA);
     for (const char* typed : {"0", "3", "7", "8", "9", "10", "127", "128", "255"}) {
         if (!ApplyPropertyField(*e, PropertyField::Dec, typed)) continue;  // refused: sound
@@ -63,6 +63,12 @@ TEST(PropertyFields, DISABLED_ADecimalCountTakenIsTheCountShown) {
         const size_t point = shown.find('.');
         const size_t decimals = point == std::string::npos ? 0 : shown.size() - point - 1;
         EXPECT_EQ(decimals, std::stoul(typed)) << "taken " << typed << ", shown " << shown;
+    }
+    // A file's larger code is kept; the field tells the count the value is shown with.
+    for (const auto& [held, told] : {std::pair{10, "8"}, {127, "8"}, {255, "0"}}) {
+        e->Bound.dec = static_cast<uint8_t>(held);
+        EXPECT_EQ(PropertyFieldText(*e, PropertyField::Dec), told) << "held " << held;
+        EXPECT_EQ(e->Bound.dec, held);
     }
 }
 
