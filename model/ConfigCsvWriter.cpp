@@ -415,10 +415,13 @@ TConfigCsvWrite SaveConfigCsvWithBackup(const std::string& fileName, TConfigurat
         int error = 0;
         TWriteOutcome copied;
         if (!QFile::exists(backup)) {
-            if (ReadWholeFile(fileName, bytes, error, {.MayBeEmpty = true}) != TReadOpeningStatus::Opened)
-                copied = {TWriteStep::Create, error, {}, result.BackupName};
-            else
+            if (ReadWholeFile(fileName, bytes, error, {.MayBeEmpty = true}) != TReadOpeningStatus::Opened) {
+                copied.Step = TWriteStep::Create;
+                copied.Error = error;
+                copied.FileName = result.BackupName;
+            } else {
                 copied = WriteWholeFile(result.BackupName, bytes);
+            }
         }
         if (!copied.ok()) {
             result.BackupFailed = true;
