@@ -6,6 +6,7 @@
 
 #include "curves/CurveHoldsSamples.h"
 #include "curves/drawing/AreaAxes.h"
+#include "curves/drawing/AreaGraphMode.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/GraphModeCaptions.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -237,43 +238,35 @@ void DrawAreaCaption(int area) {
 std::string GraphModeTitleText(int area) {
     if (!IsValidArea(area)) return {};
     const TAreaSettings& s = AreaSettings[area];
-    const std::string n = std::to_string(s.FftPointsShown);
-    std::string title;
-    auto counted = [&n](TGraphMode mode) { return GraphModeCaption(mode) + " " + n; };
-    if (s.FftAmplitude) {
+    const std::optional<TGraphMode> mode = AreaGraphMode(s);
+    if (!mode) return {};
+    const auto counted = [&s](TGraphMode shown) {
+        return GraphModeCaption(shown) + " " + std::to_string(s.FftPointsShown);
+    };
+    switch (*mode) {
+    case TGraphMode::FftAmplitude: {
+        // The amplitude spectrum's mode picks what it shows; the plain spectrum names its count.
         constexpr TGraphMode kSpectrumModes[] = {
             TGraphMode::FftAmplitude,       TGraphMode::PowerSpectralDensity,
             TGraphMode::AverageFluctuation, TGraphMode::FundamentalAmplitude,
             TGraphMode::FundamentalPhase,   TGraphMode::FundamentalFrequency,
             TGraphMode::HalfPeakToPeak};
-        const int mode = s.SpectrumMode >= 1 && s.SpectrumMode <= 6 ? s.SpectrumMode : 0;
-        title = mode == 0 ? counted(TGraphMode::FftAmplitude) : GraphModeCaption(kSpectrumModes[mode]);
+        const int spectrum = s.SpectrumMode >= 1 && s.SpectrumMode <= 6 ? s.SpectrumMode : 0;
+        return spectrum == 0 ? counted(TGraphMode::FftAmplitude) : GraphModeCaption(kSpectrumModes[spectrum]);
     }
-    // A later match replaces an earlier one.
-    const std::pair<bool, TGraphMode> counts[] = {
-        {s.FftPhase != 0, TGraphMode::FftPhase},       {s.FftDb != 0, TGraphMode::FftDb},
-        {s.FftLowPass != 0, TGraphMode::FftLowPass},   {s.FftHighPass != 0, TGraphMode::FftHighPass},
-        {s.FftBandPass != 0, TGraphMode::FftBandPass}, {s.FftBandStop != 0, TGraphMode::FftBandStop}};
-    for (const auto& [on, mode] : counts)
-        if (on) title = counted(mode);
-    const std::pair<bool, TGraphMode> views[] = {
-        {s.SmoothingView != 0, TGraphMode::Smoothing},
-        {s.DerivationView != 0, TGraphMode::Derivation},
-        {s.SmoothingDerivationView != 0, TGraphMode::SmoothingAndDerivation},
-        {s.Acceleration != 0, TGraphMode::Derivative},
-        {s.IntegralFirstCurve != 0, TGraphMode::IntegralFirstCurve},
-        {s.EnergyChart != 0, TGraphMode::EnergyChart},
-        {s.XYMapView == 1, TGraphMode::FlatnessXY},
-        {s.XYMapView == 2, TGraphMode::CrownXY},
-        {s.MapView == 1, TGraphMode::Flatness},
-        {s.MapView == 2, TGraphMode::Crown},
-        {s.XYView != 0, TGraphMode::XY},
-        {s.LengthAlign != 0, TGraphMode::XYAlign},
-        {s.TimeAlign != 0, TGraphMode::TimeAlign},
-    };
-    for (const auto& [on, mode] : views)
-        if (on) title = GraphModeCaption(mode);
-    return title;
+    case TGraphMode::FftPhase:
+    case TGraphMode::FftDb:
+    case TGraphMode::FftLowPass:
+    case TGraphMode::FftHighPass:
+    case TGraphMode::FftBandPass:
+    case TGraphMode::FftBandStop:
+        return counted(*mode);
+    case TGraphMode::Acceleration:
+        // The panel calls the acceleration view a derivative.
+        return GraphModeCaption(TGraphMode::Derivative);
+    default:
+        return GraphModeCaption(*mode);
+    }
 }
 
 void GraphModeTitle(int area, QPainter& dc) {

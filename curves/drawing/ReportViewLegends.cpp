@@ -5,6 +5,7 @@
 #include "curves/CurveHoldsSamples.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaAxes.h"
+#include "curves/drawing/AreaGraphMode.h"
 #include "curves/drawing/GraphModeCaptions.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "model/CurveModel.h"
@@ -54,34 +55,8 @@ int32_t LegendRowTop(int area, int slot, int bottom, int extraRows) {
 
 std::string GraphModeCaptionText(int area) {
     if (!IsValidArea(area)) return {};
-    const TAreaSettings& s = AreaSettings[area];
-    // A later match replaces an earlier one.
-    const std::pair<bool, TGraphMode> modes[] = {
-        {s.FftAmplitude != 0, TGraphMode::FftAmplitude},
-        {s.FftPhase != 0, TGraphMode::FftPhase},
-        {s.FftDb != 0, TGraphMode::FftDb},
-        {s.FftLowPass != 0, TGraphMode::FftLowPass},
-        {s.FftHighPass != 0, TGraphMode::FftHighPass},
-        {s.FftBandPass != 0, TGraphMode::FftBandPass},
-        {s.FftBandStop != 0, TGraphMode::FftBandStop},
-        {s.SmoothingView != 0, TGraphMode::Smoothing},
-        {s.DerivationView != 0, TGraphMode::Derivation},
-        {s.SmoothingDerivationView != 0, TGraphMode::SmoothingAndDerivation},
-        {s.Acceleration != 0, TGraphMode::Acceleration},
-        {s.IntegralFirstCurve != 0, TGraphMode::IntegralFirstCurve},
-        {s.EnergyChart != 0, TGraphMode::EnergyChart},
-        {s.XYMapView == 1, TGraphMode::FlatnessXY},
-        {s.XYMapView == 2, TGraphMode::CrownXY},
-        {s.MapView == 1, TGraphMode::Flatness},
-        {s.MapView == 2, TGraphMode::Crown},
-        {s.XYView != 0, TGraphMode::XY},
-        {s.LengthAlign != 0, TGraphMode::XYAlign},
-        {s.TimeAlign != 0, TGraphMode::TimeAlign},
-    };
-    std::string caption;
-    for (const auto& [on, mode] : modes)
-        if (on) caption = GraphModeCaption(mode);
-    return caption;
+    const std::optional<TGraphMode> mode = AreaGraphMode(AreaSettings[area]);
+    return mode ? GraphModeCaption(*mode) : std::string();
 }
 
 void DrawGraphModeCaption(int area, QPainter& dc, int left, int, int plotWidth, int scale) {

@@ -128,6 +128,34 @@ TEST_F(AreaLogicTest, GraphModeTitlesLaterFlagsWin) {
     EXPECT_EQ(GraphModeTitleText(1), "Time Align");
 }
 
+// The panel and the report views read the flags in one order; each words a few views its own way.
+TEST_F(AreaLogicTest, PanelAndReportCaptionTheSameViewEachInItsWords) {
+    addTestCurve(1, numberCurve({0}));
+    AreaSettings[1].FftPointsShown = 256;
+    struct Case {
+        uint8_t TAreaSettings::*Flag;
+        uint8_t Value;
+        const char* Panel;
+        const char* Report;
+    };
+    const Case cases[] = {
+        {&TAreaSettings::FftPhase, 1, "FFT:Phase 256", "FFT:Phase"},
+        {&TAreaSettings::FftBandStop, 1, "FFT:BandStop 256", "FFT:BandStop"},
+        {&TAreaSettings::Acceleration, 1, "Derivative", "Acceleration"},
+        {&TAreaSettings::XYMapView, 2, "Crown X-Y", "Crown X-Y"},
+        {&TAreaSettings::LengthAlign, 1, "X-Y Align", "X-Y Align"},
+    };
+    for (const Case& c : cases) {
+        AreaSettings[1].*c.Flag = c.Value;
+        EXPECT_EQ(GraphModeTitleText(1), c.Panel);
+        EXPECT_EQ(GraphModeCaptionText(1), c.Report);
+    }
+    // With every flag of the table set, the last one read names the view on both.
+    AreaSettings[1].TimeAlign = 1;
+    EXPECT_EQ(GraphModeTitleText(1), "Time Align");
+    EXPECT_EQ(GraphModeCaptionText(1), "Time Align");
+}
+
 // The caption of an FFT style is the text table's in each language, with the points shown.
 TEST_F(AreaLogicTest, GraphModeTitlesAreInTheChosenLanguage) {
     InitLanguageTexts();
