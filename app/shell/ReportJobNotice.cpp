@@ -237,6 +237,15 @@ void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>&
     showLine(window, runningLine());
 }
 
+void WithdrawUnattendedMessage(QMainWindow& window, const std::string& text) {
+    const QString told = window.property(kToldProperty).toString();
+    if (told.isEmpty() || told != toQString(text, window.property(kToldLanguageProperty).toInt(),
+                                            window.property(kToldCharsetProperty).toInt()))
+        return;
+    window.setProperty(kToldProperty, QString());
+    showLine(window, runningLine());
+}
+
 QLabel* ReportJobWaitNotice(const QMainWindow& window) {
     QLabel* line = notice(window);
     return line != nullptr && !line->isHidden() ? line : nullptr;

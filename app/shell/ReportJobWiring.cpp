@@ -330,6 +330,11 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
             if (target != nullptr) ShowUnattendedMessages(*target, {text});
         });
     };
+    steps.Withdraw = [host, target](const std::string& text) {
+        host->Post([target, text] {
+            if (target != nullptr) WithdrawUnattendedMessage(*target, text);
+        });
+    };
     steps.Busy = [] { return CurveLoadBusy.load() || CurveDrawBusy.load(); };
     steps.Picture = [step, view] {
         return whenDataFree<QImage>(

@@ -321,8 +321,21 @@ void TReportJobThread::run() {
             const TReportJobResult result = RunReportJob(*lines, steps_, stop_, jobName);
             WriteLogLine(true, kJobLogTag, 3, ReportJobResultLine(result));
         }
-        for (const std::string& empty : looks_.TakeNewlyEmpty())
-            tell(ReportJobText(ReportJobTextKey::EmptyJobFile, {ShownFileName(fileNameOf(empty))}));
+        for (const std::string& empty : looks_.TakeNewlyEmpty()) {
+            toldEmpty_[empty] = ReportJobText(ReportJobTextKey::EmptyJobFile, {ShownFileName(fileNameOf(empty))});
+            tell(toldEmpty_[empty]);
+        }
+        // A file told empty that its writer has filled (or that is gone) is no longer worth a word.
+        for (auto told = toldEmpty_.begin(); told != toldEmpty_.end();) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(told->first, error);
+            if (!error && size == 0) {
+                ++told;
+                continue;
+            }
+            if (steps_.Withdraw) steps_.Withdraw(told->second);
+            told = toldEmpty_.erase(told);
+        }
         std::unique_lock<std::mutex> lock(gate_);
         wake_.wait_for(lock, cycle_, [this] { return stop_.load(); });
     }

@@ -98,8 +98,10 @@ struct TReportJobSteps {
     // The template folder ("Time" or "Len") that the program folder lacked at the start, or empty: jobs
     // run only when it held both; a job file is then told about and left where it is.
     std::function<std::string()> MissingTemplateFolder;
-    // Shows what keeps a job file from being taken on the notice line (the thread logs it itself).
+    // Shows what keeps a job file from being taken on the notice line (the thread logs it itself); Withdraw
+    // takes such a line away once it no longer holds (the empty file filled or gone).
     std::function<void(const std::string& text)> Tell;
+    std::function<void(const std::string& text)> Withdraw;
 };
 
 // What a job did: the pictures written (each of the job's own file) and a "<file>: <reason>" for every
@@ -149,6 +151,7 @@ private:
     std::atomic<bool> stop_{false};
     TReportJobFileLooks looks_;
     std::set<std::string> toldUntaken_;
+    std::map<std::string, std::string> toldEmpty_;  // job file -> what was told about it
     std::mutex gate_;
     std::condition_variable wake_;
     std::thread thread_;

@@ -277,8 +277,8 @@ TEST_F(ReportJobTest, AStopEndsTheJobBetweenSteps) {
 }
 
 // What keeps a job file from being taken is told once per file, however many cycles pass: a file that is
-// still empty (taken once its writer has filled it), and any job file while the program folder lacked a
-// template folder at the start (never taken then).
+// still empty (taken once its writer has filled it, the telling then taken back), and any job file while
+// the program folder lacked a template folder at the start (never taken then).
 TEST_F(ReportJobTest, WhatKeepsAJobFileFromBeingTakenIsToldOnceAndAFilledFileIsTaken) {
     writeText(base("d.dat"), "x");
     const struct {
@@ -295,12 +295,16 @@ TEST_F(ReportJobTest, WhatKeepsAJobFileFromBeingTakenIsToldOnceAndAFilledFileIsT
         const std::string job = (program_ / "w.dov").string();
         writeText(job, c.Written[0] != '\0' ? base(c.Written) + "\r\n" : "");
         std::mutex toldMutex;
-        std::vector<std::string> told;
+        std::vector<std::string> told, withdrawn;
         qor::TReportJobSteps s = steps();
         s.MissingTemplateFolder = [&c] { return std::string(c.MissingFolder); };
         s.Tell = [&](const std::string& text) {
             const std::lock_guard lock(toldMutex);
             told.push_back(text);
+        };
+        s.Withdraw = [&](const std::string& text) {
+            const std::lock_guard lock(toldMutex);
+            withdrawn.push_back(text);
         };
         const auto toldCount = [&] {
             const std::lock_guard lock(toldMutex);
@@ -319,10 +323,12 @@ TEST_F(ReportJobTest, WhatKeepsAJobFileFromBeingTakenIsToldOnceAndAFilledFileIsT
             EXPECT_EQ(told.front(), expected);
         }
         if (c.MissingFolder[0] == '\0') {
-            // Filled by its writer, it is taken as any job file.
+            // Filled by its writer, it is taken as any job file, and what was told about it is taken back.
             writeText(job, base("d") + "\r\n");
             EXPECT_TRUE(WaitFor([&] { return fs::exists(base("d.one.jpg")); }));
             EXPECT_FALSE(fs::exists(job));
+            const std::lock_guard lock(toldMutex);
+            EXPECT_EQ(withdrawn, told);
         }
         thread.Stop();
         fs::remove(job);
