@@ -71,7 +71,8 @@ std::vector<std::string> OpenedDataFileProblems(const std::vector<std::string>& 
     bool anyFound = false;
     for (const std::string& file : dataFiles) {
         // A refused file leaves everything as it was; the data layer's box says why.
-        problems.push_back(OpenDataFiles(owner, file, false) ? OpenedFileProblem(file) : ReportJobText(ReportJobTextKey::NotOpened));
+        problems.push_back(OpenDataFiles(owner, file, false) ? OpenedFileProblem(file)
+                                                             : ReportJobText(ReportJobTextKey::NotOpened));
         anyFound = anyFound || problems.back().empty();
     }
     if (!anyFound) {

@@ -58,7 +58,8 @@ std::string TReportJobFileLooks::SettledFile(const std::string& programFolder) {
                          std::filesystem::last_write_time(file, timeError)};
         if (sizeError || timeError) continue;
         seen[file] = look;
-        if (const auto before = last_.find(file); look.Size == 0 && (before == last_.end() || before->second.Size > 0))
+        if (const auto before = last_.find(file);
+            look.Size == 0 && (before == last_.end() || before->second.Size > 0))
             newlyEmpty_.push_back(file);
         const auto refused = refused_.find(file);
         if (refused != refused_.end() && refused->second == look) continue;
@@ -161,7 +162,8 @@ bool checkFiles(const TReportJobSteps& steps, std::vector<TFoundDataFile> (&foun
     for (std::vector<TFoundDataFile>& kind : found) {
         std::vector<TFoundDataFile> kept;
         for (const TFoundDataFile& file : kind) {
-            const std::string problem = at < problems.size() ? problems[at] : ReportJobText(ReportJobTextKey::NotOpened);
+            const std::string problem =
+                at < problems.size() ? problems[at] : ReportJobText(ReportJobTextKey::NotOpened);
             ++at;
             if (problem.empty()) {
                 kept.push_back(file);
@@ -243,7 +245,9 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
                 const std::string picture =
                     mapWindowsPath(ReportPictureName(file.Base, templatePath, lengthBased));
                 if (!steps.ApplyTemplate(templatePath)) {
-                    fail(result, picture, reasonOf(steps, ReportJobText(ReportJobTextKey::TemplateNotApplied, {ShownFileName(templatePath)})));
+                    fail(result, picture,
+                         reasonOf(steps, ReportJobText(ReportJobTextKey::TemplateNotApplied,
+                                                       {ShownFileName(templatePath)})));
                     continue;
                 }
                 std::this_thread::sleep_for(kSettlePause);

@@ -179,7 +179,8 @@ TEST_F(ReportJobRoad, WithoutALenFolderAJobFileIsLeftWhereItIsAndToldWhy) {
     ASSERT_TRUE(WaitFor([&] { return told().contains(QLatin1String("early.dov")); })) << told().toStdString();
     EXPECT_TRUE(told().contains(QLatin1String("\"Len\""))) << told().toStdString();
     std::string log;
-    for (const auto& entry : fs::directory_iterator(scratch_.path() / "log")) log += readText(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(scratch_.path() / "log"))
+        log += readText(entry.path().string());
     EXPECT_NE(log.find(qor::ReportJobText(qor::ReportJobTextKey::NoTemplateFolder, {"early.dov", "Len"})),
               std::string::npos)
         << log;
