@@ -369,18 +369,12 @@ void TAnalysisMenus::PluginsAdd(QMenu* menu, const std::string& folder, const st
 
 void TAnalysisMenus::AtFormShow(bool templateOnCommandLine) {
     // The report jobs' template folders, each as a submenu of its own, only when both exist.
-    const struct {
-        const char* Caption;
-        const char* ObjectName;
-        std::string Folder;
-    } jobFolders[] = {{"Time", "TimeTemplateMenu", ExeDir + "\\Time\\"},
-                      {"Len", "LenTemplateMenu", ExeDir + "\\Len\\"}};
-    if (std::all_of(std::begin(jobFolders), std::end(jobFolders),
-                    [](const auto& job) { return QFileInfo(fileText(MappedFolder(job.Folder))).isDir(); })) {
-        for (const auto& job : jobFolders) {
-            QMenu* submenu = analysisMenu_->addMenu(QString::fromLatin1(job.Caption));
-            submenu->menuAction()->setObjectName(job.ObjectName);
-            MenuFileAdd(submenu, job.Folder, kTemplateExtension);
+    if (MissingReportTemplateFolder(ExeDir).empty()) {
+        const char* const objectNames[] = {"TimeTemplateMenu", "LenTemplateMenu"};
+        for (size_t at = 0; at < std::size(kReportTemplateFolders); ++at) {
+            QMenu* submenu = analysisMenu_->addMenu(QString::fromLatin1(kReportTemplateFolders[at]));
+            submenu->menuAction()->setObjectName(objectNames[at]);
+            MenuFileAdd(submenu, ExeDir + "\\" + kReportTemplateFolders[at] + "\\", kTemplateExtension);
         }
     }
     if (!templateOnCommandLine) {

@@ -53,6 +53,14 @@ std::string MappedFolder(const std::string& folder) {
     return mapped;
 }
 
+std::string MissingReportTemplateFolder(const std::string& programFolder) {
+    for (const char* name : kReportTemplateFolders) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(MappedFolder(programFolder + "\\" + name + "\\"), error)) return name;
+    }
+    return {};
+}
+
 std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& extension) {
     const std::string mapped = MappedFolder(folder);
     std::vector<std::string> files;

@@ -18,6 +18,13 @@ std::string MappedFolder(const std::string& folder);
 // + name, in name order. Nothing for a blank or missing folder.
 std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& extension);
 
+// The report jobs' template folders of the program folder ("Time", then "Len"): jobs run only when it holds
+// both, each a submenu of the Analysis menu.
+inline constexpr const char* kReportTemplateFolders[] = {"Time", "Len"};
+
+// The first report template folder that the program folder lacks, or empty when it holds both.
+std::string MissingReportTemplateFolder(const std::string& programFolder);
+
 // The first such file (in name order), or empty.
 std::string GetOneFile(const std::string& folder, const std::string& extension);
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/shell/ReportJobTexts.h"
 #include "datasources/DataFileEnd.h"
 #include "datasources/DataFileInfo.h"
 #include "datasources/DataFileOpen.h"
@@ -24,27 +25,28 @@ bool sameFile(const std::string& one, const std::string& other) {
 
 std::string ReportDataFileProblem(const std::string& dataFile) {
     const TReadOpening file = OpenForReading(dataFile, {.MayBeEmpty = true});
-    if (!file.opened()) return "cannot be read";
+    if (file.Status == TReadOpeningStatus::Missing) return ReportJobMissingFileText();
+    if (file.Status == TReadOpeningStatus::Unreadable) return ReportJobUnreadableText(file.Error);
+    if (!file.opened()) return ReportJobText(ReportJobTextKey::NotADataFile);
     std::string first(kSignatureLength, '\0');
     int readError = 0;
     first.resize(ReadOpenedAt(file.Handle, 0, first.data(), first.size(), readError));
-    if (first.empty()) return "empty: it holds no sample";
+    if (first.empty()) return ReportJobText(ReportJobTextKey::NoSample);
     const TDataFileFormat format = IdentifyDataFileFormat(first);
-    if (format == kFormatNone) return "not a data file";
-    if (!HasDataFileReader(format)) return "a data file of a format this program does not read";
+    if (format == kFormatNone || !HasDataFileReader(format)) return ReportJobText(ReportJobTextKey::NotADataFile);
     std::error_code error;
     const auto size = std::filesystem::file_size(dataFile, error);
     if (!IsTextHeaderFormat(format) && !error && size < static_cast<uintmax_t>(kBinaryHeaderBytes))
-        return "cut short within its header: it holds no sample";
+        return ReportJobText(ReportJobTextKey::NoSample);
     return {};
 }
 
 std::string OpenedFileProblem(const std::string& dataFile) {
-    if (OpenedDataFileCount < 1 || OpenedDataFiles.empty()) return "not opened";
+    if (OpenedDataFileCount < 1 || OpenedDataFiles.empty()) return ReportJobText(ReportJobTextKey::NotOpened);
     const TOpenedDataFile& opened = OpenedDataFiles[0];
     if (OpenedDataFileCount != 1 || !sameFile(opened.FileName, dataFile))
-        return "another data file is shown: " + ShownFileName(opened.FileName);
-    if (opened.FrameCount <= 0) return "it holds no sample";
+        return ReportJobText(ReportJobTextKey::OtherFileShown, {ShownFileName(opened.FileName)});
+    if (opened.FrameCount <= 0) return ReportJobText(ReportJobTextKey::NoSample);
     const TDataFileEnd end = InspectDataFileEnd(0);
     if (end.Early && end.IndexLost && !end.WholeBlocksRead) return DataFileEndText(dataFile, end);
     return {};
@@ -53,7 +55,7 @@ std::string OpenedFileProblem(const std::string& dataFile) {
 std::string ViewDataProblem(const std::string& dataFile) {
     if (std::string problem = OpenedFileProblem(dataFile); !problem.empty()) return problem;
     // Curves shown, but none of them found a sample in the file.
-    if (AreaCount > 0 && DataEndTime <= DataBeginTime) return "the view holds no sample of it";
+    if (AreaCount > 0 && DataEndTime <= DataBeginTime) return ReportJobText(ReportJobTextKey::NoSample);
     return {};
 }
 
@@ -69,7 +71,8 @@ std::vector<std::string> OpenedDataFileProblems(const std::vector<std::string>& 
     bool anyFound = false;
     for (const std::string& file : dataFiles) {
         // A refused file leaves everything as it was; the data layer's box says why.
-        problems.push_back(OpenDataFiles(owner, file, false) ? OpenedFileProblem(file) : "not opened");
+        problems.push_back(OpenDataFiles(owner, file, false) ? OpenedFileProblem(file)
+                                                             : ReportJobText(ReportJobTextKey::NotOpened));
         anyFound = anyFound || problems.back().empty();
     }
     if (!anyFound) {

@@ -3,9 +3,11 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <algorithm>
 
+#include "app/WindowLanguage.h"
 #include "app/shell/DataTransaction.h"
 #include "curves/DataReaders.h"
 #include "curves/PanelState.h"
@@ -29,10 +31,30 @@ constexpr int kJobRunningKey = 1180;  // Label 1180 "Report job %1 running: comm
 constexpr int kMonitoringOffKey =
     1181;  // Label 1181 "Report job %1 switched monitoring off; it comes back ..."
 constexpr int kNoticeMargin = 6;
+// How often a shown told line looks whether what it speaks of is still shown: any road that replaces the
+// content (the user's File > Open, a template's files, monitoring switched) takes it away within this.
+constexpr int kToldLookMs = 250;
 
-// The line of the running job, empty when none runs.
-QString& runningLine() {
-    static QString line;
+// The running job, kept as what its line tells (not as finished text) so that a language switch re-words
+// it; no name when none runs.
+struct TRunningJob {
+    QString Name;
+    bool MonitoringSwitchedOff = false;
+};
+
+TRunningJob& runningJob() {
+    static TRunningJob job;
+    return job;
+}
+
+QString labelText(int key);
+
+// The line of the running job in the shown language, empty when none runs.
+QString runningLine() {
+    const TRunningJob& job = runningJob();
+    if (job.Name.isEmpty()) return {};
+    QString line = labelText(kJobRunningKey).arg(job.Name);
+    if (job.MonitoringSwitchedOff) line += QStringLiteral(". ") + labelText(kMonitoringOffKey).arg(job.Name);
     return line;
 }
 
@@ -40,6 +62,11 @@ QString& runningLine() {
 // or the content it was told about is replaced; empty when none.
 constexpr const char* kToldProperty = "unattendedTold";
 constexpr const char* kToldContentProperty = "unattendedToldContent";
+// The language and character set the told line was told in.
+constexpr const char* kToldLanguageProperty = "unattendedToldLanguage";
+constexpr const char* kToldCharsetProperty = "unattendedToldCharset";
+// Set on the line while it shows the told line (not a job's running or waiting line).
+constexpr const char* kShowsToldProperty = "showsTold";
 
 // What the window shows, as far as a told line speaks of it: the opened files and whether it follows the
 // plant.
@@ -60,11 +87,40 @@ QString toldLine(QObject& window) {
     return {};
 }
 
-// A click on the line of what was told takes it away.
+// The told line in the shown language: each part a box told (its caption, its sentences) that is an entry
+// of the table in the language it was told in becomes that entry in the shown one; names, numbers and
+// texts of no entry stay as they were.
+void rewordTold(QObject& window) {
+    const QString told = window.property(kToldProperty).toString();
+    if (told.isEmpty()) return;
+    const int fromLanguage = window.property(kToldLanguageProperty).toInt();
+    const int fromCharset = window.property(kToldCharsetProperty).toInt();
+    QStringList parts = told.split(QLatin1String(kLogLineBreak));
+    for (QString& part : parts) {
+        QStringList pieces = part.split(QStringLiteral(": "));
+        for (QString& piece : pieces) piece = TextInCurrentLanguage(piece, fromLanguage, fromCharset);
+        part = pieces.join(QStringLiteral(": "));
+    }
+    window.setProperty(kToldProperty, parts.join(QLatin1String(kLogLineBreak)));
+    window.setProperty(kToldLanguageProperty, static_cast<int>(CurrentLang));
+    window.setProperty(kToldCharsetProperty, static_cast<int>(UiCharset));
+}
+
+void showLine(QMainWindow& window, const QString& shown);
+
+// A click on the line of what was told takes it away; a language switch re-words the line.
 class TToldLineDismiss : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LanguageChange) {
+            auto* window = qobject_cast<QMainWindow*>(watched->parent());
+            if (window != nullptr) {
+                rewordTold(*window);
+                if (!static_cast<QWidget*>(watched)->isHidden()) showLine(*window, runningLine());
+            }
+            return false;
+        }
         if (event->type() != QEvent::MouseButtonPress || !runningLine().isEmpty()) return false;
         if (auto* line = qobject_cast<QLabel*>(watched)) {
             if (line->parent() != nullptr) line->parent()->setProperty(kToldProperty, QString());
@@ -134,9 +190,17 @@ void showLine(QMainWindow& window, const QString& shown) {
         line->setAutoFillBackground(true);
         line->setMargin(4);
         line->installEventFilter(new TToldLineDismiss(line));
+        auto* look = new QTimer(line);
+        look->setInterval(kToldLookMs);
+        QObject::connect(look, &QTimer::timeout, line, [&window, line] {
+            if (line->isHidden() || !line->property(kShowsToldProperty).toBool() || DataTransactionOpen()) return;
+            if (toldLine(window).isEmpty()) line->hide();
+        });
+        look->start();
     }
     if (line->isHidden() || line->toolTip() != text)
         WriteLogLine(true, kWaitLogTag, kWaitLogCode, fromQString(text, CurrentLang, UiCharset));
+    line->setProperty(kShowsToldProperty, shown.isEmpty());
     place(window, *line, text);
     line->show();
 }
@@ -148,13 +212,8 @@ void ShowReportJobWait(QMainWindow& window, const TDataReader& reader) {
 }
 
 void ShowReportJobRunning(QMainWindow& window, const QString& jobName, bool monitoringSwitchedOff) {
-    QString& line = runningLine();
-    line.clear();
-    if (!jobName.isEmpty()) {
-        line = labelText(kJobRunningKey).arg(jobName);
-        if (monitoringSwitchedOff) line += QStringLiteral(". ") + labelText(kMonitoringOffKey).arg(jobName);
-    }
-    showLine(window, line);
+    runningJob() = {jobName, !jobName.isEmpty() && monitoringSwitchedOff};
+    showLine(window, runningLine());
 }
 
 void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>& texts) {
@@ -173,6 +232,17 @@ void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>&
     }
     window.setProperty(kToldProperty, toQString(told, CurrentLang, UiCharset));
     window.setProperty(kToldContentProperty, shownContent());
+    window.setProperty(kToldLanguageProperty, static_cast<int>(CurrentLang));
+    window.setProperty(kToldCharsetProperty, static_cast<int>(UiCharset));
+    showLine(window, runningLine());
+}
+
+void WithdrawUnattendedMessage(QMainWindow& window, const std::string& text) {
+    const QString told = window.property(kToldProperty).toString();
+    if (told.isEmpty() || told != toQString(text, window.property(kToldLanguageProperty).toInt(),
+                                            window.property(kToldCharsetProperty).toInt()))
+        return;
+    window.setProperty(kToldProperty, QString());
     showLine(window, runningLine());
 }
 

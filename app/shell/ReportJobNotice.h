@@ -29,6 +29,9 @@ void ShowReportJobRunning(QMainWindow& window, const QString& jobName, bool moni
 // it away.
 void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>& texts);
 
+// Takes the told line away when it is this text (what it said no longer holds); another line stays.
+void WithdrawUnattendedMessage(QMainWindow& window, const std::string& text);
+
 // The line while it is shown, else nullptr.
 QLabel* ReportJobWaitNotice(const QMainWindow& window);
 

@@ -16,12 +16,14 @@
 #include "app/AnalysisMenus.h"
 #include "app/DataFileOpening.h"
 #include "app/ProgramShutdown.h"
+#include "app/TemplateFolders.h"
 #include "app/ViewPictures.h"
 #include "app/shell/DataTransaction.h"
 #include "app/shell/GuiWorkQueue.h"
 #include "app/shell/KeptUserView.h"
 #include "app/shell/ReportJobFiles.h"
 #include "app/shell/ReportJobNotice.h"
+#include "app/shell/ReportJobTexts.h"
 #include "app/shell/ReportJobs.h"
 #include "app/shell/UnattendedRun.h"
 #include "curves/DataReaders.h"
@@ -249,7 +251,7 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     steps.CheckFiles = [step, owner](const std::vector<std::string>& files) {
         return whenDataFree<std::vector<std::string>>(
             step, [files, owner] { return OpenedDataFileProblems(files, owner); },
-            std::vector<std::string>(files.size(), "the job was stopped"));
+            std::vector<std::string>(files.size(), ReportJobText(ReportJobTextKey::Stopped)));
     };
     steps.End = [host, stopping, monitoringWasOn, userView, messages, target, templates] {
         onGuiThread<bool>(
@@ -264,7 +266,7 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
                 *userView = {};
                 if (*monitoringWasOn && !MonitoringOn) {
                     WriteLogLine(true, kJobCallerTag, kMonitoringBackLogCode,
-                                 "monitoring on again after the job");
+                                 ReportJobText(ReportJobTextKey::MonitoringBack));
                     // Nobody is at the screen: what the switch tells goes to the log.
                     ToggleMonitoringSwitch();
                     // The online start lets the view run: a live view the user had paused stays paused, over
@@ -316,13 +318,23 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     };
     steps.OpenedFile = [step](const std::string& file) {
         return whenDataFree<std::string>(
-            step, [file] { return OpenedFileProblem(file); }, std::string("the job was stopped"));
+            step, [file] { return OpenedFileProblem(file); }, ReportJobText(ReportJobTextKey::Stopped));
     };
     steps.ShowsFile = [step](const std::string& file) {
         return whenDataFree<std::string>(
-            step, [file] { return ViewDataProblem(file); }, std::string("the job was stopped"));
+            step, [file] { return ViewDataProblem(file); }, ReportJobText(ReportJobTextKey::Stopped));
     };
     steps.TakeMessages = [messages] { return messages->Take(); };
+    steps.Tell = [host, target](const std::string& text) {
+        host->Post([target, text] {
+            if (target != nullptr) ShowUnattendedMessages(*target, {text});
+        });
+    };
+    steps.Withdraw = [host, target](const std::string& text) {
+        host->Post([target, text] {
+            if (target != nullptr) WithdrawUnattendedMessage(*target, text);
+        });
+    };
     steps.Busy = [] { return CurveLoadBusy.load() || CurveDrawBusy.load(); };
     steps.Picture = [step, view] {
         return whenDataFree<QImage>(
@@ -344,14 +356,22 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
 }
 
 std::unique_ptr<TReportJobs> StartReportJobs(QMainWindow& window, TAnalysisMenus& menus, TPanelA& panel) {
+    // The menus are there when the program folder held both template folders at the start; without them
+    // the thread takes no job but tells why a job file dropped into the folder waits.
+    std::string missingFolder;
     if (window.findChild<QAction*>("TimeTemplateMenu") == nullptr ||
         window.findChild<QAction*>("LenTemplateMenu") == nullptr)
-        return nullptr;
+        missingFolder = MissingReportTemplateFolder(ExeDir);
+    // A folder made since the menus were built counts from the next start.
+    if (missingFolder.empty() && window.findChild<QAction*>("LenTemplateMenu") == nullptr)
+        missingFolder = kReportTemplateFolders[1];
     // Called from the program's own event loop: the level at which the steps will run.
     OpenDataReader(&window);
     auto thread = std::make_unique<TReportJobThread>(ExeDir, TReportJobSteps{});
     // Every wait of the steps ends with the thread's stop.
-    thread->SetSteps(MainWindowReportJobSteps(window, menus, panel, thread->Stopping()));
+    TReportJobSteps steps = MainWindowReportJobSteps(window, menus, panel, thread->Stopping());
+    steps.MissingTemplateFolder = [missingFolder] { return missingFolder; };
+    thread->SetSteps(std::move(steps));
     thread->Start();
     return std::make_unique<TReportJobs>(std::move(thread));
 }

@@ -32,8 +32,8 @@ private:
     int stopId_ = -1;
 };
 
-// The job thread of the window, started, when the Analysis menu has the "Time" and "Len" template menus;
-// else none.
+// The job thread of the window, started. It takes jobs when the Analysis menu has the "Time" and "Len"
+// template menus; without them it tells, for each job file dropped, which folder is missing.
 std::unique_ptr<TReportJobs> StartReportJobs(QMainWindow& window, TAnalysisMenus& menus, TPanelA& panel);
 
 }  // namespace qor

@@ -8,6 +8,7 @@
 
 #include "app/TemplateFolders.h"
 #include "app/shell/JpegFile.h"
+#include "app/shell/ReportJobTexts.h"
 #include "model/LogWriter.h"
 #include "model/TextInput.h"
 #include "model/UnitLang.h"
@@ -57,6 +58,9 @@ std::string TReportJobFileLooks::SettledFile(const std::string& programFolder) {
                          std::filesystem::last_write_time(file, timeError)};
         if (sizeError || timeError) continue;
         seen[file] = look;
+        if (const auto before = last_.find(file);
+            look.Size == 0 && (before == last_.end() || before->second.Size > 0))
+            newlyEmpty_.push_back(file);
         const auto refused = refused_.find(file);
         if (refused != refused_.end() && refused->second == look) continue;
         // An empty file is still being written (or never will be): it waits.
@@ -69,6 +73,12 @@ std::string TReportJobFileLooks::SettledFile(const std::string& programFolder) {
     last_.swap(seen);
     if (!settled.empty()) last_.erase(settled);
     return settled;
+}
+
+std::vector<std::string> TReportJobFileLooks::TakeNewlyEmpty() {
+    std::vector<std::string> taken;
+    taken.swap(newlyEmpty_);
+    return taken;
 }
 
 void TReportJobFileLooks::Refuse(const std::string& jobFile) {
@@ -106,8 +116,7 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
     std::error_code error;
     if (!looks.Remove(job, error) && error && exists(job)) {
         WriteLogLine(true, kJobLogTag, 2,
-                     "not run: the job file " + ShownFileName(job) + " cannot be removed: " + SystemReason(error) +
-                         "; it is taken again when it is written anew");
+                     ReportJobText(ReportJobTextKey::NotRemovable, {ShownFileName(job), SystemReason(error)}));
         looks.Refuse(job);
         return std::nullopt;
     }
@@ -118,9 +127,8 @@ namespace {
 
 // `file` is a name as the system spells it; it is told through the one conversion of a shown name.
 void fail(TReportJobResult& result, const std::string& file, const std::string& reason) {
-    const std::string failure = ShownFileName(file) + ": " + reason;
-    result.Failures.push_back(failure);
-    WriteLogLine(true, kJobLogTag, 2, "failed: " + failure);
+    result.Failures.push_back(ShownFileName(file) + ": " + reason);
+    WriteLogLine(true, kJobLogTag, 2, ReportJobText(ReportJobTextKey::Failed, {ShownFileName(file), reason}));
 }
 
 // The boxes the last step met say best why it failed; else the reason given. Either way they are taken,
@@ -154,7 +162,8 @@ bool checkFiles(const TReportJobSteps& steps, std::vector<TFoundDataFile> (&foun
     for (std::vector<TFoundDataFile>& kind : found) {
         std::vector<TFoundDataFile> kept;
         for (const TFoundDataFile& file : kind) {
-            const std::string problem = at < problems.size() ? problems[at] : std::string("not checked");
+            const std::string problem =
+                at < problems.size() ? problems[at] : ReportJobText(ReportJobTextKey::NotOpened);
             ++at;
             if (problem.empty()) {
                 kept.push_back(file);
@@ -185,7 +194,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
             const std::string dataFile = mapWindowsPath(base + (lengthBased ? ".Len.dat" : ".dat"));
             // A line need not have a length-based file.
             if (!exists(dataFile)) {
-                if (!lengthBased) fail(result, dataFile, "missing");
+                if (!lengthBased) fail(result, dataFile, ReportJobMissingFileText());
                 continue;
             }
             const std::string problem = steps.FindFile ? steps.FindFile(dataFile) : std::string();
@@ -208,7 +217,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
     } transactionEnd{steps};
     if (steps.CheckFiles && !checkFiles(steps, found, result)) return result;
     if (!steps.NewAnalysis()) {
-        fail(result, jobName, reasonOf(steps, "the view could not be emptied"));
+        fail(result, jobName, reasonOf(steps, ReportJobText(ReportJobTextKey::ViewNotEmptied)));
         return result;
     }
     for (const bool lengthBased : {false, true}) {
@@ -219,7 +228,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
             if (stop) return result;
             waitWhileBusy(steps, stop);
             if (!steps.OpenDataFile(file.DataFile)) {
-                fail(result, file.DataFile, reasonOf(steps, "not opened"));
+                fail(result, file.DataFile, reasonOf(steps, ReportJobText(ReportJobTextKey::NotOpened)));
                 continue;
             }
             if (const std::string problem =
@@ -236,7 +245,9 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
                 const std::string picture =
                     mapWindowsPath(ReportPictureName(file.Base, templatePath, lengthBased));
                 if (!steps.ApplyTemplate(templatePath)) {
-                    fail(result, picture, reasonOf(steps, "template not applied: " + ShownFileName(templatePath)));
+                    fail(result, picture,
+                         reasonOf(steps, ReportJobText(ReportJobTextKey::TemplateNotApplied,
+                                                       {ShownFileName(templatePath)})));
                     continue;
                 }
                 std::this_thread::sleep_for(kSettlePause);
@@ -251,7 +262,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
                 if (WriteJpegFileOnce(steps.Picture(), picture, kReportJpegQuality))
                     ++result.Written;
                 else
-                    fail(result, picture, "not written");
+                    fail(result, picture, ReportJobText(ReportJobTextKey::PictureNotWritten));
             }
         }
     }
@@ -259,9 +270,9 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
 }
 
 std::string ReportJobResultLine(const TReportJobResult& result) {
-    const std::string written = "pictures written: " + std::to_string(result.Written);
-    if (result.Failures.empty()) return "job done, " + written;
-    return "job failed, " + written + ", failures: " + std::to_string(result.Failures.size());
+    const std::string written = std::to_string(result.Written);
+    if (result.Failures.empty()) return ReportJobText(ReportJobTextKey::Done, {written});
+    return ReportJobText(ReportJobTextKey::DoneWithFailures, {written, std::to_string(result.Failures.size())});
 }
 
 TReportJobThread::TReportJobThread(std::string programFolder, TReportJobSteps steps,
@@ -287,13 +298,47 @@ void TReportJobThread::Stop() {
     if (thread_.joinable()) thread_.join();
 }
 
+void TReportJobThread::tell(const std::string& text) {
+    WriteLogLine(true, kJobLogTag, 2, text);
+    if (steps_.Tell) steps_.Tell(text);
+}
+
+void TReportJobThread::tellUntaken(const std::string& missingFolder) {
+    std::set<std::string> seen;
+    for (const std::string& file : FilesEndingWith(programFolder_ + "\\", kJobExtension)) {
+        seen.insert(file);
+        if (toldUntaken_.count(file) == 0)
+            tell(ReportJobText(ReportJobTextKey::NoTemplateFolder,
+                               {ShownFileName(fileNameOf(file)), missingFolder}));
+    }
+    toldUntaken_.swap(seen);
+}
+
 void TReportJobThread::run() {
     while (!stop_) {
         std::string jobName;
-        if (std::optional<std::vector<std::string>> lines =
-                TakeReportJobFile(programFolder_, looks_, &jobName)) {
+        const std::string missingFolder = steps_.MissingTemplateFolder ? steps_.MissingTemplateFolder() : "";
+        if (!missingFolder.empty()) {
+            tellUntaken(missingFolder);
+        } else if (std::optional<std::vector<std::string>> lines =
+                       TakeReportJobFile(programFolder_, looks_, &jobName)) {
             const TReportJobResult result = RunReportJob(*lines, steps_, stop_, jobName);
             WriteLogLine(true, kJobLogTag, 3, ReportJobResultLine(result));
+        }
+        for (const std::string& empty : looks_.TakeNewlyEmpty()) {
+            toldEmpty_[empty] = ReportJobText(ReportJobTextKey::EmptyJobFile, {ShownFileName(fileNameOf(empty))});
+            tell(toldEmpty_[empty]);
+        }
+        // A file told empty that its writer has filled (or that is gone) is no longer worth a word.
+        for (auto told = toldEmpty_.begin(); told != toldEmpty_.end();) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(told->first, error);
+            if (!error && size == 0) {
+                ++told;
+                continue;
+            }
+            if (steps_.Withdraw) steps_.Withdraw(told->second);
+            told = toldEmpty_.erase(told);
         }
         std::unique_lock<std::mutex> lock(gate_);
         wake_.wait_for(lock, cycle_, [this] { return stop_.load(); });

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -37,6 +38,9 @@ public:
     // (its writer writing it anew makes it a new job).
     std::string SettledFile(const std::string& programFolder);
     void Refuse(const std::string& jobFile);
+    // The job files that the last look found empty and the look before did not (new or emptied): each is
+    // told once, however long it stays empty.
+    std::vector<std::string> TakeNewlyEmpty();
 
     // How a taken job file is removed (tests put a file system that refuses in its place).
     using TRemover = bool (*)(const std::string& jobFile, std::error_code& error);
@@ -51,6 +55,7 @@ private:
     };
     std::map<std::string, TLook> last_;
     std::map<std::string, TLook> refused_;
+    std::vector<std::string> newlyEmpty_;
 };
 
 // Takes the first settled job file of the folder (name order, see TReportJobFileLooks): its lines (blank
@@ -90,6 +95,13 @@ struct TReportJobSteps {
     std::function<QImage()> Picture;
     // The template files of the "Time" (false) or "Len" (true) menu, in menu order.
     std::function<std::vector<std::string>(bool lengthBased)> Templates;
+    // The template folder ("Time" or "Len") that the program folder lacked at the start, or empty: jobs
+    // run only when it held both; a job file is then told about and left where it is.
+    std::function<std::string()> MissingTemplateFolder;
+    // Shows what keeps a job file from being taken on the notice line (the thread logs it itself); Withdraw
+    // takes such a line away once it no longer holds (the empty file filled or gone).
+    std::function<void(const std::string& text)> Tell;
+    std::function<void(const std::string& text)> Withdraw;
 };
 
 // What a job did: the pictures written (each of the job's own file) and a "<file>: <reason>" for every
@@ -110,7 +122,8 @@ std::string ReportJobResultLine(const TReportJobResult& result);
 
 // The job thread: a cycle of at most one job every kReportJobCycle until stopped. A job file is taken at the
 // first cycle that finds it as the cycle before found it (size and time), so one written at once waits one to
-// two cycles.
+// two cycles. What keeps a job file from being taken (it is empty; a template folder is missing) is told
+// once per file, in the log and through the Tell step.
 class TReportJobThread {
 public:
     TReportJobThread(std::string programFolder, TReportJobSteps steps,
@@ -128,12 +141,17 @@ public:
 
 private:
     void run();
+    void tell(const std::string& text);
+    // Without both template folders nothing is taken: each job file found is told about once.
+    void tellUntaken(const std::string& missingFolder);
 
     std::string programFolder_;
     TReportJobSteps steps_;
     std::chrono::milliseconds cycle_;
     std::atomic<bool> stop_{false};
     TReportJobFileLooks looks_;
+    std::set<std::string> toldUntaken_;
+    std::map<std::string, std::string> toldEmpty_;  // job file -> what was told about it
     std::mutex gate_;
     std::condition_variable wake_;
     std::thread thread_;

@@ -16,8 +16,10 @@
 #include <thread>
 
 #include "app/shell/JpegFile.h"
+#include "app/shell/ReportJobTexts.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
+#include "model/LogWriter.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/PlatformPaths.h"
@@ -59,6 +61,11 @@ TEST(JpegFile, WrittenOnceAndReadBack) {
 class ReportJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        static const bool textsLoaded = [] {
+            qor::InitLanguageTexts();
+            return true;
+        }();
+        (void)textsLoaded;
         fs::create_directories(program_);
         fs::create_directories(data_);
     }
@@ -267,6 +274,109 @@ TEST_F(ReportJobTest, AStopEndsTheJobBetweenSteps) {
         return true;
     };
     EXPECT_EQ(qor::RunReportJob({base("e")}, s, stop_).Written, 1);
+}
+
+// What keeps a job file from being taken is told once per file, however many cycles pass: a file that is
+// still empty (taken once its writer has filled it, the telling then taken back), and any job file while
+// the program folder lacked a template folder at the start (never taken then).
+TEST_F(ReportJobTest, WhatKeepsAJobFileFromBeingTakenIsToldOnceAndAFilledFileIsTaken) {
+    writeText(base("d.dat"), "x");
+    const struct {
+        const char* Case;
+        const char* MissingFolder;
+        const char* Written;  // what the job file holds at first
+        int Key;
+    } cases[] = {
+        {"empty job file", "", "", qor::ReportJobTextKey::EmptyJobFile},
+        {"no Len folder", "Len", "d", qor::ReportJobTextKey::NoTemplateFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        const std::string job = (program_ / "w.dov").string();
+        writeText(job, c.Written[0] != '\0' ? base(c.Written) + "\r\n" : "");
+        std::mutex toldMutex;
+        std::vector<std::string> told, withdrawn;
+        qor::TReportJobSteps s = steps();
+        s.MissingTemplateFolder = [&c] { return std::string(c.MissingFolder); };
+        s.Tell = [&](const std::string& text) {
+            const std::lock_guard lock(toldMutex);
+            told.push_back(text);
+        };
+        s.Withdraw = [&](const std::string& text) {
+            const std::lock_guard lock(toldMutex);
+            withdrawn.push_back(text);
+        };
+        const auto toldCount = [&] {
+            const std::lock_guard lock(toldMutex);
+            return told.size();
+        };
+        qor::TReportJobThread thread(program_.string(), s, std::chrono::milliseconds(20));
+        thread.Start();
+        ASSERT_TRUE(WaitFor([&] { return toldCount() > 0; }));
+        // Many cycles later: still told once, and the file is where its writer left it.
+        EXPECT_TRUE(HoldsFor([&] { return toldCount() == 1; }, 300));
+        EXPECT_TRUE(fs::exists(job));
+        {
+            const std::lock_guard lock(toldMutex);
+            EXPECT_NE(told.front().find("w.dov"), std::string::npos) << told.front();
+            std::string expected = qor::ReportJobText(c.Key, {"w.dov", "Len"});
+            EXPECT_EQ(told.front(), expected);
+        }
+        if (c.MissingFolder[0] == '\0') {
+            // Filled by its writer, it is taken as any job file, and what was told about it is taken back.
+            writeText(job, base("d") + "\r\n");
+            EXPECT_TRUE(WaitFor([&] { return fs::exists(base("d.one.jpg")); }));
+            EXPECT_FALSE(fs::exists(job));
+            const std::lock_guard lock(toldMutex);
+            EXPECT_EQ(withdrawn, told);
+        }
+        thread.Stop();
+        fs::remove(job);
+        for (const char* name : {"d.one.jpg", "d.two.jpg", "d.three.jpg"}) fs::remove(base(name));
+    }
+}
+
+// The log lines of a job come from the text table in the shown language: under Chinese no English word of
+// the job's results is left, and the whole file is in the language's code page.
+TEST_F(ReportJobTest, TheJobsLogLinesAreInTheShownLanguageAndItsCodePage) {
+    const int16_t savedLang = qor::CurrentLang;
+    writeText(base("refused.dat"), "x");
+    writeText(base("c.dat"), "x");
+    const struct {
+        int16_t Lang;
+        const char* Failed;  // the word "failed" in the language (UTF-8)
+    } languages[] = {{0, "failed:"}, {1, "\xE5\xA4\xB1\xE8\xB4\xA5"}, {2, "\xE5\xA4\xB1\xE6\x95\x97"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE("language " + std::to_string(language.Lang));
+        qor::CurrentLang = language.Lang;
+        const fs::path logFolder = dir_.path() / ("log" + std::to_string(language.Lang));
+        fs::create_directories(logFolder);
+        qor::SetLogFolder(logFolder.string());
+        qor::TReportJobThread thread(program_.string(), steps(), std::chrono::milliseconds(20));
+        writeText((program_ / "l.dov").string(),
+                  base("absent") + "\r\n" + base("refused") + "\r\n" + base("c") + "\r\n");
+        thread.Start();
+        const std::string resultLine =
+            qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"3", "2"});
+        std::string log;
+        const auto logged = [&] {
+            log.clear();
+            for (const auto& entry : fs::directory_iterator(logFolder)) log += readText(entry.path().string());
+            return log.find(resultLine) != std::string::npos;
+        };
+        EXPECT_TRUE(WaitFor(logged)) << log;
+        thread.Stop();
+        qor::SetLogFolder("");
+        const QString shown = qor::toQString(log, language.Lang);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(language.Failed))) << log;
+        if (language.Lang != 0) {
+            EXPECT_TRUE(qor::isValidGbk(log));
+            for (const char* english : {"failed", "job ", "pictures", "not opened", "missing"})
+                EXPECT_FALSE(shown.contains(QLatin1String(english))) << english << " in " << log;
+        }
+        for (const char* name : {"c.one.jpg", "c.two.jpg", "c.three.jpg"}) fs::remove(base(name));
+    }
+    qor::CurrentLang = savedLang;
 }
 
 }  // namespace

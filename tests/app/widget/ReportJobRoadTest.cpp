@@ -17,6 +17,7 @@
 #include "app/SimulationDataFile.h"
 #include "app/shell/JpegFile.h"
 #include "app/shell/ReportJobNotice.h"
+#include "app/shell/ReportJobTexts.h"
 #include "app/shell/ReportJobWiring.h"
 #include "app/shell/ReportJobs.h"
 #include "app/widget/MainWindowShow.h"
@@ -27,6 +28,7 @@
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/OpenedDataFiles.h"
+#include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "mill/stiffness/StiffnessTraceWindow.h"
 #include "model/CurveModel.h"
@@ -161,6 +163,28 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     // The user's view is given back.
     EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "panel.dat");
     EXPECT_EQ(qor::ReportJobWaitNotice(*window_), nullptr);
+}
+
+// A program folder with a "Time" folder but no "Len" folder takes no job: a job file dropped there is left
+// where it is, and the log and the notice line say why.
+TEST_F(ReportJobRoad, WithoutALenFolderAJobFileIsLeftWhereItIsAndToldWhy) {
+    fs::create_directories(scratch_.path() / "Time");
+    const fs::path job = scratch_.path() / "early.dov";
+    writeText(job.string(), (data_ / "coil").string() + "\r\n");
+    startMainWindow();
+    const auto told = [this] {
+        const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+        return notice != nullptr ? notice->toolTip() : QString();
+    };
+    ASSERT_TRUE(WaitFor([&] { return told().contains(QLatin1String("early.dov")); })) << told().toStdString();
+    EXPECT_TRUE(told().contains(QLatin1String("\"Len\""))) << told().toStdString();
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(scratch_.path() / "log"))
+        log += readText(entry.path().string());
+    EXPECT_NE(log.find(qor::ReportJobText(qor::ReportJobTextKey::NoTemplateFolder, {"early.dov", "Len"})),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::exists(job));
 }
 
 }  // namespace

@@ -488,6 +488,40 @@ TEST_F(ReportJobTransaction, ANoticeLastsAsLongAsTheContentItSpeaksOfAndShowsIts
     EXPECT_TRUE(faults.empty()) << faults;
 }
 
+// The notice line follows a switch of the shown language (what a box told, the running job's line), and the
+// user's own File > Open takes a line about another file away without anything else being shown or sent.
+TEST_F(ReportJobTransaction, ANoticeFollowsTheLanguageAndGoesWithTheUsersOwnOpening) {
+    fs::copy_file(jobFile(), data_ / "cuthalf.dat");
+    fs::resize_file(data_ / "cuthalf.dat", fs::file_size(jobFile()) / 2);
+    const auto told = [this] {
+        const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+        return notice != nullptr ? notice->toolTip() : QString();
+    };
+    const auto holdsChinese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00; });
+    };
+    qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "cuthalf.dat").string()}, *target_);
+    WaitFor([] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy; });
+    const QString english = told();
+    ASSERT_TRUE(english.contains(QLatin1String("cuthalf.dat"))) << english.toStdString();
+    ASSERT_FALSE(holdsChinese(english));
+
+    switchLanguageTo(1);
+    EXPECT_TRUE(holdsChinese(told())) << told().toStdString();
+    EXPECT_TRUE(told().contains(QLatin1String("cuthalf.dat"))) << told().toStdString();
+    qor::ShowReportJobRunning(*window_, QStringLiteral("r.dov"));
+    const QString running = told();
+    EXPECT_TRUE(holdsChinese(running) && running.contains(QLatin1String("r.dov"))) << running.toStdString();
+    switchLanguageTo(0);
+    EXPECT_FALSE(holdsChinese(told())) << told().toStdString();
+    EXPECT_TRUE(told().contains(QLatin1String("r.dov"))) << told().toStdString();
+    qor::ShowReportJobRunning(*window_, QString());
+    EXPECT_EQ(told(), english) << "the told line, back in English";
+
+    ASSERT_TRUE(window_->OpenMemo_OpenDialog({QString::fromStdString(userFile())}, qor::kOpenModeInRow));
+    EXPECT_TRUE(WaitFor([&] { return told().isEmpty(); })) << told().toStdString();
+}
+
 TEST_F(ReportJobTransaction, CommandsThatArriveWhileAJobWaitsRunAfterItInTheirOrder) {
     fs::copy_file(userFile(), data_ / "cmd.dat");
     // A tool window of the program is open: the job waits for it.
