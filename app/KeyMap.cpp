@@ -190,8 +190,8 @@ void TMainWindowKeys::run(const TKeyRow& row) {
             ExportLanguageIni();
             return;
         case TKeySpecial::Quit:
-            context_.Window->close();
-            QCoreApplication::quit();
+            // A close the user refused (unsaved screen edits, Cancel) keeps the program running.
+            if (context_.Window->close()) QCoreApplication::quit();
             return;
         case TKeySpecial::Pause:
             TogglePauseKey();

@@ -513,6 +513,11 @@ void TForm1::Exportlogicals1Click() {
 // ---- Shutdown ----
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The mimic screen outlives its showings: edits left in it unsaved are asked about before the end.
+    if (!closed_ && digitalMetersForm_ && !digitalMetersForm_->mayDropEdits()) {
+        event->ignore();
+        return;
+    }
     if (!closed_) FormClose();
     event->accept();
 }

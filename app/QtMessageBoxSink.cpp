@@ -1,5 +1,6 @@
 #include "app/QtMessageBoxSink.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
@@ -43,6 +44,25 @@ void TQtMessageBoxSink::showMessageBox(TOwnerWindow owner, const std::string& ca
     }
     QMetaObject::invokeMethod(
         application, [=] { ShowOnGuiThread(owner, qtCaption, qtText, icon); }, Qt::BlockingQueuedConnection);
+}
+
+TAnswer TQtMessageBoxSink::askQuestion(TOwnerWindow owner, const TQuestion& question) {
+    const auto text = [](const std::string& held) { return toQString(held, CurrentLang, UiCharset); };
+    QMessageBox box(QMessageBox::Question, text(question.Caption), text(question.Text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, reinterpret_cast<QWidget*>(owner));
+    box.button(QMessageBox::Yes)->setText(text(question.YesText));
+    box.button(QMessageBox::No)->setText(text(question.NoText));
+    box.button(QMessageBox::Cancel)->setText(text(question.CancelText));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return TAnswer::Yes;
+        case QMessageBox::No:
+            return TAnswer::No;
+        default:
+            return TAnswer::Cancel;
+    }
 }
 
 }  // namespace qor

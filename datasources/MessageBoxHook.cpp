@@ -126,6 +126,20 @@ void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::s
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
+TAnswer MessageBoxSink::askQuestion(TOwnerWindow, const TQuestion&) {
+    return TAnswer::Cancel;
+}
+
+TAnswer AskQuestion(TOwnerWindow owner, const TQuestion& question) {
+    if (TUnattendedBoxes* unattended = CurrentUnattendedBoxes()) {
+        unattended->Add(question.Caption, question.Text);
+        return TAnswer::Cancel;
+    }
+    if (MessageBoxSink* sink = CurrentMessageBoxSink()) return sink->askQuestion(owner, question);
+    std::fprintf(stderr, "%s: %s (answered: cancel)\n", question.Caption.c_str(), question.Text.c_str());
+    return TAnswer::Cancel;
+}
+
 const std::string& MessageBoxText(LangSection section, int key) {
     return LangText(CurrentLang, section, key);
 }

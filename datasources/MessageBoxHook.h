@@ -17,6 +17,17 @@ using TOwnerWindow = std::uintptr_t;
 
 enum class TMessageIcon : uint8_t { Information, Warning, Error };
 
+// A question with three answers: go on with the work done first (save), go on without it (discard), or stay
+// where the user was (cancel). Each answer's button text is the caller's, in the language of the moment.
+enum class TAnswer : uint8_t { Yes, No, Cancel };
+struct TQuestion {
+    std::string Caption;
+    std::string Text;
+    std::string YesText;
+    std::string NoText;
+    std::string CancelText;
+};
+
 class MessageBoxSink {
 public:
     virtual ~MessageBoxSink() = default;
@@ -24,6 +35,9 @@ public:
     // report jobs open data files there); the sink brings the box to the GUI thread itself.
     virtual void showMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& text,
                                 TMessageIcon icon) = 0;
+    // Asks and returns the answer. GUI thread. A sink that cannot ask answers Cancel, which keeps
+    // everything as it is.
+    virtual TAnswer askQuestion(TOwnerWindow owner, const TQuestion& question);
 };
 
 // The sink in use; nullptr (the start value) writes the box to the standard error output instead.
@@ -35,6 +49,10 @@ MessageBoxSink* CurrentMessageBoxSink();
 void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& text,
                     TMessageIcon icon = TMessageIcon::Information);
 
+// Every question of the program. With nobody at the screen (below) or no sink, the question is logged like a
+// box and answered Cancel: unattended work never stalls on it and never drops what the user made.
+TAnswer AskQuestion(TOwnerWindow owner, const TQuestion& question);
+
 // The first failure of a file that grows (the daily log, an alarm file) met by a command: held for the box
 // that command shows next on this thread (a failed save's own), which tells it too. Returns a ticket; the
 // teller calls TakeHeldFailure(ticket) once the command is over (the window's next turn) and shows the text
@@ -43,8 +61,8 @@ uint64_t HoldFailureForNextBox(const std::string& text);
 bool TakeHeldFailure(uint64_t ticket);
 
 // Work that runs with nobody at the screen (a report job's step, a command of another program): while one
-// of these lives, every box, from any thread, goes to the log under `logTag` and into this list instead of
-// the sink, and the work goes on. The newest living one takes the boxes. The windows' own boxes are taken
+// of these lives, every box and question, from any thread, goes to the log under `logTag` and into this list
+// instead of the sink (a question answered Cancel), and the work goes on. The newest living one takes the boxes. The windows' own boxes are taken
 // the same way by the application (app/shell/UnattendedRun.h).
 class TUnattendedBoxes {
 public:

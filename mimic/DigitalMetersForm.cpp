@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "curves/PanelState.h"
 #include "curves/SaveFileDialog.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
@@ -86,6 +87,14 @@ std::pair<std::string, int> AskScreenFileName(QWidget* parent, const QString& ti
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const int filter = filters.indexOf(dialog.selectedNameFilter()) + 1;
     return {dialog.selectedFiles().front().toLocal8Bit().toStdString(), filter > 0 ? filter : 1};
+}
+
+// A command over every element edits the screen only when it holds one.
+bool HoldsElements(const TMimicScreenModel& model) {
+    for (const TElementSlots& list : model.Lists)
+        for (const auto& element : list)
+            if (element) return true;
+    return false;
 }
 
 constexpr int kSplitterWidth = 3;
@@ -275,6 +284,7 @@ bool TDigitalMetersForm::digitalMetersOpen(const std::string& path) {
     rebuildControls();
     if (property_) property_->refresh();  // the elements shown before are gone
     holdScreenFile(path);
+    modified_ = false;
     setWindowTitle(toQString(info_.Title, CurrentLang));
     update();
     return true;
@@ -330,6 +340,7 @@ bool TDigitalMetersForm::digitalMetersSave(bool ask) {
     // The title names the file only once the screen is in it.
     if (path != screenFileName_) setWindowTitle(ScreenFileTitle(path));
     holdScreenFile(path);
+    modified_ = false;
     return true;
 }
 
@@ -354,6 +365,7 @@ void TDigitalMetersForm::digitalMetersRefresh() {
 }
 
 void TDigitalMetersForm::removeAllDigitalMeters() {
+    if (HoldsElements(model_)) markEdited();
     for (auto& [element, control] : controls_) delete control;
     controls_.clear();
     model_.removeAll();
@@ -362,13 +374,16 @@ void TDigitalMetersForm::removeAllDigitalMeters() {
 }
 
 void TDigitalMetersForm::newConfig() {
+    if (!mayDropEdits()) return;
     removeAllDigitalMeters();
+    modified_ = false;
     holdScreenFile(UntitledScreenName(screenFileName_, ExeDir));
     setWindowTitle(ScreenFileTitle(screenFileName_));
 }
 
 void TDigitalMetersForm::moveElements(int dx, int dy) {
     MoveElements(model_, dx, dy);
+    if (HoldsElements(model_)) markEdited();
     for (auto& [element, control] : controls_) control->syncGeometry();
     surface_->rebuild();
     selectedElementChanged();  // the selected element moved with the others
@@ -449,6 +464,7 @@ void TDigitalMetersForm::setHeightAndWidth() {
 }
 
 void TDigitalMetersForm::elementEdited(TMimicElement& element) {
+    markEdited();
     if (TElementControl* control = controlOf(&element)) {
         control->syncGeometry();
         control->update();
@@ -457,6 +473,7 @@ void TDigitalMetersForm::elementEdited(TMimicElement& element) {
 }
 
 void TDigitalMetersForm::elementsChanged() {
+    markEdited();
     rebuildControls();
     if (property_) property_->refresh();  // the selected element may be the one removed
 }
@@ -466,13 +483,40 @@ void TDigitalMetersForm::selectedElementChanged() {
 }
 
 void TDigitalMetersForm::elementRemoving(TMimicElement& element) {
+    markEdited();
     const auto found = controls_.find(&element);
     if (found == controls_.end()) return;
     delete found->second;
     controls_.erase(found);
 }
 
+bool TDigitalMetersForm::mayDropEdits() {
+    if (!modified_) return true;
+    const auto label = [](int key) { return LangText(LangSection::Label, key); };
+    const TQuestion question{fromQString(windowTitle(), CurrentLang, UiCharset), label(1255), label(1256),
+                             label(1257), label(1258)};
+    switch (AskQuestion(reinterpret_cast<TOwnerWindow>(this), question)) {
+        case TAnswer::Yes:
+            return digitalMetersSave(false);
+        case TAnswer::No:  // discarded: the screen is its file's again
+            revertToFile();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TDigitalMetersForm::revertToFile() {
+    std::error_code error;
+    if (!screenFileName_.empty() && std::filesystem::is_regular_file(screenFileName_, error) &&
+        digitalMetersOpen(screenFileName_))
+        return;
+    removeAllDigitalMeters();
+    modified_ = false;
+}
+
 void TDigitalMetersForm::openWithDialog() {
+    if (!mayDropEdits()) return;  // asked before the file dialog
     QFileDialog dialog(this, MimicCaption(177, "Open digital meters config"));
     const std::string& lastFolder = ClientSettings.MimicDialogFolder;
     if (!lastFolder.empty()) dialog.setDirectory(QString::fromLocal8Bit(lastFolder.c_str()));
@@ -532,6 +576,10 @@ void TDigitalMetersForm::changeEvent(QEvent* event) {
 }
 
 void TDigitalMetersForm::closeEvent(QCloseEvent* event) {
+    if (!mayDropEdits()) {
+        event->ignore();
+        return;
+    }
     readers_.requestStop();
     if (readers_.running()) {
         event->ignore();  // the timer closes the window once both readers have ended

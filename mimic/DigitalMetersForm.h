@@ -52,6 +52,13 @@ public:
     // Writes the screen to its file, asking for a name when ask is set or the file does not exist; false
     // when nothing was written (cancelled, or the file could not be written).
     bool digitalMetersSave(bool ask);
+    // True while the screen holds edits that are in no file: every edit sets it, an open or a save clears it.
+    bool modified() const { return modified_; }
+    // Asked before every road that would drop the screen's unsaved edits (another screen opened, a new
+    // screen, the window closed, the program ended): Save / Discard / Cancel, through the program's one
+    // question road. True when the road may go on (nothing unsaved, saved, or discarded: the screen is then
+    // its file's again); false when cancelled or the save failed. Nobody at the screen counts as Cancel.
+    bool mayDropEdits();
     // The save dialog: the chosen path and the 1-based filter entry, or an empty path when cancelled.
     using SaveDialogFunction = std::function<std::pair<std::string, int>(const QString& title)>;
     void setSaveDialog(SaveDialogFunction dialog) { saveDialog_ = std::move(dialog); }
@@ -118,6 +125,9 @@ private:
     void rebuildControls();
     void handleMessage(const TWindowMessage& message);
     void openWithDialog();
+    void markEdited() { modified_ = true; }
+    // Discarded edits: the screen goes back to its file (an empty screen when the file is none).
+    void revertToFile();
     void queueRefresh();
     void createVarTree();
     void hideSignalTree();
@@ -151,6 +161,7 @@ private:
     std::vector<std::string> candidates_;
     bool defaultScreenTried_ = false;
     bool closing_ = false;
+    bool modified_ = false;
     std::atomic<bool> refreshQueued_{false};
     int refreshCount_ = 0;
 };

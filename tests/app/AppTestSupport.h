@@ -29,6 +29,7 @@
 #include "datasources/PanelHooks.h"
 #include "datasources/SampleBlocks.h"
 #include "datasources/SignalGroupHooks.h"
+#include "main/PlannedAnswers.h"
 #include "main/TestSupport.h"
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
@@ -54,7 +55,11 @@ public:
                         qor::TMessageIcon icon) override {
         boxes.push_back({owner, caption, text, icon});
     }
+    qor::TAnswer askQuestion(qor::TOwnerWindow, const qor::TQuestion& question) override {
+        return questions.answer(question);
+    }
     std::vector<RecordedBox> boxes;
+    PlannedAnswers questions;
 };
 
 class AppTest : public ::testing::Test {

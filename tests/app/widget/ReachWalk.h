@@ -46,6 +46,7 @@
 #include "curves/commands/AreaSlots.h"
 #include "curves/panel/MemoMark.h"
 #include "curves/statistics/StatisticsWindow.h"
+#include "datasources/MessageBoxHook.h"
 #include "main/WaitFor.h"
 #include "signals/SignalTreeWindow.h"
 
@@ -271,6 +272,43 @@ inline std::string ReachedName(const QWidget& found) {
            found.window()->windowTitle().toStdString() + "\"";
 }
 
+// While a walk lives, a question asked through the program's question road is answered as the walk
+// answers a box: No (nothing saved, nothing kept open). A walk may answer the questions its steps raise
+// otherwise (`Answer`); a window the walk leaves is always left with No. Each question's text is kept; boxes
+// go on to the sink that was there before.
+class TWalkAnswers : public qor::MessageBoxSink {
+public:
+    TWalkAnswers() : outer_(qor::CurrentMessageBoxSink()) { qor::SetMessageBoxSink(this); }
+    ~TWalkAnswers() override { qor::SetMessageBoxSink(outer_); }
+    TWalkAnswers(const TWalkAnswers&) = delete;
+    TWalkAnswers& operator=(const TWalkAnswers&) = delete;
+    void showMessageBox(qor::TOwnerWindow owner, const std::string& caption, const std::string& text,
+                        qor::TMessageIcon icon) override {
+        if (outer_ != nullptr) outer_->showMessageBox(owner, caption, text, icon);
+    }
+    qor::TAnswer askQuestion(qor::TOwnerWindow, const qor::TQuestion& question) override {
+        Asked.push_back(question.Text);
+        return leaving_ > 0 ? qor::TAnswer::No : Answer;
+    }
+    // While one lives, the walk is leaving a window.
+    class TLeaving {
+    public:
+        explicit TLeaving(TWalkAnswers& answers) : answers_(answers) { ++answers_.leaving_; }
+        ~TLeaving() { --answers_.leaving_; }
+        TLeaving(const TLeaving&) = delete;
+        TLeaving& operator=(const TLeaving&) = delete;
+
+    private:
+        TWalkAnswers& answers_;
+    };
+    qor::TAnswer Answer = qor::TAnswer::No;
+    std::vector<std::string> Asked;  // the questions' texts, oldest first
+
+private:
+    qor::MessageBoxSink* outer_;
+    int leaving_ = 0;
+};
+
 class TReachWalk {
 public:
     // `prepare` is called before each road is opened, to put the fixtures a command may need back (a
@@ -280,9 +318,16 @@ public:
 
     // Hand file dialogs to `drive` as windows (the file walks do), instead of noting and closing them.
     bool DriveFileDialogs = false;
+    // How the walk answers the program's questions, and the questions it met.
+    TWalkAnswers Questions;
     // What a user picks in a window before giving its commands, where they act on what is picked (an element
     // of a screen): called in the window before each step given there.
     std::function<void(QWidget&)> Select;
+    // Called in the window right after each step given there returned (a walk that watches what each of a
+    // window's commands leaves behind before the window is left).
+    std::function<void(QWidget&, const TReachStep&)> Given;
+    // The first commands of the roads `Walk` takes; empty: every road.
+    std::set<std::string> From;
     // Called after each road of `Walk` was given, whether it reached a window or not (a walk that watches
     // what each command leaves behind).
     std::function<void(const TReachRoad&, const TOpening&)> After;
@@ -331,6 +376,7 @@ public:
         std::set<std::pair<std::string, std::string>> given;
         std::vector<TPending> level;
         for (TReachRoad& road : MainRoads()) {
+            if (!From.empty() && From.count(road.front().Key) == 0) continue;
             given.emplace("", road.back().Key);
             level.push_back({std::move(road), 0, ""});
         }
@@ -443,7 +489,9 @@ private:
         const auto give = [&]() -> bool {
             if (window != nullptr) {
                 if (Select) Select(*window->window());
-                return GiveStep(*window, step);
+                const bool stepGiven = GiveStep(*window, step);
+                if (stepGiven && Given) Given(*window->window(), step);
+                return stepGiven;
             }
             if (step.TreeMenu != 0 && !SelectNodeFor(step.TreeMenu)) return false;
             QAction* action = mainAction(step);
@@ -504,7 +552,10 @@ public:
             QApplication::setActiveWindow(found->window());
             const bool keep = take(*found);
             taking = false;
-            if (!keep && window != nullptr) CloseReached(*window);
+            if (!keep && window != nullptr) {
+                const TWalkAnswers::TLeaving leaving(Questions);
+                CloseReached(*window);
+            }
             if (std::getenv("QOR_WALK_TRACE") != nullptr)
                 std::cerr << "  level " << level << " closed: " << (window == nullptr || !window->isVisible())
                           << std::endl;
@@ -532,6 +583,7 @@ public:
             if (!taken && !taking && !overdue) return;
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 opening.Boxes.push_back(box->text().toStdString());
+            const TWalkAnswers::TLeaving leaving(Questions);
             CloseReached(*modal);
         });
         QWidget& holder = scope != nullptr ? *scope->window() : static_cast<QWidget&>(main_);

@@ -2,6 +2,7 @@
 // simulator's demonstration screen shows the simulator's live values.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,6 +16,7 @@
 
 #include "curves/SaveFileDialog.h"
 #include "datasources/MessageBoxHook.h"
+#include "main/PlannedAnswers.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "mimic/DigitalMetersForm.h"
@@ -56,6 +58,7 @@ protected:
         OnlineTest::TearDown();
     }
     QProcess process;
+    qortest::QuestionSink questions;
 };
 
 TEST_F(ScreenWindow, PressingAWritableButtonWritesAndTheCloseWaitsForTheReaders) {
@@ -180,6 +183,7 @@ TEST_F(ScreenWindow, MenuCommandsMoveAndRemoveElements) {
     form.moveElements(-5, 0);
     EXPECT_EQ(form.model().list(MimicKind::LabelA)[0]->Left, 10);
     EXPECT_EQ(form.surface()->elementGeometry(*form.model().list(MimicKind::LabelA)[0]).x(), 10);
+    questions.questions.plan(TAnswer::No);  // the moves are dropped
     form.newConfig();
     EXPECT_EQ(form.screenFileName(), scratch.file("Untitled.dmc"));
     EXPECT_EQ(form.model().list(MimicKind::LabelA).size(), 2u);
@@ -330,31 +334,65 @@ TEST(ScreenSaving, SaveAndSaveAsFromTheMenu) {
     EXPECT_FALSE(form.running());
 }
 
-// A screen whose edits are not saved is not replaced by another screen file without a question: the move
-// below would otherwise be lost without a word.
-TEST(ScreenSaving, DISABLED_OpeningAnotherScreenOverUnsavedEditsAsksFirst) {
+// A screen whose edits are not saved is not dropped without a question: each road that would drop them
+// (another screen opened from the pop-up, a new screen, the window closed) asks first, before any file
+// dialog. Cancel keeps the edit and the window; Save writes the file and goes on, and a save that fails
+// keeps both; Discard goes on with the screen its file's again.
+TEST(ScreenSaving, EveryRoadThatDropsUnsavedEditsAsksFirst) {
     qortest::ScratchDir scratch;
-    const std::string first = scratch.file("first.dmc"), second = scratch.file("second.dmc");
-    qortest::writeText(first, "[Number]\nLabelA=1\n[LabelA0]\nLeft=20\n");
-    qortest::writeText(second, "[Number]\nLabelA=1\n[LabelA0]\nLeft=300\n");
+    InitLanguageTexts();
+    qortest::QuestionSink sink;
+    const std::string first = scratch.file("first.dmc");
+    const std::string kFile = "[Number]\nLabelA=1\n[LabelA0]\nLeft=20\n";
+    qortest::writeText(first, kFile);
     TDigitalMetersForm form;
-    ASSERT_TRUE(form.digitalMetersOpen(first));
-    form.moveElements(-5, 0);  // an edit, not saved
-    ASSERT_EQ(form.model().list(MimicKind::LabelA)[0]->Left, 15);
-    bool asked = false;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (question == nullptr || question == &form) return;
-        asked = true;
-        question->reject();
-    });
-    watch.start();
-    form.digitalMetersOpen(second);
-    watch.stop();
-    EXPECT_TRUE(asked) << "the unsaved edit was replaced without a question; Left is now "
-                       << form.model().list(MimicKind::LabelA)[0]->Left;
+    form.setDefaultScreenCandidates({});
+    form.setSaveDialog([&](const QString&) { return std::pair<std::string, int>{scratch.file("gone/x.dmc"), 1}; });
+    form.show();
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"open", [&] { form.popupMenu()->actions()[1]->trigger(); }},
+        {"new", [&] { form.popupMenu()->actions()[0]->trigger(); }},
+        {"close", [&] { form.close(); }},
+    };
+    const auto editedLeft = [&] { return form.model().list(MimicKind::LabelA)[0]->Left; };
+    for (const auto& [road, take] : roads) {
+        ASSERT_TRUE(form.digitalMetersOpen(first));
+        EXPECT_FALSE(form.modified());
+        form.moveElements(-5, 0);  // an edit, not saved
+        ASSERT_TRUE(form.modified());
+        sink.questions.asked.clear();
+        sink.questions.plan(TAnswer::Cancel);
+        take();
+        EXPECT_EQ(sink.questions.asked, std::vector<std::string>{LangText(LangSection::Label, 1255)}) << road;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << road << ": no file dialog after Cancel";
+        ASSERT_NE(form.model().list(MimicKind::LabelA)[0], nullptr) << road;
+        EXPECT_EQ(editedLeft(), 15) << road << ": the edit is kept";
+        EXPECT_TRUE(form.modified()) << road;
+        EXPECT_TRUE(form.isVisible()) << road;
+    }
+    // Save into a file that cannot be written (its folder is gone): told, and the window and edit stay.
+    std::filesystem::remove(first);
+    sink.questions.plan(TAnswer::Yes);
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(editedLeft(), 15);
+    EXPECT_TRUE(form.modified());
+    EXPECT_EQ(sink.boxes.size(), 1u) << "the failed save is told";
+    // Save into the file: written, and the close goes on.
+    qortest::writeText(first, kFile);
+    sink.questions.plan(TAnswer::Yes);
+    form.close();
+    EXPECT_TRUE(qortest::WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_NE(qortest::readText(first).find("Left=15"), std::string::npos);
+    EXPECT_FALSE(form.modified());
+    // Discard: the close goes on and the screen is its file's again.
+    form.show();
+    form.moveElements(10, 0);
+    sink.questions.plan(TAnswer::No);
+    form.close();
+    EXPECT_TRUE(qortest::WaitFor([&] { return !form.isVisible(); }));
+    EXPECT_EQ(editedLeft(), 15);
+    EXPECT_FALSE(form.modified());
 }
 
 }  // namespace

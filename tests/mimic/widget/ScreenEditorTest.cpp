@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "curves/NumberEdits.h"
+#include "main/PlannedAnswers.h"
 #include "main/TestSupport.h"
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/MimicSurface.h"
@@ -68,6 +69,7 @@ protected:
     QAction* screenMenuItem(int position) { return form.popupMenu()->actions()[position]; }
     qortest::ScratchDir scratch;
     TDigitalMetersForm form;
+    qortest::QuestionSink questions;
 };
 
 TEST_F(ScreenEditor, AddDragRecolourSaveAndReopen) {
@@ -210,7 +212,8 @@ TEST_F(ScreenEditor, ThePropertyEditorLetsGoOfARemovedElement) {
 
     addAndShowLabel();
     EXPECT_EQ(editor->typeName()->text(), "LabelA0");
-    screenMenuItem(0)->trigger();  // New config
+    questions.questions.plan(TAnswer::No);  // the new screen drops the unsaved label
+    screenMenuItem(0)->trigger();
     EXPECT_TRUE(form.model().list(MimicKind::LabelA).empty() || !form.model().list(MimicKind::LabelA)[0]);
     showsNothing();
 }
@@ -252,6 +255,34 @@ TEST_F(ScreenEditor, ThePropertyEditorShowsWhatTheElementMenuChanged) {
     screenMenuItem(12)->trigger();  // shift right
     ASSERT_NE(second.Left, left);
     EXPECT_EQ(editor->edit(PropertyField::Left)->text(), QString::number(second.Left));
+}
+
+// A field the picked element's kind does not use shows nothing, never the value the element before held.
+TEST_F(ScreenEditor, ThePropertyEditorEmptiesTheFieldsAKindDoesNotUse) {
+    screenMenuItem(6)->trigger();
+    TFrmVarTree& tree = *form.varTree();
+    tree.tree().Select(nullptr);
+    Action(tree.treeMenu(), "Addlabel1")->trigger();
+    form.model().add(MimicKind::EditA, MakeDefaultElement(MimicKind::EditA));
+    form.elementsChanged();
+    TMimicElement& field = *form.model().list(MimicKind::EditA)[0];
+    field.Left = 200;
+    field.Bound.dec = 5;
+    form.elementEdited(field);
+    TMimicElement& label = *form.model().list(MimicKind::LabelA)[0];
+    const auto pick = [&](const TMimicElement& element) {
+        const QPoint at = form.surface()->elementGeometry(element).center();
+        QTest::mousePress(form.surface(), Qt::RightButton, {}, at);
+        tree.elementMenu()->hide();
+        QTest::mouseRelease(form.surface(), Qt::RightButton, {}, at);
+    };
+    pick(field);
+    Action(tree.elementMenu(), "Property1")->trigger();
+    TfrmProperty* editor = form.propertyEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->edit(PropertyField::Dec)->text(), "5");
+    pick(label);
+    EXPECT_EQ(editor->edit(PropertyField::Dec)->text(), "") << "the field's decimals stayed on show";
 }
 
 // Every element the tree's menu adds, and every edit of the property editor that shows a number for it: each
