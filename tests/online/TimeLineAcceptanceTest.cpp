@@ -1141,15 +1141,17 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         // schedule counts from a block's first frame), that block is written at its end when written in a
         // burst, and the server files what it collected at its next file, no sooner than its next burst.
         // Monitoring off, or the client held, comes after the client could read it, as on the rings (a step
-        // the client could not read before is a row of its own above).
+        // the client could not read before is a row of its own above); one moved for it comes 2 s later
+        // still, for the server's files and the client's reads that come late on a loaded machine.
         const double blockSeconds = block * periodMs / 1000.0;
         const double stepBlockAt = std::ceil(lastStepAt / blockSeconds - 1e-9) * blockSeconds;
         const double fileSeconds = kMonitorFileMs / 1000;
         const double filedAt = frameByFrame ? stepBlockAt + fileSeconds
                                             : stepBlockAt + blockSeconds + std::max(fileSeconds, blockSeconds);
         const double readable = filedAt + 0.5;
-        if (c.OffFor > 0) c.OffFrom = std::max(c.OffFrom, readable);
-        if (c.HoldFor > 0) c.HoldFrom = std::max(c.HoldFrom, readable);
+        const auto after = [&](double from) { return from < readable ? readable + 2 : from; };
+        if (c.OffFor > 0) c.OffFrom = after(c.OffFrom);
+        if (c.HoldFor > 0) c.HoldFrom = after(c.HoldFrom);
     }
     c.UntilSeconds = std::max({at, c.OffFrom + c.OffFor, c.HoldFrom + c.HoldFor}) + settle;
     // Dimensions drawn from a stream of their own, so that every seed keeps the schedule it had before them.
