@@ -1280,13 +1280,15 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // reached), 22865577076597 (three 1-ms connections in one-frame blocks, two steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
-// hold). Each moves to the fixed seeds above with its mend.
+// hold), 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead
+// on connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the
+// run with their damaged stamps went to the alarms). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 17725427891005ull, 502747735207ull, 12262450115099ull,
                                 28414386632820ull, 29780476277731ull, 9811964125069ull,
-                                25395650164217ull, 22865577076597ull, 10759429901348ull})
+                                25395650164217ull, 22865577076597ull, 10759429901348ull, 9163146633254ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
