@@ -105,6 +105,8 @@ struct TRoadOf {
 
 using TAcceptanceParam = std::tuple<TAcceptanceCase, TRoadOf>;
 
+constexpr double kMonitorFileMs = 1300;  // the time one monitor data file holds
+
 void PrintTo(const TAcceptanceCase& row, std::ostream* out) {
     *out << row.Name;
 }
@@ -371,8 +373,6 @@ protected:
 
     // The frame being written now.
     int64_t frameNow() const { return std::llround((NowDateTime() - frameZero) * kMsPerDay / periodMs); }
-
-    static constexpr double kMonitorFileMs = 1300;  // the time one monitor data file holds
 
     qortest::SimulatorRun simulator;
     std::vector<std::string> runOutputs;  // what each run of the simulator said
@@ -689,18 +689,29 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
     // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a
     // stamp of a plant's time at a block's end, held back and then left out alone as such a run.)
+    // Damaged stamps all written while the client did not read (switched off, or held past what the road
+    // keeps) need not be said; a run the client did not read whole (cut by those, or by the server's end)
+    // is said by what it read of it.
+    bool damagedStampsRead = false;
+    bool damagedStampsAllRead = true;
+    int64_t damagedStamps = 0;
+    if (c.Connections >= 2)
+        for (size_t place = 0; place < record.Frames(2).size(); ++place) {
+            if (record.Frames(2)[place].TrueStamp) continue;
+            ++damagedStamps;
+            const bool read = !excused(record, 2, static_cast<int64_t>(place));
+            damagedStampsRead = damagedStampsRead || read;
+            damagedStampsAllRead = damagedStampsAllRead && read;
+        }
     const int excursions = logLinesWith("left the time line");
     EXPECT_LE(excursions, 1);
     if (excursions == 1 && c.BadRun > 0) {
-        EXPECT_EQ(logLinesWith(std::to_string(c.BadRun) + " time stamps of connection 2 (channel"), 1);
+        const bool runReadWhole = damagedStampsAllRead && damagedStamps >= c.BadRun;
+        EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(c.BadRun) : std::string()) +
+                               " time stamps of connection 2 (channel"),
+                  1)
+            << logText();
     }
-    // Damaged stamps all written while the client did not read (switched off, or held past what the road
-    // keeps) need not be said.
-    bool damagedStampsRead = false;
-    if (c.Connections >= 2)
-        for (size_t place = 0; place < record.Frames(2).size(); ++place)
-            damagedStampsRead = damagedStampsRead || (!record.Frames(2)[place].TrueStamp &&
-                                                      !excused(record, 2, static_cast<int64_t>(place)));
     const int farAheadLines = logLinesWith("time stamps of connection 2 that are no time or lie far ahead");
     if (c.BadRun > 0 && excursions == 0 && damagedStampsRead) {
         EXPECT_EQ(farAheadLines, 1) << logText();
@@ -1071,7 +1082,9 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         c.Arguments.insert(c.Arguments.end(),
                            {"--connection", std::to_string(k) + ":2:" + std::to_string(periodMs)});
     c.Arguments.insert(c.Arguments.end(), {"--block-frames", std::to_string(block)});
+    bool frameByFrame = false;
     if (c.Connections > 1 && chance(0.5)) {
+        frameByFrame = true;
         const int lag = pick(0, 1, block / 2);
         c.Arguments.insert(c.Arguments.end(), {"--frame-by-frame", std::to_string(lag)});
         c.LeaderWritesOverTheBlock =
@@ -1081,6 +1094,7 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     // The events, each at least 3 s after the one before; a long period needs a few of its frames more.
     const double settle = std::max(2.0, 4.0 * periodMs / 1000.0);
     double at = 2;
+    double lastStepAt = -1;
     std::vector<double> shifts{0};
     const int steps = periodMs >= 1000 ? pick(0, 1) : pick(0, 1, 1, 2);
     for (int k = 0; k < steps; ++k) {
@@ -1091,6 +1105,7 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
                                : pick(30.0, 3600.0);
         c.Arguments.insert(c.Arguments.end(), {"--clock-step", std::to_string(at) + ":" + std::to_string(by)});
         c.StepsSeconds.push_back(by);
+        lastStepAt = at;
         c.Told.push_back(std::string(by < 0 ? "went back by " : "went forward by ") +
                          FormatStepSeconds(by / 86400.0) + " s");
         at += settle + 1;
@@ -1119,9 +1134,26 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         c.HoldFrom = at;
         c.HoldFor = between(0.5, 4);
     }
-    c.UntilSeconds = std::max({at, c.OffFrom + c.OffFor, c.HoldFrom + c.HoldFor}) + settle;
     static const TRoadOf roads[] = {{"Rings", true}, {"Remote", false}};
     const TRoadOf road = roads[chance(0.5) ? 0 : 1];
+    if (!road.Rings && lastStepAt >= 0) {
+        // A step reaches the monitor data file late: it comes at the first block from its second on (the
+        // schedule counts from a block's first frame), that block is written at its end when written in a
+        // burst, and the server files what it collected at its next file, no sooner than its next burst.
+        // Monitoring off, or the client held, comes after the client could read it, as on the rings (a step
+        // the client could not read before is a row of its own above); one moved for it comes 2 s later
+        // still, for the server's files and the client's reads that come late on a loaded machine.
+        const double blockSeconds = block * periodMs / 1000.0;
+        const double stepBlockAt = std::ceil(lastStepAt / blockSeconds - 1e-9) * blockSeconds;
+        const double fileSeconds = kMonitorFileMs / 1000;
+        const double filedAt = frameByFrame ? stepBlockAt + fileSeconds
+                                            : stepBlockAt + blockSeconds + std::max(fileSeconds, blockSeconds);
+        const double readable = filedAt + 0.5;
+        const auto after = [&](double from) { return from < readable ? readable + 2 : from; };
+        if (c.OffFor > 0) c.OffFrom = after(c.OffFrom);
+        if (c.HoldFor > 0) c.HoldFrom = after(c.HoldFrom);
+    }
+    c.UntilSeconds = std::max({at, c.OffFrom + c.OffFor, c.HoldFrom + c.HoldFor}) + settle;
     // Dimensions drawn from a stream of their own, so that every seed keeps the schedule it had before them.
     std::mt19937_64 more(seed ^ 0x5851f42d4c957f2dull);
     // The server falls behind (its machine gave it no time) and then writes what it owes at once: for less
@@ -1201,12 +1233,15 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // time line began behind them, 120 frames late, and the step was told twice. 33790978604731: two 1-s
     // connections on the monitor data file written frame by frame, the client held 3.8 s: the data file the
     // server wrote during the hold, written over before it was read, held frames from before the hold, which
-    // were counted lost.
+    // were counted lost. 9603885484414: three 20-ms connections on the monitor data file whose block (2 s) is
+    // the whole ring, back 0.3 s, a bad-stamp run, switched off, killed and started over its kept objects (the
+    // switch-off came before the server had filed the step's block: it was never read, and never told; the
+    // bad-stamp run, cut by the switch-off and the kill, is said by what the client read of it).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
                                 9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
-                                20804833562762ull, 12287946051080ull, 33790978604731ull};
+                                20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1239,20 +1274,21 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // anew), 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
 // fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
 // in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
-// frames lost); on the monitor data file 9603885484414 (three 20-ms connections, back 0.3 s, a bad-stamp run,
-// switched off, killed and started anew); 9811964125069 (two 20-ms connections on the rings in blocks of 50,
+// frames lost); 9811964125069 (two 20-ms connections on the rings in blocks of 50,
 // back 10 s and an hour, then a run of 20 bad stamps of connection 2: the run never said), 25395650164217 (one
 // 1-ms connection in one-frame blocks, back 2.5 s, falling behind, switched off: the schedule's end never
 // reached), 22865577076597 (three 1-ms connections in one-frame blocks, two steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
-// hold). Each moves to the fixed seeds above with its mend.
+// hold), 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead
+// on connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the
+// run with their damaged stamps went to the alarms). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 17725427891005ull, 502747735207ull, 12262450115099ull,
-                                28414386632820ull, 29780476277731ull, 9603885484414ull, 9811964125069ull,
-                                25395650164217ull, 22865577076597ull, 10759429901348ull})
+                                28414386632820ull, 29780476277731ull, 9811964125069ull,
+                                25395650164217ull, 22865577076597ull, 10759429901348ull, 9163146633254ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
