@@ -26,6 +26,13 @@ TBreakStore& breakStore() {
     return store;
 }
 
+// By time, the newest kMostBreaks kept.
+void orderBreaks(std::vector<TLiveBreak>& breaks) {
+    std::sort(breaks.begin(), breaks.end(),
+              [](const TLiveBreak& a, const TLiveBreak& b) { return a.HeldNewest < b.HeldNewest; });
+    if (breaks.size() > kMostBreaks) breaks.erase(breaks.begin(), breaks.end() - kMostBreaks);
+}
+
 }  // namespace
 
 void NoteLiveBreak(int32_t bufferIndex, double heldNewest, double offMs, double periodMs, double firstHeld) {
@@ -58,10 +65,17 @@ void CopyLiveBreaks(const std::vector<int32_t>& from, int32_t to) {
         store.ByBuffer.erase(to);
         return;
     }
-    std::sort(copied.begin(), copied.end(),
-              [](const TLiveBreak& a, const TLiveBreak& b) { return a.HeldNewest < b.HeldNewest; });
-    if (copied.size() > kMostBreaks) copied.erase(copied.begin(), copied.end() - kMostBreaks);
+    orderBreaks(copied);
     store.ByBuffer[to] = std::move(copied);
+}
+
+void PutBackLiveBreaks(int32_t to, const std::vector<TLiveBreak>& kept) {
+    if (kept.empty()) return;
+    TBreakStore& store = breakStore();
+    const std::lock_guard guard(store.Lock);
+    std::vector<TLiveBreak>& breaks = store.ByBuffer[to];
+    breaks.insert(breaks.begin(), kept.begin(), kept.end());
+    orderBreaks(breaks);
 }
 
 std::vector<TLiveBreak> LiveBreaksOf(int32_t bufferIndex) {
@@ -76,8 +90,7 @@ bool CrossesLiveBreak(const std::vector<TLiveBreak>& breaks, double earlier, dou
     // (read again where the curve was emptied meanwhile): the gap lies after them, within the time it was off
     // of the newest held.
     return std::any_of(breaks.begin(), breaks.end(), [&](const TLiveBreak& pause) {
-        return std::fabs(earlier - pause.HeldNewest) <= pause.OffDays &&
-               later - earlier >= pause.MinGapDays;
+        return std::fabs(earlier - pause.HeldNewest) <= pause.OffDays && later - earlier >= pause.MinGapDays;
     });
 }
 

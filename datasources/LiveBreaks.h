@@ -26,6 +26,8 @@ void ForgetLiveBreaks(int32_t bufferIndex);
 // Buffer `to` holds a copy of buffer `from`, or samples computed from buffers `from` (a formula's sources,
 // on their time lines): their breaks, and no other.
 void CopyLiveBreaks(const std::vector<int32_t>& from, int32_t to);
+// Buffer `to` holds its kept history again (a view given back): the kept breaks beside those noted since.
+void PutBackLiveBreaks(int32_t to, const std::vector<TLiveBreak>& kept);
 // The breaks of a buffer as they stand (a drawing takes them once per curve).
 std::vector<TLiveBreak> LiveBreaksOf(int32_t bufferIndex);
 

@@ -20,6 +20,7 @@
 #include "app/ViewPictures.h"
 #include "app/shell/DataTransaction.h"
 #include "app/shell/GuiWorkQueue.h"
+#include "app/shell/KeptLiveCurves.h"
 #include "app/shell/KeptUserView.h"
 #include "app/shell/ReportJobFiles.h"
 #include "app/shell/ReportJobNotice.h"
@@ -228,7 +229,8 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     auto monitoringWasOn = std::make_shared<bool>(false);
     struct TJobUserView {
         TKeptUserView View;
-        bool Replaced = false;  // the job's "New analysis" has run
+        bool Replaced = false;             // the job's "New analysis" has run
+        std::vector<TKeptLiveCurve> Live;  // the live view's history
     };
     auto userView = std::make_shared<TJobUserView>();
     TReportJobSteps steps;
@@ -239,10 +241,13 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
             const QString name = QString::fromStdString(jobName);
             if (!OpenDataTransaction(*target, name)) return false;
             // Kept before anything of it changes (the files' check opens the job's files).
-            *userView = {KeepUserView(*target), false};
+            *userView = {KeepUserView(*target), false, {}};
             *monitoringWasOn = MonitoringOn;
             if (MonitoringOn) {
                 ToggleMonitoringSwitch();
+                // The job's files empty the curve buffers: the live history is taken out of them first (no
+                // round appends while monitoring is off).
+                userView->Live = KeepLiveCurves();
                 ShowReportJobRunning(*target, name, true);
             }
             return true;
@@ -263,21 +268,26 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
                     ShowUnattendedMessages(*target, TakeDataTransactionMessages());
                 const bool livePaused = userView->View.Kept && userView->View.Paused;
                 const TKeptUserView kept = std::move(userView->View);
+                std::vector<TKeptLiveCurve> live = std::move(userView->Live);
                 *userView = {};
                 if (*monitoringWasOn && !MonitoringOn) {
                     WriteLogLine(true, kJobCallerTag, kMonitoringBackLogCode,
                                  ReportJobText(ReportJobTextKey::MonitoringBack));
                     // Nobody is at the screen: what the switch tells goes to the log.
                     ToggleMonitoringSwitch();
+                    // The live history comes back, a break where the job ran, then what is read from now on.
                     // The online start lets the view run: a live view the user had paused stays paused, over
                     // the window it was paused at (a live round no longer moves it once paused).
-                    if (livePaused && MonitoringOn) {
+                    if (MonitoringOn) {
                         {
                             const TCurveDataLock lock = LockCurveData();
-                            ViewPaused = true;
-                            RestoreKeptWindow(kept);
+                            GiveBackLiveCurves(std::move(live));
+                            if (livePaused) {
+                                ViewPaused = true;
+                                RestoreKeptWindow(kept);
+                            }
                         }
-                        SetPlayTimerEnabled(false);
+                        if (livePaused) SetPlayTimerEnabled(false);
                         RequestAllRefresh();
                     }
                 }

@@ -195,9 +195,10 @@ TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveVi
     }));
 }
 
-// After a job during monitoring the window is busy for a while (the given-back view drawn anew, a big
-// template): the online rounds wait for it, the server's ring is written over meanwhile, and the frames of
-// that time are not taken. The live curves show the gap there, drawn up to it and on from it. (Found joined
+// After a job during monitoring the operator's history comes back, then what the rounds read on. Then the
+// window is busy for a while (the given-back view drawn anew, a big template): the online rounds wait for
+// it, the server's ring is written over meanwhile, and the frames of that time are not taken. The live
+// curves show the gaps, drawn up to each and on from it. (Found joined
 // straight across it in a real run: the break noted at the switch-on reached only the first round's
 // samples.)
 TEST_F(ReportJobMonitoring, TheLiveCurvesShowAGapWhereTheWindowWasBusyAfterAJob) {
@@ -207,9 +208,13 @@ TEST_F(ReportJobMonitoring, TheLiveCurvesShowAGapWhereTheWindowWasBusyAfterAJob)
         const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
         return times.empty() ? -HUGE_VAL : times.back();
     };
+    // The operator's history up to the job: it comes back after it.
+    const double jobBegin = NewestCommonLiveStamp();
+    const std::string history = LiveSamplesIn(-HUGE_VAL, jobBegin);
     const qor::TReportJobResult result = runJob();
     ASSERT_EQ(result.Written, 1) << qor::ReportJobResultLine(result);
     ASSERT_TRUE(qor::MonitoringOn);
+    EXPECT_EQ(LiveSamplesIn(-HUGE_VAL, jobBegin), history);
     // Half a second of live curve after the job, then the window holds the curves for longer than the
     // server's ring keeps frames (1.25 s at 1 ms).
     const double jobEnd = qor::NowDateTime();
@@ -227,11 +232,20 @@ TEST_F(ReportJobMonitoring, TheLiveCurvesShowAGapWhereTheWindowWasBusyAfterAJob)
 
     const qor::TCurveDataLock lock = qor::LockCurveData();
     const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
-    ASSERT_EQ(PausesIn(times, 100).size(), 1u);
+    // The busy time is a pause; the job's time is one too where the server's ring no longer held its
+    // frames when the rounds went on, else it is read from the ring.
+    const std::vector<size_t> pauses = PausesIn(times, 100);
+    ASSERT_GE(pauses.size(), 1u);
+    ASSERT_LE(pauses.size(), 2u);
+    EXPECT_GE(times[pauses.back()], jobEnd);
+    if (pauses.size() == 2) {
+        EXPECT_GE(times[pauses[0]], jobBegin);
+        EXPECT_LT(times[pauses[0]], jobEnd);
+    }
     int checked = 0;
     std::string faults;
     for (int area = 1; area <= 4; ++area) faults += LiveGapFaults(qor::PanelBackBuffer, area, 100, checked);
-    EXPECT_EQ(checked, 4);
+    EXPECT_GE(checked, 4);
     EXPECT_TRUE(faults.empty()) << faults;
     qor::PanelBackBuffer.save(QString::fromStdString((artifactDir() / "live-gap-after-job.png").string()));
 }
@@ -261,8 +275,9 @@ TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAn
     walk.RunJob = [this](std::string&) { return runJob(); };
     walk.Picture = data_ / "job.first.jpg";
     // Seed 2 draws the bar graph of curves without samples, which once showed the bars of the curves drawn
-    // in their slots before.
-    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1, 2}));
+    // in their slots before. Seeds 1 and 2 leave the live view paused, seed 5 following: each once came back
+    // without the samples the operator had.
+    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1, 2, 5}));
     EXPECT_TRUE(faults.empty()) << faults;
 }
 

@@ -12,10 +12,13 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QTableView>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +39,7 @@
 #include "curves/statistics/StatisticsWindow.h"
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
@@ -43,9 +47,80 @@
 
 namespace qortest::app {
 
+// The live curves' samples stamped within [begin, end]: for each curve in use, their count and a digest of
+// their stamps and values.
+inline std::string LiveSamplesIn(double begin, double end) {
+    const qor::TCurveDataLock lock = qor::LockCurveData();
+    std::string shown = " samples";
+    for (int area = 1; area <= qor::AreaCount; ++area)
+        for (int s = 1; s <= qor::CountedSlots(area); ++s) {
+            const qor::TCurveSlot& slot = qor::CurveSlots[static_cast<size_t>(area)][static_cast<size_t>(s)];
+            if (!qor::IsCurveSlotUsed(slot) || !qor::IsValidBufferIndex(slot.BufferIndex)) continue;
+            const auto buffer = static_cast<size_t>(slot.BufferIndex);
+            const std::vector<double>& times = qor::CurveTimes[buffer];
+            const std::vector<float>* values =
+                buffer < qor::CurveValues.size() ? &qor::CurveValues[buffer] : nullptr;
+            uint64_t digest = 1469598103934665603ULL;
+            const auto mix = [&digest](const void* bytes, size_t size) {
+                for (size_t k = 0; k < size; ++k)
+                    digest = (digest ^ static_cast<const uint8_t*>(bytes)[k]) * 1099511628211ULL;
+            };
+            size_t count = 0;
+            for (size_t i = 0; i < times.size(); ++i) {
+                if (times[i] < begin || times[i] > end) continue;
+                ++count;
+                mix(&times[i], sizeof times[i]);
+                if (values != nullptr && i < values->size()) mix(&(*values)[i], sizeof(float));
+            }
+            shown += " " + std::to_string(area) + "." + std::to_string(s) + ":" + std::to_string(count) +
+                     "#" + std::to_string(digest);
+        }
+    return shown;
+}
+
+// The oldest of the live curves' newest stamps (-inf where a curve holds none): every curve holds its
+// samples up to it.
+inline double NewestCommonLiveStamp() {
+    const qor::TCurveDataLock lock = qor::LockCurveData();
+    double newest = HUGE_VAL;
+    for (int area = 1; area <= qor::AreaCount; ++area)
+        for (int s = 1; s <= qor::CountedSlots(area); ++s) {
+            const qor::TCurveSlot& slot = qor::CurveSlots[static_cast<size_t>(area)][static_cast<size_t>(s)];
+            if (!qor::IsCurveSlotUsed(slot) || !qor::IsValidBufferIndex(slot.BufferIndex)) continue;
+            const std::vector<double>& times = qor::CurveTimes[static_cast<size_t>(slot.BufferIndex)];
+            newest = std::min(newest, times.empty() ? -HUGE_VAL : times.back());
+        }
+    return newest;
+}
+
+// Until every live curve of a paused view holds a sample past its window (the read cycle goes on while the
+// view is paused): then no later sample falls into the window. And until its statistics grid holds the
+// view's rows: a fill waits for the read, and leaves the grid as it was when the read keeps it waiting.
+inline void WaitForPausedWindowFilled(qor::TForm1& window) {
+    if (!qor::MonitoringOn || !qor::ViewPaused) return;
+    WaitFor([&window] {
+        if (qor::StatGridDirty == 0) return true;
+        window.Panel1()->AllRefresh();
+        return false;
+    });
+    if (!qor::OnlineRefreshPausing) return;
+    WaitFor([] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        for (int area = 1; area <= qor::AreaCount; ++area)
+            for (int s = 1; s <= qor::CountedSlots(area); ++s) {
+                const qor::TCurveSlot& slot =
+                    qor::CurveSlots[static_cast<size_t>(area)][static_cast<size_t>(s)];
+                if (!qor::IsCurveSlotUsed(slot) || !qor::IsValidBufferIndex(slot.BufferIndex)) continue;
+                const std::vector<double>& times = qor::CurveTimes[static_cast<size_t>(slot.BufferIndex)];
+                if (!times.empty() && times.back() <= qor::ViewEndTime) return false;
+            }
+        return true;
+    });
+}
+
 // What the user sees of the view, as plain values. While monitoring runs the time window follows the
 // server, so it is left out and the curves' channels are compared instead; a live view the user paused
-// stands still, and its window is compared too.
+// stands still, and its window and the samples in it are compared too.
 inline std::string UserViewState(const qor::TForm1& window) {
     std::string state = window.windowTitle().toStdString();
     for (int row = 0; row < qor::OpenedDataFileCount; ++row)
@@ -73,14 +148,16 @@ inline std::string UserViewState(const qor::TForm1& window) {
         if (!qor::MonitoringOn)
             state += " data " + exact(qor::DataBeginTime) + ".." + exact(qor::DataEndTime);
         state += " view " + exact(qor::ViewBeginTime) + ".." + exact(qor::ViewEndTime);
+        if (qor::MonitoringOn) state += LiveSamplesIn(qor::ViewBeginTime, qor::ViewEndTime);
     }
     // The grid's phase follows the live time too.
     if (!moving) state += " phase " + std::to_string(qor::GridPhaseMs);
     state += " base " + std::to_string(qor::TimeBase) + " cursors " + std::to_string(qor::ShowX1X2) + " at " +
              std::to_string(qor::CursorX1Pos) + "," + std::to_string(qor::CursorX2Pos) + " template " +
              qor::AnalysisFileName + " monitoring " + std::to_string(qor::MonitoringOn.load()) + " paused " +
-             std::to_string(qor::ViewPaused) + " bar graph " + std::to_string(qor::BarGraphOn) + " plot width " +
-             std::to_string(qor::PlotWidth) + " strip " + std::to_string(qor::RightStripWidth);
+             std::to_string(qor::ViewPaused) + " bar graph " + std::to_string(qor::BarGraphOn) +
+             " plot width " + std::to_string(qor::PlotWidth) + " strip " +
+             std::to_string(qor::RightStripWidth);
     // The statistics grid's selected cells and its current cell.
     if (qor::frmSingalGrid != nullptr) {
         const QItemSelectionModel& selected = *qor::frmSingalGrid->StringGrid1()->selectionModel();
@@ -150,6 +227,15 @@ inline QImage WindowShot(qor::TForm1& window, bool drawFirst) {
     }
     QCoreApplication::processEvents();
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The grab with the statistics grid's table blanked, where `blank` says so.
+inline QImage WithoutStatisticsGrid(const qor::TForm1& window, QImage shot, bool blank) {
+    const QTableView* grid = qor::frmSingalGrid != nullptr ? qor::frmSingalGrid->StringGrid1() : nullptr;
+    if (!blank || grid == nullptr || !grid->isVisible()) return shot;
+    QPainter painter(&shot);
+    painter.fillRect(QRect(grid->mapTo(&window, QPoint(0, 0)), grid->size()), Qt::black);
+    return shot;
 }
 
 // Where two grabs differ: the rectangle around the differing pixels and their number.
@@ -272,20 +358,38 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
             window.CommandMenus()->Action("Stopplay1")->trigger();
             SettleDataWork();
             ++states;
-            // A live view moves by itself: it is compared by its values only.
-            const bool live = qor::MonitoringOn;
+            // A following live view moves by itself: it is compared by its values only. A paused one stands
+            // still once the samples of its window are all read.
+            WaitForPausedWindowFilled(window);
+            const bool live = qor::MonitoringOn && !qor::ViewPaused;
             const std::string before = UserViewState(window);
             faults += NegativeSpans(state + " before the job");
-            const QImage shotBefore = live ? QImage() : WindowShot(window, true);
+            // A paused live view's statistics grid is left out of its screenshot: the live view leaves the grid
+            // as it was before the curves were dropped, and the given-back view fills it with their rows.
+            const bool pausedLive = qor::MonitoringOn && qor::ViewPaused;
+            const QImage shotBefore = live ? QImage() : WithoutStatisticsGrid(window, WindowShot(window, true), pausedLive);
+            // A following view's history: what it held before the job comes back after it.
+            const double jobStart = live ? NewestCommonLiveStamp() : -HUGE_VAL;
+            const std::string historyBefore = live ? LiveSamplesIn(-HUGE_VAL, jobStart) : std::string();
             std::string jobFaults;
             if (UserStateJobPicture(walk, jobFaults) != reference) faults += state + " the picture differs\n";
             if (!jobFaults.empty()) faults += state + " " + jobFaults;
+            if (live && qor::MonitoringOn && jobStart > -HUGE_VAL) {
+                // Once a round has read on after the job (a formula's curve is computed again by the rounds).
+                const double jobEnd = NewestCommonLiveStamp();
+                WaitFor([jobEnd] { return NewestCommonLiveStamp() > jobEnd; });
+                if (const std::string historyAfter = LiveSamplesIn(-HUGE_VAL, jobStart);
+                    historyAfter != historyBefore)
+                    faults += state + " the live history before the job:" + historyBefore +
+                              "\n    after:" + historyAfter + "\n";
+            }
             faults += NegativeSpans(state + " after the job");
             if (const std::string after = UserViewState(window); after != before)
                 faults += state + " view before: " + before + "\n    after:  " + after + "\n";
             // The window as the job left it, not drawn again, is the user's view drawn from its values.
             if (!live)
-                if (const QImage shotAfter = WindowShot(window, false); shotAfter != shotBefore) {
+                if (const QImage shotAfter = WithoutStatisticsGrid(window, WindowShot(window, false), pausedLive);
+                    shotAfter != shotBefore) {
                     faults += state + " the window looks different " +
                               DifferingPixels(shotBefore, shotAfter) + "\n";
                     // Both grabs kept as test artifacts for a look.
