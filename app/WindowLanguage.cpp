@@ -326,8 +326,10 @@ void RereadWindowTexts(QWidget& window, int fromLanguage, int fromCharset) {
             for (int i = 0; i < tabs->count(); ++i)
                 reread(tabs->tabText(i), [&](const QString& text) { tabs->setTabText(i, text); });
         } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            if (!combo->isEditable())
-                for (int i = 0; i < combo->count(); ++i)
+            // An editable list's entries as well (what is typed in its field stays as typed); an entry
+            // marked as data keeps its text.
+            for (int i = 0; i < combo->count(); ++i)
+                if (!combo->itemData(i, ItemIsDataRole).toBool())
                     reread(combo->itemText(i), [&](const QString& text) { combo->setItemText(i, text); });
         } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
             for (int c = 0; c < table->columnCount(); ++c)

@@ -15,8 +15,10 @@
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
 #include "model/FileRoadTexts.h"
+#include "model/TextFields.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/PrinterLookup.h"
 #include "platform/SystemReason.h"
 
 namespace qor {
@@ -28,6 +30,7 @@ namespace {
 
 constexpr int kTemplateMissingKey = 79;  // Message 79 "template file is not existing! "
 constexpr int kSaveReportTitleKey = 312;  // Label 312 "Save report as"
+constexpr int kNoPrinterSetUpKey = 1265;  // %1 the document written
 
 std::string systemInformation() {
     return MessageBoxText(LangSection::Message, 0);
@@ -199,7 +202,15 @@ TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) 
         std::function<void()> done = [printFolder] {
             if (printFolder) printFolder->remove();
         };
-        if (!print(printed, error, std::move(done))) reportFailure(error);
+        // The office suite ends well without a printer and prints nothing: a print with no printer to go
+        // to is told, with the document that was written.
+        const std::function<std::string()> printerName =
+            WordReportHooks.PrinterName ? WordReportHooks.PrinterName : DefaultPrinterName;
+        if (!WordReportHooks.PrintDocument && printerName().empty())
+            reportFailure(
+                FillTextArgs(MessageBoxText(LangSection::Label, kNoPrinterSetUpKey), {ShownFileName(target)}));
+        else if (!print(printed, error, std::move(done)))
+            reportFailure(error);
     }
     return TReportOutcome::Written;
 }

@@ -51,11 +51,14 @@ struct TWordReportHooks {
     std::function<std::string(const std::string& title, const std::string& filter,
                               const std::string& defaultName)>
         AskSaveName;
-    // Prints the saved document; false and the reason when printing cannot start. The printer may read the
-    // file after this returns: it calls done once it has (and a print-only report's temporary copy is
-    // removed then, or as soon as the printer lets go of done without calling it).
+    // Prints the saved document; false and the reason when printing cannot start. Unset: the office suite,
+    // after the print system is asked for a printer (none: the report is written and that is told). The
+    // printer may read the file after this returns: it calls done once it has (and a print-only report's
+    // temporary copy is removed then, or as soon as the printer lets go of done without calling it).
     std::function<bool(const std::string& path, std::string& error, std::function<void()> done)>
         PrintDocument;
+    // The printer the office suite prints on, empty for none; unset: the print system's default.
+    std::function<std::string()> PrinterName;
 };
 extern TWordReportHooks WordReportHooks;
 

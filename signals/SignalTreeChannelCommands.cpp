@@ -86,16 +86,27 @@ void TForm5::OpenFind(int mode) {
     TForm6* dialog = FindDialog();
     dialog->exec();
     dialog->ClearFindCancelled();
+    treeFocusAfterFind();
+}
+
+// The tree has the keys again once the dialog is gone: next and previous go on from the hit at once.
+void TForm5::treeFocusAfterFind() {
+    QWidget* tree = views_[0];
+    if (tree == nullptr || !tree->isVisible()) return;
+    tree->activateWindow();
+    tree->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm5::KeyFind(int mode) {
     FindMode = static_cast<int16_t>(mode);
     TForm6* dialog = FindDialog();
     // The dialog searches by itself when confirmed; a second search after it would skip a hit.
-    if (mode != kFindFromTop && !FindText.empty())
+    if (mode != kFindFromTop && !FindText.empty()) {
         dialog->Button1Click();
-    else
+    } else {
         dialog->exec();
+        treeFocusAfterFind();
+    }
     dialog->ClearFindCancelled();
 }
 

@@ -158,6 +158,8 @@ private:
     TSignalTree& channelCommandTree();
     TOwnerWindow owner() const;
     void refreshAfterAdded();
+    // The main tree gets the focus (and its window the keys) after the find dialog.
+    void treeFocusAfterFind();
     void finishConfigChange(bool saveAll);
     // Deletes the connection of the node selected in the main tree once the user agreed; true when asked
     // and agreed.

@@ -27,6 +27,7 @@ namespace {
 constexpr int kFindDataKey = 98;  // Message 98 "Find data"
 constexpr int kSearchKey = 68;    // Popu 68 "&Search"
 constexpr int kNothingFoundKey = 1204;  // %1 the curve, %2 the condition, %3 the value
+constexpr int kIncludeKey = 1262;       // Label 1262 "include", the first condition
 
 }  // namespace
 
@@ -69,6 +70,8 @@ void TfrmDataFind::FormShow() {
     slot_ = PopupCurveSlot;
     setWindowTitle(TableText(LangSection::Message, kFindDataKey, "Find data"));
     BitBtn1->setText(TableText(LangSection::Popu, kSearchKey, "&Search"));
+    ComboBox1->setItemText(static_cast<int>(TFindCondition::Include),
+                           TableText(LangSection::Label, kIncludeKey, "include"));
     const TCurveSlot* curve = CurveSlotAt(area_, slot_);
     Label1->setText(curve ? toQString(curve->Name.str(), CurrentLang, UiCharset) : QString());
     Label2->setText(curve ? toQString(curve->Comment.str(), CurrentLang, UiCharset) : QString());
@@ -83,15 +86,20 @@ void TfrmDataFind::BitBtn1Click() {
     const TCurveSlot* curve = CurveSlotAt(area_, slot_);
     const bool numbers = curve != nullptr && !IsTextCurveKind(curve->ValueKind);
     if (numbers && !numbers_.accepted(this)) return;
-    const std::string condition = ListEntryText(ComboBox1).toStdString();
+    // The condition by its place in the list (its first entry is shown in the user's language); a text
+    // that is none of the entries matches nothing.
+    const QString shownCondition = ListEntryText(ComboBox1);
+    const int entry = ComboBox1->findText(shownCondition, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const TFindCondition condition = entry >= 0 ? static_cast<TFindCondition>(entry) : TFindCondition::None;
     const std::string needle = fromQString(Edit2->text(), CurrentLang, UiCharset);
-    Result = FindDataTime(area_, slot_, FindConditionFromText(condition), needle);
+    Result = FindDataTime(area_, slot_, condition, needle);
     if (Result == 0) {
         // Nothing matches: said so, and the dialog stays for another value (a view that stays where it is
         // would look as if the first sample shown matched).
         ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), MessageBoxText(LangSection::Message, 0),
                        FillTextArgs(MessageBoxText(LangSection::Label, kNothingFoundKey),
-                                    {curve != nullptr ? curve->Name.str() : std::string(), condition,
+                                    {curve != nullptr ? curve->Name.str() : std::string(),
+                                     fromQString(shownCondition, CurrentLang, UiCharset),
                                      TrimText(needle)}));
         return;
     }

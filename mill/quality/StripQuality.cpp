@@ -182,8 +182,14 @@ TStripTexts StripStartTexts(int area, const TStripRun& run) {
 std::string StripReportName(const TStripTexts& texts, double startTime, const std::string& extension) {
     std::string thickness = texts.Thickness;
     std::replace(thickness.begin(), thickness.end(), '.', '_');
-    return texts.CoilId + " " + texts.Alloy + " " + thickness + "x" + texts.Width +
-           ReportTimeText(startTime, " yyyyMMdd_hhmmss") + extension;
+    // The parts the strip has, one blank apart: a missing coil id or alloy code leaves no blank, and the
+    // "x" stands only between a thickness and a width.
+    const std::string size =
+        thickness.empty() || texts.Width.empty() ? thickness + texts.Width : thickness + "x" + texts.Width;
+    std::string name;
+    for (const std::string* part : {&texts.CoilId, &texts.Alloy, &size})
+        if (!part->empty()) name += *part + " ";
+    return name + ReportTimeText(startTime, "yyyyMMdd_hhmmss") + extension;
 }
 
 std::string DigitsOnly(const std::string& text) {
@@ -291,6 +297,8 @@ void DrawStripDeviation(int area, QPainter& dc, double ymax, double ymin, int W,
 QImage StripBarcodePicture(const std::string& coilId) {
     QImage picture(70, 100, QImage::Format_RGB32);
     picture.fill(Qt::white);
+    // No coil id, no code: a code of zeros would be read by a scanner as a coil number.
+    if (coilId.empty()) return picture;
     TBarCode barcode;
     barcode.SetBarType(bcCodeEAN13);
     barcode.SetBarCode(DigitsOnly(coilId));

@@ -67,7 +67,8 @@ struct TStripTexts {
 };
 TStripTexts StripStartTexts(int area, const TStripRun& run);
 
-// coil id + " " + alloy + " " + thickness with "_" for "." + "x" + width + " yyyymmdd_hhmmss" + extension.
+// coil id + " " + alloy + " " + thickness with "_" for "." + "x" + width + " yyyymmdd_hhmmss" + extension;
+// a part the strip lacks is left out with its blank (and the "x" with a missing thickness or width).
 std::string StripReportName(const TStripTexts& texts, double startTime, const std::string& extension);
 
 // Every character outside '0' to '9' replaced by '0' (length kept).
@@ -86,8 +87,8 @@ std::vector<std::pair<std::string, std::string>> StripPlaceholders(const TStripT
 void DrawStripDeviation(int area, QPainter& dc, double ymax, double ymin, int W, int H, const TStripRun& run,
                         TStripSettings& settings);
 
-// The barcode picture: 70 x 100, the coil id's digits as EAN-13 read from bottom to top. Throws the
-// encoder's error for a text of more than 13 digits.
+// The barcode picture: 70 x 100, the coil id's digits as EAN-13 read from bottom to top; an empty frame
+// (white) when there is no coil id. Throws the encoder's error for a text of more than 13 digits.
 QImage StripBarcodePicture(const std::string& coilId);
 
 }  // namespace qor

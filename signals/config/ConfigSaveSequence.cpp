@@ -69,6 +69,11 @@ std::optional<TConfigSaveOutcome> confirmReplacement(const std::string& fileName
     return nothingSaved();
 }
 
+// The trees show opened data files, not a Config.csv.
+bool showsOpenedDataFiles() {
+    return OpenedDataFileCount > 0 && DataSourceMode != kDataSourceConfigCsv;
+}
+
 // Step 2: the dated copy and the write; a failure says that nothing was saved.
 bool writeWithBackup(const std::string& fileName, TConfiguration& table, double now,
                      const TConfigSaveCalls& calls, std::string& backupNote) {
@@ -136,6 +141,14 @@ TConfigSaveOutcome SaveConfigurationSequence(const std::string& fileName, double
         RefreshSignalTrees();
         report(labelText(kTextSavedServerKept, {ShownFileName(fileName)}) + backup, TMessageIcon::Information);
         return TConfigSaveOutcome::ServerKept;
+    }
+    if (!serverRunning && showsOpenedDataFiles()) {
+        // No server to switch: reading the file again would only close the data files the user has open
+        // (their information and curves). The trees keep them, and the message says where the save went.
+        RefreshSignalTrees();
+        report(labelText(kTextSavedDataFilesKept, {ShownFileName(fileName)}) + backup,
+               TMessageIcon::Information);
+        return TConfigSaveOutcome::Written;
     }
     const bool loaded = TreeCommandHooks.SwitchConfigFile && TreeCommandHooks.SwitchConfigFile(fileName);
     if (!loaded) {

@@ -10,7 +10,8 @@
 //      not change; a failure says that nothing was saved;
 //   3. when the user agrees to end the running recording server, the switch to the file just written (the
 //      server ended, monitoring off, the file read again); a file the running server does not read (another
-//      folder's) is not worth ending it: the server is left recording.
+//      folder's) is not worth ending it: the server is left recording. With no server running, the trees
+//      that show opened data files keep them (the file is not read again: that would close them).
 // What happened is told to the user afterwards. Tests drive it with their own questions and report.
 #include <functional>
 #include <string>

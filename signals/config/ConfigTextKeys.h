@@ -35,6 +35,7 @@ enum TConfigCheckTextKey : int {
     kTextSavedServerEnded = 988,          // saved, the server ended, read again
     kTextSavedServerKept = 989,           // saved, the server keeps recording
     kTextSavedServerElsewhere = 951,      // saved to a file the running server does not read
+    kTextSavedDataFilesKept = 1264,       // saved; no server runs, the trees keep the opened data files
     kTextReplaceQuestion = 940,           // replace a file the configuration was not read from? (default No)
     kTextReplaceSourceQuestion = 1199,    // replace the file it was read from by a part of it? (default No)
     kTextSystemIniNotSaved = 1195,        // "Nothing was saved: %1 ..." (the System.ini editor's save)

@@ -27,6 +27,7 @@ constexpr int kFindButtonKey = 123;    // Label 123 "&Find"
 constexpr int kExitButtonKey = 21;     // File 21 "E&xit"
 constexpr int kFirstCaptionKey = 124;  // Label 124..127: the caption per direction
 constexpr int kNotFoundKey = 14;       // Message 14 "Cannot find string"
+constexpr int kNoTextKey = 1263;       // Label 1263: no text to find
 
 QString findText(int language, LangSection section, int key) {
     return toQString(LangText(language, section, key), language, UiCharset);
@@ -101,11 +102,8 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
             reject();
             return true;
         }
-        if (watched == edit_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            find_->setFocus();
-            return true;
-        }
-        if (watched == find_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // Enter in the text or on the find button searches.
+        if ((watched == edit_ || watched == find_) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             Button1Click();
             return true;
         }
@@ -116,7 +114,12 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
 void TForm6::Button1Click() {
     FindText = trimmed(fromQString(edit_->text(), CurrentLang, UiCharset));
     if (FindText.empty()) {
-        if (isVisible()) accept();
+        // Nothing to look for: said, and the dialog stays for the text.
+        if (isVisible()) {
+            ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), MessageBoxText(LangSection::Message, 0),
+                           MessageBoxText(LangSection::Label, kNoTextKey));
+            edit_->setFocus();
+        }
         return;
     }
     if (tree_ == nullptr) return;

@@ -152,9 +152,26 @@ TEST_F(StripQualityTest, TextsAndNameAtTheStripStart) {
     EXPECT_EQ(texts.CoilId, "COIL");
     EXPECT_EQ(texts.Alloy, "ALLOY");
     EXPECT_EQ(StripReportName(texts, run.StartTime, ".docx"), "COIL ALLOY 2_50x1250 20240301_100000.docx");
+    // The parts the strip lacks leave no blank and no "x" behind.
+    struct TNameCase {
+        const char* Coil;
+        const char* Alloy;
+        const char* Thickness;
+        const char* Width;
+        const char* Name;
+    } const names[] = {
+        {"", "", "2.50", "1250", "2_50x1250 20240301_100000.docx"},
+        {"COIL", "", "2.50", "1250", "COIL 2_50x1250 20240301_100000.docx"},
+        {"", "ALLOY", "2.50", "", "ALLOY 2_50 20240301_100000.docx"},
+        {"", "", "", "1250", "1250 20240301_100000.docx"},
+        {"", "", "", "", "20240301_100000.docx"},
+    };
+    for (const TNameCase& c : names) {
+        const TStripTexts parts{c.Thickness, c.Width, c.Coil, c.Alloy};
+        EXPECT_EQ(StripReportName(parts, run.StartTime, ".docx"), c.Name) << c.Coil << "|" << c.Alloy;
+    }
     texts.CoilId.clear();
     texts.Alloy.clear();
-    EXPECT_EQ(StripReportName(texts, run.StartTime, ".docx"), "  2_50x1250 20240301_100000.docx");
 
     const auto placeholders = StripPlaceholders(texts, TStripStatistics(), StripSettings, run);
     ASSERT_EQ(placeholders.size(), 17u);

@@ -175,8 +175,11 @@ void gatherTexts(QWidget& window, const std::function<void(const QString&, const
         } else if (auto* tabs = qobject_cast<QTabBar*>(child)) {
             for (int i = 0; i < tabs->count(); ++i) take(tabs->tabText(i), "tab", qt);
         } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
-            if (!combo->isEditable())
-                for (int i = 0; i < combo->count(); ++i) take(combo->itemText(i), "list item", qt);
+            // An editable list shows its entries as well when it is opened; an entry marked as data (a
+            // name, a value typed before) is not a caption.
+            for (int i = 0; i < combo->count(); ++i)
+                if (!combo->itemData(i, qor::ItemIsDataRole).toBool())
+                    take(combo->itemText(i), "list item", qt);
         } else if (auto* pane = qobject_cast<QPlainTextEdit*>(child)) {
             if (pane->isReadOnly()) take(pane->toPlainText(), "read-only text", qt);
         } else if (auto* pane = qobject_cast<QTextEdit*>(child)) {
@@ -300,13 +303,15 @@ const TShownExemption kShownExemptions[] = {
     {"^-?[0-9]+:(bit[0-9]+|Bool)$", "a channel's PLC bit (or none: Bool), as its address names it"},
     {"\\b(Os|Ds)\\b", "the mill's sides (operator, drive), named so in the stored fit too"},
     {"\\b[A-Z0-9]+_CHARSET\\b", "a character set's name, as the font dialog of the system names it"},
-    {"\\b(SINT|BYTE|INT|WORD|DINT|DWORD|INT64|UINT64|REAL|DOUBLE|BIT|BOOL|CHAR)\\b",
+    {"\\b(SINT|BYTE|INT|WORD|DINT|DWORD|INT64|UINT64|REAL|DOUBLE|BIT|BOOL|CHAR|DATETIME|STRING|LSTRING)\\b",
      "a data type of the recording format"},
     {".*\\b(sqrt|sin|cos|exp|cubt|Power|ln)\\(.*|.*\\bc[0-9] \\*.*", "a formula in the formula language"},
     {"\\b(Ymax|Ymin|HH|HI|LO|LL)\\b", "the statistics grid's limits, named alike in every language"},
     {"(LabelA|BevelA|EditA|RectangleA|RectangleB|RectangleC|ShapeA|ButtonA|CheckBoxA|RadioButtonA|"
      "LabeledEditA|LineA)[0-9]+",
      "the element's kind name and slot, as the screen file names the element"},
+    {"^((ta|st|bs)[A-Z][A-Za-z]+|True|False)$",
+     "a property value as the screen file stores it (the screen editor's property lists)"},
 };
 
 // The text without its data (kShownExemptions).

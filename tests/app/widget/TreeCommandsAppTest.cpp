@@ -7,7 +7,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
@@ -17,10 +22,14 @@
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/TreeSignals.h"
 #include "datasources/LogicalSignalList.h"
+#include "datasources/OpenedDataFiles.h"
 #include "formula/LogicalsIni.h"
 #include "model/DateTime.h"
 #include "platform/IniFile.h"
+#include "signals/SignalTreeView.h"
+#include "signals/config/ConfigCommands.h"
 #include "signals/search/FindDialog.h"
+#include "signals/search/TreeSearch.h"
 
 namespace qortest::app {
 namespace {
@@ -91,6 +100,82 @@ TEST_F(TreeCommandsApp, SearchMenuAndKeysReachTheFind) {
     window_->Keys()->KeyDown(Qt::Key_N, Qt::ControlModifier);
     ASSERT_FALSE(boxes_.boxes.empty());
     EXPECT_NE(boxes_.boxes.back().Text.find("\"no such signal\""), std::string::npos);
+}
+
+// The tree's find dialog: Enter in the text searches, an empty text is told and the dialog stays for one,
+// and the tree has the keys once the dialog is gone: Ctrl+N goes on from the hit at once.
+TEST_F(TreeCommandsApp, TheFindDialogSearchesOnEnterAndGivesTheKeysBackToTheTree) {
+    OpenFirstConnection(*window_);
+    qor::TForm5* trees = window_->SignalTreeWindow();
+    qor::TSignalTree& tree = trees->TreeOfPage(0);
+    bool stayedOnEmpty = false;
+    bool closedOnHit = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<qor::TForm6*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit1()->clear();
+        QTest::keyClick(dialog->Edit1(), Qt::Key_Return);
+        stayedOnEmpty = dialog->isVisible();
+        dialog->Edit1()->setText("CH");
+        QTest::keyClick(dialog->Edit1(), Qt::Key_Return);
+        closedOnHit = !dialog->isVisible();
+        if (!closedOnHit) dialog->reject();
+    });
+    trees->OpenFind(qor::kFindFromTop);
+    EXPECT_TRUE(stayedOnEmpty);
+    ASSERT_FALSE(boxes_.boxes.empty());
+    EXPECT_EQ(boxes_.boxes.front().Text, qor::MessageBoxText(qor::LangSection::Label, 1263));
+    EXPECT_TRUE(closedOnHit);
+    const qor::TTreeNode* hit = tree.Selected();
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NE(hit->Text.find("CH"), std::string::npos) << hit->Text;
+    QWidget* view = trees->TreeView1();
+    EXPECT_TRUE(WaitFor([view] { return QApplication::focusWidget() == view; }))
+        << (QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->metaObject()->className()
+                                                   : "no widget")
+        << " has the focus";
+    QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_NE(tree.Selected(), nullptr);
+    EXPECT_NE(tree.Selected(), hit);
+    // the next node whose text holds the text in any case ("spotCheck:0", a property line of the hit)
+    EXPECT_NE(qor::FoldAnsiCase(tree.Selected()->Text).find("ch"), std::string::npos) << tree.Selected()->Text;
+}
+
+// "Save all to Config.csv" over the opened data file, no server running: where a Config.csv lies it asks
+// first (No leaves the file as it was); the save keeps the data file open and shown in the tree, and says so.
+TEST_F(TreeCommandsApp, SaveAllAsksBeforeAConfigCsvAndKeepsTheOpenedDataFile) {
+    const std::string config = qor::ProgramConfigCsvPath();
+    const std::string before = "1,Other,1,0,0,0,0,0,0,0\r\n";
+    std::ofstream(config, std::ios::binary) << before;
+    const auto fileText = [&config] {
+        std::ifstream in(config, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    qor::TForm5* trees = window_->SignalTreeWindow();
+    const std::string rootText = trees->TreeOfPage(0).Root()->Text;
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        std::string asked;
+        QTimer::singleShot(0, [answer, &asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            asked = box->text().toStdString();
+            box->button(answer)->click();
+        });
+        trees->SaveAlltoConfig1Click();
+        EXPECT_NE(asked.find("Config.csv"), std::string::npos) << asked;
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(fileText(), before);
+        }
+    }
+    EXPECT_NE(fileText(), before);
+    EXPECT_EQ(qor::OpenedDataFileCount, 1);
+    EXPECT_NE(qor::DataSourceMode, qor::kDataSourceConfigCsv);
+    EXPECT_EQ(trees->TreeOfPage(0).Root()->Text, rootText);
+    ASSERT_FALSE(boxes_.boxes.empty());
+    EXPECT_EQ(boxes_.boxes.back().Text.rfind("The configuration was saved to", 0), 0u)
+        << boxes_.boxes.back().Text;
+    EXPECT_NE(boxes_.boxes.back().Text.find("keeps showing the opened data files"), std::string::npos)
+        << boxes_.boxes.back().Text;
 }
 
 // "Delete All Connection" of the root's pop-up asks first (No keeps everything), then empties the

@@ -165,6 +165,43 @@ TEST_F(ViewDialogMenus, FindDataSaysSoWhenNothingMatches) {
     EXPECT_EQ(qor::ViewBeginTime, viewBegin);
 }
 
+// The conditions are shown in the language of the moment, and the first one ("include"), chosen in it,
+// searches a text curve.
+TEST_F(ViewDialogMenus, FindDataConditionsAreOfTheShownLanguageAndSearch) {
+    showOneMinute();
+    std::vector<std::string> texts(600, "A");
+    texts[300] = "COIL 17";
+    const int slot = qortest::addTestCurve(1, qortest::textCurve(texts));
+    window_->Panel1()->AllRefresh();
+    qor::PopupCurveArea = 1;
+    qor::PopupCurveSlot = slot;
+    for (const int16_t language : {int16_t{2}, int16_t{1}, int16_t{0}}) {
+        qor::CurrentLang = language;
+        QString shown;
+        bool stayed = true;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<qor::TfrmDataFind*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->ComboBox1->itemText(0);
+            EXPECT_EQ(dialog->ComboBox1->currentIndex(), 0) << language;  // the condition of text curves
+            dialog->Edit2->setText("COIL");
+            QTimer::singleShot(0, [dialog] {  // a "nothing found" box, where the condition was not read
+                QWidget* box = QApplication::activeModalWidget();
+                if (box != nullptr && box != dialog) box->close();
+            });
+            dialog->BitBtn1->click();
+            stayed = dialog->isVisible();
+            if (stayed) dialog->reject();
+        });
+        action("Finddata1")->trigger();
+        EXPECT_EQ(shown, qor::toQString(qor::LangText(language, qor::LangSection::Label, 1262), language));
+        EXPECT_FALSE(stayed) << language;
+        const double found = qor::DataBeginTime + 300 * 100 / qor::kMsPerDay;
+        EXPECT_NEAR((qor::ViewBeginTime - found) * qor::kMsPerDay, -500, 1) << language;
+    }
+    qor::CurrentLang = 0;
+}
+
 TEST_F(ViewDialogMenus, TheSearchPickerOpensTheMarkedFilesItFound) {
     std::filesystem::create_directories(scratch_.path() / "found");
     for (const char* name : {"20240301_a.dat", "20240301_b.LEN.DAT", "notes.txt"})

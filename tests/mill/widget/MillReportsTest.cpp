@@ -283,7 +283,7 @@ TEST_F(MillReportsTest, HysteresisWindowEvaluatesAndReports) {
 
 class StripReportTest : public MillReportsTest {
 protected:
-    void fillStrip(const std::string& coilId) {
+    void fillStrip(const std::string& coilId, const std::string& alloy = "AA5052") {
         std::vector<float> length(600, 0.0f), deviation, width(600, 1250.0f);
         for (int i = 0; i < 500; ++i) length[static_cast<size_t>(i)] = static_cast<float>(i) * 0.2f + 0.1f;
         for (int i = 0; i < 600; ++i) deviation.push_back(60 * std::sin(static_cast<float>(i) / 30));
@@ -293,7 +293,7 @@ protected:
         addTestCurve(1, numberCurve(std::vector<float>(600, 2.5f)));
         addTestCurve(1, numberCurve(std::vector<float>(600, 1250.0f)));
         addTestCurve(1, qortest::textCurve(std::vector<std::string>(600, coilId)));
-        addTestCurve(1, qortest::textCurve(std::vector<std::string>(600, "AA5052")));
+        addTestCurve(1, qortest::textCurve(std::vector<std::string>(600, alloy)));
         SelectedArea = 1;
     }
     TStripReportInput input() const {
@@ -337,6 +337,40 @@ TEST_F(StripReportTest, DocumentWithReadableBarcode) {
     for (const auto& entry : std::filesystem::directory_iterator(media.path()))
         decoded += qortest::runCommand("zbarimg --quiet --raw '" + entry.path().string() + "' 2>/dev/null");
     EXPECT_NE(decoded.find("4006381333931"), std::string::npos) << decoded;
+}
+
+// A strip without a coil id or alloy code: the name offered begins with what the strip has, and the
+// barcode's frame stays empty (a code of zeros would be read as a coil number).
+TEST_F(StripReportTest, WithoutACoilIdTheNameHasNoBlankAheadAndTheBarcodeFrameIsEmpty) {
+    fillStrip("", "");
+    TStripRun run;
+    ASSERT_EQ(StripQualityReport(1, input(), run), TReportOutcome::Written);
+    ASSERT_EQ(defaultNames_.size(), 1u);
+    EXPECT_EQ(defaultNames_[0], "2_50x1250 20240301_100000.docx");
+    const auto blackPixels = [](const QImage& picture) {
+        int black = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) black += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+        return black;
+    };
+    EXPECT_EQ(blackPixels(StripBarcodePicture("")), 0);
+    EXPECT_GT(blackPixels(StripBarcodePicture("4006381333931")), 100);
+}
+
+// "Print to create pdf report" where the print system knows no printer: the report is written and the
+// user is told that it was not printed and where it lies (the office suite would end well and print nothing).
+TEST_F(StripReportTest, APrintWithNoPrinterSaysSoAndWhereTheReportIs) {
+    WordReportHooks.PrinterName = [] { return std::string(); };  // whatever printers the machine has
+    fillStrip("4006381333931");
+    TStripReportInput printed = input();
+    printed.Print = true;
+    TStripRun run;
+    ASSERT_EQ(StripQualityReport(1, printed, run), TReportOutcome::Written);
+    EXPECT_TRUE(std::filesystem::exists(written("report")));
+    ASSERT_EQ(boxes_.Texts.size(), 1u);
+    EXPECT_EQ(boxes_.Texts[0],
+              "No printer is set up on this computer: the report was not printed. It was written to \"" +
+                  written("report") + "\".");
 }
 
 TEST_F(StripReportTest, RefusalsWriteNothing) {

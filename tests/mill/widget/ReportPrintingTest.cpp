@@ -30,6 +30,7 @@ TEST(ReportPrinting, LibreOfficePrintsTheTemporaryCopyWhichIsThenRemoved) {
     WordReportHooks.AskSaveName = [&](const std::string&, const std::string&, const std::string&) {
         return dir.file("printed");
     };
+    WordReportHooks.PrinterName = [] { return std::string("Plant PDF"); };
 
     qortest::FakePrograms programs;
     const std::string seen = dir.file("seen");
