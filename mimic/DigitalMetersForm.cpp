@@ -477,7 +477,10 @@ void TDigitalMetersForm::openWithDialog() {
     QFileDialog dialog(this, MimicCaption(177, "Open digital meters config"));
     const std::string& lastFolder = ClientSettings.MimicDialogFolder;
     if (!lastFolder.empty()) dialog.setDirectory(QString::fromLocal8Bit(lastFolder.c_str()));
-    dialog.selectFile(QString::fromLocal8Bit(screenFileName_.c_str()));
+    // The screen's own file where it has one; an untitled screen proposes no name of an open dialog.
+    std::error_code missing;
+    if (std::filesystem::is_regular_file(screenFileName_, missing))
+        dialog.selectFile(QString::fromLocal8Bit(screenFileName_.c_str()));
     dialog.setNameFilters({FileKindFilter({"dmc", "dmw"}), LabelText(948) + " (*.dmc)", LabelText(949) + " (*.dmw)"});
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
