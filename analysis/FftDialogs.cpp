@@ -289,7 +289,7 @@ TFormFFTstyle::TFormFFTstyle(QWidget* owner) : QDialog(owner) {
     captions_.add([group](const QString& title) { group->setTitle(title); }, kFftStyleCaptions, 1, "FFT style");
     RadioGroup1 = new QButtonGroup(this);
     auto* items = new QVBoxLayout(group);
-    const char* names[] = {"Normal", "Lowerpass", "Highpass", "Bandpass", "bandstop "};
+    const char* names[] = {"Normal", "Lowerpass", "Highpass", "Bandpass", "Bandstop"};
     for (int i = 0; i < 5; ++i) {
         auto* radio = new QRadioButton(group);
         captions_.add([radio](const QString& caption) { radio->setText(caption); }, kFftStyleCaptions, 2 + i,

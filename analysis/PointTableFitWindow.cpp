@@ -28,6 +28,7 @@
 #include "curves/statistics/StatGridText.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/CurveModel.h"
+#include "model/FileDialogTexts.h"
 #include "model/FileRoadTexts.h"
 #include "model/FormatNumber.h"
 #include "model/NumberFieldChecks.h"
@@ -176,12 +177,12 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
     for (QLineEdit* edit : {Edit2, Edit3, Edit4})
         connect(edit, &QLineEdit::returnPressed, this, &TForm12::Button1Click);
     connect(loadButton, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), "(*.csv)");
+        const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), FileKindFilter({"csv"}));
         if (!name.isEmpty()) LoadTable(QFile::encodeName(name).toStdString());
     });
     connect(saveButton, &QPushButton::clicked, this, [this] {
         TSaveFileDialog dialog(this);
-        dialog.setNameFilter("(*.csv)");
+        dialog.setNameFilter(FileKindFilter({"csv"}));
         dialog.setEndingAlwaysAdded();  // CsvFileName
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             SaveTable(SaveFileNameBytes(dialog.selectedFiles().front()));

@@ -38,6 +38,7 @@
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/FileDialogTexts.h"
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
@@ -413,7 +414,7 @@ std::string TAnalysisMenus::chooseWithDialog() {
         dialog.setDirectory(fileText(ClientSettings.AnalysisDialogFolder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("(*.qor)"));
+    dialog.setNameFilter(FileKindFilter({"qor"}));
     dialog.setWindowTitle(menuText(MessageBoxText(LangSection::ShowTip, kOpenTitleKey)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return fileBytes(dialog.selectedFiles().front());

@@ -32,6 +32,7 @@
 #include "datasources/DataExport.h"
 #include "datasources/DataFileWriter.h"
 #include "datasources/OutputFromInput.h"
+#include "model/FileDialogTexts.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
 #include "model/UnitLang.h"
@@ -98,7 +99,7 @@ TAreaDataMenus::TAreaDataMenus(TContext context) : QObject(context.Window), cont
             dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(lastExportFolder_)));
         dialog.setNameFilter(filter);
         dialog.setWindowTitle(title);
-        dialog.selectFile(QStringLiteral("Untitled"));
+        dialog.selectFile(UntitledFileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
         return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     };
@@ -159,7 +160,7 @@ void TAreaDataMenus::EndCommand() const {
 
 std::string TAreaDataMenus::SaveFile(LangSection section, int key, bool csv) {
     const std::string file =
-        ChooseSaveFile(TitleText(section, key), csv ? QStringLiteral("(*.csv)") : QStringLiteral("(*.dat)"));
+        ChooseSaveFile(TitleText(section, key), FileKindFilter({csv ? "csv" : "dat"}));
     if (!file.empty())
         lastExportFolder_ =
             QFile::encodeName(QFileInfo(QFile::decodeName(QByteArray::fromStdString(file))).absolutePath())

@@ -17,6 +17,7 @@
 #include "model/ClientSettings.h"
 #include "model/ConfigCsv.h"
 #include "model/DeviceIniExport.h"
+#include "model/FileDialogTexts.h"
 #include "model/LastErrorText.h"
 #include "model/TagImports.h"
 #include "platform/CodePage.h"
@@ -75,8 +76,8 @@ QStringList TConfigFileCommands::chooseFiles(const std::string& title, bool mult
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.LastConfigFolder)));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilter("(*.csv)");
-    dialog.selectFile("Untitled.csv");
+    dialog.setNameFilter(FileKindFilter({"csv"}));
+    dialog.selectFile(UntitledFileName() + QStringLiteral(".csv"));
     dialog.setWindowTitle(toQString(title, CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     ClientSettings.LastConfigFolder =
@@ -179,8 +180,8 @@ void TConfigFileCommands::OpenKEPServerEX1Click() {
 
 void TConfigFileCommands::ExportDeviceini1Click() {
     TSaveFileDialog dialog(window_);
-    dialog.setNameFilter("(*.ini)");
-    dialog.selectFile("Untitled");
+    dialog.setNameFilter(FileKindFilter({"ini"}));
+    dialog.selectFile(UntitledFileName());
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::Label, kDeviceIniKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

@@ -8,6 +8,7 @@
 #include "curves/PanelState.h"
 #include "datasources/MessageBoxHook.h"
 #include "formula/dov/DovImport.h"
+#include "model/FileDialogTexts.h"
 #include "platform/CodePage.h"
 #include "signals/SignalTreeBuild.h"
 
@@ -33,7 +34,7 @@ void ImportDovConfigCommand(QWidget* owner) {
     if (!DovImportFolder.empty())
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(DovImportFolder)));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("(*.ini)"));
+    dialog.setNameFilter(FileKindFilter({"ini"}));
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::Label, kOpenDovConfigKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

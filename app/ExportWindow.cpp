@@ -22,6 +22,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/OutputFromInput.h"
 #include "model/ClientSettings.h"
+#include "model/FileDialogTexts.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -101,7 +102,7 @@ TfrmExport::TfrmExport(QWidget* parent, TOwnerWindow owner) : QDialog(parent), o
         TSaveFileDialog dialog(this);
         dialog.setNameFilter(filter);
         dialog.setWindowTitle(title);
-        dialog.selectFile(QStringLiteral("Untitled"));
+        dialog.selectFile(UntitledFileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
         return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     };
@@ -241,7 +242,7 @@ bool TfrmExport::DataExportBinary(const std::string& fileName) {
 void TfrmExport::BitBtn1Click() {
     if (!ExportCondition()) return;
     const std::string file =
-        ChooseSaveFile(TitleText(LangSection::File, kBinaryTitleKey), QStringLiteral("(*.dat)"));
+        ChooseSaveFile(TitleText(LangSection::File, kBinaryTitleKey), FileKindFilter({"dat"}));
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         DataExportBinary(file);
@@ -253,7 +254,7 @@ void TfrmExport::BitBtn1Click() {
 void TfrmExport::BitBtn2Click() {
     if (!ExportCondition()) return;
     const std::string file =
-        ChooseSaveFile(TitleText(LangSection::File, kCsvTitleKey), QStringLiteral("(*.csv)"));
+        ChooseSaveFile(TitleText(LangSection::File, kCsvTitleKey), FileKindFilter({"csv"}));
     if (!file.empty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         DataExportCsv(file);

@@ -21,6 +21,7 @@
 #include "datasources/DatxConversion.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/DateTime.h"
+#include "model/FileDialogTexts.h"
 #include "model/FileRoadTexts.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
@@ -103,8 +104,8 @@ void TForeignDataCommands::OpenThirdPartyData1Click() {
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(lastImportFolder_)));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("(*.datx)"));
-    dialog.selectFile(QStringLiteral("Untitled"));
+    dialog.setNameFilter(FileKindFilter({"datx"}));
+    dialog.selectFile(UntitledFileName());
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::ShowTip, kThirdPartyKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

@@ -24,6 +24,7 @@
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
 #include "model/FieldCuts.h"
+#include "model/FileDialogTexts.h"
 #include "model/OneBoxText.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -39,9 +40,8 @@ constexpr int kOpenCsvKey = 427;          // Label 427 "Open Excel(csv) file"
 constexpr int kMotherLiquorKey = 572;     // Label 572 "Fermentation mother liquor information"
 constexpr int kMainTankKey = 573;         // Label 573 "Data of main fermentation tank"
 constexpr int kLongTermKey = 529;         // Label 529 "Seconds merge of long-term data"
-constexpr const char* kCsvFilter = "(*.csv)";
-constexpr const char* kTextFilter = "(*.txt)";
-constexpr const char* kUntitled = "Untitled";
+constexpr const char* kCsvEnding = "csv";
+constexpr const char* kTextEnding = "txt";
 
 // One CSV or text import of the File menu: its item, the title of its dialog and what it accepts.
 struct TCsvImportItem {
@@ -49,17 +49,17 @@ struct TCsvImportItem {
     TCsvImportKind Kind;
     LangSection TitleSection;
     int16_t TitleKey;
-    const char* Filter;
+    const char* Ending;  // of the files it lists
     bool Multiple;
 };
 
 constexpr TCsvImportItem kCsvImportItems[] = {
-    {"OpenExcelcsvfile1", TCsvImportKind::Plain, LangSection::Label, kOpenCsvKey, kCsvFilter, false},
-    {"OpenExcelcsvfileofexportedbyQOR1", TCsvImportKind::Exported, LangSection::Control, 11, kCsvFilter,
+    {"OpenExcelcsvfile1", TCsvImportKind::Plain, LangSection::Label, kOpenCsvKey, kCsvEnding, false},
+    {"OpenExcelcsvfileofexportedbyQOR1", TCsvImportKind::Exported, LangSection::Control, 11, kCsvEnding,
      false},
-    {"Opencommaseparateddatafiles1", TCsvImportKind::TextFiles, LangSection::Help, 6, kTextFilter, true},
-    {"OpenExcelcsvfilewithrealtime1", TCsvImportKind::Realtime, LangSection::Label, 437, kCsvFilter, false},
-    {"OpenExcelrowcsv1", TCsvImportKind::RowWise, LangSection::Label, 741, kCsvFilter, false},
+    {"Opencommaseparateddatafiles1", TCsvImportKind::TextFiles, LangSection::Help, 6, kTextEnding, true},
+    {"OpenExcelcsvfilewithrealtime1", TCsvImportKind::Realtime, LangSection::Label, 437, kCsvEnding, false},
+    {"OpenExcelrowcsv1", TCsvImportKind::RowWise, LangSection::Label, 741, kCsvEnding, false},
 };
 
 QString BoxText(LangSection section, int key) {
@@ -129,7 +129,7 @@ void TImportCommands::AddMenuItems(QMenu* file, QAction* before, QMenu* control)
         item(file, before, import.Component, ImportMenuCaption(import.TitleSection, import.TitleKey),
              [this, import] {
                  const std::vector<std::string> files = ChooseFiles(
-                     BoxText(import.TitleSection, import.TitleKey), import.Filter, import.Multiple);
+                     BoxText(import.TitleSection, import.TitleKey), import.Ending, import.Multiple);
                  if (!files.empty()) ImportCsv(import.Kind, files);
              });
     }
@@ -139,26 +139,26 @@ void TImportCommands::AddMenuItems(QMenu* file, QAction* before, QMenu* control)
     item(control, nullptr, "fermentationmotherliquorinformation1",
          ImportMenuCaption(LangSection::Label, kMotherLiquorKey), [this] {
              const std::vector<std::string> files =
-                 ChooseFiles(FermentationTitle(kMotherLiquorKey), kCsvFilter, false);
+                 ChooseFiles(FermentationTitle(kMotherLiquorKey), kCsvEnding, false);
              if (!files.empty()) ImportMotherLiquor(files.front());
          });
     item(control, nullptr, "Dataofmainfermentationtank1", ImportMenuCaption(LangSection::Label, kMainTankKey),
          [this] {
              const std::vector<std::string> files =
-                 ChooseFiles(FermentationTitle(kMainTankKey), kCsvFilter, false);
+                 ChooseFiles(FermentationTitle(kMainTankKey), kCsvEnding, false);
              if (!files.empty()) ImportMainTank(files.front());
          });
 }
 
-std::vector<std::string> TImportCommands::ChooseFiles(const QString& title, const char* filter,
+std::vector<std::string> TImportCommands::ChooseFiles(const QString& title, const char* ending,
                                                       bool multiple) {
     QFileDialog dialog(context_.Window);
     if (!ClientSettings.DataDialogFolder.empty())
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.DataDialogFolder)));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromLatin1(filter));
-    dialog.selectFile(QString::fromLatin1(kUntitled));
+    dialog.setNameFilter(FileKindFilter({ending}));
+    dialog.selectFile(UntitledFileName());
     dialog.setWindowTitle(title);
     std::vector<std::string> files;
     if (dialog.exec() != QDialog::Accepted) return files;

@@ -62,7 +62,7 @@ private:
     bool Run(const TImportJob& job);
     // The post-import open sequence with the written (or kept) file.
     bool OpenOutput(const std::string& output);
-    std::vector<std::string> ChooseFiles(const QString& title, const char* filter, bool multiple);
+    std::vector<std::string> ChooseFiles(const QString& title, const char* ending, bool multiple);
     void ShowBox(const std::string& text) const;
 
     TContext context_;

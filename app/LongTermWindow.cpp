@@ -17,6 +17,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
+#include "model/TextFields.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -32,6 +33,7 @@ constexpr int kMaxDaysKey = 532;        // "Maxiumum number of days"
 constexpr int kMonthsKey = 533;         // "or months"
 constexpr int kYearsKey = 534;          // "or years"
 constexpr int kSpanTooLongKey = 535;    // "The selected start and end dates span is too much"
+constexpr int kSpanDaysKey = 1403;      // %1 the days chosen, %2 the most days of the time base %3 (seconds)
 constexpr int kSecondsKey = 94;         // "Sec"
 constexpr int kSelectFolderKey = 1283;  // "Select directory"
 constexpr int kSelectFolderTitleKey = 1284;  // "Select the QOR BigData directory"
@@ -169,7 +171,10 @@ void TfrmLongTerm::BitBtn1Click() {
     const std::string caption = LangText(LangSection::Message, 0);
     if (!LongTermSpanAllowed(days, seconds)) {
         ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), caption,
-                       std::to_string(days) + "\r\r" + LangText(LangSection::Label, kSpanTooLongKey) + " !");
+                       LangText(LangSection::Label, kSpanTooLongKey) + " !\r\r" +
+                           FillTextArgs(LangText(LangSection::Label, kSpanDaysKey),
+                                        {std::to_string(days), std::to_string(kLongTermDaysPerStepSecond * seconds),
+                                         std::to_string(seconds)}));
         return;
     }
     TWorkProgress progress;

@@ -64,6 +64,7 @@
 #include "mill/profile/ProfileBarWindow.h"
 #include "mimic/DigitalMetersForm.h"
 #include "model/ClientSettings.h"
+#include "model/FileDialogTexts.h"
 #include "model/FileTypes.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
@@ -85,7 +86,6 @@ constexpr const char* kLogTag = "TForm1";
 constexpr int kScreenCentreHeight = 410;
 constexpr int kScreenCentreWidth = 993;
 constexpr int kResizeRetryMs = 100;  // a resize met by a busy data side is looked at again after this
-constexpr const char* kDataFileFilter = "(*.dat)";
 // The work the first window does not show waits for its paint at most this long.
 constexpr int kAfterFirstPaintLatestMs = 1000;
 
@@ -461,7 +461,7 @@ void TForm1::ToolButtonClick(const std::string& title, bool multiple, int16_t mo
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromLatin1(kDataFileFilter));
+    dialog.setNameFilter(FileKindFilter({"dat"}));
     dialog.setWindowTitle(toQString(title, CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     ClientSettings.DataDialogFolder = FolderOf(dialog.selectedFiles().front());
@@ -498,8 +498,8 @@ void TForm1::Exportlogicals1Click() {
     TSaveFileDialog dialog(this);
     if (!ClientSettings.LastConfigFolder.empty())
         dialog.setDirectory(FileNameText(ClientSettings.LastConfigFolder));
-    dialog.setNameFilter(QStringLiteral("(*.ini)"));
-    dialog.selectFile(QStringLiteral("Untitled"));
+    dialog.setNameFilter(FileKindFilter({"ini"}));
+    dialog.selectFile(UntitledFileName());
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::Label, kSaveLogicalsKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

@@ -14,6 +14,7 @@
 #include "mill/ReportTemplates.h"
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
+#include "model/FileDialogTexts.h"
 #include "model/FileRoadTexts.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
@@ -143,7 +144,7 @@ TReportOutcome RunWordReport(const TWordReport& report, std::string* savedPath) 
         THeldTemplate(const THeldTemplate&) = delete;
         THeldTemplate& operator=(const THeldTemplate&) = delete;
     } heldTemplate(report.TemplatePath);
-    const std::string filter = std::string("(*") + ReportExtension + ")";
+    const std::string filter = FileKindFilter({std::string_view(ReportExtension).substr(1)}).toStdString();
     const std::string title =
         report.SaveTitle.empty() ? utf8Of(LangText(LangSection::Label, kSaveReportTitleKey)) : report.SaveTitle;
     const std::string chosen = WordReportHooks.AskSaveName

@@ -26,6 +26,7 @@
 #include "mimic/editor/ScreenSizeDialog.h"
 #include "mimic/editor/VarTreeWindow.h"
 #include "model/ClientSettings.h"
+#include "model/FileDialogTexts.h"
 #include "model/LanguageIni.h"
 #include "model/ProgramFolders.h"
 #include "model/ServerFileMaps.h"
@@ -83,7 +84,7 @@ std::pair<std::string, int> AskScreenFileName(QWidget* parent, const QString& ti
     // would otherwise be merged with this one unasked).
     const QStringList filters = {LabelText(948) + " (*.dmc)", LabelText(949) + " (*.dmw)"};
     dialog.setNameFilters(filters);
-    dialog.selectFile("Untitled");
+    dialog.selectFile(UntitledFileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const int filter = filters.indexOf(dialog.selectedNameFilter()) + 1;
     return {dialog.selectedFiles().front().toLocal8Bit().toStdString(), filter > 0 ? filter : 1};
@@ -520,8 +521,11 @@ void TDigitalMetersForm::openWithDialog() {
     QFileDialog dialog(this, MimicCaption(177, "Open digital meters config"));
     const std::string& lastFolder = ClientSettings.MimicDialogFolder;
     if (!lastFolder.empty()) dialog.setDirectory(QString::fromLocal8Bit(lastFolder.c_str()));
-    dialog.selectFile(QString::fromLocal8Bit(screenFileName_.c_str()));
-    dialog.setNameFilter("(*.dmc *.dmw)");
+    // The screen's own file where it has one; an untitled screen proposes no name of an open dialog.
+    std::error_code missing;
+    if (std::filesystem::is_regular_file(screenFileName_, missing))
+        dialog.selectFile(QString::fromLocal8Bit(screenFileName_.c_str()));
+    dialog.setNameFilters({FileKindFilter({"dmc", "dmw"}), LabelText(948) + " (*.dmc)", LabelText(949) + " (*.dmw)"});
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string path = dialog.selectedFiles().front().toLocal8Bit().toStdString();

@@ -23,6 +23,13 @@ constexpr int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
+// The days of a month (1..12) of the proleptic Gregorian calendar: 29 in February of a leap year.
+constexpr int DaysInMonth(int64_t year, int month) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 struct TDateTimeParts {
     int year = 0;
     int month = 0;

@@ -23,6 +23,7 @@ constexpr int kTextWholeNumberRefused = 954;  // "... Enter a whole number from 
 constexpr int kTextZeroOrWholeRefused = 955;  // "... Enter 0 or a whole number from %3 to %4."
 constexpr int kTextStoredAsZero = 956;        // nonzero, but closer to 0 than single precision holds
 constexpr int kTextZeroRefused = 957;         // 0 where 0 is read back as another value
+constexpr int kTextOnlyValueRefused = 1404;   // a whole number field that holds one value: %3 that value
 constexpr int kTextPrecisionRefused = 1260;   // single precision keeps another number: %3 the one it keeps
 
 std::string boundText(double value, bool hex = false) {
@@ -204,6 +205,7 @@ std::string refusalWords(const std::string& label, const std::string& trimmed, c
     if (number && value == 0 && rule.Zero == TZeroRule::Never)
         return filled(kTextZeroRefused, {label, quoted, min, max});
     if (rule.Kind != TNumberKind::Whole) return filled(kTextNumberRefused, {label, quoted, min, max});
+    if (rule.Min == rule.Max) return filled(kTextOnlyValueRefused, {label, quoted, min});
     return filled(rule.Zero == TZeroRule::Also ? kTextZeroOrWholeRefused : kTextWholeNumberRefused,
                   {label, quoted, min, max});
 }
@@ -282,8 +284,9 @@ double KeptNumber(const std::string& text, const std::string& shown, double held
 
 std::string NumberRangeText(const TNumberRule& rule) {
     if (rule.Kind == TNumberKind::Address) return {};
-    const std::string range =
-        boundText(rule.Min, rule.HexDigits) + " ~ " + boundText(rule.Max, rule.HexDigits);
+    const std::string range = rule.Min == rule.Max
+                                  ? boundText(rule.Min, rule.HexDigits)
+                                  : boundText(rule.Min, rule.HexDigits) + " ~ " + boundText(rule.Max, rule.HexDigits);
     return rule.Zero == TZeroRule::Also ? "0, " + range : range;
 }
 

@@ -254,6 +254,11 @@ void DeriveBasePeriod(TConfiguration& configuration) {
 
 }  // namespace
 
+uint16_t NaturalTypeLength(const std::string& type) {
+    const TTypeLayout* layout = FindTypeLayout(type);
+    return layout != nullptr ? layout->NaturalLen : 0;
+}
+
 TConfiguration StartConfiguration() {
     TConfiguration configuration;
     configuration.Connections.resize(1);

@@ -182,6 +182,9 @@ struct TConfiguration {
 
 // The configuration at program start: an empty table, a base period of 0.05 ms, rings of 1250 frames.
 TConfiguration StartConfiguration();
+// The length the layout gives a channel of this type, whatever Config.csv holds: a number's size in bytes
+// (a bit's 1); 0 for the text types, whose length is the one configured, and for a name that is no type.
+uint16_t NaturalTypeLength(const std::string& type);
 
 // The configuration of the GUI thread: the loaders, the data-file opening and the editors change it there,
 // and FinishConnectionSetup publishes it whole (model/ConfigurationSnapshot.h). Threads other than the GUI

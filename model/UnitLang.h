@@ -13,7 +13,7 @@
 // and up follow the record's last position (1378 up), so that every text addressed by its record position
 // stays where it was. language.ini and the text data files name every key by section and key alike. Keys
 // 1300..1399 hold the help of the logical-signal editor's function list, one key for each entry
-// (formula/editor/FunctionHelp.h); the texts of the windows grow from 1230 up to them.
+// (formula/editor/FunctionHelp.h); the texts of the windows grow from 1230 up to them, and on from 1400.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +61,7 @@ inline constexpr int LangSectionCount = 28;       // sections and single strings
 inline constexpr int LangArraySectionCount = 14;  // File .. Message
 inline constexpr int LangRecordCount = 1378;      // strings of the record, positions 0..1377
 inline constexpr int LabelRecordCount = 1001;     // Label keys inside the record
-inline constexpr int LabelKeyCount = 1400;        // Label keys in all: 1001..1399 at positions 1378..1776
+inline constexpr int LabelKeyCount = 1410;        // Label keys in all: 1001..1409 at positions 1378..1786
 inline constexpr int LangEntryCount =
     LangRecordCount + LabelKeyCount - LabelRecordCount;  // strings of one language
 inline constexpr int LanguageCount = 4;                  // 0 English, 1 Simplified, 2 Traditional, 3 custom

@@ -21,6 +21,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
+#include "model/FileDialogTexts.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
 #include "online/AlarmCellStyle.h"
@@ -266,7 +267,7 @@ void TfrmAlarm::ToolButton9Click() {
 void TfrmAlarm::ToolButton3Click() {
     if (openDialog_ == nullptr) {
         openDialog_ = new QFileDialog(this, Text(kOpenHistoryTitleKey));
-        openDialog_->setNameFilter(QStringLiteral("(*.ini) (*.ini)"));
+        openDialog_->setNameFilter(FileKindFilter({"ini"}));
         openDialog_->setFileMode(QFileDialog::ExistingFiles);
     }
     openDialog_->selectFile(QString());

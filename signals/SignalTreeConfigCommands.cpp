@@ -12,6 +12,7 @@
 #include "datasources/SignalGroupHooks.h"
 #include "model/ClientSettings.h"
 #include "model/DateTime.h"
+#include "model/FileDialogTexts.h"
 #include "model/ProgramFolders.h"
 #include "model/SystemIniWriter.h"
 #include "platform/CodePage.h"
@@ -209,8 +210,8 @@ void TForm5::ExportConnection1Click() {
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.LastConfigFolder)));
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::Popu, kExportConnectionKey), CurrentLang, UiCharset));
-    dialog.setNameFilter("(*.csv)");
-    dialog.selectFile("Untitled");
+    dialog.setNameFilter(FileKindFilter({"csv"}));
+    dialog.selectFile(UntitledFileName());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const QString file = dialog.selectedFiles().front();

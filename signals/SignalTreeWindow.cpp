@@ -21,6 +21,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
+#include "model/FileDialogTexts.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/MenuSkin.h"
@@ -255,8 +256,8 @@ void TForm5::SaveConfigAs(const QString& title, int row) {
     if (!ClientSettings.LastConfigFolder.empty())
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.LastConfigFolder)));
     dialog.setWindowTitle(title);
-    dialog.setNameFilter("(*.csv)");
-    dialog.selectFile("Untitled");
+    dialog.setNameFilter(FileKindFilter({"csv"}));
+    dialog.selectFile(UntitledFileName());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString file = dialog.selectedFiles().front();
         ClientSettings.LastConfigFolder = QFile::encodeName(QFileInfo(file).absolutePath()).toStdString();

@@ -89,6 +89,15 @@ TUtcConverted UtcMsOfBeijingText(const std::string& text, const std::string& lab
         values[i] = TrimText(typed).empty() ? static_cast<int64_t>(part.Rule.Min) * (i < 3 ? 1 : 0)
                                             : static_cast<int64_t>(AcceptedNumber(typed, part.Rule));
     }
+    // A day the month does not have is no date: refused rather than counted on into the next month.
+    const int monthDays = DaysInMonth(values[0], static_cast<int>(values[1]));
+    if (values[2] > monthDays) {
+        char month[16];
+        std::snprintf(month, sizeof month, "%04lld-%02lld", static_cast<long long>(values[0]),
+                      static_cast<long long>(values[1]));
+        return {0, FillTextArgs(LangText(LangSection::Label, kDayBeyondMonthKey),
+                                {label + " dd", TrimText(date[2]), month, std::to_string(monthDays)})};
+    }
     // Every accepted date lies within years 1..9999: its milliseconds hold in 64 bits.
     const int64_t days = DaysFromCivil(values[0], values[1], values[2]);
     const int64_t ms = ((values[3] * 60 + values[4]) * 60 + values[5]) * 1000 + values[6];

@@ -18,14 +18,16 @@ struct TUtcConverted {
     std::string Refusal;
 };
 // The UTC stamp in milliseconds of a Beijing time text "yyyy-mm-dd hh:mm:ss.zzz" (fields split at " ", then
-// ".", ":" and "-"), each part checked by the number rule: the year 1..9999, month 1..12, day 1..31 (a
-// day beyond the month's end counts on into the next), hour, minute, second, millisecond; a part not typed
-// yet is the first of its range ("2" is 0002-01-01 00:00:00.000). `label` names the field in a refusal.
+// ".", ":" and "-"), each part checked by the number rule: the year 1..9999, month 1..12, day 1..31 and
+// no later than the month's last day (2026-02-30 is refused, naming the days of that month), hour, minute,
+// second, millisecond; a part not typed yet is the first of its range ("2" is 0002-01-01 00:00:00.000).
+// `label` names the field in a refusal.
 TUtcConverted UtcMsOfBeijingText(const std::string& text, const std::string& label = "Beijing time");
 // The nanoseconds of a millisecond stamp as a decimal text, exact for every stamp (beyond 64 bits too).
 std::string NanosecondsTextOfMs(int64_t ms);
 // The nanoseconds of a millisecond stamp where a nanosecond stamp of 64 bits holds it (from 1677 to 2262);
 // otherwise empty, and `refusal` names `label` and the times a nanosecond stamp holds.
+inline constexpr int kDayBeyondMonthKey = 1400;   // Label: %1 the part, %2 typed, %3 the month, %4 its days
 inline constexpr int kNanosecondsRangeKey = 1282;  // Label: %1 the field, %2 and %3 the first and last time
 std::string NanosecondsInRange(int64_t ms, const std::string& label, std::string& refusal);
 // The Beijing time of a nanosecond stamp typed (a whole number of 64 bits), or the refusal naming `label`.

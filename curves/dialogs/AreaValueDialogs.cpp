@@ -16,6 +16,7 @@
 #include "curves/dialogs/DialogSupport.h"
 #include "curves/templates/BufferIndexRepair.h"
 #include "model/ClientSettings.h"
+#include "model/FileDialogTexts.h"
 #include "platform/CodePage.h"
 
 namespace qor {
@@ -221,11 +222,11 @@ bool TFormRange::applyValues() {
     TSaveFileDialog dialog(this);
     if (!ClientSettings.ExportDialogFolder.empty())
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.ExportDialogFolder)));
-    dialog.setNameFilter(csv ? QStringLiteral("(*.csv) (*.csv)") : QStringLiteral("(*.dat) (*.dat)"));
+    dialog.setNameFilter(FileKindFilter({csv ? "csv" : "dat"}));
     dialog.setWindowTitle(TableText(S::Label, csv ? 435 : 436,
                                     csv ? "Export all analysis data within range as Excel(.csv)"
                                         : "Export all analysis data within range as Binary(.dat)"));
-    dialog.selectFile(QStringLiteral("Untitled"));
+    dialog.selectFile(UntitledFileName());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedFiles().front();
         QApplication::setOverrideCursor(Qt::WaitCursor);

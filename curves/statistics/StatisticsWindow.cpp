@@ -24,6 +24,7 @@
 #include "curves/statistics/StatGridText.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
+#include "model/FileDialogTexts.h"
 #include "model/FileRoadTexts.h"
 #include "model/UnitLang.h"
 #include "platform/FileWriter.h"
@@ -326,9 +327,9 @@ bool TfrmSingalGrid::ExportGridCsv(const std::string& fileName, std::string& err
 
 void TfrmSingalGrid::ExportGridCsvWithDialog() {
     TSaveFileDialog dialog(this, PanelText(LangText(LangSection::Popu, 61)));
-    dialog.setNameFilter("(*.csv) (*.csv)");
+    dialog.setNameFilter(FileKindFilter({"csv"}));
     dialog.setEndingAlwaysAdded();  // CsvFileName
-    dialog.selectFile("Untitled");
+    dialog.selectFile(UntitledFileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string name = CsvFileName(SaveFileNameBytes(dialog.selectedFiles().front()));
     std::string error;

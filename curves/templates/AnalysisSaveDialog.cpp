@@ -12,6 +12,7 @@
 #include "curves/templates/AnalysisFile.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
+#include "model/FileDialogTexts.h"
 #include "platform/CodePage.h"
 
 namespace qor {
@@ -28,9 +29,9 @@ std::string chooseWithDialog(QWidget* parent, const std::string& title) {
     if (!ClientSettings.AnalysisDialogFolder.empty())
         dialog.setDirectory(
             QFile::decodeName(QByteArray::fromStdString(ClientSettings.AnalysisDialogFolder)));
-    dialog.setNameFilter(QStringLiteral("(*.qor)"));
+    dialog.setNameFilter(FileKindFilter({"qor"}));
     dialog.setDefaultSuffix(QStringLiteral("qor"));
-    dialog.selectFile(QStringLiteral("Untitled"));
+    dialog.selectFile(UntitledFileName());
     dialog.setWindowTitle(toQString(title, CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return QFile::encodeName(dialog.selectedFiles().front()).toStdString();

@@ -1,6 +1,6 @@
 #pragma once
 // Saving the arrangement as an analysis template from a window: the open template is written again
-// without asking; otherwise a save dialog asks for the name first ("Untitled", filter "(*.qor)", starting
+// without asking; otherwise a save dialog asks for the name first (proposing "Untitled", .qor files, starting
 // in the folder of the last template). A failed save is reported in a box and the old file is kept.
 #include <cstdint>
 #include <functional>

@@ -210,10 +210,16 @@ std::vector<TChannelNumberField> ChannelNumberFields(const std::string& style) {
     const auto whole = [](double min, double max) { return Optional(WholeRule(min, max)); };
     TNumberRule factor = SingleRule();
     factor.Zero = TZeroRule::Never;  // a factor of 0 is read back as 1
+    // A text's length is where its value is cut; a number's is its size, which the layout takes whatever
+    // the field holds, so no other length is typed (a file's other length stays until the field is edited).
+    const std::string type = UpperAscii(TrimText(style));
+    const uint16_t size = NaturalTypeLength(type);
+    const TNumberRule lengthRule =
+        size != 0 ? whole(size, size) : whole(0, IsStringStyle(type) ? kMaxStringLength : 65535);
     return {
         {&F::Offset, real},
         {&F::Factor, factor},
-        {&F::Length, whole(0, IsStringStyle(TrimText(style)) ? kMaxStringLength : 65535)},
+        {&F::Length, lengthRule},
         {&F::Dec, whole(0, kMaxDecimals)},
         {&F::Rate, WholeRule(1, kMaxRate)},
         {&F::HH, real},

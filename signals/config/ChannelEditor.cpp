@@ -270,6 +270,7 @@ void TfmVar::buildPages() {
     jOp_ = MakeCombo(pages[2], "jOp", {">", "<", "=", ">=", "<=", "<>"}, false);
     reverse_ = MakeCombo(pages[2], "Reverse", {"0:None", "1:Reverse"}, false);
     syn_ = MakeCombo(pages[2], "Syn", {"0:None", "1:Syn"}, false);
+    connect(style_, &QComboBox::currentTextChanged, this, &TfmVar::followTypeLength);
     for (QComboBox* combo : {style_, plcBit_, statistic_})
         connect(combo, &QComboBox::currentTextChanged, this, [this] {
             S73Refresh();
@@ -406,7 +407,9 @@ void TfmVar::FormShow() {
         return;
     }
     connectionKind_ = connection_->Kind;
+    showingRecord_ = true;
     ShowFields(ChannelFieldsFromRecord(*record_));
+    showingRecord_ = false;
     shown_ = FieldsFromControls();
     const bool help = ShowsAddressHelp(connectionKind_);
     help_->setVisible(help);
@@ -474,6 +477,14 @@ void TfmVar::refreshBitSums() {
     alarmSum_->setText(QString::number(alarm));
     oprHex_->setText(QString::fromLatin1(HexBitsText(opr, 2).c_str()));
     oprSum_->setText(QString::number(opr));
+}
+
+void TfmVar::followTypeLength(const QString& style) {
+    const std::string type = UpperAscii(TrimText(style.toLatin1().toStdString()));
+    const uint16_t size = NaturalTypeLength(type);
+    if (showingRecord_ || size == 0 || type == UpperAscii(TrimText(shown_.Style))) return;
+    for (const auto& [field, edit] : edits_)
+        if (field == &TChannelFields::Length) edit->setText(QString::number(size));
 }
 
 bool TfmVar::NoteChange() {

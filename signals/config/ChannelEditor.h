@@ -56,6 +56,8 @@ public:
     // The address check: the address field's background white when the address passes, light yellow when
     // it fails; unchanged for kinds without a check. Returns whether it passes.
     bool NoteChange();
+    // A number type chosen in place of the one shown puts its size into the length field.
+    void followTypeLength(const QString& style);
     // The help lines beside the address and below the Modbus address, for the kind and the style.
     void S73Refresh();
     void NoteDblClick();
@@ -113,6 +115,7 @@ private:
     int channel_ = 0;
     int connectionKind_ = 0;
     TChannelFields shown_;  // the fields as the dialog showed them; a field left so is not checked
+    bool showingRecord_ = false;  // the record's fields are being put into the controls
     bool saveAll_ = false;
 };
 

@@ -137,7 +137,7 @@ TEST(BoxTextScan, NoBoxOrDialogWritesOutATextOfTheTable) {
 TEST(BoxTextScan, EachKindOfCallIsFound) {
     const std::string source =
         "ShowMessageBox(owner, \"System information\", text);\n"
-        "QFileDialog::getSaveFileName(this,\n  \"Export grid to Excel(csv)\", \"Untitled\");\n"
+        "QFileDialog::getSaveFileName(this,\n  \"Export grid to Excel(csv)\", \"Sheet1\");\n"
         "QMessageBox::warning(this, \"System information\", QString());\n"
         "ShowMessageBox(0, \"SendKeys\", \"Invalid KeyName\");\n"
         "ShowMessageBox(0, \"QORClient\", f(\"(\"));\n";

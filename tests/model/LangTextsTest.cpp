@@ -51,7 +51,7 @@ private:
 };
 
 TEST(LangLayout, SectionsKeepTheirOrderSizesAndPositions) {
-    const int sizes[LangArraySectionCount] = {31, 1, 10, 13, 6, 13, 5, 4, 16, 8, 79, 56, 1400, 121};
+    const int sizes[LangArraySectionCount] = {31, 1, 10, 13, 6, 13, 5, 4, 16, 8, 79, 56, 1410, 121};
     TLangStr record;
     for (int s = 0; s < LangSectionCount; ++s) {
         const int expected = s < LangArraySectionCount ? sizes[s] : 1;
@@ -59,7 +59,7 @@ TEST(LangLayout, SectionsKeepTheirOrderSizesAndPositions) {
             << langSectionInfo(langSectionAt(s)).name;
     }
     EXPECT_EQ(record.Message.size(), 121u);
-    EXPECT_EQ(record.Label.size(), 1400u);  // keys 0..1000 in the record, 1001..1399 after it
+    EXPECT_EQ(record.Label.size(), 1410u);  // keys 0..1000 in the record, 1001..1409 after it
 
     struct Case {
         LangSection section;
@@ -74,7 +74,7 @@ TEST(LangLayout, SectionsKeepTheirOrderSizesAndPositions) {
         {S::Setup, 15, 98},      {S::Help, 0, 99},       {S::Help, 7, 106},      {S::Popu, 0, 107},
         {S::Popu, 78, 185},      {S::ShowTip, 0, 186},   {S::ShowTip, 55, 241},  {S::Label, 0, 242},
         {S::Label, 739, 981},    {S::Label, 1000, 1242}, {S::Message, 0, 1243},  {S::Message, 26, 1269},
-        {S::Message, 120, 1363}, {S::Label, 1001, 1378}, {S::Label, 1229, 1606}, {S::Label, 1399, 1776},
+        {S::Message, 120, 1363}, {S::Label, 1001, 1378}, {S::Label, 1229, 1606}, {S::Label, 1409, 1786},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(langPosition(c.section, c.key), c.position);
@@ -114,8 +114,8 @@ TEST(LangLayout, SectionsKeepTheirOrderSizesAndPositions) {
     EXPECT_FALSE(langKeyAt(-1));
     EXPECT_FALSE(langKeyAt(LangEntryCount));
     EXPECT_THROW(record.at(LangEntryCount), std::out_of_range);
-    EXPECT_THROW(record.entry(S::Label, 1400), std::out_of_range);
-    EXPECT_EQ(LangEntryCount, 1777);
+    EXPECT_THROW(record.entry(S::Label, 1410), std::out_of_range);
+    EXPECT_EQ(LangEntryCount, 1787);
     EXPECT_FALSE(findLangSection("file"));
     EXPECT_FALSE(findLangSection(""));
 }

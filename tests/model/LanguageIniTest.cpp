@@ -132,11 +132,13 @@ TEST_F(LanguageIniTest, TemplateHoldsTheEnglishTextsInTheirBlocks) {
               std::string::npos);
     // The grown keys follow the record's in the Label block.
     EXPECT_NE(text.find("\r\n1000=_" + LangTexts[0].Label[1000] + "\r\n1001=_"), std::string::npos);
-    // The last ones are the function help of the logical editor, its lines parted by "<CR>".
+    // Then the function help of the logical editor, its lines parted by "<CR>", and the texts of the windows
+    // after it.
     EXPECT_NE(
         text.find("\r\n1399=_CastIdCalc(\"expr1\",\"expr2\",constant,\"expr4\")<CR>return the slab Id<CR>"),
         std::string::npos);
-    EXPECT_NE(text.find("<CR><CR>offline\r\n\r\n[Message]\r\n"), std::string::npos);
+    EXPECT_NE(text.find("<CR><CR>offline\r\n1400=_"), std::string::npos);
+    EXPECT_NE(text.find("\r\n1409=_\r\n\r\n[Message]\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\n120=_" + LangTexts[0].Message[120] + "\r\n\r\n[Corporation]\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("\r\n265=_Calibration method\xA3\xBA<CR>\n1 Set k"), std::string::npos);

@@ -133,6 +133,39 @@ TEST(UtcConversion, BeijingTimeIsUtcPlusEightHoursOnEveryComputer) {
     EXPECT_EQ(NanosecondsTextOfMs(1250), "1250000000");
 }
 
+// Every real date converts to its stamp, the last day of each month and 29 February of a leap year
+// included; a day the month does not have is refused, naming the month and its days, and gives no stamp.
+TEST(UtcConversion, ADayTheMonthDoesNotHaveIsRefused) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    const std::pair<const char*, int64_t> real[] = {
+        {"2024-02-29 00:00:00.000", 1709136000000},  {"2000-02-29 12:00:00.000", 951796800000},
+        {"2026-02-28 23:59:59.999", 1772294399999},  {"2026-03-01", 1772294400000},
+        {"2026-04-30", 1777478400000},               {"2026-12-31", 1798646400000},
+        {"0001-01-31", -62133033600000},             {"1677-09-21 08:12:43.146", -9223372036854},
+        {"2262-04-12 07:47:16.854", 9223372036854},
+    };
+    for (const auto& [typed, ms] : real) {
+        const TUtcConverted converted = UtcMsOfBeijingText(typed);
+        EXPECT_EQ(converted.Refusal, "") << typed;
+        EXPECT_EQ(converted.Ms, ms) << typed;
+    }
+    const std::pair<const char*, const char*> refused[] = {
+        {"2026-02-30", "Beijing time dd: \"30\" is not accepted: 2026-02 has 28 days."},
+        {"2026-02-29 08:00", "Beijing time dd: \"29\" is not accepted: 2026-02 has 28 days."},
+        {"1900-02-29", "Beijing time dd: \"29\" is not accepted: 1900-02 has 28 days."},
+        {"2024-02-30", "Beijing time dd: \"30\" is not accepted: 2024-02 has 29 days."},
+        {"2026-04-31", "Beijing time dd: \"31\" is not accepted: 2026-04 has 30 days."},
+        {"2026-06-31 12:00:00.000", "Beijing time dd: \"31\" is not accepted: 2026-06 has 30 days."},
+    };
+    for (const auto& [typed, refusal] : refused) EXPECT_EQ(UtcMsOfBeijingText(typed).Refusal, refusal) << typed;
+    // In the shown language's words.
+    CurrentLang = 2;
+    EXPECT_NE(UtcMsOfBeijingText("2026-02-30", "T").Refusal.find("28"), std::string::npos);
+    EXPECT_EQ(UtcMsOfBeijingText("2026-02-30", "T").Refusal.find("has"), std::string::npos);
+    CurrentLang = 0;
+}
+
 // Each key typed into the Beijing time gives an exact conversion or a refusal naming the part: years
 // before 1678 and after 2261, whose nanoseconds pass 64 bits, included.
 TEST(UtcConversion, EveryTypedDateIsConvertedExactlyOrRefused) {

@@ -353,7 +353,8 @@ TEST_F(ImportCommands, LongTermWindowShowsItsLimitsRefusesLongSpansAndBuilds) {
         form->MonthCalendar2()->setSelectedDate(QDate(2024, 4, 9));
         form->BitBtn1Click();
         ASSERT_EQ(boxes_.boxes.size(), 1u);
-        EXPECT_EQ(boxes_.boxes[0].Text, "40\r\rThe selected start and end dates span is too much !");
+        EXPECT_EQ(boxes_.boxes[0].Text, "The selected start and end dates span is too much !\r\r40 days are chosen; "
+                                        "a time base of 1 s merges 31 days at most.");
 
         form->ComboBox1()->setCurrentIndex(59);
         form->MonthCalendar2()->setSelectedDate(QDate(2024, 3, 1));

@@ -16,10 +16,12 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -356,6 +358,38 @@ std::string notOfShownLanguage(QWidget& window, const QSet<QString> (&cores)[qor
     return found;
 }
 
+// The texts a file dialog shows of the program's own: its title, its filters, each with a name in the
+// shown language (the file kind named by its endings, "CSV", is data), and the name it proposes for a file.
+// Qt's own texts of the dialog are its catalog's (QtDialogLanguage).
+std::string fileDialogFaults(QFileDialog& dialog, const QSet<QString>& cores, size_t& judged) {
+    std::string found;
+    const auto judge = [&](const QString& text, const QString& data, const char* what) {
+        ++judged;
+        const QString core = captionCore(text);
+        const QString own = qor::CurrentLang == 3 && core.contains(kCustomMark) ? core.left(core.indexOf(kCustomMark))
+                                                                               : core;
+        if (!cores.contains(core) && holdsLatinWord(withoutData(data.isEmpty() ? own : QString(own).remove(data))))
+            found += "  \"" + core.toStdString() + "\" (file dialog's " + what + ", not of the shown language)\n";
+    };
+    // A title joins table texts with " - " (a command and what it opens).
+    for (const QString& part : dialog.windowTitle().split(QStringLiteral(" - "))) judge(part, {}, "title");
+    for (const QString& filter : dialog.nameFilters()) {
+        const qsizetype open = filter.indexOf(u'(');
+        const QString name = filter.left(open).trimmed();
+        if (open <= 0 || name.isEmpty()) {
+            found += "  \"" + filter.toStdString() + "\" (file dialog's filter without a name)\n";
+            continue;
+        }
+        QString kind;
+        for (const QString& pattern : filter.mid(open + 1).remove(u')').split(u' ', Qt::SkipEmptyParts))
+            kind += (kind.isEmpty() ? "" : "/") + pattern.mid(2).toUpper();
+        judge(name, kind, "filter");
+    }
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); edit != nullptr && edit->isVisible())
+        judge(QString(edit->text()).remove(QRegularExpression(QStringLiteral("\\.\\w+$"))), {}, "proposed name");
+    return found;
+}
+
 // A custom language as a translator makes it from the template the program writes: every text, and every
 // line of it, marked, so that a text the window takes from elsewhere than the table shows unmarked.
 void WriteMarkedCustomLanguage() {
@@ -488,8 +522,10 @@ TEST_P(ShownLanguageWalk, EveryTextOfEveryWindowIsOfTheShownLanguage) {
         qor::SelectedArea = 1;
     });
     reach.Select = SelectFirstElement;
+    reach.DriveFileDialogs = true;
     size_t judged = 0;
     size_t windows = 1;
+    size_t fileDialogs = 0;
     std::string faults;
     if (const std::string texts =
             notOfShownLanguage(*window_, cores_, qtCores_, judged) + sharedAccelerators(*window_);
@@ -497,13 +533,17 @@ TEST_P(ShownLanguageWalk, EveryTextOfEveryWindowIsOfTheShownLanguage) {
         faults += "main window:\n" + texts;
     reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
         ++windows;
-        const std::string texts =
-            notOfShownLanguage(window, cores_, qtCores_, judged) + sharedAccelerators(window);
+        auto* files = qobject_cast<QFileDialog*>(&window);
+        fileDialogs += files != nullptr ? 1 : 0;
+        const std::string texts = files != nullptr ? fileDialogFaults(*files, cores_[language], judged)
+                                                   : notOfShownLanguage(window, cores_, qtCores_, judged) +
+                                                         sharedAccelerators(window);
         if (!texts.empty()) faults += RoadName(road) + " (" + window.metaObject()->className() + "):\n" + texts;
     });
     EXPECT_TRUE(faults.empty()) << faults;
-    std::cout << "language " << language << ": " << windows << " windows and panels, " << judged
-              << " texts judged\n";
+    EXPECT_GE(fileDialogs, 10u) << "the walk judged the file dialogs";
+    std::cout << "language " << language << ": " << windows << " windows and panels (" << fileDialogs
+              << " file dialogs), " << judged << " texts judged\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(TraditionalAndCustom, ShownLanguageWalk, ::testing::Values(int16_t{2}, int16_t{3}));

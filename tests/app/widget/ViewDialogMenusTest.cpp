@@ -142,27 +142,32 @@ TEST_F(ViewDialogMenus, FindDataMovesTheViewToTheSampleFound) {
 // value; the dialog stays for another value and the view where it was.
 TEST_F(ViewDialogMenus, FindDataSaysSoWhenNothingMatches) {
     showOneMinute();
-    const int slot = qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}).ranged(3, 0));
+    const int slot = qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}).ranged(3, 0).named("Speed"));
     window_->Panel1()->AllRefresh();
     qor::PopupCurveArea = 1;
     qor::PopupCurveSlot = slot;
     const double viewBegin = qor::ViewBeginTime;
     bool stayed = false;
+    std::vector<std::string> said;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<qor::TfrmDataFind*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        dialog->Edit2->setText("1000");
-        QTimer::singleShot(0, [dialog] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (box != nullptr && box != dialog) box->close();
-        });
-        dialog->BitBtn1->click();
+        for (const char* value : {"1000", " 3 "}) {
+            dialog->Edit2->setText(QString::fromLatin1(value));
+            boxes_.boxes.clear();
+            dialog->BitBtn1->click();
+            for (const RecordedBox& box : boxes_.boxes) said.push_back(box.Text);
+        }
         stayed = dialog->isVisible();
         dialog->reject();
     });
     action("Finddata1")->trigger();
     EXPECT_TRUE(stayed);
     EXPECT_EQ(qor::ViewBeginTime, viewBegin);
+    // The box says what was looked for, in the table's words, once for each search.
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "No sample of Speed from the first one shown on is > 1000: the view stays where it is.",
+                        "No sample of Speed from the first one shown on is > 3: the view stays where it is."}));
 }
 
 // The conditions are shown in the language of the moment, and the first one ("include"), chosen in it,

@@ -112,7 +112,8 @@ TEST_F(NumberFieldChecks, ValuesAFieldWouldKeepAsAnotherValueAreRefused) {
     EXPECT_FALSE(ReadNumberField("5", DatabaseCycleRule(), value)) << "1..9 would be stored as 10";
     EXPECT_TRUE(ReadNumberField("0", DatabaseCycleRule(), value));
     EXPECT_FALSE(ReadNumberField("49", ChannelFieldRule(&TChannelFields::Length, "STRING"), value));
-    EXPECT_TRUE(ReadNumberField("49", ChannelFieldRule(&TChannelFields::Length, "REAL"), value));
+    EXPECT_FALSE(ReadNumberField("49", ChannelFieldRule(&TChannelFields::Length, "REAL"), value)) << "not its size";
+    EXPECT_TRUE(ReadNumberField("4", ChannelFieldRule(&TChannelFields::Length, "REAL"), value));
     EXPECT_FALSE(ReadNumberField("255.255.255.255", AddressRule(), value)) << "the reader's 'no address'";
     EXPECT_FALSE(ReadNumberField("1.2.3.4-5", AddressRule(), value));
     EXPECT_TRUE(ReadNumberField("1.2.3.4-5", ConnectionFieldRule(&TConnectionFields::PlcIp), value));
@@ -268,7 +269,7 @@ TEST_F(NumberFieldChecks, EnterNeverTurnsATextIntoOneTheFieldHolds) {
     EXPECT_EQ(ChannelEnterText(&TChannelFields::Offset, "-1.5", "REAL"), "-1.500000");  // the sign stays
     EXPECT_EQ(ChannelEnterText(&TChannelFields::Factor, "-2", "REAL"), "-2.000000000");
     EXPECT_EQ(ChannelEnterText(&TChannelFields::LO, " 2.5", "REAL"), "2.500");
-    EXPECT_EQ(ChannelEnterText(&TChannelFields::Length, "+12", "REAL"), "12");
+    EXPECT_EQ(ChannelEnterText(&TChannelFields::Length, "+4", "REAL"), "4");
     EXPECT_EQ(ChannelEnterText(&TChannelFields::HH, "1e-4", "REAL"), "1e-4") << "0.000 would store 0";
     EXPECT_EQ(ChannelEnterText(&TChannelFields::Factor, "1e-10", "REAL"), "1e-10");
     EXPECT_EQ(ChannelEnterText(&TChannelFields::Length, "60", "STRING"), "60");
@@ -325,6 +326,56 @@ TEST_F(NumberFieldChecks, AFieldKeptAsShownIsCheckedWhenItsRuleChanged) {
     const auto caption = [](std::string TConnectionFields::*) { return std::string("Field"); };
     EXPECT_EQ(ConnectionFieldRefusal(before, caption, &before).Field, nullptr);
     EXPECT_EQ(ConnectionFieldRefusal(kind21, caption, &before).Field, &TConnectionFields::PlcIp);
+}
+
+// A channel's length is where a text is cut, and a number's size: the layout gives a number its size
+// whatever the field holds, so the editor and the variable table take no other (Config.csv would carry
+// it); a length the file held stays until the field is edited.
+TEST_F(NumberFieldChecks, ANumbersLengthIsItsSize) {
+    struct TCase {
+        const char* Type;
+        const char* Length;
+        const char* Refusal;  // nullptr: taken
+    };
+    const TCase cases[] = {
+        {"REAL", "65535", "CH1 Length: \"65535\" is not accepted. Enter 4, the only value this field holds."},
+        {"REAL", "4", nullptr},
+        {"real", "8", "CH1 Length: \"8\" is not accepted. Enter 4, the only value this field holds."},
+        {"DOUBLE", "8", nullptr},
+        {"DOUBLE", "0", "CH1 Length: \"0\" is not accepted. Enter 8, the only value this field holds."},
+        {"INT", "2", nullptr},
+        {"BIT", "1", nullptr},
+        {"UINT64", "4", "CH1 Length: \"4\" is not accepted. Enter 8, the only value this field holds."},
+        {"STRING", "48", nullptr},
+        {"STRING", "49", "CH1 Length: \"49\" is not accepted. Enter a whole number from 0 to 48."},
+        {"CHAR", "10", nullptr},
+    };
+    const auto label = [](std::string TChannelFields::*) { return std::string("CH1 Length"); };
+    const auto header = [](int) { return std::string("Length"); };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Type) + " " + c.Length);
+        TChannelFields typed;
+        typed.Style = c.Type;
+        typed.Length = c.Length;
+        typed.Factor = "1";
+        typed.Rate = "1";
+        const TChannelFieldRefusal editor = ChannelFieldRefusal(typed, label);
+        EXPECT_EQ(editor.Message, c.Refusal != nullptr ? c.Refusal : "");
+        // The variable table: a new row, and a row the file held whose length was edited.
+        TConnection connection;
+        connection.ChannelCount = 1;
+        connection.Channels.resize(2);
+        connection.Channels[1].Name = "CH1";
+        connection.Channels[1].Type = c.Type;
+        connection.Channels[1].Len = 100;
+        connection.Channels[1].Gain = 1;
+        const TChannelGridCells shown = ChannelGridCells(connection);
+        TChannelGridCells cells = shown;
+        cells[1][5] = c.Length;
+        EXPECT_EQ(ChannelGridRefusal(cells, shown, header).Message, c.Refusal != nullptr ? c.Refusal : "");
+        // The length 100 the file held is kept as long as the field is not edited.
+        EXPECT_EQ(ChannelGridRefusal(shown, shown, header).Message, "");
+    }
 }
 
 // Every field a kind uses whose example is an IPv4 address is on the kind's table as an address.

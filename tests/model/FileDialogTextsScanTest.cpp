@@ -1,0 +1,94 @@
+// A scan of the program's sources: a file dialog's filters are named by their kind and its proposed name is
+// the table's, both from model/FileDialogTexts.h. A filter written as a bare pattern ("(*.csv)") shows no
+// name in the dialog's list, and a proposed name written in the code ("Untitled") stays English in Chinese.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "main/SourceFolders.h"
+#include "model/FileDialogTexts.h"
+#include "model/UnitLang.h"
+
+namespace {
+
+// A string literal that begins with a pattern and no name, or a file name handed to a dialog as a literal.
+const std::regex kNamelessFilter(R"re("\(\*(\.|"))re");
+const std::regex kLiteralProposedName(
+    R"re(selectFile\(\s*(QStringLiteral\(|QString::fromLatin1\(|QLatin1String\()?")re");
+
+bool writesDialogTextAround(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line.compare(first, 2, "//") == 0) return false;
+    return std::regex_search(line, kNamelessFilter) || std::regex_search(line, kLiteralProposedName);
+}
+
+TEST(FileDialogTextsScan, EveryFilterIsNamedAndEveryProposedNameIsTheTables) {
+    const std::filesystem::path root = qortest::SourceRoot();
+    const std::filesystem::path mechanism = root / "model" / "FileDialogTexts.cpp";
+    std::string found;
+    size_t files = 0;
+    for (const std::string& folder : qortest::ProgramSourceFolders()) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+            if (entry.path() == mechanism) continue;
+            ++files;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number)
+                if (writesDialogTextAround(line))
+                    found += std::filesystem::relative(entry.path(), root).string() + ":" +
+                             std::to_string(number) + ": " + line + "\n";
+        }
+    }
+    EXPECT_GT(files, 300u) << "the scan found the sources";
+    EXPECT_TRUE(found.empty()) << "file dialog texts written beside FileKindFilter / UntitledFileName:\n"
+                               << found;
+}
+
+// The scan finds the texts it is made for, and leaves named filters and the mechanism's own calls alone.
+TEST(FileDialogTextsScan, FindsTheTextsItIsMadeFor) {
+    const char* const found[] = {
+        R"x(    dialog.setNameFilter("(*.dmc *.dmw)");)x",
+        R"x(constexpr const char* kFilter = "(*.dat)";)x",
+        R"x(    dialog.setNameFilter(QStringLiteral("(*.csv) (*.csv)"));)x",
+        R"x(    const std::string filter = std::string("(*") + ReportExtension + ")";)x",
+        R"x(    dialog.selectFile("Untitled");)x",
+        R"x(    dialog.selectFile(QStringLiteral("Untitled"));)x",
+        R"x(    dialog.selectFile(QString::fromLatin1("Untitled.csv"));)x",
+    };
+    for (const char* line : found) EXPECT_TRUE(writesDialogTextAround(line)) << line;
+    const char* const left[] = {
+        R"x(    const QStringList filters = {LabelText(948) + " (*.dmc)"};)x",
+        R"x(    dialog.setNameFilter(FileKindFilter({"csv"}));)x",
+        R"x(    dialog.selectFile(UntitledFileName());)x",
+        R"x(    dialog.selectFile(QString());)x",
+        R"x(    return WithJoin(text, caret, call, QStringLiteral("(*+-/^"));)x",
+        R"x(    // dialog.setNameFilter("(*.csv)");)x",
+    };
+    for (const char* line : left) EXPECT_FALSE(writesDialogTextAround(line)) << line;
+}
+
+// The texts in each language: a filter named by its kind, the name proposed in the shown language.
+TEST(FileDialogTexts, FiltersAreNamedByTheirKindInTheShownLanguage) {
+    qor::InitLanguageTexts();
+    struct TCase {
+        int16_t Language;
+        const char* Untitled;
+        const char* Filter;
+    };
+    for (const TCase& c : {TCase{0, "Untitled", "DMC/DMW files (*.dmc *.dmw)"},
+                           TCase{1, "未命名", "DMC/DMW 文件 (*.dmc *.dmw)"},
+                           TCase{2, "未命名", "DMC/DMW 檔案 (*.dmc *.dmw)"}}) {
+        qor::CurrentLang = c.Language;
+        EXPECT_EQ(qor::UntitledFileName(), QString::fromUtf8(c.Untitled)) << c.Language;
+        EXPECT_EQ(qor::FileKindFilter({"dmc", "dmw"}), QString::fromUtf8(c.Filter)) << c.Language;
+    }
+    qor::CurrentLang = 0;
+    EXPECT_EQ(qor::FileKindFilter({"csv"}), "CSV files (*.csv)");
+}
+
+}  // namespace
