@@ -1201,12 +1201,14 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // time line began behind them, 120 frames late, and the step was told twice. 33790978604731: two 1-s
     // connections on the monitor data file written frame by frame, the client held 3.8 s: the data file the
     // server wrote during the hold, written over before it was read, held frames from before the hold, which
-    // were counted lost.
+    // were counted lost. 17725427891005: one 2-ms connection on the rings whose block is the whole ring, back
+    // one period, switched off before the step was confirmed (its samples were left out, judged by the old
+    // block the switch-on served first, and the step never told).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
                                 9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
-                                20804833562762ull, 12287946051080ull, 33790978604731ull};
+                                20804833562762ull, 12287946051080ull, 33790978604731ull, 17725427891005ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1232,9 +1234,8 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // before that run's mends as well: on the rings, 5598118869866 (two 10-ms connections whose block is the
 // whole ring, back 2.5 s: 55 frames missing from the alarms), 31987677639453 (three 20-ms connections whose
 // block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
-// 17725427891005 (one 2-ms connection whose block is the whole ring, back one period, switched off before the
-// step was confirmed: its samples left out, the step never told), 502747735207 (two 20-ms connections a
-// second apart, back 10 s and an hour, ended and started over new objects: the new run's first frame lost),
+// 502747735207 (two 20-ms connections a second apart, back 10 s and an hour, ended and started over new
+// objects: the new run's first frame lost),
 // 12262450115099 (two 1-ms connections a second apart, back 2.5 s and 0.3 s, switched off, ended and started
 // anew), 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
 // fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
@@ -1250,7 +1251,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
-                                31987677639453ull, 17725427891005ull, 502747735207ull, 12262450115099ull,
+                                31987677639453ull, 502747735207ull, 12262450115099ull,
                                 28414386632820ull, 29780476277731ull, 9603885484414ull, 9811964125069ull,
                                 25395650164217ull, 22865577076597ull, 10759429901348ull})
         schedules.push_back(ScheduleOfSeed(seed));
