@@ -1247,13 +1247,26 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // reached), 22865577076597 (three 1-ms connections in one-frame blocks, two steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
-// hold). Each moves to the fixed seeds above with its mend.
+// hold). Found by a later run, failing on the build before it as well: on the rings, 31833455440984 (two 1-ms
+// connections in 200-frame blocks, back an hour, outliers 43 min ahead, 1500 bad stamps, random bytes, the server
+// falling behind 0.7 s: the bad-stamp run held as a new time line, "went forward by 2580 s") and 15550691434435
+// (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
+// off: samples with damaged stamps held, the run never said); on the monitor data file 21610594414698 (three 2-ms
+// connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
+// time line begins late), 10346014842907 (two 10-ms connections a second apart, forward an hour, 300 bad stamps,
+// switched off: the schedule's end never reached), 32304848285112 (two 20-ms connections, back an hour and one
+// period, outliers, 1500 bad stamps, random bytes, killed and started over new objects: 100 samples of connection 1
+// left out as held back, the end never reached) and 22365834099784 (three 2-ms connections whose block is the whole
+// ring, back 2.5 s, outliers 43 min ahead, 300 bad stamps, random bytes: the run never said, as 9811964125069). Each
+// moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
                                 28414386632820ull, 29780476277731ull, 9603885484414ull, 9811964125069ull,
-                                25395650164217ull, 22865577076597ull, 10759429901348ull})
+                                25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
+                                15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
+                                22365834099784ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
