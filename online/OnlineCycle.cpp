@@ -671,10 +671,12 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
     // A block shown again after the load (one taken before the switch-off, served again at the switch-on)
-    // ends on the newest stamp held and shows nothing past it: it tells nothing of the run held back, and the
-    // next block decides.
+    // ends on the newest stamp held and shows nothing past it, nor anything of the run held back: it tells
+    // nothing of that run, and the next block decides. (A run back onto the time line's own stamps writes them
+    // again byte for byte: a block of it lies past the run's first stamp, and is judged.)
     if (read.Resuming && read.Line.CandidateCount > 0 && itemCount > 0 && !times.empty() &&
         getLE<double>(itemTimes, (itemCount - 1) * 8) == times.back() &&
+        times.back() <= read.Line.CandidateFirst &&
         resumeAfterLoad(itemTimes, itemCount, times.back()) == itemCount)
         return;
     if (read.Resuming && read.Line.CandidateCount > 0 && !read.Line.CandidateJump &&
