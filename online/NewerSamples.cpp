@@ -303,6 +303,12 @@ bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double period
     const double next = NextDataStamp(times, n, 0);
     const double passed = DaysBetween(line.CandidateAt, now);
     if (!(next > line.CandidateNewest && next - line.CandidateNewest <= slack + passed)) return false;
+    // A step within a jump (back by a period, a stamp written twice) leaves the run and the old time line
+    // within a frame of each other: how late either block was read moves the comparison below further than
+    // the step, so across frames missed it tells nothing, and the run, which the stream showed last, is gone
+    // on from. (Right after the run, a stamp that lies the step past it is a return, told by the stamps.)
+    const double step = std::fabs(line.CandidateStep);
+    if (step <= JumpDays(period) && next - line.CandidateNewest > JumpDays(period) + step) return true;
     double newest = next;
     for (size_t i = 0; i < n; ++i)
         if (StampCarriesData(StampAt(times, i))) newest = std::max(newest, StampAt(times, i));

@@ -670,6 +670,15 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemTimes = block + item->TimesOffset;
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
+    // A block shown again after the load (one taken before the switch-off, served again at the switch-on)
+    // ends on the newest stamp held and shows nothing past it, nor anything of the run held back: it tells
+    // nothing of that run, and the next block decides. (A run back onto the time line's own stamps writes them
+    // again byte for byte: a block of it lies past the run's first stamp, and is judged.)
+    if (read.Resuming && read.Line.CandidateCount > 0 && itemCount > 0 && !times.empty() &&
+        getLE<double>(itemTimes, (itemCount - 1) * 8) == times.back() &&
+        times.back() <= read.Line.CandidateFirst &&
+        resumeAfterLoad(itemTimes, itemCount, times.back()) == itemCount)
+        return;
     if (read.Resuming && read.Line.CandidateCount > 0 && !read.Line.CandidateJump &&
         !GoesOnFromCandidateAfterAGap(itemTimes, itemCount, periodMs, read.Line, now)) {
         // The run held back across the load is not gone on from, neither at once nor across the frames the

@@ -1237,11 +1237,15 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // the whole ring, back 0.3 s, a bad-stamp run, switched off, killed and started over its kept objects (the
     // switch-off came before the server had filed the step's block: it was never read, and never told; the
     // bad-stamp run, cut by the switch-off and the kill, is said by what the client read of it).
+    // 17725427891005: one 2-ms connection on the rings whose block is the whole ring, back one period,
+    // switched off before the step was confirmed (its samples were left out, judged by the old block the
+    // switch-on served first, and the step never told).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
                                 9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
-                                20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull};
+                                20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
+                                17725427891005ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1267,9 +1271,8 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // before that run's mends as well: on the rings, 5598118869866 (two 10-ms connections whose block is the
 // whole ring, back 2.5 s: 55 frames missing from the alarms), 31987677639453 (three 20-ms connections whose
 // block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
-// 17725427891005 (one 2-ms connection whose block is the whole ring, back one period, switched off before the
-// step was confirmed: its samples left out, the step never told), 502747735207 (two 20-ms connections a
-// second apart, back 10 s and an hour, ended and started over new objects: the new run's first frame lost),
+// 502747735207 (two 20-ms connections a second apart, back 10 s and an hour, ended and started over new
+// objects: the new run's first frame lost),
 // 12262450115099 (two 1-ms connections a second apart, back 2.5 s and 0.3 s, switched off, ended and started
 // anew), 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
 // fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
@@ -1280,15 +1283,28 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // reached), 22865577076597 (three 1-ms connections in one-frame blocks, two steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
-// hold), 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead
-// on connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the
-// run with their damaged stamps went to the alarms). Each moves to the fixed seeds above with its mend.
+// hold). Found by a later run, failing on the build before it as well: on the rings, 31833455440984 (two 1-ms
+// connections in 200-frame blocks, back an hour, outliers 43 min ahead, 1500 bad stamps, random bytes, the server
+// falling behind 0.7 s: the bad-stamp run held as a new time line, "went forward by 2580 s") and 15550691434435
+// (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
+// off: samples with damaged stamps held, the run never said); on the monitor data file 21610594414698 (three 2-ms
+// connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
+// time line begins late), 10346014842907 (two 10-ms connections a second apart, forward an hour, 300 bad stamps,
+// switched off: the schedule's end never reached), 32304848285112 (two 20-ms connections, back an hour and one
+// period, outliers, 1500 bad stamps, random bytes, killed and started over new objects: 100 samples of connection 1
+// left out as held back, the end never reached) and 22365834099784 (three 2-ms connections whose block is the whole
+// ring, back 2.5 s, outliers 43 min ahead, 300 bad stamps, random bytes: the run never said, as 9811964125069),
+// 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead on
+// connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the run
+// with their damaged stamps went to the alarms). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
-                                31987677639453ull, 17725427891005ull, 502747735207ull, 12262450115099ull,
-                                28414386632820ull, 29780476277731ull, 9811964125069ull,
-                                25395650164217ull, 22865577076597ull, 10759429901348ull, 9163146633254ull})
+                                31987677639453ull, 502747735207ull, 12262450115099ull,
+                                28414386632820ull, 29780476277731ull, 9811964125069ull, 9163146633254ull,
+                                25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
+                                15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
+                                22365834099784ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
