@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "curves/PanelTestModel.h"
@@ -189,6 +193,27 @@ TEST(AreaCurvesSideBySide, OneAreaOnSeveralThreadsDrawsThePlainPicture) {
             EXPECT_EQ(LastCurveY[1], lastY) << c.name;
         }
         SetAreaDrawThreads(0);
+    }
+}
+
+TEST(AreaDrawThreadsTasks, AThreadThatRunsItsTasksAloneHandsNoneToTheHelpers) {
+    // The helpers exist (a call before started them) and would join a call of tasks this long; within the
+    // scope, nested or not, every task runs on the calling thread all the same.
+    const auto taskThreads = [](int count) {
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+        RunAreaTasks(count, 8, [&](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const std::lock_guard guard(lock);
+            threads.insert(std::this_thread::get_id());
+        });
+        return threads;
+    };
+    taskThreads(16);
+    {
+        const TAreaTasksOnCallingThread alone;
+        { const TAreaTasksOnCallingThread nested; }
+        EXPECT_EQ(taskThreads(64), std::set<std::thread::id>{std::this_thread::get_id()});
     }
 }
 
