@@ -236,8 +236,10 @@ private:
         pthread_setname_np(pthread_self(), "qor-window");
         const auto runStart = std::chrono::steady_clock::now();
         while (!stop_) {
-            const auto start = std::chrono::steady_clock::now();
+            // The clocks are read outside the turn's wall-clock time: reading them opens a file of the
+            // kernel's, which may sleep.
             const TThreadClocks before = ReadThreadClocks();
+            const auto start = std::chrono::steady_clock::now();
             TWindowTurn turn;
             turn.StartS = MsSince(runStart) / 1000;
             {
