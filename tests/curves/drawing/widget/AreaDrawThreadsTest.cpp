@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -203,7 +202,8 @@ TEST(AreaDrawThreadsTasks, AThreadThatRunsItsTasksAloneHandsNoneToTheHelpers) {
         std::mutex lock;
         std::set<std::thread::id> threads;
         RunAreaTasks(count, 8, [&](int) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            volatile double work = 0;  // a task long enough for the helpers to wake and join
+            for (int step = 0; step < 400000; ++step) work = work + step;
             const std::lock_guard guard(lock);
             threads.insert(std::this_thread::get_id());
         });
