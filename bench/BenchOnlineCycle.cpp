@@ -20,13 +20,15 @@
 // (the wait for the curve data, the thread's CPU time, its wait for a core, the time none of these explains)
 // and the longest turn's CPU time beside its wall-clock time, with the longest stall of an idle thread that
 // only sleeps beside them (the machine's, not the program's); --window-waits makes it wait as long as a
-// round holds the curve data, as a mouse handler does. --shown=N shows N of the 200 channels, several to
-// an area; --period-ms=P makes the server write a frame every P ms (a plant's server: --period-ms=2
-// --shown=200, on both roads), and --window-s=S keeps S s of history instead of the program's window; the
-// bound of what the histories hold is printed beside the resident memory. Times per round are wall-clock
-// times: on a busy machine they include the time the thread waited for a core, which the share of one core
-// does not.
+// round holds the curve data, as a mouse handler does. The window's turn runs its copies alone, as the
+// program's does; --window-shares-threads hands them to the area threads as it did before. --shown=N shows
+// N of the 200 channels, several to an area; --period-ms=P makes the server write a frame every P ms (a
+// plant's server: --period-ms=2 --shown=200, on both roads), and --window-s=S keeps S s of history instead
+// of the program's window; the bound of what the histories hold is printed beside the resident memory.
+// Times per round are wall-clock times: on a busy machine they include the time the thread waited for a
+// core, which the share of one core does not.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,6 +41,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +49,7 @@
 #include "BenchSupport.h"
 #include "curves/PanelLayout.h"
 #include "curves/PanelState.h"
+#include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/ProfileMapDrawing.h"
 #include "curves/drawing/RealtimeDrawing.h"
@@ -89,6 +93,9 @@ int ShownChannels = kShownAreas;  // --shown=N: N channels in the 32 areas, one 
 bool MapViewShown = false;
 bool MonitorFileRoad = false;
 bool WindowWaits = false;
+// --window-shares-threads: the window's turn hands its copies to the area threads, as it did before it ran
+// them alone (to set the two side by side).
+bool WindowSharesThreads = false;
 // The client's share of one core that the last round measured on each road (200 channels, %).
 constexpr double kLastRoundRingShare = 8.3;
 constexpr double kLastRoundMonitorFileShare = 18.2;
@@ -110,6 +117,7 @@ double ClientCpuSeconds = 0;
 int64_t KeptPictures = 0;  // turns that did not get the curve data in time and kept the last picture
 // One turn of the window's thread, and what its wall-clock time was made of.
 struct TWindowTurn {
+    double StartS = 0;  // when it began, seconds after the run's start (to find it in a trace)
     double WallMs = 0;  // its wait for the curve data and its part
     double WaitMs = 0;  // its wait for the curve data alone
     double CpuMs = 0;   // the CPU time of the window's thread
@@ -192,6 +200,7 @@ public:
 
 private:
     void run() {
+        pthread_setname_np(pthread_self(), "qor-idle-probe");
         constexpr double kSleepMs = 5;
         while (!stop_) {
             const auto start = std::chrono::steady_clock::now();
@@ -223,13 +232,21 @@ public:
 
 private:
     void run() {
+        // Named, so that a trace of the run (perf, strace, /proc) finds its sleeps.
+        pthread_setname_np(pthread_self(), "qor-window");
+        const auto runStart = std::chrono::steady_clock::now();
         while (!stop_) {
-            const auto start = std::chrono::steady_clock::now();
+            // The clocks are read outside the turn's wall-clock time: reading them opens a file of the
+            // kernel's, which may sleep.
             const TThreadClocks before = ReadThreadClocks();
+            const auto start = std::chrono::steady_clock::now();
             TWindowTurn turn;
+            turn.StartS = MsSince(runStart) / 1000;
             {
                 // As the window's repaint takes it: a bounded wait, else the last picture stays
                 // (--window-waits: as a mouse handler takes it, waiting as long as a round holds it).
+                std::optional<TAreaTasksOnCallingThread> alone;
+                if (!WindowSharesThreads) alone.emplace();
                 const TCurveDataLock lock = WindowWaits ? LockCurveData() : LockCurveDataForRepaint();
                 turn.WaitMs = MsSince(start);
                 if (!lock.owns_lock())
@@ -564,8 +581,9 @@ void PrintLongestTurns() {
     for (size_t k = 0; k < five; ++k) {
         const TWindowTurn& turn = longest[k];
         std::printf(
-            "  wall %.1f ms: wait %.1f ms, CPU %.1f ms, core wait %.1f ms, unseen %.1f ms; %ld / %ld / %ld\n",
-            turn.WallMs, turn.WaitMs, turn.CpuMs, turn.CoreWaitMs, turn.unseenMs(), turn.Blocked,
+            "  wall %.1f ms at %.2f s: wait %.1f ms, CPU %.1f ms, core wait %.1f ms, unseen %.1f ms; "
+            "%ld / %ld / %ld\n",
+            turn.WallMs, turn.StartS, turn.WaitMs, turn.CpuMs, turn.CoreWaitMs, turn.unseenMs(), turn.Blocked,
             turn.Preempted, turn.Faults);
     }
     const std::vector<double> cpu = TurnColumn([](const TWindowTurn& turn) { return turn.CpuMs; });
@@ -601,6 +619,8 @@ int main(int argc, char** argv) {
             MonitorFileRoad = true;
         else if (argument == "--window-waits")
             WindowWaits = true;
+        else if (argument == "--window-shares-threads")
+            WindowSharesThreads = true;
         else if (argument.rfind("--period-ms=", 0) == 0)
             ServerPeriodMs = std::clamp(std::stod(argument.substr(12)), 0.05, 50.0);
         else if (argument.rfind("--window-s=", 0) == 0)

@@ -1,5 +1,7 @@
 #include "curves/drawing/AreaDrawThreads.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,6 +20,8 @@ std::atomic<int> chosenThreads{0};
 // Bursts alive (TAreaTaskBurst), and how long a helper looks for further tasks within one.
 std::atomic<int> openBursts{0};
 constexpr std::chrono::microseconds kBurstLook{400};
+// TAreaTasksOnCallingThread scopes alive on this thread.
+thread_local int tasksOnCallingThread = 0;
 
 // Below this many samples a refresh is quicker than starting a thread.
 constexpr int64_t kSamplesPerExtraThread = 1'000'000;
@@ -96,6 +100,8 @@ private:
     }
 
     void serve() {
+        // Named for what it does: a thread takes the name of the one that started it.
+        pthread_setname_np(pthread_self(), "qor-area-tasks");
         std::unique_lock lock(mutex_);
         for (;;) {
             // The job is kept as the wait found it: the tasks are taken without the lock, so a second
@@ -144,6 +150,14 @@ TAreaTaskPool& taskPool() {
 
 }  // namespace
 
+TAreaTasksOnCallingThread::TAreaTasksOnCallingThread() {
+    ++tasksOnCallingThread;
+}
+
+TAreaTasksOnCallingThread::~TAreaTasksOnCallingThread() {
+    --tasksOnCallingThread;
+}
+
 TAreaTaskBurst::TAreaTaskBurst(bool on) : on_(on) {
     if (on_) openBursts.fetch_add(1, std::memory_order_relaxed);
 }
@@ -171,7 +185,7 @@ int AreaDrawThreadCount(int64_t samples) {
 
 void RunAreaTasks(int count, int threads, const std::function<void(int)>& task) {
     TAreaTaskJob job(task, count, std::min(count, std::max(threads, 1)) - 1);
-    if (job.Helpers > 0)
+    if (job.Helpers > 0 && tasksOnCallingThread == 0)
         taskPool().run(job);
     else
         job.work();

@@ -21,6 +21,19 @@ int AreaDrawThreadCount(int64_t samples);
 // here after the others ended.
 void RunAreaTasks(int count, int threads, const std::function<void(int)>& task);
 
+// While one lives, RunAreaTasks runs every task on the calling thread: it hands nothing to the helpers and
+// never waits for them. The window's turns hold one (the GUI part of an online refresh, the paint): the
+// helpers draw the online refresh's areas meanwhile, and a thread that hands them work waits until they
+// have woken, taken their part and left it — tens of milliseconds when a helper is kept from its core —
+// where copying the panel's pictures alone takes a few milliseconds. Nests.
+class TAreaTasksOnCallingThread {
+public:
+    TAreaTasksOnCallingThread();
+    ~TAreaTasksOnCallingThread();
+    TAreaTasksOnCallingThread(const TAreaTasksOnCallingThread&) = delete;
+    TAreaTasksOnCallingThread& operator=(const TAreaTasksOnCallingThread&) = delete;
+};
+
 // While one lives, the work is handed out several times in quick succession (a refresh of one area on all
 // threads: its plot's fill, its curves, their strokes, its kept picture, the composed panel): a helper that
 // ends its part looks for the next tasks for a short while before it sleeps, instead of being woken late

@@ -13,6 +13,7 @@
 
 #include "curves/PanelExtensions.h"
 #include "curves/commands/PanelMouseGestures.h"
+#include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/RealtimeDrawing.h"
@@ -259,6 +260,7 @@ void TPanelA::showComposedPicture() {
 }
 
 void TPanelA::paintEvent(QPaintEvent* event) {
+    const TAreaTasksOnCallingThread alone;
     const TCurveDataLock lock = LockCurveDataForRepaint();
     if (!lock.owns_lock()) {
         // The panel paints every pixel it is asked for (an opaque paint), so leaving them keeps the picture

@@ -8,6 +8,7 @@
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelScaleCommands.h"
+#include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/AreaLegends.h"
 #include "curves/drawing/NavigatorPicture.h"
 #include "curves/online/PanelOnline.h"
@@ -24,6 +25,7 @@ namespace {
 // Without the curve data in time (LockCurveDataForRepaint) the window keeps its picture: the next round's
 // refresh asks again.
 void finishOnlineRefresh(TPanelWindow& panel) {
+    const TAreaTasksOnCallingThread alone;
     const TCurveDataLock lock = LockCurveDataForRepaint();
     if (!lock.owns_lock() || !MonitoringOn || ProgramClosing) return;
     RefreshCursorStatistics();

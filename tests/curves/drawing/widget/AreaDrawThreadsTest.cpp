@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "curves/PanelTestModel.h"
@@ -189,6 +192,28 @@ TEST(AreaCurvesSideBySide, OneAreaOnSeveralThreadsDrawsThePlainPicture) {
             EXPECT_EQ(LastCurveY[1], lastY) << c.name;
         }
         SetAreaDrawThreads(0);
+    }
+}
+
+TEST(AreaDrawThreadsTasks, AThreadThatRunsItsTasksAloneHandsNoneToTheHelpers) {
+    // The helpers exist (a call before started them) and would join a call of tasks this long; within the
+    // scope, nested or not, every task runs on the calling thread all the same.
+    const auto taskThreads = [](int count) {
+        std::mutex lock;
+        std::set<std::thread::id> threads;
+        RunAreaTasks(count, 8, [&](int) {
+            volatile double work = 0;  // a task long enough for the helpers to wake and join
+            for (int step = 0; step < 400000; ++step) work = work + step;
+            const std::lock_guard guard(lock);
+            threads.insert(std::this_thread::get_id());
+        });
+        return threads;
+    };
+    taskThreads(16);
+    {
+        const TAreaTasksOnCallingThread alone;
+        { const TAreaTasksOnCallingThread nested; }
+        EXPECT_EQ(taskThreads(64), std::set<std::thread::id>{std::this_thread::get_id()});
     }
 }
 
