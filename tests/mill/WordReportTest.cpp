@@ -105,7 +105,7 @@ TEST_F(WordReportTest, FillsACopyOfTheTemplate) {
     ASSERT_EQ(RunWordReport(r, &saved), TReportOutcome::Written);
     EXPECT_EQ(saved, dir.file("report one.docx"));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], "Save report as|(*.docx)|Cylinder report");
+    EXPECT_EQ(asked[0], "Save report as|DOCX files (*.docx)|Cylinder report");
     EXPECT_EQ(printed, std::vector<std::string>{saved});
     TDocxDocument doc;
     std::string error;
