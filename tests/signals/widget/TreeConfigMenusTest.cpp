@@ -257,17 +257,20 @@ TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
     WhenShown<qor::TFormEditVars>([this](qor::TFormEditVars& dialog) {
         QTableWidget* grid = dialog.StringGrid1();
         ASSERT_EQ(grid->rowCount(), 3);
+        // A text's length is the user's (a number's is its type's size).
+        grid->item(0, 2)->setText("STRING");
         grid->item(0, 5)->setText("70000");
         grid->item(1, 8)->setText("Drives");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
-        EXPECT_TRUE(dialog.isVisible()) << "a length beyond 16 bits is refused, not cut";
+        EXPECT_TRUE(dialog.isVisible()) << "a length beyond a text's longest is refused, not cut";
         ASSERT_FALSE(boxes.texts.empty());
         EXPECT_EQ(boxes.texts.back(),
-                  "CH1 length: \"70000\" is not accepted. Enter a whole number from 0 to 65535.");
+                  "CH1 length: \"70000\" is not accepted. Enter a whole number from 0 to 48.");
         grid->item(0, 5)->setText("48");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
     });
     window->EditVariable1Click();
+    EXPECT_EQ(qor::Connections[1].Channels[1].Type, "STRING");
     EXPECT_EQ(qor::Connections[1].Channels[1].Len, 48);
     EXPECT_EQ(qor::Connections[1].Channels[2].Group, "Drives");
 }
