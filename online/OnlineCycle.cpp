@@ -681,10 +681,11 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         return;
     // So does a block that shows again, rising, what the run held back holds (the monitor data file's last
     // block from before the switch-off, read again after the switch-on): the part past the run's newest is
-    // judged, and a block with none decides nothing.
+    // judged, and a block with none decides nothing. It shows no more stamps than the run holds.
     if (read.Resuming && read.Line.CandidateCount > 0 && itemCount > 0 &&
         getLE<double>(itemTimes, 0) >= read.Line.CandidateFirst) {
-        const size_t shown = resumeAfterLoad(itemTimes, itemCount, read.Line.CandidateNewest);
+        size_t shown = resumeAfterLoad(itemTimes, itemCount, read.Line.CandidateNewest);
+        if (shown > read.Line.CandidateCount) shown = 0;
         if (shown == itemCount) return;
         itemTimes += shown * 8;
         itemValues += shown * width;
