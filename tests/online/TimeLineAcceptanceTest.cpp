@@ -1305,7 +1305,14 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // started over new objects at 20 ms: 30 samples of the run left out as held back, the step told as 3598 s,
 // the new time line begun 50 frames late) and 17791201308948 (two 2-ms connections on the rings written frame
 // by frame in 200-frame blocks, back 1.9 s and 10 s, outliers 1.5 s ahead: the 10-s step told twice, as 10 s
-// and 9.8 s, the new time line begun 101 frames late). Each moves to the fixed seeds above with its mend.
+// and 9.8 s, the new time line begun 101 frames late). Found by a later run, failing on the build before it as
+// well: on the monitor data file 5973146372967 (three 2-ms connections in 1000-frame blocks, forward an hour
+// and 30 s, outliers 1.5 s ahead, random bytes, held: the 30-s step told three times, the new time line begun
+// 500 frames late) and 4564527150456 (two 10-ms connections, back 1.9 s, forward an hour, a run of bad stamps
+// 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s");
+// on the rings 10524323666079 (two 10-ms connections whose block is the whole ring, back 2.5 s and 1.9 s,
+// switched off before the second step was confirmed: both connections' 200 samples of it left out as held
+// back, the 1.9-s step never told). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
@@ -1313,7 +1320,8 @@ std::vector<TAcceptanceParam> OpenSchedules() {
                                 28414386632820ull, 29780476277731ull, 9811964125069ull, 9163146633254ull,
                                 25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
                                 15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
-                                22365834099784ull, 35092507941552ull, 17791201308948ull})
+                                22365834099784ull, 35092507941552ull, 17791201308948ull, 5973146372967ull,
+                                4564527150456ull, 10524323666079ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
