@@ -679,6 +679,18 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         times.back() <= read.Line.CandidateFirst &&
         resumeAfterLoad(itemTimes, itemCount, times.back()) == itemCount)
         return;
+    // So does a block that shows again, rising, what the run held back holds (the monitor data file's last
+    // block from before the switch-off, read again after the switch-on): the part past the run's newest is
+    // judged, and a block with none decides nothing. It shows no more stamps than the run holds.
+    if (read.Resuming && read.Line.CandidateCount > 0 && itemCount > 0 &&
+        getLE<double>(itemTimes, 0) >= read.Line.CandidateFirst) {
+        size_t shown = resumeAfterLoad(itemTimes, itemCount, read.Line.CandidateNewest);
+        if (shown > read.Line.CandidateCount) shown = 0;
+        if (shown == itemCount) return;
+        itemTimes += shown * 8;
+        itemValues += shown * width;
+        itemCount -= shown;
+    }
     if (read.Resuming && read.Line.CandidateCount > 0 && !read.Line.CandidateJump &&
         !GoesOnFromCandidateAfterAGap(itemTimes, itemCount, periodMs, read.Line, now)) {
         // The run held back across the load is not gone on from, neither at once nor across the frames the

@@ -1273,14 +1273,18 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
 // 502747735207 (two 20-ms connections a second apart, back 10 s and an hour, ended and started over new
 // objects: the new run's first frame lost),
-// 12262450115099 (two 1-ms connections a second apart, back 2.5 s and 0.3 s, switched off, ended and started
-// anew), 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
+// 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
+// switched off, ended and started anew: every true sample kept and both steps told, but some 620 stamps of
+// connection 2 said as outliers and some 680 as an excursion of 0.7 s, with no bad stamp written),
+// 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
 // fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
 // in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
 // frames lost); 9811964125069 (two 20-ms connections on the rings in blocks of 50,
 // back 10 s and an hour, then a run of 20 bad stamps of connection 2: the run never said), 25395650164217 (one
-// 1-ms connection in one-frame blocks, back 2.5 s, falling behind, switched off: the schedule's end never
-// reached), 22865577076597 (three 1-ms connections in one-frame blocks, two steps, a bad-stamp run, held, ended
+// 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
+// was confirmed: the run's 2800 samples left out as held back and the step never told, now in about one run
+// of ten; the switch-on's first block, the monitor data file's last from before the switch-off showing again
+// part of the run, no longer decides it), 22865577076597 (three 1-ms connections in one-frame blocks, two steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
 // hold). Found by a later run, failing on the build before it as well: on the rings, 31833455440984 (two 1-ms
@@ -1296,7 +1300,19 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // ring, back 2.5 s, outliers 43 min ahead, 300 bad stamps, random bytes: the run never said, as 9811964125069),
 // 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead on
 // connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the run
-// with their damaged stamps went to the alarms). Each moves to the fixed seeds above with its mend.
+// with their damaged stamps went to the alarms). Found by a later run, failing on the build before it as well:
+// 35092507941552 (one 100-ms connection on the monitor data file in 10-frame blocks, back an hour, ended and
+// started over new objects at 20 ms: 30 samples of the run left out as held back, the step told as 3598 s,
+// the new time line begun 50 frames late) and 17791201308948 (two 2-ms connections on the rings written frame
+// by frame in 200-frame blocks, back 1.9 s and 10 s, outliers 1.5 s ahead: the 10-s step told twice, as 10 s
+// and 9.8 s, the new time line begun 101 frames late). Found by a later run, failing on the build before it as
+// well: on the monitor data file 5973146372967 (three 2-ms connections in 1000-frame blocks, forward an hour
+// and 30 s, outliers 1.5 s ahead, random bytes, held: the 30-s step told three times, the new time line begun
+// 500 frames late) and 4564527150456 (two 10-ms connections, back 1.9 s, forward an hour, a run of bad stamps
+// 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s");
+// on the rings 10524323666079 (two 10-ms connections whose block is the whole ring, back 2.5 s and 1.9 s,
+// switched off before the second step was confirmed: both connections' 200 samples of it left out as held
+// back, the 1.9-s step never told). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
@@ -1304,7 +1320,8 @@ std::vector<TAcceptanceParam> OpenSchedules() {
                                 28414386632820ull, 29780476277731ull, 9811964125069ull, 9163146633254ull,
                                 25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
                                 15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
-                                22365834099784ull})
+                                22365834099784ull, 35092507941552ull, 17791201308948ull, 5973146372967ull,
+                                4564527150456ull, 10524323666079ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
