@@ -260,15 +260,15 @@ TEST_F(TreeConfigMenus, GridEditorStoresTypedCells) {
         grid->item(0, 5)->setText("70000");
         grid->item(1, 8)->setText("Drives");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
-        EXPECT_TRUE(dialog.isVisible()) << "a length beyond 16 bits is refused, not cut";
+        EXPECT_TRUE(dialog.isVisible()) << "a number's length other than its size is refused, not cut";
         ASSERT_FALSE(boxes.texts.empty());
         EXPECT_EQ(boxes.texts.back(),
-                  "CH1 length: \"70000\" is not accepted. Enter a whole number from 0 to 65535.");
-        grid->item(0, 5)->setText("48");
+                  "CH1 length: \"70000\" is not accepted. Enter 4, the only value this field holds.");
+        grid->item(0, 5)->setText("4");
         dialog.findChild<QPushButton*>("BitBtn1")->click();
     });
     window->EditVariable1Click();
-    EXPECT_EQ(qor::Connections[1].Channels[1].Len, 48);
+    EXPECT_EQ(qor::Connections[1].Channels[1].Len, 4);
     EXPECT_EQ(qor::Connections[1].Channels[2].Group, "Drives");
 }
 
