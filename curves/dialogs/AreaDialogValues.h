@@ -28,7 +28,8 @@ TNumberRule BitCurveIntervalRule();
 inline constexpr int kMaxMarkWidth = 16777215;
 TNumberRule MarkWidthRule();
 
-// printf-style text of one number ("%.3f", "%9.3f", "%12.3f").
+// printf-style text of one number ("%.3f", "%9.3f", "%12.3f"); a value those decimals would show as another
+// single value gets as many decimals as it needs (SingleFixedText).
 std::string FormatDialogNumber(const char* pattern, double value);
 
 // ---- Area Y range ----

@@ -204,6 +204,15 @@ bool ChannelAddressPasses(int connectionKind, const TChannelFields& fields, bool
                                checked);
 }
 
+std::optional<std::string> LengthFollowingType(const std::string& type, const std::string& shownType,
+                                               const std::string& shownLength) {
+    const std::string picked = UpperAscii(TrimText(type));
+    if (picked == UpperAscii(TrimText(shownType))) return shownLength;
+    const uint16_t size = NaturalTypeLength(picked);
+    if (size == 0) return std::nullopt;
+    return std::to_string(size);
+}
+
 std::vector<TChannelNumberField> ChannelNumberFields(const std::string& style) {
     using F = TChannelFields;
     const TNumberRule real = Optional(SingleRule());

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,12 @@ struct TChannelNumberField {
 std::vector<TChannelNumberField> ChannelNumberFields(const std::string& style);
 // The rule of one field for the style; the whole-number rule 0..0 for a field without one.
 TNumberRule ChannelFieldRule(std::string TChannelFields::*field, const std::string& style);
+
+// The length a channel's Length field takes when its type is picked: the length shown before for the
+// type shown before, a number type's size for another number type; nothing for a text type (its cut stays
+// as it stands).
+std::optional<std::string> LengthFollowingType(const std::string& type, const std::string& shownType,
+                                               const std::string& shownLength);
 
 // The first number field that the record cannot hold (not a number, outside its range, a value the record
 // would keep as another one) and its message naming the field by `label`; no field when all hold. With

@@ -318,14 +318,14 @@ void TfmVar::buildPages() {
     // Their captions are lines of one table entry: the group flags', the alarms', the operations'.
     int captionLine = 0;
     auto boxes = [this, &captionLine](QWidget* page, QGridLayout* grid, const char* prefix,
-                                      const char* const* captions, auto& array, QLineEdit*& hex, QLineEdit*& sum,
-                                      const QString& title) {
+                                      const char* const* captions, auto& array, QLineEdit*& hex,
+                                      QLineEdit*& sum, const QString& title) {
         const int top = grid->rowCount();
         grid->addWidget(new QLabel(title, page), top, 0);
         for (size_t k = 0; k < array.size(); ++k) {
             array[k] = new QCheckBox(page);
-            captions_.add([box = array[k]](const QString& caption) { box->setText(caption); }, kBitFlagCaptions,
-                          captionLine++, captions[k]);
+            captions_.add([box = array[k]](const QString& caption) { box->setText(caption); },
+                          kBitFlagCaptions, captionLine++, captions[k]);
             array[k]->setObjectName(QString("%1%2").arg(prefix).arg(k));
             grid->addWidget(array[k], top + 1 + static_cast<int>(k % 4), 1 + static_cast<int>(k / 4));
             connect(array[k], &QCheckBox::clicked, this, [this] { refreshBitSums(); });
@@ -480,11 +480,12 @@ void TfmVar::refreshBitSums() {
 }
 
 void TfmVar::followTypeLength(const QString& style) {
-    const std::string type = UpperAscii(TrimText(style.toLatin1().toStdString()));
-    const uint16_t size = NaturalTypeLength(type);
-    if (showingRecord_ || size == 0 || type == UpperAscii(TrimText(shown_.Style))) return;
+    if (showingRecord_) return;
+    const std::optional<std::string> length =
+        LengthFollowingType(style.toLatin1().toStdString(), shown_.Style, shown_.Length);
+    if (!length) return;
     for (const auto& [field, edit] : edits_)
-        if (field == &TChannelFields::Length) edit->setText(QString::number(size));
+        if (field == &TChannelFields::Length) edit->setText(QString::fromLatin1(length->c_str()));
 }
 
 bool TfmVar::NoteChange() {

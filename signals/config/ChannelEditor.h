@@ -56,7 +56,8 @@ public:
     // The address check: the address field's background white when the address passes, light yellow when
     // it fails; unchanged for kinds without a check. Returns whether it passes.
     bool NoteChange();
-    // A number type chosen in place of the one shown puts its size into the length field.
+    // A number type chosen in place of the one shown puts its size into the length field; the type shown
+    // brings back the length shown.
     void followTypeLength(const QString& style);
     // The help lines beside the address and below the Modbus address, for the kind and the style.
     void S73Refresh();

@@ -58,6 +58,7 @@ TFormEditVars::TFormEditVars(QWidget* parent) : QDialog(parent) {
     for (const std::string& type : ChannelGridTypeEntries()) types << QString::fromStdString(type);
     HoldColumnToEntries(grid_, 2, types);
     grid_->installEventFilter(this);
+    connect(grid_, &QTableWidget::itemChanged, this, &TFormEditVars::followTypeLength);
     popup_ = new QMenu(this);
     popup_->setObjectName("PopupMenu1");
     QAction* paste = popup_->addAction(QString(), this, &TFormEditVars::PasteClipboardToStringGrid);
@@ -143,6 +144,7 @@ void TFormEditVars::FillGrid() {
 }
 
 void TFormEditVars::showCells(const TChannelGridCells& cells, bool rowsHoldChannels) {
+    showingCells_ = true;
     grid_->setRowCount(static_cast<int>(cells.size()) - 1);
     for (int r = 1; r < static_cast<int>(cells.size()); ++r)
         for (int c = 0; c < kChannelGridColumns; ++c) {
@@ -160,6 +162,20 @@ void TFormEditVars::showCells(const TChannelGridCells& cells, bool rowsHoldChann
             }
             grid_->setItem(r - 1, c, item);
         }
+    showingCells_ = false;
+}
+
+void TFormEditVars::followTypeLength(QTableWidgetItem* item) {
+    constexpr int kTypeColumn = 2;
+    constexpr int kLengthColumn = 5;
+    if (showingCells_ || item == nullptr || item->column() != kTypeColumn) return;
+    const auto row = static_cast<size_t>(item->row()) + 1;
+    QTableWidgetItem* length = grid_->item(item->row(), kLengthColumn);
+    if (row >= shown_.size() || length == nullptr) return;
+    const std::optional<std::string> followed =
+        LengthFollowingType(fromQString(item->text(), CurrentLang, UiCharset), shown_[row][kTypeColumn],
+                            shown_[row][kLengthColumn]);
+    if (followed) length->setText(cellText(*followed));
 }
 
 TChannelGridCells TFormEditVars::cellsOfGrid() const {

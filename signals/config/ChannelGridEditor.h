@@ -10,6 +10,7 @@
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace qor {
 
@@ -41,6 +42,8 @@ private:
     void showCells(const TChannelGridCells& cells, bool rowsHoldChannels);
     TConnection* connection() const;
     void confirm(bool saveAll);
+    // A type typed or pasted into a row puts the length the channel editor would into its length cell.
+    void followTypeLength(QTableWidgetItem* item);
 
     QTableWidget* grid_ = nullptr;
     QMenu* popup_ = nullptr;
@@ -50,6 +53,7 @@ private:
     TTreeNode* connectionNode_ = nullptr;
     TChannelGridCells shown_;
     bool saveAll_ = false;
+    bool showingCells_ = false;
 };
 
 // Opens the grid editor (one per owner, kept) on a connection node; true when confirmed, with `saveAll`

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
 
 #include "curves/PanelCommandFixture.h"
 #include "curves/commands/PanelScaleCommands.h"
@@ -43,6 +44,23 @@ TEST_F(AreaDialogValuesTest, TheRangeDialogRefusesAMinimumNotBelowTheMaximum) {
     }
 }
 
+// A dialog shows a value in its usual form wherever that holds it, and with the decimals it needs where
+// the usual form would show another value (the field reopened would read, and keep on OK, the rounded one).
+TEST(DialogNumberText, ShowsTheValueItHolds) {
+    const std::tuple<const char*, double, const char*> cases[] = {
+        {"%.3f", 100.0, "100.000"},
+        {"%.3f", 0.1, "0.100"},
+        {"%.3f", 99.99997, "99.99997"},
+        {"%.3f", -0.0001234, "-0.0001234"},
+        {"%9.3f", -0.0001234, "-0.0001234"},
+        {"%9.3f", 2.5, "    2.500"},
+        {"%12.3f", 1.9999994, "   1.9999994"},
+        {"%12.3f", -2.0, "      -2.000"},
+    };
+    for (const auto& [pattern, value, shown] : cases)
+        EXPECT_EQ(FormatDialogNumber(pattern, value), shown) << pattern << " " << value;
+}
+
 TEST_F(AreaDialogValuesTest, SpanButtonsAndSpinStepsOfTheTimeBase) {
     EXPECT_EQ(TimeBaseForSeconds(60, 600), "100");
     EXPECT_EQ(TimeBaseForSeconds(120, 600), "200");
@@ -75,8 +93,8 @@ TEST_F(AreaDialogValuesTest, ATimeBaseTheRuleAcceptsIsAppliedAsTyped) {
 // hold it, else as many as it needs (a CSV time base of 0.0015 ms is not shown as 0.002).
 TEST_F(AreaDialogValuesTest, ATimeBaseTakenIsShownAgainAsTyped) {
     addTestCurve(1, numberCurve(std::vector<float>(100, 1.0f)).period(1));
-    std::string TTimeBaseTexts::* const csv = &TTimeBaseTexts::CsvTimeBase;
-    std::string TTimeBaseTexts::* const period = &TTimeBaseTexts::BasePeriod;
+    std::string TTimeBaseTexts::*const csv = &TTimeBaseTexts::CsvTimeBase;
+    std::string TTimeBaseTexts::*const period = &TTimeBaseTexts::BasePeriod;
     const struct {
         std::string TTimeBaseTexts::*Field;
         const char* Typed;

@@ -284,6 +284,46 @@ TEST_F(NumberFields, ChannelGrid) {
     EXPECT_FALSE(qor::EditVariablesByTable(&owner, node, nullptr));
 }
 
+// A number type picked for a channel, in the channel editor or in the variable table, brings its size into
+// the length; a text type leaves the length as it stands; the type shown brings back the length shown (here
+// a length the file held that no number type has), which OK then takes without a refusal.
+TEST_F(NumberFields, ATypePickedBringsItsLength) {
+    qor::TChannelRecord& level = qor::Connections[2].Channels[1];
+    level.Len = 100;
+    // The type picked, and the length shown after it.
+    const std::pair<const char*, const char*> picks[] = {
+        {"DOUBLE", "8"}, {"STRING", "8"}, {"REAL", "100"}, {"BIT", "1"}, {"SINT", "1"}};
+    WhenShown<qor::TfmVar>([this, &picks](qor::TfmVar& dialog) {
+        auto* type = dialog.findChild<QComboBox*>("Stylea");
+        ASSERT_NE(type, nullptr);
+        QWidget* length = dialog.FieldControl(&qor::TChannelFields::Length);
+        for (const auto& [picked, shown] : picks) {
+            type->setCurrentText(picked);
+            EXPECT_EQ(TextOf(length), shown) << picked;
+        }
+        type->setCurrentText("REAL");
+        boxes.texts.clear();
+        Button(dialog, "BitBtn1")->click();
+        EXPECT_EQ(boxes.texts, std::vector<std::string>());
+    });
+    EXPECT_TRUE(qor::EditChannel(&owner, &tree, channelNode("14:", "1:")));
+    level.Len = 100;
+    WhenShown<qor::TFormEditVars>([this, &picks](qor::TFormEditVars& dialog) {
+        QTableWidget* grid = dialog.StringGrid1();
+        for (const auto& [picked, shown] : picks) {
+            grid->item(0, 2)->setText(picked);
+            EXPECT_EQ(grid->item(0, 5)->text(), shown) << picked;
+        }
+        grid->item(0, 2)->setText("DOUBLE");
+        boxes.texts.clear();
+        Button(dialog, "BitBtn1")->click();
+        EXPECT_EQ(boxes.texts, std::vector<std::string>());
+    });
+    EXPECT_TRUE(qor::EditVariablesByTable(&owner, child(tree.Root(), "14:"), nullptr));
+    EXPECT_EQ(level.Type, "DOUBLE");
+    EXPECT_EQ(level.Len, 8);
+}
+
 TEST_F(NumberFields, S7OperandDialog) {
     qor::TFormS7var dialog(&owner);
     dialog.Model().HandOver(21, false, "DB5.DBX20.3", "BIT");
