@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 
 #include <filesystem>
 #include <memory>
@@ -28,6 +27,7 @@
 #include "model/OneBoxText.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qor {
 
@@ -105,10 +105,11 @@ struct TImportCommands::TImportJob {
 
 TImportCommands::TImportCommands(TContext context) : QObject(context.Window), context_(std::move(context)) {
     ConfirmOverwrite = [this](const std::string& outputName) {
-        const QString text = QFile::decodeName(QByteArray::fromStdString(outputName)) + "\n\n" +
-                             BoxText(LangSection::Label, kOverwriteKey);
-        return QMessageBox::question(context_.Window, BoxText(LangSection::Message, kImportCaptionKey),
-                                     text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        TQuestion question;
+        question.Caption = MessageBoxText(LangSection::Message, kImportCaptionKey);
+        question.Text = ShownFileName(outputName) + "\n\n" + MessageBoxText(LangSection::Label, kOverwriteKey);
+        question.Safe = TAnswer::No;  // the file stays
+        return AskQuestion(reinterpret_cast<TOwnerWindow>(context_.Window), question) == TAnswer::Yes;
     };
     RunInBackground = [this](const QString& title, TWorkProgress& progress,
                              const std::function<void()>& work) {

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -246,13 +245,14 @@ void TLoadInputGate::askToCloseDuringLoad() {
     if (asking_ || Form1 == nullptr) return;
     asking_ = true;
     QPointer<QWidget> window = Form1;
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-        window,
-        toQString(MessageBoxText(LangSection::Message, kSystemInformationKey), CurrentLang, UiCharset),
-        toQString(MessageBoxText(LangSection::Label, kCloseDuringLoadKey), CurrentLang, UiCharset),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    TQuestion question;
+    question.Caption = MessageBoxText(LangSection::Message, kSystemInformationKey);
+    question.Text = MessageBoxText(LangSection::Label, kCloseDuringLoadKey);
+    question.Default = TAnswer::No;
+    question.Safe = TAnswer::No;  // the load goes on, the window stays
+    const TAnswer answer = AskQuestion(reinterpret_cast<TOwnerWindow>(window.data()), question);
     asking_ = false;
-    if (answer != QMessageBox::Yes || window == nullptr) return;
+    if (answer != TAnswer::Yes || window == nullptr) return;
     // The load stops at its next part; the window closes once it has stopped.
     if (loadRunning()) CancelLoad();
     hold([window] {

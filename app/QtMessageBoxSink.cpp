@@ -6,6 +6,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <iterator>
+#include <utility>
+
 #include "curves/PanelState.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -48,20 +51,28 @@ void TQtMessageBoxSink::showMessageBox(TOwnerWindow owner, const std::string& ca
 
 TAnswer TQtMessageBoxSink::askQuestion(TOwnerWindow owner, const TQuestion& question) {
     const auto text = [](const std::string& held) { return toQString(held, CurrentLang, UiCharset); };
-    QMessageBox box(QMessageBox::Question, text(question.Caption), text(question.Text),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, reinterpret_cast<QWidget*>(owner));
-    box.button(QMessageBox::Yes)->setText(text(question.YesText));
-    box.button(QMessageBox::No)->setText(text(question.NoText));
-    box.button(QMessageBox::Cancel)->setText(text(question.CancelText));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
+    QMessageBox box(question.Warns ? QMessageBox::Warning : QMessageBox::Question, text(question.Caption),
+                    text(question.Text), QMessageBox::NoButton, reinterpret_cast<QWidget*>(owner));
+    const std::pair<TAnswer, QMessageBox::StandardButton> buttons[] = {
+        {TAnswer::Yes, QMessageBox::Yes}, {TAnswer::No, QMessageBox::No}, {TAnswer::Cancel, QMessageBox::Cancel}};
+    const std::string* captions[] = {&question.YesText, &question.NoText, &question.CancelText};
+    for (size_t which = 0; which < std::size(buttons); ++which) {
+        const auto [answer, standard] = buttons[which];
+        if (answer == TAnswer::Cancel && !question.HasCancel()) continue;
+        QAbstractButton* button = box.addButton(standard);
+        if (!captions[which]->empty()) button->setText(text(*captions[which]));
+        if (answer == question.Default) box.setDefaultButton(standard);
+        if (answer == question.SafeAnswer()) box.setEscapeButton(button);
+    }
     switch (box.exec()) {
         case QMessageBox::Yes:
             return TAnswer::Yes;
         case QMessageBox::No:
             return TAnswer::No;
-        default:
+        case QMessageBox::Cancel:
             return TAnswer::Cancel;
+        default:
+            return question.SafeAnswer();
     }
 }
 

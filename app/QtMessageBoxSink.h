@@ -10,7 +10,8 @@ class TQtMessageBoxSink : public MessageBoxSink {
 public:
     void showMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& text,
                         TMessageIcon icon) override;
-    // A question box with the three answers' buttons; closed unanswered (Escape, the title bar) is Cancel.
+    // A question box with the question's buttons; closed unanswered (Escape, the title bar) gives the safe
+    // answer.
     TAnswer askQuestion(TOwnerWindow owner, const TQuestion& question) override;
 };
 

@@ -126,18 +126,23 @@ void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::s
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
-TAnswer MessageBoxSink::askQuestion(TOwnerWindow, const TQuestion&) {
-    return TAnswer::Cancel;
+TAnswer MessageBoxSink::askQuestion(TOwnerWindow, const TQuestion& question) {
+    return question.SafeAnswer();
 }
 
 TAnswer AskQuestion(TOwnerWindow owner, const TQuestion& question) {
     if (TUnattendedBoxes* unattended = CurrentUnattendedBoxes()) {
         unattended->Add(question.Caption, question.Text);
-        return TAnswer::Cancel;
+        return question.SafeAnswer();
     }
-    if (MessageBoxSink* sink = CurrentMessageBoxSink()) return sink->askQuestion(owner, question);
-    std::fprintf(stderr, "%s: %s (answered: cancel)\n", question.Caption.c_str(), question.Text.c_str());
-    return TAnswer::Cancel;
+    if (MessageBoxSink* sink = CurrentMessageBoxSink()) {
+        const TAnswer answer = sink->askQuestion(owner, question);
+        // A two-answer question has no Cancel: a sink that gives it anyway (closed unanswered) gave the safe one.
+        return answer == TAnswer::Cancel && !question.HasCancel() ? question.SafeAnswer() : answer;
+    }
+    std::fprintf(stderr, "%s: %s (answered: %s)\n", question.Caption.c_str(), question.Text.c_str(),
+                 question.SafeAnswer() == TAnswer::Yes ? "yes" : question.SafeAnswer() == TAnswer::No ? "no" : "cancel");
+    return question.SafeAnswer();
 }
 
 const std::string& MessageBoxText(LangSection section, int key) {

@@ -17,15 +17,24 @@ using TOwnerWindow = std::uintptr_t;
 
 enum class TMessageIcon : uint8_t { Information, Warning, Error };
 
-// A question with three answers: go on with the work done first (save), go on without it (discard), or stay
-// where the user was (cancel). Each answer's button text is the caller's, in the language of the moment.
+// A question of two answers (Yes, No) or three (Yes, No, Cancel). Each answer's button text is the caller's,
+// in the language of the moment; an empty Yes or No text shows the system's own word. A question keeps the
+// answer that keeps everything as it is (the server recording, the file, the work going on, the user's
+// edits): Escape gives it, and so does every road with nobody at the screen.
 enum class TAnswer : uint8_t { Yes, No, Cancel };
 struct TQuestion {
     std::string Caption;
     std::string Text;
     std::string YesText;
     std::string NoText;
-    std::string CancelText;
+    std::string CancelText;  // empty: a question of Yes and No
+    TAnswer Default = TAnswer::Yes;  // the button Enter presses
+    TAnswer Safe = TAnswer::Cancel;  // the answer that keeps everything (No where there is no Cancel)
+    bool Warns = false;              // shown with the warning sign instead of the question mark
+
+    bool HasCancel() const { return !CancelText.empty(); }
+    // Safe, as an answer the question offers.
+    TAnswer SafeAnswer() const { return Safe == TAnswer::Cancel && !HasCancel() ? TAnswer::No : Safe; }
 };
 
 class MessageBoxSink {
@@ -35,8 +44,8 @@ public:
     // report jobs open data files there); the sink brings the box to the GUI thread itself.
     virtual void showMessageBox(TOwnerWindow owner, const std::string& caption, const std::string& text,
                                 TMessageIcon icon) = 0;
-    // Asks and returns the answer. GUI thread. A sink that cannot ask answers Cancel, which keeps
-    // everything as it is.
+    // Asks and returns one of the question's answers. GUI thread. A sink that cannot ask gives the safe
+    // answer, which keeps everything as it is.
     virtual TAnswer askQuestion(TOwnerWindow owner, const TQuestion& question);
 };
 
@@ -50,7 +59,8 @@ void ShowMessageBox(TOwnerWindow owner, const std::string& caption, const std::s
                     TMessageIcon icon = TMessageIcon::Information);
 
 // Every question of the program. With nobody at the screen (below) or no sink, the question is logged like a
-// box and answered Cancel: unattended work never stalls on it and never drops what the user made.
+// box and given its safe answer: unattended work never stalls on it, never ends a server and never drops
+// what the user made.
 TAnswer AskQuestion(TOwnerWindow owner, const TQuestion& question);
 
 // The first failure of a file that grows (the daily log, an alarm file) met by a command: held for the box
@@ -62,7 +72,7 @@ bool TakeHeldFailure(uint64_t ticket);
 
 // Work that runs with nobody at the screen (a report job's step, a command of another program): while one
 // of these lives, every box and question, from any thread, goes to the log under `logTag` and into this list
-// instead of the sink (a question answered Cancel), and the work goes on. The newest living one takes the boxes. The windows' own boxes are taken
+// instead of the sink (a question given its safe answer), and the work goes on. The newest living one takes the boxes. The windows' own boxes are taken
 // the same way by the application (app/shell/UnattendedRun.h).
 class TUnattendedBoxes {
 public:

@@ -2,8 +2,6 @@
 // grid and System.ini editors, change the configuration in memory and, when asked to, save it.
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include "curves/PanelState.h"
 #include "curves/SaveFileDialog.h"
@@ -59,33 +57,25 @@ TSignalTree& TForm5::channelCommandTree() {
 
 TConfigSaveCalls TForm5::ConfigSaveCalls() {
     TConfigSaveCalls calls;
-    const auto ask = [this](const std::string& question, QMessageBox::StandardButton defaultButton) {
-        return QMessageBox::question(
-                   this, toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset),
-                   toQString(question, CurrentLang, UiCharset), QMessageBox::Yes | QMessageBox::No,
-                   defaultButton) == QMessageBox::Yes;
-    };
-    // Replacing a file the configuration did not come from is asked with No as the default.
-    calls.AskReplace = [ask](const std::string& question) { return ask(question, QMessageBox::No); };
-    calls.AskEndServer = [ask](const std::string& question) { return ask(question, QMessageBox::Yes); };
-    calls.AskChangedOnDisk = [this](const std::string& question) {
-        QMessageBox box(QMessageBox::Warning,
-                        toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset),
-                        toQString(question, CurrentLang, UiCharset), QMessageBox::NoButton, this);
-        const auto button = [&box](int key, QMessageBox::ButtonRole role) {
-            return box.addButton(toQString(MessageBoxText(LangSection::Label, key), CurrentLang, UiCharset),
-                                 role);
-        };
-        QPushButton* readAgain = button(kTextReadAgain, QMessageBox::AcceptRole);
-        QPushButton* overwrite = button(kTextOverwrite, QMessageBox::DestructiveRole);
-        QPushButton* cancel = box.addButton(toQString(LangText(LangSection::Cancel), CurrentLang, UiCharset),
-                                            QMessageBox::RejectRole);
-        box.setDefaultButton(cancel);
-        box.setEscapeButton(cancel);
-        box.exec();
-        return box.clickedButton() == readAgain   ? TChangedFileChoice::ReadAgain
-               : box.clickedButton() == overwrite ? TChangedFileChoice::Overwrite
-                                                  : TChangedFileChoice::Cancel;
+    // Replacing a file the configuration did not come from is asked with No as the default; ending the
+    // server with Yes. Unattended, each keeps: the file, the server recording.
+    calls.AskReplace = [this](const std::string& question) { return askYesNo(question, TAnswer::No); };
+    calls.AskEndServer = [this](const std::string& question) { return askYesNo(question, TAnswer::Yes); };
+    calls.AskChangedOnDisk = [this](const std::string& text) {
+        TQuestion question = treeQuestion(text);
+        question.YesText = MessageBoxText(LangSection::Label, kTextReadAgain);
+        question.NoText = MessageBoxText(LangSection::Label, kTextOverwrite);
+        question.CancelText = LangText(LangSection::Cancel);
+        question.Default = TAnswer::Cancel;
+        question.Warns = true;
+        switch (AskQuestion(reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this)), question)) {
+            case TAnswer::Yes:
+                return TChangedFileChoice::ReadAgain;
+            case TAnswer::No:
+                return TChangedFileChoice::Overwrite;
+            default:
+                return TChangedFileChoice::Cancel;
+        }
     };
     calls.ReadAgain = [this](const std::string& fileName) {
         return ReadConfigFile && ReadConfigFile(fileName);
@@ -142,10 +132,22 @@ void TForm5::InsertConnection1Click() {
     finishConfigChange(result.SaveAll);
 }
 
+TQuestion TForm5::treeQuestion(const std::string& text) {
+    TQuestion question;
+    question.Caption = MessageBoxText(LangSection::Message, 0);
+    question.Text = text;
+    return question;
+}
+
+bool TForm5::askYesNo(const std::string& text, TAnswer defaultAnswer) {
+    TQuestion question = treeQuestion(text);
+    question.Default = defaultAnswer;
+    question.Safe = TAnswer::No;
+    return AskQuestion(reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this)), question) == TAnswer::Yes;
+}
+
 bool TForm5::askToDelete(const std::string& question) {
-    const QString caption = toQString(MessageBoxText(LangSection::Message, 0), CurrentLang, UiCharset);
-    return QMessageBox::question(this, caption, toQString(question, CurrentLang, UiCharset),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return askYesNo(question, TAnswer::No);
 }
 
 bool TForm5::deleteSelectedConnection() {

@@ -165,6 +165,10 @@ private:
     // and agreed.
     // Yes or No (the default) to a deletion the question names.
     bool askToDelete(const std::string& question);
+    // The window's questions: its caption and the text; a Yes-or-No one answered No with nobody at the
+    // screen. True for Yes.
+    static TQuestion treeQuestion(const std::string& text);
+    bool askYesNo(const std::string& text, TAnswer defaultAnswer);
     bool deleteSelectedConnection();
 
     std::array<std::unique_ptr<TSignalTree>, kTreePageCount> trees_;

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -601,9 +600,11 @@ void TFormLogicalDef::DeleteClick(QTreeWidgetItem* node) {
             question += QStringLiteral("\n") +
                         ModelText(LogicalNodeText(other, LogicalSignals[static_cast<size_t>(other)].Name));
     }
-    const QMessageBox::StandardButton answer =
-        QMessageBox::question(this, BoxText(LangSection::Message, kSystemInformationMessage), question);
-    if (answer != QMessageBox::Yes) return;
+    TQuestion asked;
+    asked.Caption = MessageBoxText(LangSection::Message, kSystemInformationMessage);
+    asked.Text = fromQString(question, CurrentLang, UiCharset);
+    asked.Safe = TAnswer::No;  // the logical stays
+    if (AskQuestion(reinterpret_cast<TOwnerWindow>(this), asked) != TAnswer::Yes) return;
     const TLogicalMoves moves = LogicalDeletion(LogicalSignalCount, n);
     // The logical shown in the fields keeps its identity: its new place, or none once it is gone (or when
     // the list had to be read again).

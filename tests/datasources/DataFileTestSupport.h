@@ -8,6 +8,7 @@
 
 #include "datasources/DataFileFixtures.h"
 #include "datasources/MessageBoxHook.h"
+#include "main/PlannedAnswers.h"
 #include "main/TestSupport.h"
 
 namespace qortest::datafile {
@@ -24,7 +25,11 @@ public:
                         qor::TMessageIcon) override {
         boxes.push_back({owner, caption, text});
     }
+    qor::TAnswer askQuestion(qor::TOwnerWindow, const qor::TQuestion& question) override {
+        return questions.answer(question);
+    }
     std::vector<RecordedBox> boxes;
+    PlannedAnswers questions;
 };
 
 class DataFileTest : public ::testing::Test {

@@ -121,6 +121,7 @@ protected:
     bool run(TReachWalk& reach, const TReachRoad& road, const std::string& chosen,
              std::vector<std::string>& questions) {
         bool askedForFile = false;
+        const size_t askedBefore = reach.Questions.Asked.size();
         const TOpening opening = reach.Open(road, [&](QWidget& window, TOpening&) {
             auto* files = qobject_cast<QFileDialog*>(&window);
             if (files == nullptr) return;
@@ -158,6 +159,8 @@ protected:
             }
             return QApplication::activeModalWidget() == nullptr && !qor::CurveLoadBusy;
         });
+        questions.insert(questions.end(), reach.Questions.Asked.begin() + static_cast<std::ptrdiff_t>(askedBefore),
+                         reach.Questions.Asked.end());
         return askedForFile;
     }
 

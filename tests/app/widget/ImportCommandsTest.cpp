@@ -102,6 +102,24 @@ protected:
     }
 };
 
+// The program's own question before an output is replaced names the file and goes through the question
+// road: answered as the user answers, and No (the file stays) with nobody at the screen.
+TEST_F(ImportCommands, TheReplaceQuestionIsAskedOnTheQuestionRoad) {
+    qor::TForm1 window(options());
+    qor::TImportCommands& commands = *window.ImportCommands();
+    const std::string output = scratch_.file("out.dat");
+    for (const qor::TAnswer answer : {qor::TAnswer::Yes, qor::TAnswer::No}) {
+        boxes_.questions.plan(answer);
+        EXPECT_EQ(commands.ConfirmOverwrite(output), answer == qor::TAnswer::Yes);
+    }
+    ASSERT_EQ(boxes_.questions.asked.size(), 2u);
+    EXPECT_NE(boxes_.questions.asked[0].find("out.dat"), std::string::npos) << boxes_.questions.asked[0];
+    EXPECT_NE(boxes_.questions.asked[0].find("overwrite"), std::string::npos) << boxes_.questions.asked[0];
+    qor::TUnattendedBoxes unattended("import test");
+    EXPECT_FALSE(commands.ConfirmOverwrite(output));
+    EXPECT_EQ(unattended.Take().size(), 1u);
+}
+
 TEST_F(ImportCommands, CsvChosenThroughTheFileMenuIsDrawnColumnByColumn) {
     const std::string input = writeWaveCsv("wave.csv", 0);
     qor::TForm1 window(options());

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -401,17 +400,9 @@ TEST_F(PanelFollowsView, DuringALoadCommandsWaitAndClosingAsks) {
     };
     QObject::connect(probe, &QAction::triggered, [&] { record("probe"); });
     QObject::connect(yMark, &QAction::triggered, [&] { record("F12"); });
-    // The question is answered as the test says; its text is kept.
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    std::vector<QString> questions;
-    QTimer answering;
-    QObject::connect(&answering, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        questions.push_back(box->text());
-        box->button(answer)->click();
-    });
-    answering.start(5);
+    // The question is answered as the test plans; its text is kept.
+    const std::vector<std::string>& questions = boxes_.questions.asked;
+    boxes_.questions.plan(qor::TAnswer::No);
     bool given = false;
     bool closedDuringLoad = false;
     QTimer tick;
@@ -431,14 +422,14 @@ TEST_F(PanelFollowsView, DuringALoadCommandsWaitAndClosingAsks) {
     window.Panel1()->setFocus();
     EXPECT_FALSE(closedDuringLoad);
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].toStdString(), "Curves are being loaded. Cancel the load and close the program?");
+    EXPECT_EQ(questions[0], "Curves are being loaded. Cancel the load and close the program?");
     WaitFor([&] { return ran.size() >= 2; });
     EXPECT_EQ(ran, (std::vector<std::string>{"probe", "F12"}));
     EXPECT_TRUE(window.isVisible()) << "No keeps the window";
     const size_t lastCurve = static_cast<size_t>(qor::CurveSlots[6][1].BufferIndex);
     EXPECT_EQ(qor::CurveBufferInfos[lastCurve].SampleCount, qor::kSimulationSampleCount) << "and the load";
 
-    answer = QMessageBox::Yes;
+    boxes_.questions.plan(qor::TAnswer::Yes);
     given = false;
     ASSERT_TRUE(window.OpenMemo_OpenDialog({QString::fromStdString(file_)}, qor::kOpenModeInRow));
     QApplication::setActiveWindow(&window);

@@ -1,10 +1,12 @@
 // The glue to the desktop: message boxes of a worker thread shown on the GUI thread with their texts in the
 // language's code page, and the program's font registered with the application only.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -52,6 +54,55 @@ TEST_F(PlatformGlue, WorkerThreadBoxIsShownOnTheGuiThreadInItsCodePage) {
     EXPECT_FALSE(shownTitle.contains(QChar(0xFFFD)));
     EXPECT_EQ(shownText, "\"a.dat\"");
     EXPECT_EQ(shownIcon, QMessageBox::Warning);
+}
+
+// A question shows the buttons of its answers, the caller's words on them (the system's own where it gave
+// none), Enter on its default, and Escape gives the answer that keeps everything.
+TEST_F(PlatformGlue, AQuestionShowsItsAnswersAndEscapeKeepsEverything) {
+    qor::TQuestion twoAnswers;
+    twoAnswers.Caption = "Caption";
+    twoAnswers.Text = "End the server?";
+    twoAnswers.Default = qor::TAnswer::Yes;
+    twoAnswers.Safe = qor::TAnswer::No;
+    qor::TQuestion threeAnswers = twoAnswers;
+    threeAnswers.YesText = "Read again";
+    threeAnswers.NoText = "Overwrite";
+    threeAnswers.CancelText = "Keep";
+    threeAnswers.Default = qor::TAnswer::Cancel;
+    threeAnswers.Safe = qor::TAnswer::Cancel;
+    threeAnswers.Warns = true;
+    const struct {
+        const qor::TQuestion& Question;
+        QStringList Buttons;
+        QString DefaultButton;
+        QMessageBox::Icon Icon;
+        qor::TAnswer Escaped;
+    } cases[] = {
+        {twoAnswers, {"&Yes", "&No"}, "&Yes", QMessageBox::Question, qor::TAnswer::No},
+        {threeAnswers, {"Read again", "Overwrite", "Keep"}, "Keep", QMessageBox::Warning, qor::TAnswer::Cancel},
+    };
+    qor::TQtMessageBoxSink sink;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Question.Text + " " + c.Question.CancelText);
+        QStringList buttons;
+        QString defaultButton;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* button : box->buttons()) buttons << button->text();
+            if (box->defaultButton() != nullptr) defaultButton = box->defaultButton()->text();
+            icon = box->icon();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(sink.askQuestion(0, c.Question), c.Escaped);
+        buttons.sort();
+        QStringList expected = c.Buttons;
+        expected.sort();
+        EXPECT_EQ(buttons, expected);
+        EXPECT_EQ(defaultButton, c.DefaultButton);
+        EXPECT_EQ(icon, c.Icon);
+    }
 }
 
 TEST_F(PlatformGlue, FontIsRegisteredWithTheApplicationOnly) {

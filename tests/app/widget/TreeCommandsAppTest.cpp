@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -153,17 +152,13 @@ TEST_F(TreeCommandsApp, SaveAllAsksBeforeAConfigCsvAndKeepsTheOpenedDataFile) {
     };
     qor::TForm5* trees = window_->SignalTreeWindow();
     const std::string rootText = trees->TreeOfPage(0).Root()->Text;
-    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
-        std::string asked;
-        QTimer::singleShot(0, [answer, &asked] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            asked = box->text().toStdString();
-            box->button(answer)->click();
-        });
+    for (const qor::TAnswer answer : {qor::TAnswer::No, qor::TAnswer::Yes}) {
+        boxes_.questions.plan(answer);
         trees->SaveAlltoConfig1Click();
+        ASSERT_FALSE(boxes_.questions.asked.empty());
+        const std::string& asked = boxes_.questions.asked.back();
         EXPECT_NE(asked.find("Config.csv"), std::string::npos) << asked;
-        if (answer == QMessageBox::No) {
+        if (answer == qor::TAnswer::No) {
             EXPECT_EQ(fileText(), before);
         }
     }
@@ -197,20 +192,16 @@ TEST_F(TreeCommandsApp, DeleteAllConnectionEmptiesTheTree) {
         ASSERT_TRUE(item->isEnabled());
         const int connections = qor::ConnectionCount;
         const int openedFiles = qor::OpenedDataFileCount;
-        std::string asked;
-        for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
-            QTimer::singleShot(0, [answer, &asked] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                ASSERT_NE(box, nullptr);
-                asked = box->text().toStdString();
-                box->button(answer)->click();
-            });
+        for (const qor::TAnswer answer : {qor::TAnswer::No, qor::TAnswer::Yes}) {
+            boxes_.questions.plan(answer);
             item->trigger();
-            if (answer == QMessageBox::No) {
+            if (answer == qor::TAnswer::No) {
                 EXPECT_EQ(qor::ConnectionCount, connections);
                 EXPECT_EQ(qor::OpenedDataFileCount, openedFiles);
             }
         }
+        ASSERT_FALSE(boxes_.questions.asked.empty());
+        const std::string& asked = boxes_.questions.asked.back();
         EXPECT_EQ(asked.rfind("Delete every connection", 0), 0u) << asked;
         EXPECT_EQ(qor::ConnectionCount, 0);
         EXPECT_EQ(qor::OpenedDataFileCount, 0);

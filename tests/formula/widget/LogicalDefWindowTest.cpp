@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -332,14 +331,10 @@ TEST_F(LogicalDefWindow, DeletingANamedLogicalAsksAndShowsTheError) {
     ASSERT_EQ(qor::PlainCaption(1, 1), "[-1:3]UsesBase");
     EXPECT_EQ(Values(CurveSlots[1][1].BufferIndex), (std::vector<float>{11, 21, 31}));
 
-    QString question;
-    QTimer::singleShot(0, [&question] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        question = box->text();
-        box->button(QMessageBox::Yes)->click();
-    });
+    boxes_.questions.plan(qor::TAnswer::Yes);
     window.DeleteClick(root->child(0));
+    ASSERT_EQ(boxes_.questions.asked.size(), 1u);
+    const QString question = QString::fromStdString(boxes_.questions.asked.front());
     EXPECT_TRUE(question.contains(QStringLiteral("\n3:UsesBase"))) << question.toStdString();
     EXPECT_FALSE(question.contains(QStringLiteral("UsesOther"))) << question.toStdString();
 
@@ -369,11 +364,7 @@ TEST_F(LogicalDefWindow, TheLoadedExpressionFollowsADelete) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qortest::kWaitBoundMs));
     QTreeWidgetItem* root = window.LogicalsTree()->topLevelItem(0);
     window.ExprRefresh(root->child(3));
-    QTimer::singleShot(0, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        box->button(QMessageBox::Yes)->click();
-    });
+    boxes_.questions.plan(qor::TAnswer::Yes);
     window.DeleteClick(root->child(0));
     EXPECT_EQ(window.LoadedLogical(), 3);
     EXPECT_EQ(window.ExpressionBox()->toPlainText().toStdString(), "[-1:1]*2+hold([7:1],[-1:1],1)");

@@ -13,6 +13,7 @@
 
 #include "../SignalTreeTestSupport.h"
 #include "datasources/MessageBoxHook.h"
+#include "main/PlannedAnswers.h"
 #include "model/UnitLang.h"
 
 namespace qortest::tree {
@@ -23,7 +24,11 @@ public:
                         qor::TMessageIcon) override {
         texts.push_back(text);
     }
+    qor::TAnswer askQuestion(qor::TOwnerWindow, const qor::TQuestion& question) override {
+        return questions.answer(question);
+    }
     std::vector<std::string> texts;
+    PlannedAnswers questions;
 };
 
 // Runs `step` on the modal dialog of type T once it is shown.

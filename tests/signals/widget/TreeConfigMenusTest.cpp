@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -102,14 +101,8 @@ protected:
         return nullptr;
     }
 
-    // Answers the next question box with that button.
-    static void answer(QMessageBox::StandardButton button) {
-        QTimer::singleShot(0, [button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            box->button(button)->click();
-        });
-    }
+    // Answers the next question so.
+    void answer(qor::TAnswer planned) { boxes.questions.plan(planned); }
 
     std::vector<std::string> switched;
     bool serverRunning = false;
@@ -184,11 +177,11 @@ TEST_F(TreeConfigMenus, ConnectionCommandsActOnTheirNodeAndDeleteAsksFirst) {
     qor::RefreshRegisteredTrees();
 
     mainTree().Select(connectionNode(1));
-    answer(QMessageBox::No);
+    answer(qor::TAnswer::No);
     window->DeleteConnection2Click();
     EXPECT_EQ(qor::ConnectionCount, 3) << "No keeps the connection";
     mainTree().Select(connectionNode(1));
-    answer(QMessageBox::Yes);
+    answer(qor::TAnswer::Yes);
     window->DeleteConnection2Click();
     ASSERT_EQ(qor::ConnectionCount, 2);
     EXPECT_EQ(qor::Connections[1].Note, "upper");
@@ -227,16 +220,35 @@ TEST_F(TreeConfigMenus, InsertProposesAFreeNumberAndRefusesOneInUse) {
 // Yes runs the whole sequence; each time the user is told what happened.
 TEST_F(TreeConfigMenus, SaveAllAsksBeforeItEndsTheRunningServer) {
     serverRunning = true;
-    answer(QMessageBox::No);
+    answer(qor::TAnswer::No);
     window->SaveAlltoConfig1Click();
     EXPECT_TRUE(switched.empty());
     ASSERT_FALSE(boxes.texts.empty());
     EXPECT_NE(boxes.texts.back().find("keeps recording with its old configuration"), std::string::npos);
     EXPECT_NE(readText(scratch.file("Config.csv")).find("main drive"), std::string::npos);
-    answer(QMessageBox::Yes);
+    answer(qor::TAnswer::Yes);
     window->SaveAlltoConfig1Click();
     EXPECT_EQ(switched, std::vector<std::string>{scratch.file("Config.csv")});
     EXPECT_NE(boxes.texts.back().find("The recording server was ended"), std::string::npos);
+}
+
+// With nobody at the screen (a report job's step, a command of another program) the question is logged, not
+// shown, and answered the way that keeps the server recording; a deletion asked so deletes nothing.
+TEST_F(TreeConfigMenus, NobodyAtTheScreenKeepsTheServerRecordingAndTheConnection) {
+    serverRunning = true;
+    qor::TUnattendedBoxes unattended("tree test");
+    window->SaveAlltoConfig1Click();
+    EXPECT_TRUE(switched.empty());
+    EXPECT_NE(readText(scratch.file("Config.csv")).find("main drive"), std::string::npos);
+    mainTree().Select(connectionNode(1));
+    const int connections = qor::ConnectionCount;
+    window->DeleteConnection2Click();
+    EXPECT_EQ(qor::ConnectionCount, connections);
+    const std::vector<std::string> logged = unattended.Take();
+    ASSERT_GE(logged.size(), 3u);  // the server question, what the save did, the deletion question
+    EXPECT_NE(logged[0].find("End it now"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[1].find("keeps recording with its old configuration"), std::string::npos) << logged[1];
+    EXPECT_TRUE(boxes.questions.asked.empty()) << "no question reached the screen";
 }
 
 TEST_F(TreeConfigMenus, CopyAndPasteThroughTheChannelMenu) {

@@ -1,0 +1,76 @@
+// A scan of the program's sources: every box goes through ShowMessageBox and every question through
+// AskQuestion (datasources/MessageBoxHook.h). Only the program's sink (app/QtMessageBoxSink.cpp) makes a Qt
+// message box, beside the dialogs' one box of information (below). A box or question made anywhere else would stall unattended work (a report job, a command of
+// another program) and could not be answered by a test's or a walk's plan. Code that only looks at a box
+// already shown (a cast, a reference to one) may name the class.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "main/SourceFolders.h"
+
+namespace {
+
+const std::set<std::string> kBoxRoad = {
+    "app/QtMessageBoxSink.cpp",
+    // The dialogs' refusals ("System information", Ok only): a box that asks nothing, closed unattended by
+    // the unattended run's watch; the tests of the number fields read it as a Qt box.
+    "curves/DialogTexts.cpp",
+};
+
+// True when the line makes, shows or answers a Qt message box: every naming of the class that is not an
+// include, a comment, or a pointer or reference type (a cast to one, a parameter).
+bool usesMessageBox(const std::string& line) {
+    static const std::regex kClass(R"(\bQMessageBox\b)");
+    static const std::regex kTypeOnly(R"(^\s*(const\s*)?[*&])");
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line.compare(first, 2, "//") == 0 || line.compare(first, 1, "#") == 0)
+        return false;
+    for (auto match = std::sregex_iterator(line.begin(), line.end(), kClass); match != std::sregex_iterator(); ++match) {
+        const std::string after = line.substr(static_cast<size_t>(match->position() + match->length()));
+        if (!std::regex_search(after, kTypeOnly)) return true;
+    }
+    return false;
+}
+
+TEST(MessageBoxRoadScan, NoBoxOrQuestionIsMadeOutsideTheBoxRoad) {
+    const std::filesystem::path root = qortest::SourceRoot();
+    std::string found;
+    size_t files = 0;
+    for (const std::string& folder : qortest::ProgramSourceFolders()) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+            const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
+            if (kBoxRoad.count(relative) != 0) continue;
+            ++files;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number)
+                if (line.find("QMessageBox") != std::string::npos && usesMessageBox(line))
+                    found += relative + ":" + std::to_string(number) + ": " + line + "\n";
+        }
+    }
+    EXPECT_GT(files, 300u) << "the scan found the sources";
+    EXPECT_TRUE(found.empty()) << "message boxes made outside ShowMessageBox / AskQuestion:\n" << found;
+}
+
+// The scan finds the makings it is made for and lets a look at a shown box stand.
+TEST(MessageBoxRoadScan, FindsTheMakingsItIsMadeFor) {
+    for (const char* line :
+         {"    return QMessageBox::question(this, caption, text) == QMessageBox::Yes;",
+          "    QMessageBox::information(owner, caption, text);", "    QMessageBox box(QMessageBox::Warning, a, b);",
+          "    auto* box = new QMessageBox(this);", "    if (answer != QMessageBox::Yes) return;",
+          "    const auto ask = [](QMessageBox::StandardButton button) {"})
+        EXPECT_TRUE(usesMessageBox(line)) << line;
+    for (const char* line : {"#include <QMessageBox>", "    auto* box = qobject_cast<QMessageBox*>(widget);",
+                             "    return qobject_cast<const QMessageBox *>(&dialog) != nullptr;",
+                             "QStringList boxTexts(const QMessageBox& box) {", "    // a QMessageBox::question here"})
+        EXPECT_FALSE(usesMessageBox(line)) << line;
+}
+
+}  // namespace
