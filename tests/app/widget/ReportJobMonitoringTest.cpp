@@ -330,8 +330,9 @@ TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAn
     walk.Picture = data_ / "job.first.jpg";
     // Seed 2 draws the bar graph of curves without samples, which once showed the bars of the curves drawn
     // in their slots before. Seeds 1 and 2 leave the live view paused, seed 5 following: each once came back
-    // without the samples the operator had.
-    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1, 2, 5}));
+    // without the samples the operator had. Seed 6 pauses a view of curves without samples after step play,
+    // which once kept the areas drawn over the live window of the switch-on.
+    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1, 2, 5, 6}));
     EXPECT_TRUE(faults.empty()) << faults;
 }
 
