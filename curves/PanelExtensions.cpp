@@ -8,6 +8,7 @@ TPanelExtensions PanelExtensions;
 
 void RefreshCursorStatistics() {
     const TPanelExtensions& x = PanelExtensions;
+    if (!StatGridDirty && x.StatGridShowsView && !x.StatGridShowsView()) StatGridDirty = 1;
     if (ShowX1X2) {
         if (x.CursorStatistics) x.CursorStatistics();
         if (x.FillStatGrid) x.FillStatGrid();

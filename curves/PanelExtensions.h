@@ -34,6 +34,7 @@ struct TPanelExtensions {
     // Cursors and statistics.
     std::function<void()> CursorStatistics;
     std::function<void()> FillStatGrid;
+    std::function<bool()> StatGridShowsView;
     std::function<void()> BroadcastCursorTime;
     // Value display, Y mark and y1/y2 readouts over the composed picture, in that order.
     std::function<void(QImage& backBuffer)> ComposeReadouts;
@@ -45,7 +46,8 @@ struct TPanelExtensions {
 extern TPanelExtensions PanelExtensions;
 
 // The statistics between the cursors and the statistics grid after the curves changed: both while the
-// cursors x1 and x2 are shown, otherwise the grid alone when it was marked for a refill.
+// cursors x1 and x2 are shown, otherwise the grid alone when it was marked for a refill or its rows are no
+// longer the panel's curves (whichever road put them there or took them away).
 void RefreshCursorStatistics();
 
 }  // namespace qor

@@ -121,6 +121,8 @@ void RestoreKeptWindow(const TKeptUserView& kept) {
     TimeBase = kept.TimeBase;
     ViewMsPerPixel = kept.ViewMsPerPixel;
     GridPhaseMs = kept.GridPhase;
+    // The areas were last drawn over another window (the job's, or the live one the switch-on placed).
+    AreaDirty.fill(1);
 }
 
 bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUserView& kept) {

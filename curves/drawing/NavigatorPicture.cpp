@@ -224,13 +224,20 @@ bool sameIdentity(const std::array<TCurveDrawKey, kSlotsPerArea + 1>& a,
 void updateNavigatorMarks(int markMargin) {
     const TPanelExtensions& x = PanelExtensions;
     if (x.NavigatorDragging && x.NavigatorDragging()) return;
-    if (!(DataEndTime > DataBeginTime) || !x.NavigatorPanelSize) return;
+    if (!x.NavigatorPanelSize) return;
     const QSize size = x.NavigatorPanelSize();
     if (size.isEmpty()) return;
     const double width = size.width() - markMargin - YScaleWidth - RightStripWidth;
     const double range = DataEndTime - DataBeginTime;
-    NavigatorX1 = TruncPixel((ViewBeginTime - DataBeginTime) * width / range) + YScaleWidth;
-    NavigatorX2 = TruncPixel((ViewEndTime - DataBeginTime) * width / range) + YScaleWidth;
+    if (range > 0) {
+        NavigatorX1 = TruncPixel((ViewBeginTime - DataBeginTime) * width / range) + YScaleWidth;
+        NavigatorX2 = TruncPixel((ViewEndTime - DataBeginTime) * width / range) + YScaleWidth;
+    } else {
+        // A range without span (no curve holds a sample): the view is all of it, not the frame of whatever
+        // was shown before.
+        NavigatorX1 = YScaleWidth;
+        NavigatorX2 = TruncPixel(width) + YScaleWidth;
+    }
     if (NavigatorX1 + 2 >= NavigatorX2) NavigatorX2 = NavigatorX1 + 2;
     if (x.NavigatorRefresh) x.NavigatorRefresh();
 }

@@ -193,6 +193,24 @@ void ResetStatGridState() {
     DynamicStatGridRefresh = 0;
 }
 
+bool StatGridShowsView() {
+    int row = 0;
+    const int areas = std::min(CountUsedAreas(), kAreaCount);
+    for (int area = 1; area <= areas; ++area)
+        for (int slot = 1; slot <= CountedSlots(area); ++slot) {
+            const TCurveSlot& curve = CurveSlots[area][slot];
+            if (!IsCurveSlotUsed(curve)) continue;
+            ++row;
+            if (row >= StatGrid.RowCount()) return false;
+            if (row <= kStatRowMapSize && (StatRowMap[row].Area != area || StatRowMap[row].Slot != slot))
+                return false;
+            if (StatGrid.Cell(1, row) != StatGridName(curve)) return false;
+        }
+    // No curve: the one empty row.
+    if (row == 0) return StatGrid.RowCount() == 2 && StatGrid.Cell(1, 1).empty();
+    return StatGrid.RowCount() == row + 1;
+}
+
 void FillStatGrid() {
     if (ProgramClosing) return;
     // An online read appends samples: wait for it, at most a second, then leave the grid as it is.

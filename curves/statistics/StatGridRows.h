@@ -70,5 +70,8 @@ std::string PercentText(int32_t count, int32_t n, uint8_t precisionCode);
 void ResetStatGridState();
 // Writes every row of the grid.
 void FillStatGrid();
+// Whether the grid's rows are the panel's curves as they are now (their places and names, in order): a
+// curve put on the panel by any road, or taken from it, leaves the grid behind until it is filled again.
+bool StatGridShowsView();
 
 }  // namespace qor

@@ -12,6 +12,7 @@ void InstallStatisticsExtensions() {
     TPanelExtensions& x = PanelExtensions;
     x.CursorStatistics = [] { CursorStatistics(); };
     x.FillStatGrid = [] { FillStatGrid(); };
+    x.StatGridShowsView = [] { return StatGridShowsView(); };
     x.BroadcastCursorTime = [] { BroadcastCursorTime(); };
     x.ComposeReadouts = [](QImage& backBuffer) { ComposeReadouts(backBuffer); };
 }

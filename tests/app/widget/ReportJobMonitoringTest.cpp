@@ -33,7 +33,10 @@
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/LogicalSignalList.h"
 #include "datasources/OpenedDataFiles.h"
+#include "formula/LogicalCurves.h"
+#include "formula/LogicalsIni.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "model/CurveModel.h"
@@ -154,6 +157,30 @@ TEST_F(ReportJobMonitoring, AnOutsideOpeningOfAMissingFileLeavesMonitoringOn) {
     EXPECT_TRUE(WaitFor([samples] { return counterSamples() > samples; }));
 }
 
+// A file opened from outside while the operator follows the server: its data range is the file's own,
+// the same before and after a job, and the Navigator shows the same labels.
+TEST_F(ReportJobMonitoring, AFileOpenedDuringMonitoringKeepsItsNavigatorRangeOverAJob) {
+    ASSERT_NO_FATAL_FAILURE(startLiveView());
+    qor::TMainWindowCommandTarget target(window_.get());
+    qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "user.dat").string()}, target);
+    ASSERT_TRUE(WaitFor(
+        [this] { return !qor::DataWorkWaiting() && !qor::CurveLoadBusy && openedFile() == "user.dat"; }));
+    SettleDataWork();
+    const auto range = [] { return std::to_string(qor::DataBeginTime) + ".." + std::to_string(qor::DataEndTime); };
+    const double begin = qor::DataBeginTime;
+    const double end = qor::DataEndTime;
+    const std::string before = range();
+    const QImage navigatorBefore = NavigatorShot(true);
+    ASSERT_EQ(runJob().Written, 1);
+    SettleDataWork();
+    EXPECT_EQ(qor::DataBeginTime, begin) << before << " after " << range();
+    EXPECT_EQ(qor::DataEndTime, end) << before << " after " << range();
+    const QImage navigatorAfter = NavigatorShot(true);
+    EXPECT_TRUE(navigatorAfter == navigatorBefore) << DifferingPixels(navigatorBefore, navigatorAfter);
+    navigatorBefore.save(QString::fromStdString((artifactDir() / "navigator-before-job.png").string()));
+    navigatorAfter.save(QString::fromStdString((artifactDir() / "navigator-after-job.png").string()));
+}
+
 TEST_F(ReportJobMonitoring, AJobDuringMonitoringPicturesItsFileAloneAndTheLiveViewRunsAgainAfterIt) {
     const fs::path picture = data_ / "job.first.jpg";
     ASSERT_EQ(runJob().Written, 1);
@@ -250,6 +277,33 @@ TEST_F(ReportJobMonitoring, TheLiveCurvesShowAGapWhereTheWindowWasBusyAfterAJob)
     qor::PanelBackBuffer.save(QString::fromStdString((artifactDir() / "live-gap-after-job.png").string()));
 }
 
+// A formula's curve over the operator's channels: after the job it holds the samples it held before, computed
+// again over the given-back history of its sources.
+TEST_F(ReportJobMonitoring, AFormulaCurveHoldsTheSameSamplesBeforeTheJobAfterIt) {
+    constexpr const char* kExpression = "[1:3]*2-abs([1:2])";
+    writeText(scratch_.file("Logicals.ini"), std::string("[Mixed]\r\nExpr=") + kExpression + "\r\n");
+    qor::LoadLogicalsIni();
+    ASSERT_GE(qor::LogicalSignalCount, 1);
+    ASSERT_NO_FATAL_FAILURE(startLiveView());
+    const int area = qor::CountUsedAreas() + 1;
+    ASSERT_TRUE(qor::ApplyLogicalToCurve(0, area, 1, kExpression, 0));
+    ASSERT_EQ(qor::CurveSlots[area][1].SourceKind, qor::kLogicalSourceKind);
+    const int formula = qor::CurveSlots[area][1].BufferIndex;
+    const auto formulaSamples = [formula] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        return qor::CurveValues[static_cast<size_t>(formula)].size();
+    };
+    ASSERT_TRUE(WaitFor([&] { return formulaSamples() > 500; }));
+    const double jobStart = NewestCommonLiveStamp();
+    const std::string before = LiveSamplesIn(-HUGE_VAL, jobStart);
+    ASSERT_EQ(runJob().Written, 1);
+    ASSERT_TRUE(qor::MonitoringOn);
+    const double jobEnd = NewestCommonLiveStamp();
+    EXPECT_TRUE(WaitFor([&] {
+        return NewestCommonLiveStamp() > jobEnd && LiveSamplesIn(-HUGE_VAL, jobStart) == before;
+    })) << "before the job:" << before << "\n after it:" << LiveSamplesIn(-HUGE_VAL, jobStart);
+}
+
 TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAndGivesEachBack) {
     const auto liveView = [this] { startLiveView(); };
     // The job's template applied during monitoring: curves of a file, which the server does not deliver.
@@ -276,8 +330,9 @@ TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAn
     walk.Picture = data_ / "job.first.jpg";
     // Seed 2 draws the bar graph of curves without samples, which once showed the bars of the curves drawn
     // in their slots before. Seeds 1 and 2 leave the live view paused, seed 5 following: each once came back
-    // without the samples the operator had.
-    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1, 2, 5}));
+    // without the samples the operator had. Seed 6 pauses a view of curves without samples after step play,
+    // which once kept the areas drawn over the live window of the switch-on.
+    const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1, 2, 5, 6}));
     EXPECT_TRUE(faults.empty()) << faults;
 }
 

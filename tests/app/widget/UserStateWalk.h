@@ -12,7 +12,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QWheelEvent>
@@ -229,12 +229,21 @@ inline QImage WindowShot(qor::TForm1& window, bool drawFirst) {
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The grab with the statistics grid's table blanked, where `blank` says so.
-inline QImage WithoutStatisticsGrid(const qor::TForm1& window, QImage shot, bool blank) {
-    const QTableView* grid = qor::frmSingalGrid != nullptr ? qor::frmSingalGrid->StringGrid1() : nullptr;
-    if (!blank || grid == nullptr || !grid->isVisible()) return shot;
-    QPainter painter(&shot);
-    painter.fillRect(QRect(grid->mapTo(&window, QPoint(0, 0)), grid->size()), Qt::black);
+// The Navigator tab brought in front and drawn, then the user's tab put back: with `withFrame` a grab of the
+// tab as the user sees it (overview, labels and the frame of the view), else its overview picture alone
+// (the range's curves and labels, without the frame).
+inline QImage NavigatorShot(bool withFrame) {
+    if (qor::frmSingalGrid == nullptr) return {};
+    qor::TfrmSingalGrid& grid = *qor::frmSingalGrid;
+    const int shownTab = grid.PageControl1()->currentIndex();
+    grid.PageControl1()->setCurrentIndex(1);
+    for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+    grid.NavigatorRefresh();
+    grid.Panel1()->repaint();
+    const QImage shot = (withFrame ? grid.Panel1()->grab().toImage() : grid.Panel1()->BandPicture)
+                            .convertToFormat(QImage::Format_RGB32);
+    grid.PageControl1()->setCurrentIndex(shownTab);
+    for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
     return shot;
 }
 
@@ -364,10 +373,10 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
             const bool live = qor::MonitoringOn && !qor::ViewPaused;
             const std::string before = UserViewState(window);
             faults += NegativeSpans(state + " before the job");
-            // A paused live view's statistics grid is left out of its screenshot: the live view leaves the grid
-            // as it was before the curves were dropped, and the given-back view fills it with their rows.
-            const bool pausedLive = qor::MonitoringOn && qor::ViewPaused;
-            const QImage shotBefore = live ? QImage() : WithoutStatisticsGrid(window, WindowShot(window, true), pausedLive);
+            const QImage shotBefore = live ? QImage() : WindowShot(window, true);
+            // The Navigator's overview and labels of a file's view (a live range grows with the server's).
+            const bool navigatorCompared = !qor::MonitoringOn;
+            const QImage navigatorBefore = navigatorCompared ? NavigatorShot(false) : QImage();
             // A following view's history: what it held before the job comes back after it.
             const double jobStart = live ? NewestCommonLiveStamp() : -HUGE_VAL;
             const std::string historyBefore = live ? LiveSamplesIn(-HUGE_VAL, jobStart) : std::string();
@@ -388,8 +397,7 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
                 faults += state + " view before: " + before + "\n    after:  " + after + "\n";
             // The window as the job left it, not drawn again, is the user's view drawn from its values.
             if (!live)
-                if (const QImage shotAfter = WithoutStatisticsGrid(window, WindowShot(window, false), pausedLive);
-                    shotAfter != shotBefore) {
+                if (const QImage shotAfter = WindowShot(window, false); shotAfter != shotBefore) {
                     faults += state + " the window looks different " +
                               DifferingPixels(shotBefore, shotAfter) + "\n";
                     // Both grabs kept as test artifacts for a look.
@@ -398,6 +406,17 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
                     shotBefore.save(
                         QString::fromStdString((artifactDir() / (name + "-before.png")).string()));
                     shotAfter.save(QString::fromStdString((artifactDir() / (name + "-after.png")).string()));
+                }
+            if (navigatorCompared)
+                if (const QImage navigatorAfter = NavigatorShot(false); navigatorAfter != navigatorBefore) {
+                    faults += state + " the Navigator looks different " +
+                              DifferingPixels(navigatorBefore, navigatorAfter) + "\n";
+                    const std::string name =
+                        "user-state-navigator-" + std::to_string(seed) + "-" + std::to_string(states);
+                    navigatorBefore.save(
+                        QString::fromStdString((artifactDir() / (name + "-before.png")).string()));
+                    navigatorAfter.save(
+                        QString::fromStdString((artifactDir() / (name + "-after.png")).string()));
                 }
         }
     }

@@ -167,6 +167,45 @@ TEST_F(StatGridTest, NoAreaLeavesOneEmptyRowAndRowsMapToTheirCurves) {
     EXPECT_EQ(cell("", 2), "2");
 }
 
+// Curves put on the panel or taken from it by a road that marks nothing (a live view's drop, a template
+// applied from outside): the next refresh shows them, with or without the cursors, paused or live.
+TEST_F(StatGridTest, TheRefreshFillsTheGridWheneverItsRowsAreNotThePanelsCurves) {
+    const TPanelExtensions saved = PanelExtensions;
+    PanelExtensions.CursorStatistics = CursorStatistics;
+    PanelExtensions.FillStatGrid = FillStatGrid;
+    PanelExtensions.StatGridShowsView = StatGridShowsView;
+    for (const bool cursors : {false, true})
+        for (const bool live : {false, true}) {
+            SCOPED_TRACE(std::string(cursors ? "cursors" : "no cursors") + (live ? ", live" : ", paused"));
+            for (int slot = 1; slot <= 3; ++slot) CurveSlots[1][slot].ChannelNumber = 0;
+            ResetStatGridState();
+            ShowX1X2 = cursors ? 1 : 0;
+            MonitoringOn = live;
+            ViewPaused = !live;
+            StatGridDirty = 0;
+            RefreshCursorStatistics();
+            EXPECT_TRUE(StatGridShowsView());
+            for (int curve = 0; curve < 3; ++curve) addCurve({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+            CurveSlots[1][2].Name.assign("second");
+            StatGridDirty = 0;
+            EXPECT_FALSE(StatGridShowsView());
+            RefreshCursorStatistics();
+            EXPECT_EQ(StatGrid.RowCount(), 4);
+            EXPECT_EQ(cell("SignalName", 2), "[1:2]second");
+            EXPECT_TRUE(StatGridShowsView());
+            // Renamed, then taken away: the grid follows each.
+            CurveSlots[1][2].Name.assign("renamed");
+            RefreshCursorStatistics();
+            EXPECT_EQ(cell("SignalName", 2), "[1:2]renamed");
+            CurveSlots[1][3].ChannelNumber = 0;
+            RefreshCursorStatistics();
+            EXPECT_EQ(StatGrid.RowCount(), 3);
+            EXPECT_TRUE(StatGridShowsView());
+        }
+    MonitoringOn = false;
+    PanelExtensions = saved;
+}
+
 TEST_F(StatGridTest, NameColumnTakesNameCommentOrBoth) {
     TCurveSlot slot;
     slot.ConnectionNumber = 3;
