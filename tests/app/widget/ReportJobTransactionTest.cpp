@@ -547,6 +547,17 @@ TEST_F(ReportJobTransaction, DISABLED_AJobsOwnTellingFollowsTheLanguageAndIsTake
     EXPECT_TRUE(told().isEmpty()) << told().toStdString();
 }
 
+// A picture is never written over; a job whose picture is already there did not make its report, and
+// says so instead of "done".
+TEST_F(ReportJobTransaction, DISABLED_AJobWhosePictureIsAlreadyThereIsNotReportedDone) {
+    std::string faults;
+    ASSERT_EQ(runJob(interfered(TWhen{}, [] {}, faults)).Written, 1);
+    const qor::TReportJobResult again = runJob(interfered(TWhen{}, [] {}, faults));
+    EXPECT_EQ(again.Written, 0);
+    EXPECT_EQ(again.Failures.size(), 1u) << qor::ReportJobResultLine(again);
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
 TEST_F(ReportJobTransaction, CommandsThatArriveWhileAJobWaitsRunAfterItInTheirOrder) {
     fs::copy_file(userFile(), data_ / "cmd.dat");
     // A tool window of the program is open: the job waits for it.
