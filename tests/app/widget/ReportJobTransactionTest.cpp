@@ -41,6 +41,7 @@
 #include "app/SimulationDataFile.h"
 #include "app/shell/DataTransaction.h"
 #include "app/shell/ReportJobNotice.h"
+#include "app/shell/ReportJobTexts.h"
 #include "app/shell/ReportJobWiring.h"
 #include "app/shell/ReportJobs.h"
 #include "app/widget/MainWindowShow.h"
@@ -520,6 +521,41 @@ TEST_F(ReportJobTransaction, ANoticeFollowsTheLanguageAndGoesWithTheUsersOwnOpen
 
     ASSERT_TRUE(window_->OpenMemo_OpenDialog({QString::fromStdString(userFile())}, qor::kOpenModeInRow));
     EXPECT_TRUE(WaitFor([&] { return told().isEmpty(); })) << told().toStdString();
+}
+
+// The job thread's own tellings (a job file still empty, a job not taken) name a file, so no part of them is
+// a whole entry of the text table: a language switch must still re-word them, and the thread's take-back,
+// which holds the text as it was told, must still find the line.
+TEST_F(ReportJobTransaction, DISABLED_AJobsOwnTellingFollowsTheLanguageAndIsTakenBackAfterASwitch) {
+    const auto told = [this] {
+        const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+        return notice != nullptr ? notice->toolTip() : QString();
+    };
+    const auto holdsChinese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00; });
+    };
+    const std::string english = qor::ReportJobText(qor::ReportJobTextKey::EmptyJobFile, {"e.dov"});
+    switchLanguageTo(1);
+    const std::string chinese = qor::ReportJobText(qor::ReportJobTextKey::EmptyJobFile, {"e.dov"});
+    qor::ShowUnattendedMessages(*window_, {chinese});
+    ASSERT_TRUE(holdsChinese(told())) << told().toStdString();
+
+    switchLanguageTo(0);
+    EXPECT_EQ(told().toStdString(), english) << "the telling in the shown language";
+    // The writer has filled e.dov: the thread takes back what it told, in the words it told it.
+    qor::WithdrawUnattendedMessage(*window_, chinese);
+    EXPECT_TRUE(told().isEmpty()) << told().toStdString();
+}
+
+// A picture is never written over; a job whose picture is already there did not make its report, and
+// says so instead of "done".
+TEST_F(ReportJobTransaction, DISABLED_AJobWhosePictureIsAlreadyThereIsNotReportedDone) {
+    std::string faults;
+    ASSERT_EQ(runJob(interfered(TWhen{}, [] {}, faults)).Written, 1);
+    const qor::TReportJobResult again = runJob(interfered(TWhen{}, [] {}, faults));
+    EXPECT_EQ(again.Written, 0);
+    EXPECT_EQ(again.Failures.size(), 1u) << qor::ReportJobResultLine(again);
+    EXPECT_TRUE(faults.empty()) << faults;
 }
 
 TEST_F(ReportJobTransaction, CommandsThatArriveWhileAJobWaitsRunAfterItInTheirOrder) {
