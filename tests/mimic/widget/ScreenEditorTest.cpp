@@ -495,5 +495,32 @@ TEST_F(ScreenEditor, SaveAsOntoAnotherScreensFileAsksFirst) {
     EXPECT_EQ(qortest::readText(other), "[Number]\r\nLabelA=1\r\n[LabelA0]\r\nCaption=kept\r\n");
 }
 
+// A move by the mouse and a new size from the screen's size dialog are edits as much as a move from the
+// pop-up: both are written by the next save (Left/Top of the element, [Position] Height/Width), so the
+// screen counts them and asks before they are dropped.
+TEST_F(ScreenEditor, DISABLED_AMouseDragAndANewSizeAreEditsTheScreenAsksAbout) {
+    const std::string file = scratch.file("drag.dmc");
+    qortest::writeText(file, "[Number]\nLabelA=1\n[LabelA0]\nCaption=Line 1\nLeft=20\nTop=10\n");
+    ASSERT_TRUE(form.digitalMetersOpen(file));
+    ASSERT_FALSE(form.modified());
+    TMimicElement& label = *form.model().list(MimicKind::LabelA)[0];
+    const QPoint inside = form.surface()->elementGeometry(label).center();
+    QTest::mousePress(form.surface(), Qt::LeftButton, {}, inside);
+    QTest::mouseMove(form.surface(), inside + QPoint(40, 0));
+    QTest::mouseRelease(form.surface(), Qt::LeftButton, {}, inside + QPoint(40, 0));
+    ASSERT_EQ(label.Left, 60) << "the drag moved the element";
+    EXPECT_TRUE(form.modified()) << "a drag by the mouse is not counted as an edit";
+
+    ASSERT_TRUE(form.digitalMetersOpen(file));
+    QTimer::singleShot(0, [&] {
+        form.sizeDialog()->widthEdit()->setText("700");
+        form.sizeDialog()->heightEdit()->setText("500");
+        form.sizeDialog()->okButton()->click();
+    });
+    screenMenuItem(7)->trigger();
+    ASSERT_EQ(form.size(), QSize(700, 500));
+    EXPECT_TRUE(form.modified()) << "a size set in the size dialog is not counted as an edit";
+}
+
 }  // namespace
 }  // namespace qor
