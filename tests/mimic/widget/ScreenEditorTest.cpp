@@ -522,5 +522,27 @@ TEST_F(ScreenEditor, DISABLED_AMouseDragAndANewSizeAreEditsTheScreenAsksAbout) {
     EXPECT_TRUE(form.modified()) << "a size set in the size dialog is not counted as an edit";
 }
 
+// A value typed into the property editor and not yet entered is an edit too: the screen closed by Escape
+// takes it and asks, instead of closing first and taking the value afterwards, behind the user's back.
+TEST_F(ScreenEditor, DISABLED_AValueTypedInThePropertyEditorIsAskedAboutWhenTheScreenCloses) {
+    const std::string file = scratch.file("typed.dmc");
+    qortest::writeText(file, "[Number]\nLabelA=1\n[LabelA0]\nCaption=Line 1\nLeft=20\nTop=10\n");
+    ASSERT_TRUE(form.digitalMetersOpen(file));
+    TFrmVarTree& tree = *form.varTree();
+    const QPoint inside = form.surface()->elementGeometry(*form.model().list(MimicKind::LabelA)[0]).center();
+    QTest::mousePress(form.surface(), Qt::RightButton, {}, inside);
+    tree.elementMenu()->hide();
+    QTest::mouseRelease(form.surface(), Qt::RightButton, {}, inside);
+    Action(tree.elementMenu(), "Property1")->trigger();
+    ASSERT_NE(form.propertyEditor(), nullptr);
+    QLineEdit* left = form.propertyEditor()->edit(PropertyField::Left);
+    form.activateWindow();
+    left->setFocus();
+    left->setText("300");  // typed, Enter not pressed
+    questions.questions.plan(TAnswer::Cancel);
+    QTest::keyClick(left, Qt::Key_Escape);
+    EXPECT_EQ(questions.questions.asked.size(), 1u) << "the screen closed without a question over a typed value";
+}
+
 }  // namespace
 }  // namespace qor
