@@ -541,7 +541,8 @@ TEST_F(ScreenEditor, DISABLED_AValueTypedInThePropertyEditorIsAskedAboutWhenTheS
     left->setText("300");  // typed, Enter not pressed
     questions.questions.plan(TAnswer::Cancel);
     QTest::keyClick(left, Qt::Key_Escape);
-    EXPECT_EQ(questions.questions.asked.size(), 1u) << "the screen closed without a question over a typed value";
+    EXPECT_EQ(questions.questions.asked.size(), 1u)
+        << "the screen closed without a question over a typed value";
 }
 
 }  // namespace
