@@ -212,5 +212,31 @@ TEST(UtcConversion, EveryTypedDateIsConvertedExactlyOrRefused) {
     }
 }
 
+// A part typed beyond the seven of "yyyy-mm-dd hh:mm:ss.zzz" (a second blank, a fourth date part, a word
+// after the time) is refused, never passed over: "2026-01-01  08:00" (two blanks) is not midnight.
+TEST(UtcConversion, DISABLED_APartTypedBeyondTheSevenIsRefusedNotDropped) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    for (const char* typed : {"2026-01-01  08:00", "2026-01-01 08:00:00.000 junk", "2026-01-01-05 08:00",
+                              "2026-01-01 08:00:00.000.7"}) {
+        const TUtcConverted converted = UtcMsOfBeijingText(typed);
+        EXPECT_NE(converted.Refusal, "") << typed << " converted to " << BeijingTimeText(converted.Ms);
+    }
+}
+
+// "ss.zzz" read as a decimal second: ".5" is half a second, as ".500" is; a fraction is not a count of ms.
+TEST(UtcConversion, DISABLED_AFractionOfASecondIsReadAsTheDecimalItIs) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    const int64_t second = UtcMsOfBeijingText("2026-01-01 08:00:00").Ms;
+    for (const auto& [typed, ms] : {std::pair<const char*, int64_t>{"2026-01-01 08:00:00.5", 500},
+                                    {"2026-01-01 08:00:00.25", 250},
+                                    {"2026-01-01 08:00:00.500", 500}}) {
+        const TUtcConverted converted = UtcMsOfBeijingText(typed);
+        EXPECT_TRUE(converted.Refusal.empty() ? converted.Ms - second == ms : true)
+            << typed << " read as " << converted.Ms - second << " ms";
+    }
+}
+
 }  // namespace
 }  // namespace qor

@@ -495,5 +495,55 @@ TEST_F(ScreenEditor, SaveAsOntoAnotherScreensFileAsksFirst) {
     EXPECT_EQ(qortest::readText(other), "[Number]\r\nLabelA=1\r\n[LabelA0]\r\nCaption=kept\r\n");
 }
 
+// A move by the mouse and a new size from the screen's size dialog are edits as much as a move from the
+// pop-up: both are written by the next save (Left/Top of the element, [Position] Height/Width), so the
+// screen counts them and asks before they are dropped.
+TEST_F(ScreenEditor, DISABLED_AMouseDragAndANewSizeAreEditsTheScreenAsksAbout) {
+    const std::string file = scratch.file("drag.dmc");
+    qortest::writeText(file, "[Number]\nLabelA=1\n[LabelA0]\nCaption=Line 1\nLeft=20\nTop=10\n");
+    ASSERT_TRUE(form.digitalMetersOpen(file));
+    ASSERT_FALSE(form.modified());
+    TMimicElement& label = *form.model().list(MimicKind::LabelA)[0];
+    const QPoint inside = form.surface()->elementGeometry(label).center();
+    QTest::mousePress(form.surface(), Qt::LeftButton, {}, inside);
+    QTest::mouseMove(form.surface(), inside + QPoint(40, 0));
+    QTest::mouseRelease(form.surface(), Qt::LeftButton, {}, inside + QPoint(40, 0));
+    ASSERT_EQ(label.Left, 60) << "the drag moved the element";
+    EXPECT_TRUE(form.modified()) << "a drag by the mouse is not counted as an edit";
+
+    ASSERT_TRUE(form.digitalMetersOpen(file));
+    QTimer::singleShot(0, [&] {
+        form.sizeDialog()->widthEdit()->setText("700");
+        form.sizeDialog()->heightEdit()->setText("500");
+        form.sizeDialog()->okButton()->click();
+    });
+    screenMenuItem(7)->trigger();
+    ASSERT_EQ(form.size(), QSize(700, 500));
+    EXPECT_TRUE(form.modified()) << "a size set in the size dialog is not counted as an edit";
+}
+
+// A value typed into the property editor and not yet entered is an edit too: the screen closed by Escape
+// takes it and asks, instead of closing first and taking the value afterwards, behind the user's back.
+TEST_F(ScreenEditor, DISABLED_AValueTypedInThePropertyEditorIsAskedAboutWhenTheScreenCloses) {
+    const std::string file = scratch.file("typed.dmc");
+    qortest::writeText(file, "[Number]\nLabelA=1\n[LabelA0]\nCaption=Line 1\nLeft=20\nTop=10\n");
+    ASSERT_TRUE(form.digitalMetersOpen(file));
+    TFrmVarTree& tree = *form.varTree();
+    const QPoint inside = form.surface()->elementGeometry(*form.model().list(MimicKind::LabelA)[0]).center();
+    QTest::mousePress(form.surface(), Qt::RightButton, {}, inside);
+    tree.elementMenu()->hide();
+    QTest::mouseRelease(form.surface(), Qt::RightButton, {}, inside);
+    Action(tree.elementMenu(), "Property1")->trigger();
+    ASSERT_NE(form.propertyEditor(), nullptr);
+    QLineEdit* left = form.propertyEditor()->edit(PropertyField::Left);
+    form.activateWindow();
+    left->setFocus();
+    left->setText("300");  // typed, Enter not pressed
+    questions.questions.plan(TAnswer::Cancel);
+    QTest::keyClick(left, Qt::Key_Escape);
+    EXPECT_EQ(questions.questions.asked.size(), 1u)
+        << "the screen closed without a question over a typed value";
+}
+
 }  // namespace
 }  // namespace qor

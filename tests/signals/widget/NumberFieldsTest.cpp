@@ -446,5 +446,26 @@ TEST_F(NumberFields, SystemIniOkWithoutAnEditKeepsEverySetting) {
     EXPECT_EQ(qor::DataFileDurationMs, duration);
 }
 
+// The type picked decides the length: a user who tries INT and comes back to the REAL the channel had gets
+// REAL's size back, not INT's, and Ok stores the channel without a refusal of a length never typed.
+TEST_F(NumberFields, DISABLED_ATypePickedBackBringsItsOwnLength) {
+    qor::TTreeNode* node = channelNode("14:", "1:");  // Level, REAL
+    WhenShown<qor::TfmVar>([this](qor::TfmVar& dialog) {
+        auto* style = dialog.findChild<QComboBox*>("Stylea");
+        ASSERT_NE(style, nullptr);
+        QWidget* length = dialog.FieldControl(&qor::TChannelFields::Length);
+        ASSERT_EQ(TextOf(length).toStdString(), "4");
+        style->setCurrentText("INT");
+        EXPECT_EQ(TextOf(length).toStdString(), "2");
+        style->setCurrentText("REAL");
+        EXPECT_EQ(TextOf(length).toStdString(), "4") << "the length of the type tried before stays";
+        boxes.texts.clear();
+        Button(dialog, "BitBtn1")->click();
+        EXPECT_EQ(boxes.texts, std::vector<std::string>());
+        if (dialog.isVisible()) Button(dialog, "BitBtn2")->click();
+    });
+    qor::EditChannel(&owner, &tree, node);
+}
+
 }  // namespace numbers
 }  // namespace qortest::tree
