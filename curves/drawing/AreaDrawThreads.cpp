@@ -158,6 +158,10 @@ TAreaTasksOnCallingThread::~TAreaTasksOnCallingThread() {
     --tasksOnCallingThread;
 }
 
+bool AreaTasksRunAlone() {
+    return tasksOnCallingThread > 0;
+}
+
 TAreaTaskBurst::TAreaTaskBurst(bool on) : on_(on) {
     if (on_) openBursts.fetch_add(1, std::memory_order_relaxed);
 }

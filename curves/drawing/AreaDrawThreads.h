@@ -34,6 +34,9 @@ public:
     TAreaTasksOnCallingThread& operator=(const TAreaTasksOnCallingThread&) = delete;
 };
 
+// Whether a TAreaTasksOnCallingThread lives on this thread.
+bool AreaTasksRunAlone();
+
 // While one lives, the work is handed out several times in quick succession (a refresh of one area on all
 // threads: its plot's fill, its curves, their strokes, its kept picture, the composed panel): a helper that
 // ends its part looks for the next tasks for a short while before it sleeps, instead of being woken late

@@ -1,9 +1,12 @@
 #include "curves/drawing/PanelRefresh.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QRegion>
+#include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 #include "curves/PanelExtensions.h"
 #include "curves/drawing/AreaDrawThreads.h"
@@ -119,6 +122,13 @@ void RefreshPanel(const TFrameSize& frame) {
 
 bool ComposePanel(bool toNavigator) {
     if (ProgramClosing || AreaCount <= 0 || CurveDrawBusy) return false;
+    // While monitoring, the area threads draw the online refresh beside the window: every composition on the
+    // window thread (a cursor moved, a key, the wheel, the refresh's own) copies alone rather than wait for
+    // them to wake and take a share.
+    std::optional<TAreaTasksOnCallingThread> alone;
+    if (MonitoringOn && QCoreApplication::instance() != nullptr &&
+        QThread::currentThread() == QCoreApplication::instance()->thread())
+        alone.emplace();
     const TComposing composing;
     ensureBackBuffer();
     if (PanelBackBuffer.isNull()) return false;

@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "curves/PanelExtensions.h"
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
+#include "datasources/CoordinationFlags.h"
 #include "main/TestSupport.h"
 
 namespace qor {
@@ -137,6 +140,25 @@ TEST_F(PanelPictureTest, TheComposedPictureIsTheAreasOverThePanelGrey) {
         painter.end();
         EXPECT_TRUE(PanelBackBuffer == expected) << columns << " column(s)";
     }
+}
+
+// While monitoring, the area threads draw the online refresh beside the window: a composition on the window
+// thread (whichever turn asks for it) copies alone; a recorded view keeps the threads for its copies.
+TEST_F(PanelPictureTest, TheWindowComposesAloneWhileMonitoring) {
+    buildPanel();
+    panel.AllRefresh();
+    const auto keptReadouts = PanelExtensions.ComposeReadouts;
+    const bool keptMonitoring = MonitoringOn;
+    std::vector<bool> alone;
+    PanelExtensions.ComposeReadouts = [&alone](QImage&) { alone.push_back(AreaTasksRunAlone()); };
+    for (const bool monitoring : {false, true}) {
+        MonitoringOn = monitoring;
+        ASSERT_TRUE(ComposePanel(false));
+    }
+    PanelExtensions.ComposeReadouts = keptReadouts;
+    MonitoringOn = keptMonitoring;
+    EXPECT_EQ(alone, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(AreaTasksRunAlone()) << "the scope ends with the composition";
 }
 
 TEST_F(PanelPictureTest, WidePanelIsDrawnWhole) {
