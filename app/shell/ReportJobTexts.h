@@ -23,6 +23,7 @@ constexpr int OtherFileShown = 1216;        // "another data file is shown: %1"
 constexpr int TemplateNotApplied = 1217;    // "template not applied: %1"
 constexpr int PictureNotWritten = 1218;     // "the picture was not written"
 constexpr int ViewNotEmptied = 1219;        // "the view could not be emptied"
+constexpr int PictureThere = 1405;          // "the picture is already there: ... never written over"
 }  // namespace ReportJobTextKey
 
 // The Label text of the key in the shown language, "%1", "%2", ... replaced by the arguments (model texts;

@@ -549,7 +549,7 @@ TEST_F(ReportJobTransaction, DISABLED_AJobsOwnTellingFollowsTheLanguageAndIsTake
 
 // A picture is never written over; a job whose picture is already there did not make its report, and
 // says so instead of "done".
-TEST_F(ReportJobTransaction, DISABLED_AJobWhosePictureIsAlreadyThereIsNotReportedDone) {
+TEST_F(ReportJobTransaction, AJobWhosePictureIsAlreadyThereIsNotReportedDone) {
     std::string faults;
     ASSERT_EQ(runJob(interfered(TWhen{}, [] {}, faults)).Written, 1);
     const qor::TReportJobResult again = runJob(interfered(TWhen{}, [] {}, faults));
