@@ -526,7 +526,7 @@ TEST_F(ReportJobTransaction, ANoticeFollowsTheLanguageAndGoesWithTheUsersOwnOpen
 // The job thread's own tellings (a job file still empty, a job not taken) name a file, so no part of them is
 // a whole entry of the text table: a language switch must still re-word them, and the thread's take-back,
 // which holds the text as it was told, must still find the line.
-TEST_F(ReportJobTransaction, DISABLED_AJobsOwnTellingFollowsTheLanguageAndIsTakenBackAfterASwitch) {
+TEST_F(ReportJobTransaction, AJobsOwnTellingFollowsTheLanguageAndIsTakenBackAfterASwitch) {
     const auto told = [this] {
         const QLabel* notice = qor::ReportJobWaitNotice(*window_);
         return notice != nullptr ? notice->toolTip() : QString();
