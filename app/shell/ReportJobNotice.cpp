@@ -9,6 +9,7 @@
 
 #include "app/WindowLanguage.h"
 #include "app/shell/DataTransaction.h"
+#include "app/shell/ReportJobTexts.h"
 #include "curves/DataReaders.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
@@ -62,6 +63,8 @@ QString runningLine() {
 // or the content it was told about is replaced; empty when none.
 constexpr const char* kToldProperty = "unattendedTold";
 constexpr const char* kToldContentProperty = "unattendedToldContent";
+// The told line's bytes as they were told, whatever language it is shown in since: what a take-back names.
+constexpr const char* kToldAsToldProperty = "unattendedToldAsTold";
 // The language and character set the told line was told in.
 constexpr const char* kToldLanguageProperty = "unattendedToldLanguage";
 constexpr const char* kToldCharsetProperty = "unattendedToldCharset";
@@ -87,9 +90,10 @@ QString toldLine(QObject& window) {
     return {};
 }
 
-// The told line in the shown language: each part a box told (its caption, its sentences) that is an entry
-// of the table in the language it was told in becomes that entry in the shown one; names, numbers and
-// texts of no entry stay as they were.
+// The told line in the shown language: a job's telling of a job file is told again in the shown language
+// with its names; of the other parts each a box told (its caption, its sentences) that is an entry of the
+// table in the language it was told in becomes that entry in the shown one; names, numbers and texts of no
+// entry stay as they were.
 void rewordTold(QObject& window) {
     const QString told = window.property(kToldProperty).toString();
     if (told.isEmpty()) return;
@@ -97,6 +101,11 @@ void rewordTold(QObject& window) {
     const int fromCharset = window.property(kToldCharsetProperty).toInt();
     QStringList parts = told.split(QLatin1String(kLogLineBreak));
     for (QString& part : parts) {
+        if (const QString telling = ReportJobTellingInCurrentLanguage(part, fromLanguage, fromCharset);
+            !telling.isEmpty()) {
+            part = telling;
+            continue;
+        }
         QStringList pieces = part.split(QStringLiteral(": "));
         for (QString& piece : pieces) piece = TextInCurrentLanguage(piece, fromLanguage, fromCharset);
         part = pieces.join(QStringLiteral(": "));
@@ -132,6 +141,15 @@ public:
 
 QString labelText(int key) {
     return toQString(LangText(CurrentLang, LangSection::Label, key), CurrentLang, UiCharset);
+}
+
+// The line for the log in the code page of the shown language; a line that code page cannot hold (a text
+// told in another language, a name) is written as the system spells it rather than losing its words.
+std::string logText(const QString& text) {
+    // A character the code page lacks comes out as "?" (no byte of a code page's double-byte code is "?").
+    const std::string bytes = fromQString(text, CurrentLang, UiCharset);
+    if (std::count(bytes.begin(), bytes.end(), '?') == text.count(QChar('?'))) return bytes;
+    return text.toStdString();
 }
 
 QLabel* notice(const QMainWindow& window) {
@@ -198,8 +216,7 @@ void showLine(QMainWindow& window, const QString& shown) {
         });
         look->start();
     }
-    if (line->isHidden() || line->toolTip() != text)
-        WriteLogLine(true, kWaitLogTag, kWaitLogCode, fromQString(text, CurrentLang, UiCharset));
+    if (line->isHidden() || line->toolTip() != text) WriteLogLine(true, kWaitLogTag, kWaitLogCode, logText(text));
     line->setProperty(kShowsToldProperty, shown.isEmpty());
     place(window, *line, text);
     line->show();
@@ -231,6 +248,7 @@ void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>&
                      end == std::string::npos ? "" : kLogLineBreak);
     }
     window.setProperty(kToldProperty, toQString(told, CurrentLang, UiCharset));
+    window.setProperty(kToldAsToldProperty, QByteArray::fromStdString(told));
     window.setProperty(kToldContentProperty, shownContent());
     window.setProperty(kToldLanguageProperty, static_cast<int>(CurrentLang));
     window.setProperty(kToldCharsetProperty, static_cast<int>(UiCharset));
@@ -239,8 +257,7 @@ void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>&
 
 void WithdrawUnattendedMessage(QMainWindow& window, const std::string& text) {
     const QString told = window.property(kToldProperty).toString();
-    if (told.isEmpty() || told != toQString(text, window.property(kToldLanguageProperty).toInt(),
-                                            window.property(kToldCharsetProperty).toInt()))
+    if (told.isEmpty() || window.property(kToldAsToldProperty).toByteArray() != QByteArray::fromStdString(text))
         return;
     window.setProperty(kToldProperty, QString());
     showLine(window, runningLine());

@@ -1,6 +1,8 @@
 #pragma once
 // The texts a report job writes to the log and the notice line, from the text table in the shown language.
 // They are model texts (the code page of the shown language), as every other line of the log.
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -23,11 +25,16 @@ constexpr int OtherFileShown = 1216;        // "another data file is shown: %1"
 constexpr int TemplateNotApplied = 1217;    // "template not applied: %1"
 constexpr int PictureNotWritten = 1218;     // "the picture was not written"
 constexpr int ViewNotEmptied = 1219;        // "the view could not be emptied"
+constexpr int PictureThere = 1405;          // "the picture is already there: ... never written over"
 }  // namespace ReportJobTextKey
 
 // The Label text of the key in the shown language, "%1", "%2", ... replaced by the arguments (model texts;
 // a file name through ShownFileName). An argument's own "%n" stays as it is.
 std::string ReportJobText(int key, const std::vector<std::string>& arguments = {});
+
+// What the job thread tells of a job file it does not take (not taken, empty), as shown in the language and
+// character set it was told in, in the shown language; empty when the text is no such telling.
+QString ReportJobTellingInCurrentLanguage(const QString& told, int fromLanguage, int fromCharset);
 
 // A data file that does not exist ("The data file is not existing!", a message of the table).
 std::string ReportJobMissingFileText();

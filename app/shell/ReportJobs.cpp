@@ -258,7 +258,11 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
                     continue;
                 }
                 reasonOf(steps, {});
-                if (exists(picture)) continue;
+                // A picture is never written over: one already there is not this job's report.
+                if (exists(picture)) {
+                    fail(result, picture, ReportJobText(ReportJobTextKey::PictureThere));
+                    continue;
+                }
                 if (WriteJpegFileOnce(steps.Picture(), picture, kReportJpegQuality))
                     ++result.Written;
                 else

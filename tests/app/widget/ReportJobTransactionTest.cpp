@@ -526,7 +526,7 @@ TEST_F(ReportJobTransaction, ANoticeFollowsTheLanguageAndGoesWithTheUsersOwnOpen
 // The job thread's own tellings (a job file still empty, a job not taken) name a file, so no part of them is
 // a whole entry of the text table: a language switch must still re-word them, and the thread's take-back,
 // which holds the text as it was told, must still find the line.
-TEST_F(ReportJobTransaction, DISABLED_AJobsOwnTellingFollowsTheLanguageAndIsTakenBackAfterASwitch) {
+TEST_F(ReportJobTransaction, AJobsOwnTellingFollowsTheLanguageAndIsTakenBackAfterASwitch) {
     const auto told = [this] {
         const QLabel* notice = qor::ReportJobWaitNotice(*window_);
         return notice != nullptr ? notice->toolTip() : QString();
@@ -549,7 +549,7 @@ TEST_F(ReportJobTransaction, DISABLED_AJobsOwnTellingFollowsTheLanguageAndIsTake
 
 // A picture is never written over; a job whose picture is already there did not make its report, and
 // says so instead of "done".
-TEST_F(ReportJobTransaction, DISABLED_AJobWhosePictureIsAlreadyThereIsNotReportedDone) {
+TEST_F(ReportJobTransaction, AJobWhosePictureIsAlreadyThereIsNotReportedDone) {
     std::string faults;
     ASSERT_EQ(runJob(interfered(TWhen{}, [] {}, faults)).Written, 1);
     const qor::TReportJobResult again = runJob(interfered(TWhen{}, [] {}, faults));
