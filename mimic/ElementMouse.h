@@ -1,8 +1,7 @@
 #pragma once
 // What the screen does around a press, a drag and a release on an element, beyond the element's own rules:
 // the screen editor pops up its element menu, follows the selection in its property editor and counts a
-// move by the mouse as an edit. Each hook
-// may be empty.
+// move by the mouse as an edit. Each hook may be empty.
 #include <QPoint>
 #include <functional>
 

@@ -384,6 +384,9 @@ void TfrmProperty::takeTypedValue() {
         if (focused != editor && !editor->isAncestorOf(focused)) continue;  // a list's text is its child
         const auto* entries = qobject_cast<QComboBox*>(editor);
         const QString typed = entries ? ListEntryText(entries) : edit(field)->text();
+        const TMimicElement* e = selected();
+        const std::optional<std::string> held = e ? PropertyFieldText(*e, field) : std::nullopt;
+        if (!held || toQString(*held, CurrentLang) == typed) return;  // nothing typed over the held value
         {
             const QSignalBlocker quiet(focused);
             focused->clearFocus();

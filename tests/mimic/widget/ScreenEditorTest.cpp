@@ -538,6 +538,8 @@ TEST_F(ScreenEditor, AValueTypedInThePropertyEditorIsAskedAboutWhenTheScreenClos
     QLineEdit* left = form.propertyEditor()->edit(PropertyField::Left);
     form.activateWindow();
     left->setFocus();
+    EXPECT_TRUE(form.mayDropEdits()) << "a field entered and left as it was is no edit";
+    EXPECT_TRUE(questions.questions.asked.empty()) << "asked about a field that holds the element's value";
     left->setText("300");  // typed, Enter not pressed
     questions.questions.plan(TAnswer::Cancel);
     QTest::keyClick(left, Qt::Key_Escape);
