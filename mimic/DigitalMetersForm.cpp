@@ -166,6 +166,7 @@ TDigitalMetersForm::TDigitalMetersForm(QWidget* parent) : QDialog(parent) {
     hooks_.selectionChanged = [this] {
         if (property_) property_->refresh();
     };
+    hooks_.elementMoved = [this] { markEdited(); };
     surface_ = new TMimicSurface(model_, selection_, hooks_, this);
     surface_->setGeometry(rect());
 
@@ -461,7 +462,9 @@ void TDigitalMetersForm::layoutDocks() {
 
 void TDigitalMetersForm::setHeightAndWidth() {
     if (!sizeDialog_) sizeDialog_ = new TfrmHeghtWidth(this);
-    sizeDialog_->showFor(size());
+    const QSize before = size();
+    // The next save writes the screen's size: a new one is an edit.
+    if (sizeDialog_->showFor(before) == QDialog::Accepted && size() != before) markEdited();
 }
 
 void TDigitalMetersForm::elementEdited(TMimicElement& element) {
@@ -492,6 +495,7 @@ void TDigitalMetersForm::elementRemoving(TMimicElement& element) {
 }
 
 bool TDigitalMetersForm::mayDropEdits() {
+    if (property_) property_->takeTypedValue();  // a value typed and not entered is an edit to ask about
     if (!modified_) return true;
     const auto label = [](int key) { return LangText(LangSection::Label, key); };
     const TQuestion question{fromQString(windowTitle(), CurrentLang, UiCharset), label(1255), label(1256),

@@ -55,7 +55,10 @@ void TElementControl::mousePressEvent(QMouseEvent* event) {
 
 void TElementControl::mouseMoveEvent(QMouseEvent* event) {
     if (!element_.Pressed) return;
-    if (DragElement(element_, selection_, mapToParent(event->position().toPoint()))) syncGeometry();
+    if (DragElement(element_, selection_, mapToParent(event->position().toPoint()))) {
+        syncGeometry();
+        if (hooks_.elementMoved) hooks_.elementMoved();
+    }
     if (hooks_.selectionChanged) hooks_.selectionChanged();
 }
 

@@ -132,7 +132,10 @@ void TMimicSurface::mousePressEvent(QMouseEvent* event) {
 
 void TMimicSurface::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed_) return event->ignore();
-    if (DragElement(*pressed_, selection_, event->position().toPoint())) elementsChanged({pressed_});
+    if (DragElement(*pressed_, selection_, event->position().toPoint())) {
+        elementsChanged({pressed_});
+        if (hooks_.elementMoved) hooks_.elementMoved();
+    }
     if (pressed_->Pressed && hooks_.selectionChanged) hooks_.selectionChanged();
 }
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -373,6 +374,26 @@ int TfrmProperty::strCount() {
         if (!ItemTexts[i].empty()) highest = i + 1;
     }
     return highest;
+}
+
+void TfrmProperty::takeTypedValue() {
+    // The window's focus child, whether or not the window is the active one just now.
+    QWidget* focused = window()->focusWidget();
+    if (focused == nullptr) return;
+    for (const auto& [field, editor] : editors_) {
+        if (focused != editor && !editor->isAncestorOf(focused)) continue;  // a list's text is its child
+        const auto* entries = qobject_cast<QComboBox*>(editor);
+        const QString typed = entries ? ListEntryText(entries) : edit(field)->text();
+        const TMimicElement* e = selected();
+        const std::optional<std::string> held = e ? PropertyFieldText(*e, field) : std::nullopt;
+        if (!held || toQString(*held, CurrentLang) == typed) return;  // nothing typed over the held value
+        {
+            const QSignalBlocker quiet(focused);
+            focused->clearFocus();
+        }
+        commit(field, typed.toStdString());
+        return;
+    }
 }
 
 void TfrmProperty::commit(PropertyField field, const std::string& typed) {

@@ -29,6 +29,9 @@ public:
     void refresh();
     // The trimmed texts of the eight String editors into ItemTexts; the highest position holding text.
     int strCount();
+    // The value typed into the focused editor and not yet entered goes into the element now, as its Enter
+    // would; the editor gives up the focus, so that leaving it later enters nothing a second time.
+    void takeTypedValue();
 
     // The dialogs; tests put their own choices here. Nothing means cancelled.
     std::function<std::optional<uint32_t>(uint32_t preset)> chooseColour;

@@ -498,7 +498,7 @@ TEST_F(ScreenEditor, SaveAsOntoAnotherScreensFileAsksFirst) {
 // A move by the mouse and a new size from the screen's size dialog are edits as much as a move from the
 // pop-up: both are written by the next save (Left/Top of the element, [Position] Height/Width), so the
 // screen counts them and asks before they are dropped.
-TEST_F(ScreenEditor, DISABLED_AMouseDragAndANewSizeAreEditsTheScreenAsksAbout) {
+TEST_F(ScreenEditor, AMouseDragAndANewSizeAreEditsTheScreenAsksAbout) {
     const std::string file = scratch.file("drag.dmc");
     qortest::writeText(file, "[Number]\nLabelA=1\n[LabelA0]\nCaption=Line 1\nLeft=20\nTop=10\n");
     ASSERT_TRUE(form.digitalMetersOpen(file));
@@ -524,7 +524,7 @@ TEST_F(ScreenEditor, DISABLED_AMouseDragAndANewSizeAreEditsTheScreenAsksAbout) {
 
 // A value typed into the property editor and not yet entered is an edit too: the screen closed by Escape
 // takes it and asks, instead of closing first and taking the value afterwards, behind the user's back.
-TEST_F(ScreenEditor, DISABLED_AValueTypedInThePropertyEditorIsAskedAboutWhenTheScreenCloses) {
+TEST_F(ScreenEditor, AValueTypedInThePropertyEditorIsAskedAboutWhenTheScreenCloses) {
     const std::string file = scratch.file("typed.dmc");
     qortest::writeText(file, "[Number]\nLabelA=1\n[LabelA0]\nCaption=Line 1\nLeft=20\nTop=10\n");
     ASSERT_TRUE(form.digitalMetersOpen(file));
@@ -538,11 +538,14 @@ TEST_F(ScreenEditor, DISABLED_AValueTypedInThePropertyEditorIsAskedAboutWhenTheS
     QLineEdit* left = form.propertyEditor()->edit(PropertyField::Left);
     form.activateWindow();
     left->setFocus();
+    EXPECT_TRUE(form.mayDropEdits()) << "a field entered and left as it was is no edit";
+    EXPECT_TRUE(questions.questions.asked.empty()) << "asked about a field that holds the element's value";
     left->setText("300");  // typed, Enter not pressed
     questions.questions.plan(TAnswer::Cancel);
     QTest::keyClick(left, Qt::Key_Escape);
     EXPECT_EQ(questions.questions.asked.size(), 1u)
         << "the screen closed without a question over a typed value";
+    EXPECT_EQ(form.model().list(MimicKind::LabelA)[0]->Left, 300) << "the typed value was not taken";
 }
 
 }  // namespace
