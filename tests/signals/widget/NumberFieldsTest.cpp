@@ -448,7 +448,7 @@ TEST_F(NumberFields, SystemIniOkWithoutAnEditKeepsEverySetting) {
 
 // The type picked decides the length: a user who tries INT and comes back to the REAL the channel had gets
 // REAL's size back, not INT's, and Ok stores the channel without a refusal of a length never typed.
-TEST_F(NumberFields, DISABLED_ATypePickedBackBringsItsOwnLength) {
+TEST_F(NumberFields, ATypePickedBackBringsItsOwnLength) {
     qor::TTreeNode* node = channelNode("14:", "1:");  // Level, REAL
     WhenShown<qor::TfmVar>([this](qor::TfmVar& dialog) {
         auto* style = dialog.findChild<QComboBox*>("Stylea");
