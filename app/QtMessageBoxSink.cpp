@@ -64,16 +64,10 @@ TAnswer TQtMessageBoxSink::askQuestion(TOwnerWindow owner, const TQuestion& ques
         if (answer == question.Default) box.setDefaultButton(standard);
         if (answer == question.SafeAnswer()) box.setEscapeButton(button);
     }
-    switch (box.exec()) {
-        case QMessageBox::Yes:
-            return TAnswer::Yes;
-        case QMessageBox::No:
-            return TAnswer::No;
-        case QMessageBox::Cancel:
-            return TAnswer::Cancel;
-        default:
-            return question.SafeAnswer();
-    }
+    const int chosen = box.exec();
+    for (const auto& [answer, standard] : buttons)
+        if (chosen == standard) return answer;
+    return question.SafeAnswer();
 }
 
 }  // namespace qor
