@@ -19,17 +19,8 @@ namespace qor {
 
 namespace {
 
-// A refusal as the window shows it: the text quoted as the user typed it, cut as the rule cuts it, where the
-// language's code page cannot hold it (full-width digits in English would read "??").
 QString shownRefusal(const std::string& refusal, const QLineEdit* edit) {
-    QString told = toQString(refusal, CurrentLang, UiCharset);
-    const QString inPage = toQString(RefusalQuote(TrimText(NumberEditText(edit))), CurrentLang, UiCharset);
-    QString typed = edit->text().trimmed();
-    if (static_cast<size_t>(typed.size()) > kRefusalQuoteChars)
-        typed = typed.left(static_cast<qsizetype>(kRefusalQuoteChars)) + QStringLiteral("...");
-    const qsizetype at = told.indexOf(QLatin1Char('"') + inPage + QLatin1Char('"'));
-    if (at >= 0) told.replace(at + 1, inPage.size(), typed);
-    return told;
+    return RefusalAsTyped(refusal, NumberEditText(edit), edit->text());
 }
 
 }  // namespace
@@ -149,6 +140,17 @@ QString NumberEditLabel(const QLineEdit* edit) {
             return named ? text.trimmed() : window->windowTitle() + ' ' + text;
         }
     return window->windowTitle();
+}
+
+QString RefusalAsTyped(const std::string& refusal, const std::string& read, const QString& typed) {
+    QString told = toQString(refusal, CurrentLang, UiCharset);
+    const QString inPage = toQString(RefusalQuote(TrimText(read)), CurrentLang, UiCharset);
+    QString shown = typed.trimmed();
+    if (static_cast<size_t>(shown.size()) > kRefusalQuoteChars)
+        shown = shown.left(static_cast<qsizetype>(kRefusalQuoteChars)) + QStringLiteral("...");
+    const qsizetype at = told.indexOf(QLatin1Char('"') + inPage + QLatin1Char('"'));
+    if (at >= 0) told.replace(at + 1, inPage.size(), shown);
+    return told;
 }
 
 std::string NumberEditText(const QLineEdit* edit) {

@@ -71,6 +71,10 @@ inline constexpr char kNumberRefusalProperty[] = "qorNumberRefusal";
 // The caption that names the edit in a refusal: the text of the label whose buddy it is (without "&" and a
 // closing ":"), joined to the window's title where the label holds no letter (">"); the title without one.
 QString NumberEditLabel(const QLineEdit* edit);
+// A refusal as a window shows it: the text quoted as the user typed it (`typed`, of which `read` is the
+// rule's reading), cut as the rule cuts it, where the language's code page cannot hold it (full-width digits
+// in English would read "??").
+QString RefusalAsTyped(const std::string& refusal, const std::string& read, const QString& typed);
 // The edit's text as the number rule reads it.
 std::string NumberEditText(const QLineEdit* edit);
 // Enter in a number edit: its text in the form `pattern` ("%.3f") where the rule holds the text and the

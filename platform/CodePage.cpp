@@ -107,6 +107,12 @@ std::string fromQString(const QString& text, int lang, int charset) {
     return bytes.toStdString();
 }
 
+std::string fromQStringAsTyped(const QString& text, int lang, int charset) {
+    std::string bytes = fromQString(text, lang, charset);
+    if (toQString(bytes, lang, charset) == text) return bytes;
+    return kNameSpanOpen + text.toUtf8().toStdString() + kNameSpanClose;
+}
+
 bool isValidGbk(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         auto lead = static_cast<unsigned char>(bytes[i]);

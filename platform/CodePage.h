@@ -24,8 +24,8 @@ constexpr int Gb2312Charset = 134;
 const char* codePageName(int lang, int charset = DefaultCharset);
 
 // A file name inside a model text whose code page cannot hold it: the name's own bytes, as the system spells
-// it (UTF-8), between these two marks (ShownFileName() in platform/SystemReason.h makes them). The widgets
-// show the name decoded as it is, in every language.
+// it (UTF-8), between these two marks (ShownFileName() in platform/SystemReason.h makes them); so too a text
+// a user typed (fromQStringAsTyped below). The widgets show it decoded as it is, in every language.
 constexpr char kNameSpanOpen = '\x0E';
 constexpr char kNameSpanClose = '\x0F';
 
@@ -33,6 +33,9 @@ constexpr char kNameSpanClose = '\x0F';
 // between the marks above is decoded as the system spells it.
 QString toQString(std::string_view bytes, int lang, int charset = DefaultCharset);
 std::string fromQString(const QString& text, int lang, int charset = DefaultCharset);
+// The text in the code page where it holds every character; else its UTF-8 bytes between the marks above,
+// so that a box shows it as it was (full-width digits typed in English do not become "??").
+std::string fromQStringAsTyped(const QString& text, int lang, int charset = DefaultCharset);
 
 // The converters of a code page (stateless), made once per thread and kept: making one looks the code page
 // up in the conversion library, which costs far more than converting a short text. Each call hands the

@@ -19,20 +19,38 @@ namespace {
 constexpr int64_t kUtcMsPerDay = 86400000;
 constexpr int64_t kNsPerMs = 1000000;
 
-// Splits at any of the separators.
-std::vector<std::string> utcFields(const std::string& text, const char* separators) {
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : text) {
-        if (std::string_view(separators).find(c) != std::string_view::npos) {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
+// A part of the typed text and where it begins in it.
+struct TUtcPart {
+    std::string Text;
+    size_t At = 0;
+    bool Separated = false;  // a separator follows it: it is no part still being typed
+};
+
+// Splits `whole` at `separator` into at most `most` parts; the last one keeps whatever follows, so that a
+// part typed beyond them stays in it and is refused with it instead of passed over.
+std::vector<TUtcPart> utcParts(const TUtcPart& whole, char separator, size_t most) {
+    std::vector<TUtcPart> parts;
+    size_t from = 0;
+    while (parts.size() + 1 < most) {
+        const size_t end = whole.Text.find(separator, from);
+        if (end == std::string::npos) break;
+        parts.push_back({whole.Text.substr(from, end - from), whole.At + from, true});
+        from = end + 1;
     }
-    fields.push_back(field);
-    return fields;
+    parts.push_back({whole.Text.substr(from), whole.At + from, whole.Separated});
+    return parts;
+}
+
+// The rule's refusal of `typed`, quoted as typed: a part with a blank at its edge (a second blank between
+// the date and the time) is no number, though the rule reads a number trimmed.
+std::string utcPartRefusal(const std::string& label, const std::string& typed, const TNumberRule& rule,
+                           bool refused) {
+    if (!refused && TrimText(typed) == typed) return NumberFieldRefusal(label, typed, rule);
+    constexpr char kMarker[] = "#";
+    std::string words = NumberFieldRefusal(label, kMarker, rule);
+    const size_t at = words.find(std::string("\"") + kMarker + "\"");
+    if (at == std::string::npos) return label + ": \"" + RefusalQuote(typed) + "\"";
+    return words.replace(at + 1, 1, RefusalQuote(typed));
 }
 
 constexpr int64_t floorDiv(int64_t a, int64_t b) {
@@ -66,28 +84,51 @@ std::string BeijingTimeText(int64_t utcMs) {
 }
 
 TUtcConverted UtcMsOfBeijingText(const std::string& text, const std::string& label) {
-    const std::vector<std::string> halves = utcFields(TrimText(text), " ");
-    const std::vector<std::string> date = utcFields(halves[0], "-");
-    const std::vector<std::string> time = utcFields(halves.size() > 1 ? halves[1] : std::string(), ".:");
+    const std::string trimmed = TrimText(text);
+    const std::vector<TUtcPart> halves = utcParts({trimmed, text.find(trimmed), false}, ' ', 2);
+    std::vector<TUtcPart> date = utcParts(halves[0], '-', 3);
+    std::vector<TUtcPart> time =
+        utcParts(halves.size() > 1 ? halves[1] : TUtcPart{{}, text.size(), false}, ':', 3);
+    // The seconds and their fraction: "ss.zzz", the fraction a decimal of at most three digits.
+    if (time.size() == 3) {
+        const std::vector<TUtcPart> second = utcParts(time[2], '.', 2);
+        time.pop_back();
+        time.insert(time.end(), second.begin(), second.end());
+    }
     struct TPart {
-        const std::vector<std::string>& Fields;
+        const std::vector<TUtcPart>& Fields;
         size_t Index;
         const char* Name;
         TNumberRule Rule;
     };
-    const TPart parts[] = {{date, 0, "yyyy", WholeRule(1, 9999)}, {date, 1, "mm", Optional(WholeRule(1, 12))},
-                           {date, 2, "dd", Optional(WholeRule(1, 31))},  {time, 0, "hh", Optional(WholeRule(0, 23))},
-                           {time, 1, "mm", Optional(WholeRule(0, 59))},  {time, 2, "ss", Optional(WholeRule(0, 59))},
-                           {time, 3, "zzz", Optional(WholeRule(0, 999))}};
+    const TPart parts[] = {{date, 0, "yyyy", WholeRule(1, 9999)}, {date, 1, "mm", WholeRule(1, 12)},
+                           {date, 2, "dd", WholeRule(1, 31)},     {time, 0, "hh", WholeRule(0, 23)},
+                           {time, 1, "mm", WholeRule(0, 59)},     {time, 2, "ss", WholeRule(0, 59)},
+                           {time, 3, "zzz", WholeRule(0, 999)}};
+    constexpr size_t kFraction = 6;
     int64_t values[7] = {};
     for (size_t i = 0; i < std::size(parts); ++i) {
         const TPart& part = parts[i];
-        const std::string typed = part.Index < part.Fields.size() ? part.Fields[part.Index] : std::string();
-        std::string refusal = NumberFieldRefusal(label + " " + part.Name, typed, part.Rule);
-        if (!refusal.empty()) return {0, std::move(refusal)};
-        // A part not typed is the first of its range: month and day 1, the time parts 0.
-        values[i] = TrimText(typed).empty() ? static_cast<int64_t>(part.Rule.Min) * (i < 3 ? 1 : 0)
-                                            : static_cast<int64_t>(AcceptedNumber(typed, part.Rule));
+        const TUtcPart typed =
+            part.Index < part.Fields.size() ? part.Fields[part.Index] : TUtcPart{{}, 0, false};
+        // A part not typed yet may stay empty; one between two separators may not.
+        const TNumberRule rule = typed.Separated || i == 0 ? part.Rule : Optional(part.Rule);
+        // A fraction is up to three digits: a fourth is finer than a stamp holds, a sign is no fraction.
+        const bool noFraction =
+            i == kFraction &&
+            (typed.Text.size() > 3 || typed.Text.find_first_not_of("0123456789") != std::string::npos);
+        std::string refusal = utcPartRefusal(label + " " + part.Name, typed.Text, rule, noFraction);
+        if (!refusal.empty()) return {0, std::move(refusal), typed.At, typed.Text.size()};
+        if (typed.Text.empty()) {
+            // A part not typed is the first of its range: month and day 1, the time parts 0.
+            values[i] = i < 3 ? static_cast<int64_t>(part.Rule.Min) : 0;
+        } else if (i == kFraction) {
+            // ".5" is half a second: the fraction's digits filled to milliseconds.
+            values[i] = static_cast<int64_t>(
+                AcceptedNumber(typed.Text + std::string(3 - typed.Text.size(), '0'), rule));
+        } else {
+            values[i] = static_cast<int64_t>(AcceptedNumber(typed.Text, rule));
+        }
     }
     // A day the month does not have is no date: refused rather than counted on into the next month.
     const int monthDays = DaysInMonth(values[0], static_cast<int>(values[1]));
@@ -95,8 +136,10 @@ TUtcConverted UtcMsOfBeijingText(const std::string& text, const std::string& lab
         char month[16];
         std::snprintf(month, sizeof month, "%04lld-%02lld", static_cast<long long>(values[0]),
                       static_cast<long long>(values[1]));
-        return {0, FillTextArgs(LangText(LangSection::Label, kDayBeyondMonthKey),
-                                {label + " dd", TrimText(date[2]), month, std::to_string(monthDays)})};
+        return {0,
+                FillTextArgs(LangText(LangSection::Label, kDayBeyondMonthKey),
+                             {label + " dd", date[2].Text, month, std::to_string(monthDays)}),
+                date[2].At, date[2].Text.size()};
     }
     // Every accepted date lies within years 1..9999: its milliseconds hold in 64 bits.
     const int64_t days = DaysFromCivil(values[0], values[1], values[2]);

@@ -7,6 +7,7 @@
 
 #include "app/pickers/UtcConversion.h"
 #include "curves/DialogTexts.h"
+#include "curves/NumberEdits.h"
 #include "curves/PanelState.h"
 #include "curves/dialogs/DialogSupport.h"
 #include "model/UnitLang.h"
@@ -60,24 +61,30 @@ TfrmUTC::TfrmUTC(QWidget* parent) : QDialog(parent) {
     refusal_->setWordWrap(true);
     layout->addWidget(refusal_, 7, 0, 1, 3);
     for (int readOnly : {1, 2, 3, 5, 6, 8}) Edits[static_cast<size_t>(readOnly)]->setReadOnly(true);
+    // A refusal quotes the part as it was typed (full-width digits too), read by the number rule's reading.
     connect(Edits[4], &QLineEdit::textChanged, this, [this](const QString& text) {
-        const TUtcConverted converted =
-            UtcMsOfBeijingText(text.toLatin1().toStdString(), LangText(S::Label, kBeijingTimeKey));
-        std::string refusal = converted.Refusal;
+        const std::string read = NumberEditText(Edits[4]);
+        const TUtcConverted converted = UtcMsOfBeijingText(read, LangText(S::Label, kBeijingTimeKey));
+        std::string refusal;
         std::string nanoseconds;
-        if (refusal.empty())
+        if (converted.Refusal.empty())
             nanoseconds =
                 NanosecondsInRange(converted.Ms, LangText(S::Label, kUtcStampKey) + " (ns)", refusal);
         Edits[8]->setText(converted.Refusal.empty() ? QString::number(converted.Ms) : QString());
         Edits[5]->setText(utcText(nanoseconds));
-        beijingRefusal_ = refusal;
+        beijingRefusal_ =
+            converted.Refusal.empty()
+                ? refusalText(refusal)
+                : RefusalAsTyped(converted.Refusal, read.substr(converted.RefusedAt, converted.RefusedLength),
+                                 text.mid(static_cast<qsizetype>(converted.RefusedAt),
+                                          static_cast<qsizetype>(converted.RefusedLength)));
         showRefusals();
     });
     connect(Edits[7], &QLineEdit::textChanged, this, [this](const QString& text) {
-        const TUtcText shown = BeijingTimeOfNanosecondsText(text.toLatin1().toStdString(),
-                                                            LangText(S::Label, kUtcStampKey) + " (ns)");
+        const std::string read = NumberEditText(Edits[7]);
+        const TUtcText shown = BeijingTimeOfNanosecondsText(read, LangText(S::Label, kUtcStampKey) + " (ns)");
         Edits[6]->setText(utcText(shown.Text));
-        stampRefusal_ = shown.Refusal;
+        stampRefusal_ = RefusalAsTyped(shown.Refusal, read, text);
         showRefusals();
     });
     timer_ = new QTimer(this);
@@ -100,9 +107,8 @@ void TfrmUTC::showEvent(QShowEvent* event) {
 }
 
 void TfrmUTC::showRefusals() {
-    const std::string both =
-        beijingRefusal_ + (!beijingRefusal_.empty() && !stampRefusal_.empty() ? "\n" : "") + stampRefusal_;
-    refusal_->setText(refusalText(both));
+    refusal_->setText(beijingRefusal_ + (!beijingRefusal_.isEmpty() && !stampRefusal_.isEmpty() ? "\n" : "") +
+                      stampRefusal_);
 }
 
 void TfrmUTC::Timer1Timer() {

@@ -29,8 +29,8 @@ private:
     std::array<QLabel*, 8> labels_{};
     QLabel* Label10 = nullptr;
     QLabel* refusal_ = nullptr;  // why a result field is empty
-    std::string beijingRefusal_;
-    std::string stampRefusal_;
+    QString beijingRefusal_;     // as shown: the part quoted as typed
+    QString stampRefusal_;
     void showRefusals();
     QTimer* timer_ = nullptr;
 };

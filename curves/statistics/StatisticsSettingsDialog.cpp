@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "curves/NumberEdits.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/statistics/Cursors.h"
@@ -23,6 +24,7 @@
 #include "model/ClientSettings.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
 #include "platform/DialogKeys.h"
 
 namespace qor {
@@ -49,7 +51,7 @@ protected:
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
         if (wholeNumber_) {
-            const std::string text = edit_->text().toLatin1().toStdString();
+            const std::string text = NumberEditText(edit_);
             const std::string whole = formatSetting("%.0f", AcceptedNumber(text, rule_));
             edit_->setText(QString::fromLatin1(EnterFieldText(text, whole, rule_).c_str()));
         }
@@ -170,7 +172,7 @@ TfrmSetStat::TfrmSetStat(QWidget* parent) : QDialog(parent) {
         const char* bound = rows[i].LowerBound;
         QLineEdit* edit = edits_[i];
         auto spin = [edit, bound](int step) {
-            const std::string text = edit->text().toLatin1().toStdString();
+            const std::string text = NumberEditText(edit);
             edit->setText(QString::fromLatin1(
                 (bound != nullptr ? SpinStepText(text, step, bound) : ExportStepSpinText(text, step))
                     .c_str()));
@@ -239,10 +241,13 @@ void TfrmSetStat::FormShow() {
 
 void TfrmSetStat::BitBtn1Click() {
     TSetStatTexts texts;
-    for (int i = 0; i < 6; ++i) texts[i] = edits_[i]->text().toLatin1().toStdString();
+    for (int i = 0; i < 6; ++i) texts[i] = NumberEditText(edits_[i]);
     if (const TTypedRefusal refused = SetStatRefusal(texts, shown_)) {
-        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangText(LangSection::Message, 0), refused.Message,
-                       TMessageIcon::Warning);
+        // The refused text quoted as typed, whatever the language's code page holds.
+        const QString told =
+            RefusalAsTyped(refused.Message, texts[refused.Field], edits_[refused.Field]->text());
+        ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), LangText(LangSection::Message, 0),
+                       fromQStringAsTyped(told, CurrentLang, UiCharset), TMessageIcon::Warning);
         edits_[refused.Field]->setFocus();
         return;
     }

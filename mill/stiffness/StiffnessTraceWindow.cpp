@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "curves/NumberEdits.h"
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
@@ -161,10 +162,14 @@ bool TFrmStiffnessTrace::RunReport() {
         ShowMessageBox(ReportOwnerWindow, caption, MillTextBytes(kOnlineRefusal), TMessageIcon::Warning);
         return false;
     }
-    const TTypedRefusal refused = FirstNumberRefusal(
-        {{MillTextBytes(kForceMinLabel), Edit2->text().toLatin1().toStdString(), StiffnessForceMinRule()}});
+    const std::string forceMin = NumberEditText(Edit2);
+    const TTypedRefusal refused =
+        FirstNumberRefusal({{MillTextBytes(kForceMinLabel), forceMin, StiffnessForceMinRule()}});
     if (refused) {
-        ShowMessageBox(ReportOwnerWindow, caption, refused.Message, TMessageIcon::Warning);
+        // The refused text quoted as typed, whatever the language's code page holds.
+        const QString told = RefusalAsTyped(refused.Message, forceMin, Edit2->text());
+        ShowMessageBox(ReportOwnerWindow, caption, fromQStringAsTyped(told, CurrentLang, UiCharset),
+                       TMessageIcon::Warning);
         Edit2->setFocus();
         return false;
     }
@@ -180,7 +185,7 @@ bool TFrmStiffnessTrace::RunReport() {
     }
     if (!possible) return false;
     const std::string title = fromQString(Edit1->text().trimmed(), CurrentLang, UiCharset);
-    StiffnessForceMin = static_cast<float>(AcceptedNumber(Edit2->text().toStdString(), StiffnessForceMinRule()));
+    StiffnessForceMin = static_cast<float>(AcceptedNumber(forceMin, StiffnessForceMinRule()));
     const auto expression =
         Expression->checkedId() == 1 ? TStiffnessExpression::Polynomial : TStiffnessExpression::Linear;
     const std::string templatePath = ReportTemplatePath(

@@ -213,29 +213,52 @@ TEST(UtcConversion, EveryTypedDateIsConvertedExactlyOrRefused) {
 }
 
 // A part typed beyond the seven of "yyyy-mm-dd hh:mm:ss.zzz" (a second blank, a fourth date part, a word
-// after the time) is refused, never passed over: "2026-01-01  08:00" (two blanks) is not midnight.
-TEST(UtcConversion, DISABLED_APartTypedBeyondTheSevenIsRefusedNotDropped) {
+// after the time) or an empty part between two separators is refused naming the text, never passed over:
+// "2026-01-01  08:00" (two blanks) is not midnight.
+TEST(UtcConversion, APartTypedBeyondTheSevenIsRefusedNotDropped) {
     InitLanguageTexts();
     CurrentLang = 0;
-    for (const char* typed : {"2026-01-01  08:00", "2026-01-01 08:00:00.000 junk", "2026-01-01-05 08:00",
-                              "2026-01-01 08:00:00.000.7"}) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"2026-01-01  08:00", "Beijing time hh: \" 08\" is not accepted"},
+        {"2026-01-01 08:00:00.000 junk", "Beijing time zzz: \"000 junk\" is not accepted"},
+        {"2026-01-01-05 08:00", "Beijing time dd: \"01-05\" is not accepted"},
+        {"2026-01-01 08:00:00.000.7", "Beijing time zzz: \"000.7\" is not accepted"},
+        {"2026--01", "Beijing time mm: \"\" is not accepted"},
+        {"2026-01-01 08::00", "Beijing time mm: \"\" is not accepted"},
+        {"2026-01-01 08:00.5", "Beijing time mm: \"00.5\" is not accepted"},
+    };
+    for (const auto& [typed, refusal] : refused) {
         const TUtcConverted converted = UtcMsOfBeijingText(typed);
-        EXPECT_NE(converted.Refusal, "") << typed << " converted to " << BeijingTimeText(converted.Ms);
+        EXPECT_EQ(converted.Refusal.rfind(refusal, 0), 0u)
+            << typed << ": " << converted.Refusal << " (" << BeijingTimeText(converted.Ms) << ")";
+        // The window quotes the refused part from where it stands in the text.
+        const std::string quoted = std::string(typed).substr(converted.RefusedAt, converted.RefusedLength);
+        EXPECT_NE(converted.Refusal.find('"' + quoted + '"'), std::string::npos) << typed;
     }
+    // A part still being typed (nothing after its separator yet) is the first of its range.
+    for (const char* typing : {"2026-", "2026-01-01 ", "2026-01-01 08:", "2026-01-01 08:00:00."})
+        EXPECT_EQ(UtcMsOfBeijingText(typing).Refusal, "") << typing;
 }
 
 // "ss.zzz" read as a decimal second: ".5" is half a second, as ".500" is; a fraction is not a count of ms.
-TEST(UtcConversion, DISABLED_AFractionOfASecondIsReadAsTheDecimalItIs) {
+// A fraction finer than a millisecond, or one with a sign, is refused rather than rounded.
+TEST(UtcConversion, AFractionOfASecondIsReadAsTheDecimalItIs) {
     InitLanguageTexts();
     CurrentLang = 0;
     const int64_t second = UtcMsOfBeijingText("2026-01-01 08:00:00").Ms;
     for (const auto& [typed, ms] : {std::pair<const char*, int64_t>{"2026-01-01 08:00:00.5", 500},
                                     {"2026-01-01 08:00:00.25", 250},
-                                    {"2026-01-01 08:00:00.500", 500}}) {
+                                    {"2026-01-01 08:00:00.05", 50},
+                                    {"2026-01-01 08:00:00.500", 500},
+                                    {"2026-01-01 08:00:00.007", 7}}) {
         const TUtcConverted converted = UtcMsOfBeijingText(typed);
-        EXPECT_TRUE(converted.Refusal.empty() ? converted.Ms - second == ms : true)
-            << typed << " read as " << converted.Ms - second << " ms";
+        EXPECT_EQ(converted.Refusal, "") << typed;
+        EXPECT_EQ(converted.Ms - second, ms) << typed;
     }
+    for (const char* refused :
+         {"2026-01-01 08:00:00.0005", "2026-01-01 08:00:00.+5", "2026-01-01 08:00:00.5x"})
+        EXPECT_NE(UtcMsOfBeijingText(refused).Refusal.find("Beijing time zzz: "), std::string::npos)
+            << refused;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -89,6 +90,30 @@ TEST_F(ViewDialogMenus, EveryItemOpensItsWindow) {
         {"ToolButton64", "FormDateRange"},
         {"ToolButton65", "FormTimeRange"}};
     for (const auto& [item, window] : items) EXPECT_EQ(modalOpenedBy(action(item)), window) << item;
+}
+
+// The converter's refusal quotes what was typed as it was typed: full-width digits are named as such, not
+// as "??", in the Beijing time and in the nanosecond stamp alike.
+TEST_F(ViewDialogMenus, TheUtcConverterQuotesATypedTextAsTyped) {
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        auto* beijing = modal->findChild<QLineEdit*>("Edit4");
+        auto* stamp = modal->findChild<QLineEdit*>("Edit7");
+        auto* refusal = modal->findChild<QLabel*>("Label11");
+        if (beijing != nullptr && stamp != nullptr && refusal != nullptr) {
+            beijing->setText(QStringLiteral("2026-\uFF10\uFF11-01"));
+            stamp->setText(QStringLiteral("\uFF11\uFF12"));
+            shown = refusal->text();
+        }
+        modal->close();
+    });
+    action("UTC1")->trigger();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\"\uFF10\uFF11\"")) &&
+                shown.contains(QStringLiteral("\"\uFF11\uFF12\"")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("??"))) << shown.toStdString();
 }
 
 // With no curve in the selected area there is no range to set: the item says so in the language shown

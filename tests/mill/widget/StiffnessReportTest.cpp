@@ -16,6 +16,7 @@
 #include "mill/stiffness/StiffnessTraceWindow.h"
 #include "model/ProgramFolders.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
 #include "platform/DocxDocument.h"
 
 using namespace qor;
@@ -78,6 +79,24 @@ TEST_F(StiffnessReportTest, PlaceholdersOfFittedAndMissingAreas) {
     EXPECT_FALSE(pv["<1OS15>"].empty());
     EXPECT_EQ(pv["<3DK7>"], "");
     EXPECT_EQ(pv.count("<k11>"), 0u);
+}
+
+// A refused force is quoted in the box as it was typed: full-width digits are no "??", in English (whose
+// code page lacks them) as in Chinese.
+TEST_F(StiffnessReportTest, ARefusedForceIsQuotedAsTyped) {
+    TFrmStiffnessTrace window;
+    const QString typed = QString::fromUtf8("\uFF12\uFF15\uFF10\uFF10");  // full-width "2500"
+    for (const int16_t language : {int16_t{0}, int16_t{2}}) {
+        CurrentLang = language;
+        boxes.Texts.clear();
+        window.Edit2->setText(typed);
+        EXPECT_FALSE(window.RunReport());
+        ASSERT_EQ(boxes.Texts.size(), 1u) << language;
+        const QString shown = toQString(boxes.Texts[0], language);
+        EXPECT_TRUE(shown.contains(u'"' + typed + u'"')) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("??"))) << shown.toStdString();
+    }
+    CurrentLang = 0;
 }
 
 TEST_F(StiffnessReportTest, ReportWindowWritesTheDocument) {

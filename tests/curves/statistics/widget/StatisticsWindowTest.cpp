@@ -15,6 +15,7 @@
 #include "curves/statistics/StatisticsSettingsDialog.h"
 #include "curves/statistics/StatisticsWindow.h"
 #include "curves/statistics/ValueReadouts.h"
+#include "datasources/MessageBoxHook.h"
 #include "main/TestSupport.h"
 #include "platform/FileWriter.h"
 #include "model/UnitLang.h"
@@ -187,6 +188,34 @@ TEST_F(StatisticsWindowTest, SettingsDialogOkAppliesTheEditsAndReloadsOnlyWithou
     EXPECT_EQ(reloads, 1);
     StatTimeLimit = 600000;
     OnlineTimeSpan = 600000;
+}
+
+// A refused text is quoted in the box as it was typed: full-width digits are no "??", in English (whose
+// code page lacks them) as in Chinese.
+TEST_F(StatisticsWindowTest, SettingsDialogQuotesARefusedTextAsTyped) {
+    struct TShownBoxes : MessageBoxSink {
+        std::vector<QString> Shown;
+        void showMessageBox(TOwnerWindow, const std::string&, const std::string& text, TMessageIcon) override {
+            Shown.push_back(toQString(text, CurrentLang));
+        }
+    } boxes;
+    SetMessageBoxSink(&boxes);
+    InitLanguageTexts();
+    TfrmSetStat dialog;
+    const QString typed = QString::fromUtf8("\uFF16\uFF10");  // full-width "60"
+    for (const int16_t language : {int16_t{0}, int16_t{2}}) {
+        CurrentLang = language;
+        boxes.Shown.clear();
+        dialog.FormShow();
+        dialog.Edit(0)->setText(typed);
+        dialog.BitBtn1Click();
+        ASSERT_EQ(boxes.Shown.size(), 1u) << language;
+        EXPECT_TRUE(boxes.Shown[0].contains(u'"' + typed + u'"')) << boxes.Shown[0].toStdString();
+        EXPECT_FALSE(boxes.Shown[0].contains(QStringLiteral("??"))) << boxes.Shown[0].toStdString();
+        EXPECT_EQ(dialog.result(), 0);
+    }
+    SetMessageBoxSink(nullptr);
+    CurrentLang = 0;
 }
 
 }  // namespace
