@@ -183,7 +183,6 @@ TForm12::TForm12(QWidget* parent) : QDialog(parent) {
     connect(saveButton, &QPushButton::clicked, this, [this] {
         TSaveFileDialog dialog(this);
         dialog.setNameFilter(FileKindFilter({"csv"}));
-        dialog.setEndingAlwaysAdded();  // CsvFileName
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             SaveTable(SaveFileNameBytes(dialog.selectedFiles().front()));
     });

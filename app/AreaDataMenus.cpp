@@ -99,7 +99,6 @@ TAreaDataMenus::TAreaDataMenus(TContext context) : QObject(context.Window), cont
             dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(lastExportFolder_)));
         dialog.setNameFilter(filter);
         dialog.setWindowTitle(title);
-        dialog.selectFile(UntitledFileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
         return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     };

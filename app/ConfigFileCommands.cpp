@@ -77,7 +77,6 @@ QStringList TConfigFileCommands::chooseFiles(const std::string& title, bool mult
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilter(FileKindFilter({"csv"}));
-    dialog.selectFile(UntitledFileName() + QStringLiteral(".csv"));
     dialog.setWindowTitle(toQString(title, CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     ClientSettings.LastConfigFolder =
@@ -181,7 +180,6 @@ void TConfigFileCommands::OpenKEPServerEX1Click() {
 void TConfigFileCommands::ExportDeviceini1Click() {
     TSaveFileDialog dialog(window_);
     dialog.setNameFilter(FileKindFilter({"ini"}));
-    dialog.selectFile(UntitledFileName());
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::Label, kDeviceIniKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

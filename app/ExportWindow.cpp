@@ -102,7 +102,6 @@ TfrmExport::TfrmExport(QWidget* parent, TOwnerWindow owner) : QDialog(parent), o
         TSaveFileDialog dialog(this);
         dialog.setNameFilter(filter);
         dialog.setWindowTitle(title);
-        dialog.selectFile(UntitledFileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
         return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
     };

@@ -105,7 +105,6 @@ void TForeignDataCommands::OpenThirdPartyData1Click() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(FileKindFilter({"datx"}));
-    dialog.selectFile(UntitledFileName());
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::ShowTip, kThirdPartyKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

@@ -159,7 +159,6 @@ std::vector<std::string> TImportCommands::ChooseFiles(const QString& title, cons
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilter(FileKindFilter({ending}));
-    dialog.selectFile(UntitledFileName());
     dialog.setWindowTitle(title);
     std::vector<std::string> files;
     if (dialog.exec() != QDialog::Accepted) return files;

@@ -499,7 +499,6 @@ void TForm1::Exportlogicals1Click() {
     if (!ClientSettings.LastConfigFolder.empty())
         dialog.setDirectory(FileNameText(ClientSettings.LastConfigFolder));
     dialog.setNameFilter(FileKindFilter({"ini"}));
-    dialog.selectFile(UntitledFileName());
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::Label, kSaveLogicalsKey), CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

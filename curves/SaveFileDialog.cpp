@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "datasources/MessageBoxHook.h"
+#include "model/FileDialogTexts.h"
 #include "model/FileRoadTexts.h"
 #include "platform/FileWriter.h"
 
@@ -33,20 +34,24 @@ bool RefusedAsHeldOpen(QWidget* owner, const QString& name, const void* writer) 
 
 }  // namespace
 
-QString FilterEnding(const QString& filter) {
-    const qsizetype star = filter.indexOf(QStringLiteral("*."));
-    if (star < 0) return {};
-    qsizetype end = star + 2;
-    while (end < filter.size() && filter[end] != u' ' && filter[end] != u')' && filter[end] != u';') ++end;
-    const QString ending = filter.mid(star + 2, end - star - 2);
-    return ending.contains(u'*') || ending.contains(u'?') ? QString() : ending;
+QStringList FilterEndings(const QString& filter) {
+    QStringList endings;
+    for (qsizetype star = filter.indexOf(QStringLiteral("*.")); star >= 0;
+         star = filter.indexOf(QStringLiteral("*."), star + 2)) {
+        qsizetype end = star + 2;
+        while (end < filter.size() && filter[end] != u' ' && filter[end] != u')' && filter[end] != u';') ++end;
+        const QString ending = filter.mid(star + 2, end - star - 2);
+        if (ending.contains(u'*') || ending.contains(u'?') || ending.isEmpty()) return {};
+        if (!endings.contains(ending)) endings.push_back(ending);
+    }
+    return endings;
 }
 
-QString WithEnding(const QString& name, const QString& ending, bool alwaysAdded) {
-    if (ending.isEmpty() || name.isEmpty() || name.endsWith(u'/')) return name;
-    if (alwaysAdded ? name.endsWith(u'.' + ending, Qt::CaseInsensitive) : QFileInfo(name).fileName().contains(u'.'))
-        return name;
-    return name + u'.' + ending;
+QString WithEnding(const QString& name, const QStringList& endings) {
+    if (endings.isEmpty() || name.isEmpty() || name.endsWith(u'/')) return name;
+    for (const QString& ending : endings)
+        if (name.endsWith(u'.' + ending, Qt::CaseInsensitive)) return name;
+    return name + u'.' + endings.front();
 }
 
 std::string SaveFileNameBytes(const QString& name) {
@@ -70,13 +75,20 @@ TSaveFileDialog::TSaveFileDialog(QWidget* parent, const QString& title) : QFileD
     setAcceptMode(QFileDialog::AcceptSave);
     // Qt's own dialog: the check below runs before its question whether to replace a file.
     setOption(QFileDialog::DontUseNativeDialog);
+    selectFile(UntitledFileName());
     connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) { followFilter(filter); });
 }
 
 void TSaveFileDialog::followFilter(const QString& filter) {
     // A dialog given its own default ending keeps it where its filter names none.
-    const QString ending = FilterEnding(filter);
-    if (!ending.isEmpty()) setDefaultSuffix(ending);
+    const QStringList endings = FilterEndings(filter);
+    if (!endings.isEmpty()) setDefaultSuffix(endings.front());
+}
+
+QStringList TSaveFileDialog::chosenEndings() const {
+    QStringList endings = FilterEndings(selectedNameFilter());
+    if (endings.isEmpty() && !defaultSuffix().isEmpty()) endings.push_back(defaultSuffix());
+    return endings;
 }
 
 void TSaveFileDialog::showEvent(QShowEvent* event) {
@@ -91,7 +103,7 @@ int TSaveFileDialog::made() {
 int TSaveFileDialog::exec() {
     if (!answerInUse()) return QFileDialog::exec();
     followFilter(selectedNameFilter());
-    const QString answer = WithEnding(answerInUse()(windowTitle(), nameFilters()), defaultSuffix(), endingAlwaysAdded_);
+    const QString answer = WithEnding(answerInUse()(windowTitle(), nameFilters()), chosenEndings());
     if (answer.isEmpty() || RefusedAsHeldOpen(parentWidget(), answer, writer_)) return QDialog::Rejected;
     selectFile(answer);
     setResult(QDialog::Accepted);
@@ -101,9 +113,9 @@ int TSaveFileDialog::exec() {
 void TSaveFileDialog::accept() {
     const QStringList chosen = selectedFiles();
     if (!chosen.isEmpty() && !QFileInfo(chosen.front()).isDir()) {
-        // Qt adds the default ending only to a name without a dot; where the window adds its ending to
-        // every name, "grid.v2" must be asked about as the "grid.v2.csv" it writes.
-        const QString named = WithEnding(chosen.front(), defaultSuffix(), endingAlwaysAdded_);
+        // Qt adds the default ending only to a name without a dot: "plant.v2" is taken as "plant.v2.csv"
+        // here, and asked about as that file.
+        const QString named = WithEnding(chosen.front(), chosenEndings());
         if (named != chosen.front()) {
             // selectFile leaves a name field that has the focus (the user typed there) as it is.
             if (auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))

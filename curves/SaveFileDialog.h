@@ -1,6 +1,9 @@
 #pragma once
-// The dialog of every save. A name typed without an ending takes the chosen filter's ending inside the
-// dialog, so that every question below is asked of the file that will be written. Before Qt's question
+// The dialog of every save. It proposes the untitled name in the shown language (a window may propose
+// another); an open dialog proposes none, as there is no file to open by that name. A name typed that does
+// not end with one of the chosen filter's endings takes its ending inside the dialog ("plant.v2" becomes
+// "plant.v2.csv", so that the file is listed by the open dialog of its kind), and every question below is
+// asked of the file that will be written. Before Qt's question
 // whether to replace a file, it asks the one writer whether
 // the program holds the chosen file open as an input (a shown data file, the template in use, a
 // configuration or screen being edited): such a name is refused with a message that names it as such, and
@@ -23,9 +26,6 @@ public:
     static int made();
     // The holder the save is made for (a window saving the file it edits may keep its name).
     void setWriter(const void* writer) { writer_ = writer; }
-    // For a window that adds its ending to every name not ending with it ("grid.v2" written as
-    // "grid.v2.csv"): the dialog takes the name so, and asks its questions of that file.
-    void setEndingAlwaysAdded() { endingAlwaysAdded_ = true; }
 
 public:
     void accept() override;
@@ -36,17 +36,19 @@ protected:
 private:
     void followFilter(const QString& filter);
 
+    // The endings the chosen filter names, else the dialog's default ending.
+    QStringList chosenEndings() const;
+
     const void* writer_ = nullptr;
-    bool endingAlwaysAdded_ = false;
 };
 
-// The ending of a name filter's first pattern ("Text (*.csv *.txt)" gives "csv"); "" for a filter that
+// The endings of a name filter's patterns ("Text (*.csv *.txt)" gives "csv", "txt"); none for a filter that
 // takes any name.
-QString FilterEnding(const QString& filter);
+QStringList FilterEndings(const QString& filter);
 
-// The name with the ending added when its last part has none (the file dialog's own rule for its default
-// ending); with alwaysAdded, unless it already ends with it, in any case ("grid.v2" gives "grid.v2.csv").
-QString WithEnding(const QString& name, const QString& ending, bool alwaysAdded = false);
+// The name as it is when it ends with one of the endings (in any case), else with the first one added
+// ("grid" and "grid.v2" give "grid.csv" and "grid.v2.csv"); a folder or no ending leaves it as it is.
+QString WithEnding(const QString& name, const QStringList& endings);
 
 // A file name as the system spells it (the 8-bit bytes of QFile::encodeName).
 std::string SaveFileNameBytes(const QString& name);

@@ -71,7 +71,6 @@ std::string AskReportSaveName(const std::string& title, const std::string& filte
     TSaveFileDialog dialog(owner, QString::fromStdString(title));
     dialog.selectFile(toQString(defaultName, CurrentLang, ClientSettings.UiCharset));
     dialog.setNameFilter(QString::fromStdString(filter));
-    dialog.setEndingAlwaysAdded();  // WithReportExtension
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front().toStdString();
 }

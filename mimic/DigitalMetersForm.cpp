@@ -79,12 +79,10 @@ constexpr TMenuCaption kMenuCaptions[] = {
 std::pair<std::string, int> AskScreenFileName(QWidget* parent, const QString& title) {
     TSaveFileDialog dialog(parent, title);
     dialog.setWriter(parent);
-    dialog.setEndingAlwaysAdded();  // ScreenSavePath
     // An existing file is asked about before the screen's keys are written into it (another screen's file
     // would otherwise be merged with this one unasked).
     const QStringList filters = {LabelText(948) + " (*.dmc)", LabelText(949) + " (*.dmw)"};
     dialog.setNameFilters(filters);
-    dialog.selectFile(UntitledFileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const int filter = filters.indexOf(dialog.selectedNameFilter()) + 1;
     return {dialog.selectedFiles().front().toLocal8Bit().toStdString(), filter > 0 ? filter : 1};

@@ -213,7 +213,6 @@ void TForm5::ExportConnection1Click() {
     dialog.setWindowTitle(
         toQString(MessageBoxText(LangSection::Popu, kExportConnectionKey), CurrentLang, UiCharset));
     dialog.setNameFilter(FileKindFilter({"csv"}));
-    dialog.selectFile(UntitledFileName());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const QString file = dialog.selectedFiles().front();

@@ -257,7 +257,6 @@ void TForm5::SaveConfigAs(const QString& title, int row) {
         dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(ClientSettings.LastConfigFolder)));
     dialog.setWindowTitle(title);
     dialog.setNameFilter(FileKindFilter({"csv"}));
-    dialog.selectFile(UntitledFileName());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString file = dialog.selectedFiles().front();
         ClientSettings.LastConfigFolder = QFile::encodeName(QFileInfo(file).absolutePath()).toStdString();

@@ -226,7 +226,6 @@ bool TFormRange::applyValues() {
     dialog.setWindowTitle(TableText(S::Label, csv ? 435 : 436,
                                     csv ? "Export all analysis data within range as Excel(.csv)"
                                         : "Export all analysis data within range as Binary(.dat)"));
-    dialog.selectFile(UntitledFileName());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedFiles().front();
         QApplication::setOverrideCursor(Qt::WaitCursor);

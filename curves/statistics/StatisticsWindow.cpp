@@ -328,8 +328,6 @@ bool TfrmSingalGrid::ExportGridCsv(const std::string& fileName, std::string& err
 void TfrmSingalGrid::ExportGridCsvWithDialog() {
     TSaveFileDialog dialog(this, PanelText(LangText(LangSection::Popu, 61)));
     dialog.setNameFilter(FileKindFilter({"csv"}));
-    dialog.setEndingAlwaysAdded();  // CsvFileName
-    dialog.selectFile(UntitledFileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string name = CsvFileName(SaveFileNameBytes(dialog.selectedFiles().front()));
     std::string error;

@@ -31,7 +31,6 @@ std::string chooseWithDialog(QWidget* parent, const std::string& title) {
             QFile::decodeName(QByteArray::fromStdString(ClientSettings.AnalysisDialogFolder)));
     dialog.setNameFilter(FileKindFilter({"qor"}));
     dialog.setDefaultSuffix(QStringLiteral("qor"));
-    dialog.selectFile(UntitledFileName());
     dialog.setWindowTitle(toQString(title, CurrentLang, UiCharset));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return QFile::encodeName(dialog.selectedFiles().front()).toStdString();

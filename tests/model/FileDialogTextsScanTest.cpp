@@ -1,6 +1,8 @@
 // A scan of the program's sources: a file dialog's filters are named by their kind and its proposed name is
 // the table's, both from model/FileDialogTexts.h. A filter written as a bare pattern ("(*.csv)") shows no
 // name in the dialog's list, and a proposed name written in the code ("Untitled") stays English in Chinese.
+// The untitled name is proposed by the one save dialog alone: an open dialog that proposed it would offer
+// a file that is not there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,23 +20,27 @@ namespace {
 const std::regex kNamelessFilter(R"re("\(\*(\.|"))re");
 const std::regex kLiteralProposedName(
     R"re(selectFile\(\s*(QStringLiteral\(|QString::fromLatin1\(|QLatin1String\()?")re");
+const std::regex kUntitledProposed(R"re(\bUntitledFileName\s*\()re");
 
 bool writesDialogTextAround(const std::string& line) {
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line.compare(first, 2, "//") == 0) return false;
-    return std::regex_search(line, kNamelessFilter) || std::regex_search(line, kLiteralProposedName);
+    return std::regex_search(line, kNamelessFilter) || std::regex_search(line, kLiteralProposedName) ||
+           std::regex_search(line, kUntitledProposed);
 }
 
 TEST(FileDialogTextsScan, EveryFilterIsNamedAndEveryProposedNameIsTheTables) {
     const std::filesystem::path root = qortest::SourceRoot();
     const std::filesystem::path mechanism = root / "model" / "FileDialogTexts.cpp";
+    const std::filesystem::path declared = root / "model" / "FileDialogTexts.h";
+    const std::filesystem::path saveDialog = root / "curves" / "SaveFileDialog.cpp";
     std::string found;
     size_t files = 0;
     for (const std::string& folder : qortest::ProgramSourceFolders()) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
             const std::string extension = entry.path().extension().string();
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            if (entry.path() == mechanism) continue;
+            if (entry.path() == mechanism || entry.path() == declared || entry.path() == saveDialog) continue;
             ++files;
             std::ifstream in(entry.path());
             std::string line;
@@ -45,7 +51,7 @@ TEST(FileDialogTextsScan, EveryFilterIsNamedAndEveryProposedNameIsTheTables) {
         }
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
-    EXPECT_TRUE(found.empty()) << "file dialog texts written beside FileKindFilter / UntitledFileName:\n"
+    EXPECT_TRUE(found.empty()) << "file dialog texts written beside FileKindFilter / the save dialog's name:\n"
                                << found;
 }
 
@@ -59,12 +65,13 @@ TEST(FileDialogTextsScan, FindsTheTextsItIsMadeFor) {
         R"x(    dialog.selectFile("Untitled");)x",
         R"x(    dialog.selectFile(QStringLiteral("Untitled"));)x",
         R"x(    dialog.selectFile(QString::fromLatin1("Untitled.csv"));)x",
+        R"x(    dialog.selectFile(UntitledFileName());)x",
+        R"x(    dialog.selectFile(UntitledFileName() + QStringLiteral(".csv"));)x",
     };
     for (const char* line : found) EXPECT_TRUE(writesDialogTextAround(line)) << line;
     const char* const left[] = {
         R"x(    const QStringList filters = {LabelText(948) + " (*.dmc)"};)x",
         R"x(    dialog.setNameFilter(FileKindFilter({"csv"}));)x",
-        R"x(    dialog.selectFile(UntitledFileName());)x",
         R"x(    dialog.selectFile(QString());)x",
         R"x(    return WithJoin(text, caret, call, QStringLiteral("(*+-/^"));)x",
         R"x(    // dialog.setNameFilter("(*.csv)");)x",

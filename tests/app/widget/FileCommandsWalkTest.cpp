@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -209,13 +210,22 @@ TEST_F(FileCommandsWalk, EveryFileCommandTakesDamagedAndOddFilesSafely) {
     TReachWalk reach(*window_, {});
     reach.DriveFileDialogs = true;
     std::vector<TReachRoad> fileCommands;
+    // An open dialog proposes no file that is not there ("Untitled" in its name field, the Open button
+    // greyed): its name field is empty or names a file of its folder (the one the window holds).
+    size_t openDialogs = 0;
+    std::string proposing;
     reach.Walk(kReachDepth, kFileCommandsNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
         auto* files = qobject_cast<QFileDialog*>(&window);
-        if (files != nullptr && files->acceptMode() == QFileDialog::AcceptOpen &&
-            (files->fileMode() == QFileDialog::ExistingFile ||
-             files->fileMode() == QFileDialog::ExistingFiles))
+        if (files == nullptr || files->acceptMode() != QFileDialog::AcceptOpen) return;
+        ++openDialogs;
+        if (const auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name != nullptr && !name->text().isEmpty() && !files->directory().exists(name->text()))
+            proposing += RoadName(road) + ": \"" + name->text().toStdString() + "\"\n";
+        if (files->fileMode() == QFileDialog::ExistingFile || files->fileMode() == QFileDialog::ExistingFiles)
             fileCommands.push_back(road);
     });
+    std::cerr << "open dialogs met: " << openDialogs << "\n";
+    EXPECT_TRUE(proposing.empty()) << "open dialogs proposing a file that is not there:\n" << proposing;
     std::string found;
     for (const TReachRoad& road : fileCommands) found += RoadName(road) + "\n";
     // The walk found the opening, the imports and the converters the faults were seen with.

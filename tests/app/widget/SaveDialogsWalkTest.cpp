@@ -259,9 +259,14 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
     std::set<std::string> titles;
     std::vector<TReachRoad> buttonRoads;
     std::set<std::string> windowsProbed;
+    // A save dialog proposes a name, in the shown language: the untitled name or the window's own.
+    std::string unnamed;
     const auto found = [&](QWidget& window, const TReachRoad& road) {
         auto* dialog = qobject_cast<qor::TSaveFileDialog*>(&window);
         if (dialog == nullptr) return false;
+        if (const auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name != nullptr && name->text().trimmed().isEmpty())
+            unnamed += "  " + RoadName(road) + ": " + dialog->windowTitle().toStdString() + "\n";
         saves.push_back({road, dialog->windowTitle().toStdString(), FilterSuffix(*dialog)});
         titles.insert(dialog->windowTitle().toStdString());
         return true;
@@ -307,6 +312,7 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
     for (const TFound& found : saves) list += "  " + RoadName(found.Road) + ": " + found.Title + "\n";
     std::cerr << "save dialogs found: " << saves.size() << " (" << titles.size() << " titles)\n" << list;
     ASSERT_FALSE(saves.empty());
+    EXPECT_TRUE(unnamed.empty()) << "save dialogs proposing no name:\n" << unnamed;
 
     const std::filesystem::path folder = scratch_.path() / "中文 目录";
     std::filesystem::create_directories(folder);
@@ -334,7 +340,11 @@ TEST_F(SaveDialogsWalk, EverySaveKeepsTheOldFileAndNamesItWhenItCannotReplaceIt)
             // file: the dialog asked about that file, and the data file is not reached.
             const std::string beside = target + "." + found.Suffix;
             const bool wroteBeside = saveCase.ShownDataFile && !found.Suffix.empty() && std::filesystem::exists(beside);
-            if (wroteBeside) std::filesystem::remove(beside);
+            if (wroteBeside) {
+                std::filesystem::remove(beside);
+                // The analysis saved so is now the one shown, by that name: the next save would not ask.
+                giveMainCommand("Newanalysisfile1");
+            }
             std::string problem;
             if (!typed) problem = "dialog not met";
             else if (saveCase.ShownDataFile && !shown) problem = "data file not shown at the save";

@@ -1,5 +1,6 @@
-// The save dialog adds the chosen filter's ending to a name typed without one before it asks anything, so
-// that its question whether to replace a file is asked of the file that will be written.
+// The save dialog adds the chosen filter's ending to a name typed that does not end with it before it asks
+// anything, so that its question whether to replace a file is asked of the file that will be written, and
+// the file is listed by the open dialog of its kind.
 #include "curves/SaveFileDialog.h"
 
 #include <QApplication>
@@ -14,11 +15,13 @@
 #include "curves/statistics/StatGridText.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
+#include "model/FileDialogTexts.h"
+#include "model/UnitLang.h"
 
 namespace qor {
 namespace {
 
-TEST(SaveFileDialog, TheFiltersEndingIsAddedToANameTypedWithoutOne) {
+TEST(SaveFileDialog, TheFiltersEndingIsAddedToANameTypedWithoutIt) {
     struct TEndingCase {
         const char* Filter;
         const char* Typed;
@@ -28,14 +31,38 @@ TEST(SaveFileDialog, TheFiltersEndingIsAddedToANameTypedWithoutOne) {
         {"(*.csv) (*.csv)", "/plant/grid", "/plant/grid.csv"},
         {"Screens (*.dmc)", "/plant.v2/meters", "/plant.v2/meters.dmc"},
         {"Word (*.docx *.doc)", "/plant/report", "/plant/report.docx"},
-        {"(*.csv) (*.csv)", "/plant/grid.txt", "/plant/grid.txt"},  // an ending of its own is kept
+        {"Word (*.docx *.doc)", "/plant/report.DOC", "/plant/report.DOC"},  // any ending of the kind, any case
+        {"CSV files (*.csv)", "/plant/plant.v2", "/plant/plant.v2.csv"},     // a dot is no ending of the kind
+        {"CSV files (*.csv)", "/plant/grid.txt", "/plant/grid.txt.csv"},
+        {"CSV files (*.csv)", "/plant/grid.csv", "/plant/grid.csv"},
+        {"CSV files (*.csv)", "/plant/", "/plant/"},
         {"All files (*)", "/plant/grid", "/plant/grid"},
         {"All files (*.*)", "/plant/grid", "/plant/grid"},
     };
     for (const TEndingCase& c : cases)
-        EXPECT_EQ(WithEnding(QString::fromUtf8(c.Typed), FilterEnding(QString::fromUtf8(c.Filter))).toStdString(),
+        EXPECT_EQ(WithEnding(QString::fromUtf8(c.Typed), FilterEndings(QString::fromUtf8(c.Filter))).toStdString(),
                   c.Taken)
             << c.Filter << " " << c.Typed;
+}
+
+// The dialog proposes the untitled name of the shown language as a window makes it (a folder, a filter);
+// a window's own name replaces it.
+TEST(SaveFileDialog, ProposesTheUntitledNameOfTheShownLanguage) {
+    InitLanguageTexts();
+    qortest::ScratchDir folder;
+    for (const int16_t language : {int16_t{0}, int16_t{2}}) {
+        CurrentLang = language;
+        TSaveFileDialog dialog(nullptr, QStringLiteral("Save config as"));
+        dialog.setDirectory(QString::fromStdString(folder.path().string()));
+        dialog.setNameFilter(FileKindFilter({"csv"}));
+        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(nameEdit, nullptr);
+        EXPECT_EQ(nameEdit->text(), UntitledFileName()) << language;
+        dialog.selectFile(QStringLiteral("coil 12"));
+        EXPECT_EQ(nameEdit->text(), QStringLiteral("coil 12")) << language;
+    }
+    EXPECT_EQ(UntitledFileName(), QString::fromUtf8("未命名"));
+    CurrentLang = 0;
 }
 
 // The whole road in Qt's own dialog: a name typed without the filter's ending ("grid", or "grid.v2" with a
@@ -48,7 +75,6 @@ TEST(SaveFileDialog, ANameTypedWithoutItsEndingIsAskedAboutAsTheFileThatWillBeWr
         qortest::writeText(folder.file(written), "keep me");
         TSaveFileDialog dialog(nullptr, QStringLiteral("Export grid"));
         dialog.setNameFilter(QStringLiteral("(*.csv) (*.csv)"));
-        dialog.setEndingAlwaysAdded();
         dialog.setDirectory(QString::fromStdString(folder.path().string()));
         dialog.show();
         auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -80,10 +106,10 @@ TEST(SaveFileDialog, ANameTypedWithoutItsEndingIsAskedAboutAsTheFileThatWillBeWr
 // The name asked about is the name the grid export writes, for names with dots of their own too (plants
 // name files by date or coil).
 TEST(SaveFileDialog, TheNameAskedAboutIsTheNameTheGridExportWrites) {
-    const QString ending = FilterEnding(QStringLiteral("(*.csv) (*.csv)"));
+    const QStringList endings = FilterEndings(QStringLiteral("(*.csv) (*.csv)"));
     for (const char* typed :
          {"/plant/grid", "/plant/grid.csv", "/plant/grid.v2", "/plant/coil 12.5", "/plant/2026.12.15"}) {
-        const QString asked = WithEnding(QString::fromUtf8(typed), ending, true);
+        const QString asked = WithEnding(QString::fromUtf8(typed), endings);
         EXPECT_EQ(CsvFileName(SaveFileNameBytes(asked)), SaveFileNameBytes(asked)) << typed;
     }
 }
