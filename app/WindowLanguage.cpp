@@ -244,6 +244,18 @@ private:
 
 }  // namespace
 
+QString JoinedSentences(const QString& first, const QString& second) {
+    if (first.isEmpty() || second.isEmpty()) return first + second;
+    const QChar last = first.back();
+    const QChar::Script script = last.script();
+    const bool ideographic = script == QChar::Script_Han || script == QChar::Script_Hiragana ||
+                             script == QChar::Script_Katakana || last.unicode() == 0x3002;
+    if (ideographic)
+        return first + (last.unicode() == 0x3002 ? QString() : QStringLiteral("\u3002")) + second;
+    if (last == '.' || last == '!' || last == '?') return first + ' ' + second;
+    return first + QStringLiteral(". ") + second;
+}
+
 void AnnounceLanguageChange() {
     if (QCoreApplication* application = QCoreApplication::instance()) {
         QEvent changed(QEvent::LanguageChange);

@@ -26,6 +26,10 @@ void AnnounceLanguageChange();
 // character set of that time), decorations kept; the text itself when it shows no entry of that language.
 QString TextInCurrentLanguage(const QString& shown, int fromLanguage, int fromCharset);
 
+// Two sentences as one text, joined as their language joins sentences: after a Chinese or Japanese
+// sentence an ideographic full stop and no space, else ". "; a sentence that ends in its own stop keeps it.
+QString JoinedSentences(const QString& first, const QString& second);
+
 // Re-reads the table texts of a window shown in `fromLanguage` (its own widgets, not the windows it owns).
 void RereadWindowTexts(QWidget& window, int fromLanguage, int fromCharset);
 

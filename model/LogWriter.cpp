@@ -8,8 +8,9 @@
 
 #include "model/ProgramFolders.h"
 #include "model/SystemSettings.h"
-#include "platform/FileWriter.h"
+#include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/FileWriter.h"
 
 namespace qor {
 
@@ -142,7 +143,8 @@ void WriteLogLine(bool toFile, const std::string& tag, int32_t code, const std::
         const std::string folder = logFolderLocked();
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error)) std::filesystem::create_directory(folder, error);
-        AppendToFileChecked((std::filesystem::path(folder) / fileName).string(), withoutNameMarks(line) + "\r\n");
+        AppendToFileChecked((std::filesystem::path(folder) / fileName).string(),
+                            inLogCodePage(line, CurrentLang) + "\r\n");
     }
     // A line that could not be written is told with the log free: the telling's box runs the window's
     // timers, which write and read the log themselves.

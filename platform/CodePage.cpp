@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* Windows1252 = "Windows-1252";
 constexpr const char* Gbk = "GBK";
+constexpr const char* Big5 = "Big5";
 
 struct CharsetCodePage {
     int charset;
@@ -94,6 +95,46 @@ QString toQString(std::string_view bytes, int lang, int charset) {
 std::string withoutNameMarks(std::string text) {
     std::erase_if(text, [](char c) { return c == kNameSpanOpen || c == kNameSpanClose; });
     return text;
+}
+
+const char* logCodePageName(int lang, int charset) {
+    return lang == 2 ? Big5 : codePageName(lang, charset);
+}
+
+namespace {
+
+// Model bytes of one code page in another; UTF-8 when the other cannot hold every character.
+std::string recoded(std::string_view bytes, const char* from, const char* to) {
+    if (isAscii(bytes)) return std::string(bytes);
+    QStringDecoder& decoder = cachedDecoder(from);
+    const QString text = decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QStringEncoder& encoder = cachedEncoder(to);
+    if (!decoder.isValid() || !encoder.isValid()) return std::string(bytes);
+    const QByteArray encoded = encoder(text);
+    // A character the code page lacks comes out as SUB (or "?"); no byte of a double-byte code is either.
+    if (encoder.hasError() || encoded.count('\x1A') != text.count(QChar(0x1A)) ||
+        encoded.count('?') != text.count(QChar('?')))
+        return text.toUtf8().toStdString();
+    return encoded.toStdString();
+}
+
+}  // namespace
+
+std::string inLogCodePage(std::string text, int lang, int charset) {
+    const char* from = codePageName(lang, charset);
+    const char* to = logCodePageName(lang, charset);
+    if (std::string_view(from) == to || isAscii(text)) return withoutNameMarks(std::move(text));
+    std::string logged;
+    std::string_view rest(text);
+    for (size_t open = rest.find(kNameSpanOpen); open != std::string_view::npos;
+         open = rest.find(kNameSpanOpen)) {
+        const size_t close = rest.find(kNameSpanClose, open + 1);
+        if (close == std::string_view::npos) break;
+        logged += recoded(rest.substr(0, open), from, to);
+        logged += rest.substr(open + 1, close - open - 1);  // a name as the system spells it
+        rest.remove_prefix(close + 1);
+    }
+    return withoutNameMarks(logged + recoded(rest, from, to));
 }
 
 std::string fromQString(const QString& text, int lang, int charset) {

@@ -47,6 +47,14 @@ QStringEncoder& cachedEncoder(const char* codePage);
 // goes to a file (the log), where a reader of the file finds the name as the system shows it.
 std::string withoutNameMarks(std::string text);
 
+// The log's code page for texts of the language: the language's own, except Big5 for Traditional Chinese,
+// whose texts the table keeps in GBK (a reader of a Traditional Chinese log expects Big5).
+const char* logCodePageName(int lang, int charset = DefaultCharset);
+
+// A model text of the language as the log file holds it: in the log's code page, its names' marks taken out
+// (withoutNameMarks). A piece the log's code page cannot hold is written as UTF-8, as a name is.
+std::string inLogCodePage(std::string text, int lang, int charset = DefaultCharset);
+
 // True when every byte is below 0x80 (plain ASCII).
 bool isAscii(std::string_view bytes);
 

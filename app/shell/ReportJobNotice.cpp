@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -55,7 +56,7 @@ QString runningLine() {
     const TRunningJob& job = runningJob();
     if (job.Name.isEmpty()) return {};
     QString line = labelText(kJobRunningKey).arg(job.Name);
-    if (job.MonitoringSwitchedOff) line += QStringLiteral(". ") + labelText(kMonitoringOffKey).arg(job.Name);
+    if (job.MonitoringSwitchedOff) line = JoinedSentences(line, labelText(kMonitoringOffKey).arg(job.Name));
     return line;
 }
 
@@ -63,8 +64,6 @@ QString runningLine() {
 // or the content it was told about is replaced; empty when none.
 constexpr const char* kToldProperty = "unattendedTold";
 constexpr const char* kToldContentProperty = "unattendedToldContent";
-// The told line's bytes as they were told, whatever language it is shown in since: what a take-back names.
-constexpr const char* kToldAsToldProperty = "unattendedToldAsTold";
 // The language and character set the told line was told in.
 constexpr const char* kToldLanguageProperty = "unattendedToldLanguage";
 constexpr const char* kToldCharsetProperty = "unattendedToldCharset";
@@ -90,27 +89,42 @@ QString toldLine(QObject& window) {
     return {};
 }
 
-// The told line in the shown language: a job's telling of a job file is told again in the shown language
-// with its names; of the other parts each a box told (its caption, its sentences) that is an entry of the
-// table in the language it was told in becomes that entry in the shown one; names, numbers and texts of no
-// entry stay as they were.
-void rewordTold(QObject& window) {
+// The job thread's tellings on the told line, kept as they were told (entries and their arguments, not
+// finished text): the line words them in the shown language, again at every switch.
+class TToldTellings : public QObject {
+public:
+    using QObject::QObject;
+    std::vector<TReportJobTelling> Tellings;
+};
+
+constexpr const char* kToldTellingsName = "ReportJobToldTellings";
+
+TToldTellings& toldTellings(QMainWindow& window) {
+    auto* told = dynamic_cast<TToldTellings*>(
+        window.findChild<QObject*>(QLatin1String(kToldTellingsName), Qt::FindDirectChildrenOnly));
+    if (told != nullptr) return *told;
+    told = new TToldTellings(&window);
+    told->setObjectName(kToldTellingsName);
+    return *told;
+}
+
+QString wordedTellings(const std::vector<TReportJobTelling>& tellings) {
+    QStringList parts;
+    for (const TReportJobTelling& telling : tellings) parts.append(ReportJobTellingShown(telling));
+    return parts.join(QLatin1String(kLogLineBreak));
+}
+
+// The told line in the shown language: the job thread's tellings are worded anew; of a box's text each part
+// that is an entry of the table in the language it was told in becomes that entry in the shown one.
+void rewordTold(QMainWindow& window) {
     const QString told = window.property(kToldProperty).toString();
     if (told.isEmpty()) return;
-    const int fromLanguage = window.property(kToldLanguageProperty).toInt();
-    const int fromCharset = window.property(kToldCharsetProperty).toInt();
-    QStringList parts = told.split(QLatin1String(kLogLineBreak));
-    for (QString& part : parts) {
-        if (const QString telling = ReportJobTellingInCurrentLanguage(part, fromLanguage, fromCharset);
-            !telling.isEmpty()) {
-            part = telling;
-            continue;
-        }
-        QStringList pieces = part.split(QStringLiteral(": "));
-        for (QString& piece : pieces) piece = TextInCurrentLanguage(piece, fromLanguage, fromCharset);
-        part = pieces.join(QStringLiteral(": "));
-    }
-    window.setProperty(kToldProperty, parts.join(QLatin1String(kLogLineBreak)));
+    const std::vector<TReportJobTelling>& tellings = toldTellings(window).Tellings;
+    window.setProperty(kToldProperty,
+                       !tellings.empty()
+                           ? wordedTellings(tellings)
+                           : WordedInCurrentLanguage(told, window.property(kToldLanguageProperty).toInt(),
+                                                     window.property(kToldCharsetProperty).toInt()));
     window.setProperty(kToldLanguageProperty, static_cast<int>(CurrentLang));
     window.setProperty(kToldCharsetProperty, static_cast<int>(UiCharset));
 }
@@ -222,6 +236,15 @@ void showLine(QMainWindow& window, const QString& shown) {
     line->show();
 }
 
+// The told line as it is shown now, kept with what the window showed and the language it was told in.
+void showTold(QMainWindow& window, const QString& told) {
+    window.setProperty(kToldProperty, told);
+    window.setProperty(kToldContentProperty, shownContent());
+    window.setProperty(kToldLanguageProperty, static_cast<int>(CurrentLang));
+    window.setProperty(kToldCharsetProperty, static_cast<int>(UiCharset));
+    showLine(window, runningLine());
+}
+
 }  // namespace
 
 void ShowReportJobWait(QMainWindow& window, const TDataReader& reader) {
@@ -247,17 +270,20 @@ void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>&
         told.replace(at, end == std::string::npos ? std::string::npos : end - at,
                      end == std::string::npos ? "" : kLogLineBreak);
     }
-    window.setProperty(kToldProperty, toQString(told, CurrentLang, UiCharset));
-    window.setProperty(kToldAsToldProperty, QByteArray::fromStdString(told));
-    window.setProperty(kToldContentProperty, shownContent());
-    window.setProperty(kToldLanguageProperty, static_cast<int>(CurrentLang));
-    window.setProperty(kToldCharsetProperty, static_cast<int>(UiCharset));
-    showLine(window, runningLine());
+    toldTellings(window).Tellings.clear();
+    showTold(window, toQString(told, CurrentLang, UiCharset));
 }
 
-void WithdrawUnattendedMessage(QMainWindow& window, const std::string& text) {
-    const QString told = window.property(kToldProperty).toString();
-    if (told.isEmpty() || window.property(kToldAsToldProperty).toByteArray() != QByteArray::fromStdString(text))
+void ShowReportJobTellings(QMainWindow& window, const std::vector<TReportJobTelling>& tellings) {
+    if (tellings.empty()) return;
+    toldTellings(window).Tellings = tellings;
+    showTold(window, wordedTellings(tellings));
+}
+
+void WithdrawReportJobTelling(QMainWindow& window, const TReportJobTelling& telling) {
+    const std::vector<TReportJobTelling>& tellings = toldTellings(window).Tellings;
+    if (window.property(kToldProperty).toString().isEmpty() || tellings.size() != 1 ||
+        tellings.front() != telling)
         return;
     window.setProperty(kToldProperty, QString());
     showLine(window, runningLine());

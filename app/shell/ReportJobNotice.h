@@ -13,6 +13,7 @@ class QMainWindow;
 namespace qor {
 
 struct TDataReader;
+struct TReportJobTelling;
 
 // The line for what holds the job back, in the chosen language.
 QString ReportJobWaitText(const TDataReader& reader);
@@ -29,8 +30,12 @@ void ShowReportJobRunning(QMainWindow& window, const QString& jobName, bool moni
 // it away.
 void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>& texts);
 
-// Takes the told line away when it is this text (what it said no longer holds); another line stays.
-void WithdrawUnattendedMessage(QMainWindow& window, const std::string& text);
+// What the job thread tells (a failed job, a job file it does not take), worded on the line in the shown
+// language and again at each switch; the line shows it as it shows what a box told.
+void ShowReportJobTellings(QMainWindow& window, const std::vector<TReportJobTelling>& tellings);
+
+// Takes the told line away when it is this telling alone (what it said no longer holds); another line stays.
+void WithdrawReportJobTelling(QMainWindow& window, const TReportJobTelling& telling);
 
 // The line while it is shown, else nullptr.
 QLabel* ReportJobWaitNotice(const QMainWindow& window);

@@ -1,10 +1,12 @@
 #include "app/shell/ReportJobTexts.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
-#include <optional>
+#include <utility>
 
+#include "app/WindowLanguage.h"
 #include "curves/PanelState.h"
+#include "model/LogWriter.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/SystemReason.h"
@@ -13,7 +15,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kDataFileMissingMessage = 26;  // Message 26 "The data file is not existing!"
 constexpr int kCannotBeReadKey = 879;        // Label 879 "cannot be read (%1)."
 
 // One pass over the text, so that an argument holding "%2" is not replaced again.
@@ -32,10 +33,6 @@ std::string withArguments(const std::string& text, const std::vector<std::string
     return filled;
 }
 
-// The tellings of job files the thread does not take: the only job texts shown on their own, re-worded at a
-// language switch.
-constexpr int kJobFileTellings[] = {ReportJobTextKey::NoTemplateFolder, ReportJobTextKey::EmptyJobFile};
-
 // The table text with "%1".."%9" replaced in one pass.
 QString withShownArguments(const QString& text, const QStringList& arguments) {
     QString filled;
@@ -51,43 +48,93 @@ QString withShownArguments(const QString& text, const QStringList& arguments) {
     return filled;
 }
 
-// The arguments of a shown text made from the table text, in the order of their numbers; nothing when the
-// shown text is not made from it.
-std::optional<QStringList> shownArguments(const QString& tableText, const QString& shown) {
-    static const QRegularExpression placeholder(QStringLiteral("%([1-9])"));
-    QString pattern = QStringLiteral("^");
-    std::vector<int> numbers;
-    qsizetype from = 0;
-    for (auto found = placeholder.globalMatch(tableText); found.hasNext();) {
-        const QRegularExpressionMatch match = found.next();
-        pattern += QRegularExpression::escape(tableText.mid(from, match.capturedStart() - from)) + "(.*?)";
-        numbers.push_back(match.captured(1).toInt());
-        from = match.capturedEnd();
-    }
-    pattern += QRegularExpression::escape(tableText.mid(from)) + '$';
-    const QRegularExpressionMatch match =
-        QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption).match(shown);
-    if (!match.hasMatch()) return std::nullopt;
-    QStringList arguments;
-    for (size_t at = 0; at < numbers.size(); ++at) {
-        const auto index = static_cast<qsizetype>(numbers[at]) - 1;
-        while (arguments.size() <= index) arguments.append(QString());
-        arguments[index] = match.captured(static_cast<int>(at) + 1);
-    }
-    return arguments;
+QString entryText(const TReportJobTelling& entry) {
+    const LangSection section = entry.Message ? LangSection::Message : LangSection::Label;
+    return toQString(LangText(CurrentLang, section, entry.Key), CurrentLang, UiCharset);
+}
+
+TReportJobTelling tellingOf(TReportJobTelling::TKind kind, std::string text) {
+    TReportJobTelling telling;
+    telling.Kind = kind;
+    telling.Text = std::move(text);
+    return telling;
 }
 
 }  // namespace
 
-QString ReportJobTellingInCurrentLanguage(const QString& told, int fromLanguage, int fromCharset) {
-    for (const int key : kJobFileTellings) {
-        const std::optional<QStringList> arguments =
-            shownArguments(toQString(LangText(fromLanguage, LangSection::Label, key), fromLanguage, fromCharset), told);
-        if (arguments)
-            return withShownArguments(toQString(LangText(CurrentLang, LangSection::Label, key), CurrentLang, UiCharset),
-                                      *arguments);
+TReportJobTelling JobTelling(int labelKey, std::vector<TReportJobTelling> arguments) {
+    TReportJobTelling telling = tellingOf(TReportJobTelling::TKind::Entry, {});
+    telling.Key = labelKey;
+    telling.Arguments = std::move(arguments);
+    return telling;
+}
+
+TReportJobTelling JobMessageTelling(int messageKey) {
+    TReportJobTelling telling = JobTelling(messageKey);
+    telling.Message = true;
+    return telling;
+}
+
+TReportJobTelling JobFileName(const std::string& systemName) {
+    return tellingOf(TReportJobTelling::TKind::Name, systemName);
+}
+
+TReportJobTelling JobPlainText(const std::string& text) {
+    return tellingOf(TReportJobTelling::TKind::Plain, text);
+}
+
+TReportJobTelling JobWordedText(const std::string& modelText) {
+    TReportJobTelling telling = tellingOf(TReportJobTelling::TKind::Worded, modelText);
+    telling.Language = CurrentLang;
+    telling.Charset = UiCharset;
+    return telling;
+}
+
+std::string ReportJobTellingText(const TReportJobTelling& telling) {
+    switch (telling.Kind) {
+        case TReportJobTelling::TKind::Entry: {
+            std::vector<std::string> arguments;
+            for (const TReportJobTelling& argument : telling.Arguments)
+                arguments.push_back(ReportJobTellingText(argument));
+            const LangSection section = telling.Message ? LangSection::Message : LangSection::Label;
+            return withArguments(LangText(CurrentLang, section, telling.Key), arguments);
+        }
+        case TReportJobTelling::TKind::Name:
+            return ShownFileName(telling.Text);
+        case TReportJobTelling::TKind::Plain:
+        case TReportJobTelling::TKind::Worded:
+            break;
     }
-    return {};
+    return telling.Text;
+}
+
+QString ReportJobTellingShown(const TReportJobTelling& telling) {
+    switch (telling.Kind) {
+        case TReportJobTelling::TKind::Entry: {
+            QStringList arguments;
+            for (const TReportJobTelling& argument : telling.Arguments)
+                arguments.append(ReportJobTellingShown(argument));
+            return withShownArguments(entryText(telling), arguments);
+        }
+        case TReportJobTelling::TKind::Name:
+            return toQString(ShownFileName(telling.Text), CurrentLang, UiCharset);
+        case TReportJobTelling::TKind::Plain:
+            break;
+        case TReportJobTelling::TKind::Worded:
+            return WordedInCurrentLanguage(toQString(telling.Text, telling.Language, telling.Charset),
+                                           telling.Language, telling.Charset);
+    }
+    return QString::fromStdString(telling.Text);
+}
+
+QString WordedInCurrentLanguage(const QString& shown, int fromLanguage, int fromCharset) {
+    QStringList parts = shown.split(QLatin1String(kLogLineBreak));
+    for (QString& part : parts) {
+        QStringList pieces = part.split(QStringLiteral(": "));
+        for (QString& piece : pieces) piece = TextInCurrentLanguage(piece, fromLanguage, fromCharset);
+        part = pieces.join(QStringLiteral(": "));
+    }
+    return parts.join(QLatin1String(kLogLineBreak));
 }
 
 std::string ReportJobText(int key, const std::vector<std::string>& arguments) {
@@ -95,7 +142,7 @@ std::string ReportJobText(int key, const std::vector<std::string>& arguments) {
 }
 
 std::string ReportJobMissingFileText() {
-    return LangText(CurrentLang, LangSection::Message, kDataFileMissingMessage);
+    return LangText(CurrentLang, LangSection::Message, ReportJobMessageKey::DataFileMissing);
 }
 
 std::string ReportJobUnreadableText(int error) {

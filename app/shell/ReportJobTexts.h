@@ -3,6 +3,7 @@
 // They are model texts (the code page of the shown language), as every other line of the log.
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,48 @@ constexpr int ViewNotEmptied = 1219;        // "the view could not be emptied"
 constexpr int PictureThere = 1405;          // "the picture is already there: ... never written over"
 }  // namespace ReportJobTextKey
 
+// The Message entries a job tells.
+namespace ReportJobMessageKey {
+constexpr int DataFileMissing = 26;  // "The data file is not existing!"
+}  // namespace ReportJobMessageKey
+
 // The Label text of the key in the shown language, "%1", "%2", ... replaced by the arguments (model texts;
 // a file name through ShownFileName). An argument's own "%n" stays as it is.
 std::string ReportJobText(int key, const std::vector<std::string>& arguments = {});
 
-// What the job thread tells of a job file it does not take (not taken, empty), as shown in the language and
-// character set it was told in, in the shown language; empty when the text is no such telling.
-QString ReportJobTellingInCurrentLanguage(const QString& told, int fromLanguage, int fromCharset);
+// What the job thread tells: an entry of the table and its arguments, worded where it is written or shown,
+// in the language of that moment (the window words it again at every language switch). An argument is a
+// file name as the system spells it, a number, a telling of its own (a reason of the table), or a text
+// already worded elsewhere (a box's text, a reason of the data layer) with the language it was worded in.
+struct TReportJobTelling {
+    enum class TKind : uint8_t { Entry, Name, Plain, Worded };
+    TKind Kind = TKind::Plain;
+    bool Message = false;  // Entry: of the Message section, else of the Label section
+    int Key = 0;           // Entry
+    std::string Text;      // Name: as the system spells it; Plain: as it is; Worded: model text
+    int Language = 0;      // Worded: the language and character set the text was worded in
+    int Charset = 0;
+    std::vector<TReportJobTelling> Arguments;  // Entry: "%1", "%2", ...
+    bool operator==(const TReportJobTelling&) const = default;
+};
+
+// The tellings of each kind.
+TReportJobTelling JobTelling(int labelKey, std::vector<TReportJobTelling> arguments = {});
+TReportJobTelling JobMessageTelling(int messageKey);
+TReportJobTelling JobFileName(const std::string& systemName);
+TReportJobTelling JobPlainText(const std::string& text);
+// A model text worded now, in the shown language.
+TReportJobTelling JobWordedText(const std::string& modelText);
+
+// The telling in the shown language: as a model text for the log, as a string for the window. A worded
+// argument is given, entry by entry, in the shown language where it is one (a box's caption, its sentences).
+std::string ReportJobTellingText(const TReportJobTelling& telling);
+QString ReportJobTellingShown(const TReportJobTelling& telling);
+
+// A text shown in `fromLanguage` (with that time's character set) in the shown language: each part between
+// " | " and ": " that is an entry of the table becomes the same entry of the shown language; names, numbers
+// and texts of no entry stay as they were.
+QString WordedInCurrentLanguage(const QString& shown, int fromLanguage, int fromCharset);
 
 // A data file that does not exist ("The data file is not existing!", a message of the table).
 std::string ReportJobMissingFileText();

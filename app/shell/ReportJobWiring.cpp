@@ -335,14 +335,15 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
             step, [file] { return ViewDataProblem(file); }, ReportJobText(ReportJobTextKey::Stopped));
     };
     steps.TakeMessages = [messages] { return messages->Take(); };
-    steps.Tell = [host, target](const std::string& text) {
-        host->Post([target, text] {
-            if (target != nullptr) ShowUnattendedMessages(*target, {text});
+    // Worded here, in the language the window shows.
+    steps.Tell = [host, target](const std::vector<TReportJobTelling>& tellings) {
+        host->Post([target, tellings] {
+            if (target != nullptr) ShowReportJobTellings(*target, tellings);
         });
     };
-    steps.Withdraw = [host, target](const std::string& text) {
-        host->Post([target, text] {
-            if (target != nullptr) WithdrawUnattendedMessage(*target, text);
+    steps.Withdraw = [host, target](const TReportJobTelling& telling) {
+        host->Post([target, telling] {
+            if (target != nullptr) WithdrawReportJobTelling(*target, telling);
         });
     };
     steps.Busy = [] { return CurveLoadBusy.load() || CurveDrawBusy.load(); };

@@ -115,8 +115,10 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
     // every other look, the user's view replaced each time.
     std::error_code error;
     if (!looks.Remove(job, error) && error && exists(job)) {
-        WriteLogLine(true, kJobLogTag, 2,
-                     ReportJobText(ReportJobTextKey::NotRemovable, {ShownFileName(job), SystemReason(error)}));
+        WriteLogLine(
+            true, kJobLogTag, 2,
+            ReportJobTellingText(JobTelling(ReportJobTextKey::NotRemovable,
+                                            {JobFileName(job), JobWordedText(SystemReason(error))})));
         looks.Refuse(job);
         return std::nullopt;
     }
@@ -126,18 +128,28 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
 namespace {
 
 // `file` is a name as the system spells it; it is told through the one conversion of a shown name.
+void fail(TReportJobResult& result, const std::string& file, const TReportJobTelling& reason) {
+    result.Failures.push_back(ShownFileName(file) + ": " + ReportJobTellingText(reason));
+    result.FailureTellings.push_back(JobTelling(ReportJobTextKey::Failed, {JobFileName(file), reason}));
+    WriteLogLine(true, kJobLogTag, 2, ReportJobTellingText(result.FailureTellings.back()));
+}
+
+// A reason worded elsewhere (a step's, the data layer's).
 void fail(TReportJobResult& result, const std::string& file, const std::string& reason) {
-    result.Failures.push_back(ShownFileName(file) + ": " + reason);
-    WriteLogLine(true, kJobLogTag, 2, ReportJobText(ReportJobTextKey::Failed, {ShownFileName(file), reason}));
+    fail(result, file, JobWordedText(reason));
 }
 
 // The boxes the last step met say best why it failed; else the reason given. Either way they are taken,
 // so that the next step's are its own.
-std::string reasonOf(const TReportJobSteps& steps, const std::string& otherwise) {
+TReportJobTelling reasonOf(const TReportJobSteps& steps, const TReportJobTelling& otherwise) {
     std::vector<std::string> texts = steps.TakeMessages ? steps.TakeMessages() : std::vector<std::string>{};
     std::string reason;
     for (const std::string& text : texts) reason += (reason.empty() ? "" : "; ") + text;
-    return reason.empty() ? otherwise : reason;
+    return reason.empty() ? otherwise : JobWordedText(reason);
+}
+
+TReportJobTelling reasonOf(const TReportJobSteps& steps, const std::string& otherwise) {
+    return reasonOf(steps, JobWordedText(otherwise));
 }
 
 std::string viewProblem(const TReportJobSteps& steps, const std::string& dataFile) {
@@ -162,10 +174,10 @@ bool checkFiles(const TReportJobSteps& steps, std::vector<TFoundDataFile> (&foun
     for (std::vector<TFoundDataFile>& kind : found) {
         std::vector<TFoundDataFile> kept;
         for (const TFoundDataFile& file : kind) {
-            const std::string problem =
-                at < problems.size() ? problems[at] : ReportJobText(ReportJobTextKey::NotOpened);
+            const bool told = at < problems.size();
+            const std::string problem = told ? problems[at] : std::string();
             ++at;
-            if (problem.empty()) {
+            if (told && problem.empty()) {
                 kept.push_back(file);
                 continue;
             }
@@ -174,7 +186,11 @@ bool checkFiles(const TReportJobSteps& steps, std::vector<TFoundDataFile> (&foun
             for (const std::string& text : reasons)
                 if (text.find(fileNameOf(file.DataFile)) != std::string::npos)
                     reason += (reason.empty() ? "" : "; ") + text;
-            fail(result, file.DataFile, reason.empty() ? problem : reason);
+            if (!reason.empty())
+                fail(result, file.DataFile, reason);
+            else
+                fail(result, file.DataFile,
+                     told ? JobWordedText(problem) : JobTelling(ReportJobTextKey::NotOpened));
         }
         anyLeft = anyLeft || !kept.empty();
         kind.swap(kept);
@@ -194,7 +210,8 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
             const std::string dataFile = mapWindowsPath(base + (lengthBased ? ".Len.dat" : ".dat"));
             // A line need not have a length-based file.
             if (!exists(dataFile)) {
-                if (!lengthBased) fail(result, dataFile, ReportJobMissingFileText());
+                if (!lengthBased)
+                    fail(result, dataFile, JobMessageTelling(ReportJobMessageKey::DataFileMissing));
                 continue;
             }
             const std::string problem = steps.FindFile ? steps.FindFile(dataFile) : std::string();
@@ -217,7 +234,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
     } transactionEnd{steps};
     if (steps.CheckFiles && !checkFiles(steps, found, result)) return result;
     if (!steps.NewAnalysis()) {
-        fail(result, jobName, reasonOf(steps, ReportJobText(ReportJobTextKey::ViewNotEmptied)));
+        fail(result, jobName, reasonOf(steps, JobTelling(ReportJobTextKey::ViewNotEmptied)));
         return result;
     }
     for (const bool lengthBased : {false, true}) {
@@ -228,7 +245,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
             if (stop) return result;
             waitWhileBusy(steps, stop);
             if (!steps.OpenDataFile(file.DataFile)) {
-                fail(result, file.DataFile, reasonOf(steps, ReportJobText(ReportJobTextKey::NotOpened)));
+                fail(result, file.DataFile, reasonOf(steps, JobTelling(ReportJobTextKey::NotOpened)));
                 continue;
             }
             if (const std::string problem =
@@ -237,7 +254,7 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
                 fail(result, file.DataFile, reasonOf(steps, problem));
                 continue;
             }
-            reasonOf(steps, {});  // what the opening told and went on with is in the log
+            reasonOf(steps, std::string());  // what the opening told and went on with is in the log
             for (const std::string& templatePath : templates) {
                 if (stop) return result;
                 // The template replaces the view only once the running load or drawing has ended.
@@ -246,8 +263,8 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
                     mapWindowsPath(ReportPictureName(file.Base, templatePath, lengthBased));
                 if (!steps.ApplyTemplate(templatePath)) {
                     fail(result, picture,
-                         reasonOf(steps, ReportJobText(ReportJobTextKey::TemplateNotApplied,
-                                                       {ShownFileName(templatePath)})));
+                         reasonOf(steps, JobTelling(ReportJobTextKey::TemplateNotApplied,
+                                                    {JobFileName(templatePath)})));
                     continue;
                 }
                 std::this_thread::sleep_for(kSettlePause);
@@ -257,26 +274,31 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
                     fail(result, picture, reasonOf(steps, problem));
                     continue;
                 }
-                reasonOf(steps, {});
+                reasonOf(steps, std::string());
                 // A picture is never written over: one already there is not this job's report.
                 if (exists(picture)) {
-                    fail(result, picture, ReportJobText(ReportJobTextKey::PictureThere));
+                    fail(result, picture, JobTelling(ReportJobTextKey::PictureThere));
                     continue;
                 }
                 if (WriteJpegFileOnce(steps.Picture(), picture, kReportJpegQuality))
                     ++result.Written;
                 else
-                    fail(result, picture, ReportJobText(ReportJobTextKey::PictureNotWritten));
+                    fail(result, picture, JobTelling(ReportJobTextKey::PictureNotWritten));
             }
         }
     }
     return result;
 }
 
+TReportJobTelling ReportJobResultTelling(const TReportJobResult& result) {
+    const TReportJobTelling written = JobPlainText(std::to_string(result.Written));
+    if (result.Failures.empty()) return JobTelling(ReportJobTextKey::Done, {written});
+    return JobTelling(ReportJobTextKey::DoneWithFailures,
+                      {written, JobPlainText(std::to_string(result.Failures.size()))});
+}
+
 std::string ReportJobResultLine(const TReportJobResult& result) {
-    const std::string written = std::to_string(result.Written);
-    if (result.Failures.empty()) return ReportJobText(ReportJobTextKey::Done, {written});
-    return ReportJobText(ReportJobTextKey::DoneWithFailures, {written, std::to_string(result.Failures.size())});
+    return ReportJobTellingText(ReportJobResultTelling(result));
 }
 
 TReportJobThread::TReportJobThread(std::string programFolder, TReportJobSteps steps,
@@ -302,9 +324,9 @@ void TReportJobThread::Stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void TReportJobThread::tell(const std::string& text) {
-    WriteLogLine(true, kJobLogTag, 2, text);
-    if (steps_.Tell) steps_.Tell(text);
+void TReportJobThread::tell(const TReportJobTelling& telling) {
+    WriteLogLine(true, kJobLogTag, 2, ReportJobTellingText(telling));
+    if (steps_.Tell) steps_.Tell({telling});
 }
 
 void TReportJobThread::tellUntaken(const std::string& missingFolder) {
@@ -312,8 +334,8 @@ void TReportJobThread::tellUntaken(const std::string& missingFolder) {
     for (const std::string& file : FilesEndingWith(programFolder_ + "\\", kJobExtension)) {
         seen.insert(file);
         if (toldUntaken_.count(file) == 0)
-            tell(ReportJobText(ReportJobTextKey::NoTemplateFolder,
-                               {ShownFileName(fileNameOf(file)), missingFolder}));
+            tell(JobTelling(ReportJobTextKey::NoTemplateFolder,
+                            {JobFileName(fileNameOf(file)), JobPlainText(missingFolder)}));
     }
     toldUntaken_.swap(seen);
 }
@@ -328,9 +350,16 @@ void TReportJobThread::run() {
                        TakeReportJobFile(programFolder_, looks_, &jobName)) {
             const TReportJobResult result = RunReportJob(*lines, steps_, stop_, jobName);
             WriteLogLine(true, kJobLogTag, 3, ReportJobResultLine(result));
+            // Nobody saw the job's boxes: a failed job is told on the notice line as well, the failures
+            // (each logged as it happened) and the result.
+            if (!result.FailureTellings.empty() && steps_.Tell) {
+                std::vector<TReportJobTelling> told = result.FailureTellings;
+                told.push_back(ReportJobResultTelling(result));
+                steps_.Tell(told);
+            }
         }
         for (const std::string& empty : looks_.TakeNewlyEmpty()) {
-            toldEmpty_[empty] = ReportJobText(ReportJobTextKey::EmptyJobFile, {ShownFileName(fileNameOf(empty))});
+            toldEmpty_[empty] = JobTelling(ReportJobTextKey::EmptyJobFile, {JobFileName(fileNameOf(empty))});
             tell(toldEmpty_[empty]);
         }
         // A file told empty that its writer has filled (or that is gone) is no longer worth a word.

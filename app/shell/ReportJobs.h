@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/shell/ReportJobTexts.h"
+
 namespace qor {
 
 inline constexpr std::chrono::milliseconds kReportJobCycle{10000};
@@ -98,10 +100,11 @@ struct TReportJobSteps {
     // The template folder ("Time" or "Len") that the program folder lacked at the start, or empty: jobs
     // run only when it held both; a job file is then told about and left where it is.
     std::function<std::string()> MissingTemplateFolder;
-    // Shows what keeps a job file from being taken on the notice line (the thread logs it itself); Withdraw
-    // takes such a line away once it no longer holds (the empty file filled or gone).
-    std::function<void(const std::string& text)> Tell;
-    std::function<void(const std::string& text)> Withdraw;
+    // Shows on the notice line what the thread tells (and logs itself): a job file it does not take, a job
+    // that failed. Withdraw takes such a line away once it no longer holds (the empty file filled or gone).
+    // Both hand over entries and their arguments, worded on the window's side.
+    std::function<void(const std::vector<TReportJobTelling>& tellings)> Tell;
+    std::function<void(const TReportJobTelling& telling)> Withdraw;
 };
 
 // What a job did: the pictures written (each of the job's own file) and a "<file>: <reason>" for every
@@ -109,6 +112,7 @@ struct TReportJobSteps {
 struct TReportJobResult {
     int Written = 0;
     std::vector<std::string> Failures;
+    std::vector<TReportJobTelling> FailureTellings;  // each failure's log line as a telling
 };
 
 // Runs one job's lines. A data file that is missing, cannot be opened or holds no sample gets no picture
@@ -119,11 +123,12 @@ TReportJobResult RunReportJob(const std::vector<std::string>& lines, const TRepo
 
 // The job's last log line: "job done, pictures written: N" or, with failures, "job failed, ...".
 std::string ReportJobResultLine(const TReportJobResult& result);
+TReportJobTelling ReportJobResultTelling(const TReportJobResult& result);
 
 // The job thread: a cycle of at most one job every kReportJobCycle until stopped. A job file is taken at the
 // first cycle that finds it as the cycle before found it (size and time), so one written at once waits one to
 // two cycles. What keeps a job file from being taken (it is empty; a template folder is missing) is told
-// once per file, in the log and through the Tell step.
+// once per file, in the log and through the Tell step; so is a job that failed (its failures and result).
 class TReportJobThread {
 public:
     TReportJobThread(std::string programFolder, TReportJobSteps steps,
@@ -141,7 +146,7 @@ public:
 
 private:
     void run();
-    void tell(const std::string& text);
+    void tell(const TReportJobTelling& telling);
     // Without both template folders nothing is taken: each job file found is told about once.
     void tellUntaken(const std::string& missingFolder);
 
@@ -151,7 +156,7 @@ private:
     std::atomic<bool> stop_{false};
     TReportJobFileLooks looks_;
     std::set<std::string> toldUntaken_;
-    std::map<std::string, std::string> toldEmpty_;  // job file -> what was told about it
+    std::map<std::string, TReportJobTelling> toldEmpty_;  // job file -> what was told about it
     std::mutex gate_;
     std::condition_variable wake_;
     std::thread thread_;

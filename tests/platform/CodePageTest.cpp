@@ -110,4 +110,37 @@ TEST(CodePageTest, RecognisesValidGbk) {
     for (const Case& c : cases) EXPECT_EQ(isValidGbk(c.bytes), c.valid) << c.bytes;
 }
 
+// The log holds Traditional Chinese in Big5 and every other language in its own code page; a name keeps the
+// system's spelling, and a piece Big5 cannot hold stays readable as UTF-8.
+TEST(CodePageTest, TheLogHoldsEachLanguageInItsLogCodePage) {
+    const auto model = [](const char16_t* text, int lang) {
+        return fromQString(QString::fromUtf16(text), lang);
+    };
+    const std::string name = std::string(1, kNameSpanOpen) + "\xC3\xA4.dat" + kNameSpanClose;
+    struct Case {
+        int lang;
+        std::string text;
+        const char* logCodePage;
+        QString logged;  // the log's bytes read in that code page (UTF-8 for a piece it cannot hold)
+        bool utf8Piece;
+    } cases[] = {
+        {0, "job done: " + name, "Windows-1252", QStringLiteral(u"job done: "), false},
+        {1, model(u"任务失败：1", 1) + name, "GBK", QStringLiteral(u"任务失败：1"), false},
+        {2, model(u"任務失敗：1", 2) + name, "Big5", QStringLiteral(u"任務失敗：1"), false},
+        {2, model(u"任务失败", 2), "Big5", QStringLiteral(u"任务失败"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        EXPECT_STREQ(logCodePageName(c.lang), c.logCodePage);
+        const std::string logged = inLogCodePage(c.text, c.lang);
+        EXPECT_EQ(logged.find(kNameSpanOpen), std::string::npos);
+        QStringDecoder decoder(c.utf8Piece ? "UTF-8" : c.logCodePage);
+        const QString read = decoder(QByteArray::fromStdString(logged));
+        EXPECT_TRUE(read.startsWith(c.logged)) << logged;
+        if (c.text.find(kNameSpanOpen) != std::string::npos) {
+            EXPECT_NE(logged.find("\xC3\xA4.dat"), std::string::npos) << "the name as the system spells it";
+        }
+    }
+}
+
 }  // namespace

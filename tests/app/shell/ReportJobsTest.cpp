@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringDecoder>
 
 #include <atomic>
 #include <chrono>
@@ -295,16 +296,16 @@ TEST_F(ReportJobTest, WhatKeepsAJobFileFromBeingTakenIsToldOnceAndAFilledFileIsT
         const std::string job = (program_ / "w.dov").string();
         writeText(job, c.Written[0] != '\0' ? base(c.Written) + "\r\n" : "");
         std::mutex toldMutex;
-        std::vector<std::string> told, withdrawn;
+        std::vector<qor::TReportJobTelling> told, withdrawn;
         qor::TReportJobSteps s = steps();
         s.MissingTemplateFolder = [&c] { return std::string(c.MissingFolder); };
-        s.Tell = [&](const std::string& text) {
+        s.Tell = [&](const std::vector<qor::TReportJobTelling>& tellings) {
             const std::lock_guard lock(toldMutex);
-            told.push_back(text);
+            told.insert(told.end(), tellings.begin(), tellings.end());
         };
-        s.Withdraw = [&](const std::string& text) {
+        s.Withdraw = [&](const qor::TReportJobTelling& telling) {
             const std::lock_guard lock(toldMutex);
-            withdrawn.push_back(text);
+            withdrawn.push_back(telling);
         };
         const auto toldCount = [&] {
             const std::lock_guard lock(toldMutex);
@@ -318,9 +319,10 @@ TEST_F(ReportJobTest, WhatKeepsAJobFileFromBeingTakenIsToldOnceAndAFilledFileIsT
         EXPECT_TRUE(fs::exists(job));
         {
             const std::lock_guard lock(toldMutex);
-            EXPECT_NE(told.front().find("w.dov"), std::string::npos) << told.front();
-            std::string expected = qor::ReportJobText(c.Key, {"w.dov", "Len"});
-            EXPECT_EQ(told.front(), expected);
+            // The entry and its arguments, not finished text: the window words it.
+            EXPECT_EQ(told.front().Kind, qor::TReportJobTelling::TKind::Entry);
+            EXPECT_EQ(told.front().Key, c.Key);
+            EXPECT_EQ(qor::ReportJobTellingText(told.front()), qor::ReportJobText(c.Key, {"w.dov", "Len"}));
         }
         if (c.MissingFolder[0] == '\0') {
             // Filled by its writer, it is taken as any job file, and what was told about it is taken back.
@@ -338,6 +340,8 @@ TEST_F(ReportJobTest, WhatKeepsAJobFileFromBeingTakenIsToldOnceAndAFilledFileIsT
 
 // The log lines of a job come from the text table in the shown language: under Chinese no English word of
 // the job's results is left, and the whole file is in the language's code page.
+// The log holds each language in its log code page: Windows-1252 (here ASCII) for English, GBK for
+// Simplified and Big5 for Traditional Chinese, whose table texts are GBK.
 TEST_F(ReportJobTest, TheJobsLogLinesAreInTheShownLanguageAndItsCodePage) {
     const int16_t savedLang = qor::CurrentLang;
     writeText(base("refused.dat"), "x");
@@ -356,8 +360,8 @@ TEST_F(ReportJobTest, TheJobsLogLinesAreInTheShownLanguageAndItsCodePage) {
         writeText((program_ / "l.dov").string(),
                   base("absent") + "\r\n" + base("refused") + "\r\n" + base("c") + "\r\n");
         thread.Start();
-        const std::string resultLine =
-            qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"3", "2"});
+        const std::string resultLine = qor::inLogCodePage(
+            qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"3", "2"}), language.Lang);
         std::string log;
         const auto logged = [&] {
             log.clear();
@@ -367,10 +371,12 @@ TEST_F(ReportJobTest, TheJobsLogLinesAreInTheShownLanguageAndItsCodePage) {
         EXPECT_TRUE(WaitFor(logged)) << log;
         thread.Stop();
         qor::SetLogFolder("");
-        const QString shown = qor::toQString(log, language.Lang);
+        QStringDecoder logDecoder(qor::logCodePageName(language.Lang));
+        const QString shown = logDecoder(QByteArray::fromStdString(log));
+        EXPECT_FALSE(logDecoder.hasError()) << log;
+        EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter)) << log;
         EXPECT_TRUE(shown.contains(QString::fromUtf8(language.Failed))) << log;
         if (language.Lang != 0) {
-            EXPECT_TRUE(qor::isValidGbk(log));
             for (const char* english : {"failed", "job ", "pictures", "not opened", "missing"})
                 EXPECT_FALSE(shown.contains(QLatin1String(english))) << english << " in " << log;
         }

@@ -33,6 +33,8 @@
 #include "mill/stiffness/StiffnessTraceWindow.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qortest::app {
 namespace {
@@ -185,6 +187,50 @@ TEST_F(ReportJobRoad, WithoutALenFolderAJobFileIsLeftWhereItIsAndToldWhy) {
               std::string::npos)
         << log;
     EXPECT_TRUE(fs::exists(job));
+}
+
+// A job whose template went away while the program runs fails; nobody saw the box that said so, so the
+// notice line tells the failure and the result in the shown language, and words them anew, exactly, at each
+// language switch.
+TEST_F(ReportJobRoad, AFailedJobIsToldOnTheNoticeLineInTheShownLanguage) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    startMainWindow();
+    ASSERT_NE(window_->findChild<QAction*>("TimeTemplateMenu"), nullptr);
+    fs::remove_all(scratch_.path() / "Time");
+    switchLanguageTo(1);
+    qor::TReportJobThread thread(scratch_.path().string(), {}, std::chrono::milliseconds(20));
+    thread.SetSteps(qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(),
+                                                  thread.Stopping()));
+    writeText((scratch_.path() / "f.dov").string(), (data_ / "coil").string() + "\r\n");
+    thread.Start();
+    const auto told = [this] {
+        const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+        return notice != nullptr ? notice->toolTip() : QString();
+    };
+    const auto resultIn = [](int16_t language) {
+        return qor::toQString(
+                   qor::LangText(language, qor::LangSection::Label, qor::ReportJobTextKey::DoneWithFailures),
+                   language)
+            .arg(0)
+            .arg(1);
+    };
+    const auto failedIn = [this](int16_t language) {
+        const QString failed = qor::toQString(
+            qor::LangText(language, qor::LangSection::Label, qor::ReportJobTextKey::Failed), language);
+        return failed.left(failed.indexOf(QLatin1String("%1"))) +
+               QString::fromStdString((data_ / "coil.first.jpg").string());
+    };
+    ASSERT_TRUE(WaitFor([&] { return told().contains(resultIn(1)); })) << told().toStdString();
+    const QString chinese = told();
+    EXPECT_TRUE(chinese.contains(failedIn(1))) << chinese.toStdString();
+
+    switchLanguageTo(0);
+    EXPECT_TRUE(told().contains(resultIn(0))) << told().toStdString();
+    EXPECT_TRUE(told().contains(failedIn(0))) << told().toStdString();
+    switchLanguageTo(1);
+    EXPECT_EQ(told(), chinese);
+    thread.Stop();
+    switchLanguageTo(0);
 }
 
 }  // namespace

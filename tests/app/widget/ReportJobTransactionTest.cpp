@@ -60,6 +60,7 @@
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "online/CommandEndpoints.h"
+#include "platform/CodePage.h"
 
 namespace qortest::app {
 namespace {
@@ -523,9 +524,10 @@ TEST_F(ReportJobTransaction, ANoticeFollowsTheLanguageAndGoesWithTheUsersOwnOpen
     EXPECT_TRUE(WaitFor([&] { return told().isEmpty(); })) << told().toStdString();
 }
 
-// The job thread's own tellings (a job file still empty, a job not taken) name a file, so no part of them is
-// a whole entry of the text table: a language switch must still re-word them, and the thread's take-back,
-// which holds the text as it was told, must still find the line.
+// The job thread's own tellings (a job file still empty, a job not taken) reach the line as entries and
+// their arguments: the line words them in the shown language at every switch, the running job's two
+// sentences joined as that language joins them, and the thread's take-back finds the line whatever language
+// it is shown in.
 TEST_F(ReportJobTransaction, AJobsOwnTellingFollowsTheLanguageAndIsTakenBackAfterASwitch) {
     const auto told = [this] {
         const QLabel* notice = qor::ReportJobWaitNotice(*window_);
@@ -534,16 +536,25 @@ TEST_F(ReportJobTransaction, AJobsOwnTellingFollowsTheLanguageAndIsTakenBackAfte
     const auto holdsChinese = [](const QString& text) {
         return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00; });
     };
+    const qor::TReportJobTelling emptyFile =
+        qor::JobTelling(qor::ReportJobTextKey::EmptyJobFile, {qor::JobFileName("e.dov")});
     const std::string english = qor::ReportJobText(qor::ReportJobTextKey::EmptyJobFile, {"e.dov"});
     switchLanguageTo(1);
-    const std::string chinese = qor::ReportJobText(qor::ReportJobTextKey::EmptyJobFile, {"e.dov"});
-    qor::ShowUnattendedMessages(*window_, {chinese});
-    ASSERT_TRUE(holdsChinese(told())) << told().toStdString();
+    qor::ShowReportJobTellings(*window_, {emptyFile});
+    EXPECT_EQ(told(), qor::toQString(qor::ReportJobText(qor::ReportJobTextKey::EmptyJobFile, {"e.dov"}), 1));
 
+    // The running job's line: two sentences, joined with the ideographic full stop under Chinese.
+    qor::ShowReportJobRunning(*window_, QStringLiteral("r.dov"), true);
+    EXPECT_FALSE(told().contains(QLatin1String(". "))) << told().toStdString();
+    EXPECT_TRUE(told().contains(QStringLiteral(u"\u3002"))) << told().toStdString();
     switchLanguageTo(0);
+    EXPECT_TRUE(told().contains(QLatin1String("ended. Report job r.dov"))) << told().toStdString();
+    qor::ShowReportJobRunning(*window_, QString());
+
     EXPECT_EQ(told().toStdString(), english) << "the telling in the shown language";
-    // The writer has filled e.dov: the thread takes back what it told, in the words it told it.
-    qor::WithdrawUnattendedMessage(*window_, chinese);
+    EXPECT_FALSE(holdsChinese(told()));
+    // The writer has filled e.dov: the thread takes back what it told.
+    qor::WithdrawReportJobTelling(*window_, emptyFile);
     EXPECT_TRUE(told().isEmpty()) << told().toStdString();
 }
 
