@@ -1239,13 +1239,15 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // bad-stamp run, cut by the switch-off and the kill, is said by what the client read of it).
     // 17725427891005: one 2-ms connection on the rings whose block is the whole ring, back one period,
     // switched off before the step was confirmed (its samples were left out, judged by the old block the
-    // switch-on served first, and the step never told).
+    // switch-on served first, and the step never told). 9811964125069: two 20-ms connections on the rings
+    // in blocks of 50, back 10 s and an hour, then bad stamps of connection 2 (the copy passed the block's
+    // frames whose stamp is no time over in silence: never said).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
                                 9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
                                 20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
-                                17725427891005ull};
+                                17725427891005ull, 9811964125069ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1279,8 +1281,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
 // fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
 // in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
-// frames lost); 9811964125069 (two 20-ms connections on the rings in blocks of 50,
-// back 10 s and an hour, then a run of 20 bad stamps of connection 2: the run never said), 25395650164217 (one
+// frames lost); 25395650164217 (one
 // 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
 // was confirmed: the run's 2800 samples left out as held back and the step never told, now in about one run
 // of ten; the switch-on's first block, the monitor data file's last from before the switch-off showing again
@@ -1317,7 +1318,7 @@ std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
-                                28414386632820ull, 29780476277731ull, 9811964125069ull, 9163146633254ull,
+                                28414386632820ull, 29780476277731ull, 9163146633254ull,
                                 25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
                                 15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
                                 22365834099784ull, 35092507941552ull, 17791201308948ull, 5973146372967ull,
