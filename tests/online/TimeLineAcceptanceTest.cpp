@@ -420,6 +420,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     bool off = false;
     bool offDone = false;
     std::vector<double> untilStamps;  // per area: the stamp of the frame announced at `until`
+    // The run and sequence of that frame: what the wait asks of the client ends there.
+    int untilRun = -1;
+    int64_t untilSequence = -1;
     // Each connection's frames written so far (places in the record).
     const auto writtenNow = [&] {
         const qortest::TSimulatorRecord record = readRecord();
@@ -500,7 +503,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     const int64_t place = record.IndexOfSequence(area, run, static_cast<uint64_t>(sequence));
                     if (place >= 0) untilStamps.push_back(record.Frames(area)[static_cast<size_t>(place)].Stamp);
                 }
-                if (static_cast<int>(untilStamps.size()) < c.Connections) untilStamps.clear();
+                if (static_cast<int>(untilStamps.size()) < c.Connections) {
+                    untilStamps.clear();
+                } else {
+                    untilRun = run;
+                    untilSequence = sequence;
+                }
             }
             const TCurveDataLock lock = LockCurveData();
             draw();
@@ -691,15 +699,39 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // stamp of a plant's time at a block's end, held back and then left out alone as such a run.)
     // Damaged stamps all written while the client did not read (switched off, or held past what the road
     // keeps) need not be said; a run the client did not read whole (cut by those, or by the server's end)
-    // is said by what it read of it.
+    // is said by what it read of it. Damaged stamps written after the frames the wait asked for (the newest
+    // whole block at the schedule's end) may not have been read when it ended: those need not be said either.
     bool damagedStampsRead = false;
     bool damagedStampsAllRead = true;
     int64_t damagedStamps = 0;
+    const auto pastTheWait = [&](const qortest::TRecordedFrame& frame) {
+        return untilRun >= 0 &&
+               (frame.Run > untilRun ||
+                (frame.Run == untilRun && static_cast<int64_t>(frame.Sequence) > untilSequence));
+    };
+    // The bad-stamp damage begins at the frame the first run's simulator names (+inf, NaN and -1 at its 1st,
+    // 11th and 21st frame, 120 s ahead at its 31st, the run 43 min ahead from its 101st); every other stamp
+    // off its own time is an outlier, said as one (below), never as a bad stamp.
+    const std::string badSaid = "bad stamps of connection 2 from frame ";
+    const size_t badFrom = runOutputs[0].find(badSaid);
+    const int64_t firstBad =
+        badFrom == std::string::npos ? -1 : std::atoll(runOutputs[0].c_str() + badFrom + badSaid.size());
+    const auto badStamp = [&](const qortest::TRecordedFrame& frame) {
+        const int64_t k = static_cast<int64_t>(frame.Sequence) - firstBad;
+        return firstBad >= 0 && frame.Run == 0 && k >= 0 &&
+               (k == 0 || k == 10 || k == 20 || k == 30 || (k >= 100 && k < 100 + c.BadRun));
+    };
+    bool outlierStampsRead = false;
     if (c.Connections >= 2)
         for (size_t place = 0; place < record.Frames(2).size(); ++place) {
-            if (record.Frames(2)[place].TrueStamp) continue;
+            const qortest::TRecordedFrame& frame = record.Frames(2)[place];
+            if (frame.TrueStamp) continue;
+            const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
+            if (!badStamp(frame)) {
+                outlierStampsRead = outlierStampsRead || read;
+                continue;
+            }
             ++damagedStamps;
-            const bool read = !excused(record, 2, static_cast<int64_t>(place));
             damagedStampsRead = damagedStampsRead || read;
             damagedStampsAllRead = damagedStampsAllRead && read;
         }
@@ -721,7 +753,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // Outliers said; of the bad stamps, the one stamp 120 s ahead among good ones may be one.
     const int outlierLines = logLinesWith("of connection 2 off the run of their block");
     if (c.OutliersFrom >= 0) {
-        if (damagedStampsRead) {
+        if (outlierStampsRead) {
             EXPECT_GT(outlierLines, 0) << logText();
         }
     } else {
@@ -1241,13 +1273,16 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // switched off before the step was confirmed (its samples were left out, judged by the old block the
     // switch-on served first, and the step never told). 9811964125069: two 20-ms connections on the rings
     // in blocks of 50, back 10 s and an hour, then bad stamps of connection 2 (the copy passed the block's
-    // frames whose stamp is no time over in silence: never said).
+    // frames whose stamp is no time over in silence: never said). 22365834099784: three 2-ms connections
+    // on the monitor data file whose block is the whole ring, back 2.5 s, outliers 43 min ahead, 300 bad
+    // stamps, random bytes (the explorer took a lone outlier, said as one, for a bad stamp of the run and
+    // asked for the bad stamps' line; and asked for bad stamps written after the frames its wait ended at).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
                                 9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
                                 20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
-                                17725427891005ull, 9811964125069ull};
+                                17725427891005ull, 9811964125069ull, 22365834099784ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1297,8 +1332,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // time line begins late), 10346014842907 (two 10-ms connections a second apart, forward an hour, 300 bad stamps,
 // switched off: the schedule's end never reached), 32304848285112 (two 20-ms connections, back an hour and one
 // period, outliers, 1500 bad stamps, random bytes, killed and started over new objects: 100 samples of connection 1
-// left out as held back, the end never reached) and 22365834099784 (three 2-ms connections whose block is the whole
-// ring, back 2.5 s, outliers 43 min ahead, 300 bad stamps, random bytes: the run never said, as 9811964125069),
+// left out as held back, the end never reached)
 // 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead on
 // connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the run
 // with their damaged stamps went to the alarms). Found by a later run, failing on the build before it as well:
@@ -1321,7 +1355,7 @@ std::vector<TAcceptanceParam> OpenSchedules() {
                                 28414386632820ull, 29780476277731ull, 9163146633254ull,
                                 25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
                                 15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
-                                22365834099784ull, 35092507941552ull, 17791201308948ull, 5973146372967ull,
+                                35092507941552ull, 17791201308948ull, 5973146372967ull,
                                 4564527150456ull, 10524323666079ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
