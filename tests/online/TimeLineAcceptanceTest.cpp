@@ -1325,7 +1325,10 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
 // hold). Found by a later run, failing on the build before it as well: on the rings, 31833455440984 (two 1-ms
 // connections in 200-frame blocks, back an hour, outliers 43 min ahead, 1500 bad stamps, random bytes, the server
-// falling behind 0.7 s: the bad-stamp run held as a new time line, "went forward by 2580 s") and 15550691434435
+// falling behind 0.7 s: the bad-stamp run held as a new time line, "went forward by 2580 s"; the run is cut by the
+// step back, and in the step's block the other connection steps too, so the run's leaving for yet another run
+// off both time lines looked like the clock stepping again, although that connection went on on its time line
+// in every block before) and 15550691434435
 // (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
 // off: samples with damaged stamps held, the run never said); on the monitor data file 21610594414698 (three 2-ms
 // connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
