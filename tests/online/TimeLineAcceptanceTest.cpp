@@ -1350,7 +1350,10 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s");
 // on the rings 10524323666079 (two 10-ms connections whose block is the whole ring, back 2.5 s and 1.9 s,
 // switched off before the second step was confirmed: both connections' 200 samples of it left out as held
-// back, the 1.9-s step never told). Each moves to the fixed seeds above with its mend.
+// back, the 1.9-s step never told). Found by a later run: on the rings 5681742304762 (one 1-ms connection in
+// one-frame blocks, back 10 s twice, the server falling behind 1 s, held 3.8 s: 65 frames lost around the
+// hold) and 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s twice, switched off 2.9 s:
+// the second step never told, the end never reached). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
@@ -1359,7 +1362,7 @@ std::vector<TAcceptanceParam> OpenSchedules() {
                                 25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
                                 15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
                                 35092507941552ull, 17791201308948ull, 5973146372967ull,
-                                4564527150456ull, 10524323666079ull})
+                                4564527150456ull, 10524323666079ull, 5681742304762ull, 16495985526203ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
