@@ -372,7 +372,8 @@ void NoteFramesHandedOut(const TBlockRing& ring, const TRingSpan& span, size_t r
         const size_t position = ring.All ? k : ring.Taken[k];
         const size_t place = (static_cast<size_t>(span.First) + position) % ringFrames;
         std::memcpy(&times.HandedStamps[place], ring.Stamps.data() + k * 8, 8);
-        times.NewestPlace = static_cast<int32_t>(place);
+        if (FrameHasData(getLE<double>(ring.Stamps.data(), k * 8)))
+            times.NewestPlace = static_cast<int32_t>(place);
     }
 }
 
@@ -464,6 +465,14 @@ double SpanStampAt(const TBlockRing& ring, size_t position) {
     return getLE<double>(ring.Stamps.data(), position * 8);
 }
 
+// Whether the server wrote the stamp of a span position: a ring's shared memory is zeroed when made, and a
+// place the server has not written yet holds zero bytes.
+bool StampWritten(const TBlockRing& ring, size_t position) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, ring.Stamps.data() + position * 8, 8);
+    return bytes != 0;
+}
+
 // The announced block's newest frame: its last one, unless that one has no data.
 double NewestOfTheBlock(const TBlockRing& ring, const TRingSpan& span) {
     const size_t n = static_cast<size_t>(span.Count);
@@ -478,20 +487,25 @@ double NewestOfTheBlock(const TBlockRing& ring, const TRingSpan& span) {
 // Hands out the span positions for which `take(position)` holds, asked once each in the order the server
 // wrote them: from `nextLap` to the span's end, then the first `nextLap` positions (frames of the next lap
 // that a server whose block is its whole ring wrote after the block, over its first places). Marks them all
-// or lists them, counts them, keeps the newest stamp among them, and puts their stamps at the front of
-// ring.Stamps.
+// or lists them, counts them, keeps the newest stamp among them that is a time (a bad stamp of an announced
+// frame is handed out for the time line to judge, never taken as the ring's newest), and puts their stamps at
+// the front of ring.Stamps.
 template <typename Take>
 void HandOut(TBlockRing& ring, size_t n, Take take, size_t nextLap = 0) {
     ring.All = nextLap == 0;
     ring.Taken.clear();
     ring.Count = 0;
+    ring.Newest = -HUGE_VAL;
+    const auto noteNewest = [&](size_t i) {
+        if (FrameHasData(SpanStampAt(ring, i))) ring.Newest = SpanStampAt(ring, i);
+    };
     if (nextLap > 0) {
         for (size_t k = 0; k < n; ++k) {
             const size_t i = (nextLap + k) % n;
             if (!take(i)) continue;
             ring.Taken.push_back(static_cast<uint32_t>(i));
             ++ring.Count;
-            ring.Newest = SpanStampAt(ring, i);
+            noteNewest(i);
         }
         static thread_local std::vector<uint8_t> stamps;
         stamps.assign(ring.Stamps.begin(), ring.Stamps.end());
@@ -503,7 +517,7 @@ void HandOut(TBlockRing& ring, size_t n, Take take, size_t nextLap = 0) {
         if (take(i)) {
             if (!ring.All) ring.Taken.push_back(static_cast<uint32_t>(i));
             ++ring.Count;
-            ring.Newest = SpanStampAt(ring, i);
+            noteNewest(i);
         } else if (ring.All) {
             ring.All = false;
             for (uint32_t before = 0; before < i; ++before) ring.Taken.push_back(before);
@@ -746,7 +760,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // Frames before the run that carry no data (a ring made anew, not written that far yet) are not left out:
     // there is nothing in them. Nor are, where the next span follows, frames newer than the block's newest:
     // the server wrote them after it (a run that started anew announces its first frame while it writes on),
-    // and the next span holds them.
+    // and the next span holds them. A frame of the announced block whose stamp the server wrote but is no
+    // time is handed out all the same: a bad stamp of a frame the server wrote, which the channel's time line
+    // leaves out, counts and says with its connection, as on the monitor data file.
     const double upper = NewestOfTheBlock(ring, span);
     bool leftOut = false;
     for (size_t i = 0; i < first; ++i)
@@ -754,8 +770,8 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
                               !(nextSpanFollows && stampAt(i) > upper));
     bool firstHandedOut = true;
     HandOut(ring, n, [&](size_t i) {
-        if (i < first || writtenAfterTheBlock(i) || !FrameHasData(stampAt(i)) || ring.HandedBefore[i])
-            return false;
+        if (i < first || writtenAfterTheBlock(i) || ring.HandedBefore[i]) return false;
+        if (!FrameHasData(stampAt(i))) return i >= blockStart && StampWritten(ring, i);
         // The copy was held for longer than the ring holds, and the server wrote over frames that followed
         // the last one handed out before they were read.
         if (firstHandedOut && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
@@ -1298,7 +1314,8 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
     for (const TPackPlan& plan : plans) items += rings[plan.RingSlot].Count > 0 ? 1 : 0;
     OnlineFramesLostBeforeBlock.clear();
     for (size_t r = 0; r < ringCount; ++r) {
-        if (rings[r].Count > 0) FrameTimesOf(rings[r].ConnectionNumber).Newest = rings[r].Newest;
+        if (rings[r].Count > 0 && FrameHasData(rings[r].Newest))
+            FrameTimesOf(rings[r].ConnectionNumber).Newest = rings[r].Newest;
         if (rings[r].Count > 0 && rings[r].LostBefore > 0)
             OnlineFramesLostBeforeBlock.emplace_back(rings[r].ConnectionNumber,
                                                      static_cast<uint32_t>(rings[r].LostBefore));

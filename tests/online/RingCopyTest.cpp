@@ -296,12 +296,13 @@ TEST_F(RingCopy, BadAnnouncementsAndPositionsAreSkippedAndLoggedOnce) {
     EXPECT_EQ(logLinesWith("does not lie inside its ring frame"), 2);
 }
 
-TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
+TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesPlacesNotWritten) {
     ASSERT_TRUE(OpenConnectionFileMap(1));
     LastRingFrame = 49;
     ASSERT_TRUE(Announce(50, 100));  // frames 50..149 taken, the newest stamped 1149
     // The server starts anew over its kept ring: frames 150..199 are left from an older lap, frames 0..19
-    // are new, and frames 20..29 are marked as without data in each of the ways a frame can be.
+    // are new, and frames 20..29 are without data in each of the ways a frame can be: places not written
+    // (zero bytes) and stamps written that are no time (bad stamps).
     for (int32_t j = 150; j < kRingFrames; ++j) Stamp(j, At(800.0 + j));
     for (int32_t j = 0; j < 20; ++j) Stamp(j, At(5000.0 + j));
     const double withoutData[] = {0.0, -1.0, std::nan(""), INFINITY, -INFINITY, 0, 0, 0, 0, 0};
@@ -312,10 +313,11 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
     Stamp(161, 1e-300);
     ASSERT_TRUE(Announce(0, 30));
     // The frames that lead up to the block (162..199 of the older lap, back to the bytes of another layout)
-    // and the block's frames with data go to the time lines, which leave out those behind the time line.
+    // and the block's frames the server wrote go to the time lines, which leave out those behind the time
+    // line and the bad stamps (counted and said there); the places not written stay out.
     std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 38 + 21);
+    ASSERT_EQ(items[0].n, 38 + 25);
     for (int i = 0; i < 38; ++i) EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), At(962.0 + i));
     for (int i = 0; i < 20; ++i) {
         const int at = 38 + i;
@@ -325,18 +327,23 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesFramesWithoutData) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(items[2].values) + at * 5, 5),
                   "s" + std::to_string(1000 + i));
     }
-    EXPECT_EQ(getLE<double>(items[0].stamps, 58 * 8), At(5100.0));
-    EXPECT_EQ(getLE<float>(items[0].values, 58 * 4), 1.5f * 29);
+    for (int i = 0; i < 4; ++i) {
+        const double stamp = getLE<double>(items[0].stamps, (58 + i) * 8);
+        EXPECT_TRUE(std::memcmp(&stamp, &withoutData[1 + i], 8) == 0) << i;
+        EXPECT_EQ(getLE<float>(items[0].values, (58 + i) * 4), 1.5f * (21 + i));
+    }
+    EXPECT_EQ(getLE<double>(items[0].stamps, 62 * 8), At(5100.0));
+    EXPECT_EQ(getLE<float>(items[0].values, 62 * 4), 1.5f * 29);
     EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
 
     // The same block announced again (the copy's place set back) is handed again: an announced block holds
     // what the server wrote last, whatever its bytes (the time lines leave a frame read again out); of it
-    // only the frame with data.
+    // only the frames the server wrote.
     LastRingFrame = 19;
     ASSERT_TRUE(Announce(20, 10));
     items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].n, 1);
+    EXPECT_EQ(items[0].n, 5);
 
     // A server whose clock went back: its newest run of rising stamps is taken, and that is said once.
     for (int32_t j = 30; j < 60; ++j) Stamp(j, At(100.0 + j));
@@ -398,7 +405,9 @@ TEST_F(RingCopy, AStepInAnUnseenEarlierBlockLeavesNoFrameBeforeItOut) {
 
 // Bytes written over a ring in blocks the copy missed: every frame the server wrote since the copy's place goes
 // to the time lines, the frames before a run of bytes too (the run goes on after it by the ring's order), and
-// none whose stamp is no plant's time.
+// of those before the announced block none whose stamp is no plant's time. A frame of the block itself goes
+// whatever its stamp: the server announced it, and the time line leaves a stamp that is no time out and says
+// so.
 TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     ResetRingCopyState();
     ASSERT_TRUE(OpenConnectionFileMap(1));
@@ -416,13 +425,14 @@ TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     LastRingFrame = 149;
     ASSERT_TRUE(Announce(0, 50));
     // Frames 150..199 and 0..48 with a plant's time go to the time lines (the one frame off the run at 180
-    // too: the time line leaves it out alone), in the ring's order; the bytes that are no time do not, and
-    // no frame is left out.
+    // too: the time line leaves it out alone), in the ring's order, and the block's last frame after them;
+    // the bytes that are no time before the block do not, and no frame is left out.
     std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 100 - 2 - 7 - 1);
+    ASSERT_EQ(items[0].n, 100 - 2 - 7);
+    EXPECT_EQ(getLE<double>(items[0].stamps, (items[0].n - 1) * 8), 0.0001);
     double before = 0;
-    for (int i = 0; i < items[0].n; ++i) {
+    for (int i = 0; i < items[0].n - 1; ++i) {
         const double stamp = getLE<double>(items[0].stamps, i * 8);
         if (stamp == At(1549.0)) continue;
         EXPECT_GT(stamp, before) << i;

@@ -420,6 +420,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     bool off = false;
     bool offDone = false;
     std::vector<double> untilStamps;  // per area: the stamp of the frame announced at `until`
+    // The run and sequence of that frame: what the wait asks of the client ends there.
+    int untilRun = -1;
+    int64_t untilSequence = -1;
     // Each connection's frames written so far (places in the record).
     const auto writtenNow = [&] {
         const qortest::TSimulatorRecord record = readRecord();
@@ -500,7 +503,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     const int64_t place = record.IndexOfSequence(area, run, static_cast<uint64_t>(sequence));
                     if (place >= 0) untilStamps.push_back(record.Frames(area)[static_cast<size_t>(place)].Stamp);
                 }
-                if (static_cast<int>(untilStamps.size()) < c.Connections) untilStamps.clear();
+                if (static_cast<int>(untilStamps.size()) < c.Connections) {
+                    untilStamps.clear();
+                } else {
+                    untilRun = run;
+                    untilSequence = sequence;
+                }
             }
             const TCurveDataLock lock = LockCurveData();
             draw();
@@ -691,15 +699,39 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // stamp of a plant's time at a block's end, held back and then left out alone as such a run.)
     // Damaged stamps all written while the client did not read (switched off, or held past what the road
     // keeps) need not be said; a run the client did not read whole (cut by those, or by the server's end)
-    // is said by what it read of it.
+    // is said by what it read of it. Damaged stamps written after the frames the wait asked for (the newest
+    // whole block at the schedule's end) may not have been read when it ended: those need not be said either.
     bool damagedStampsRead = false;
     bool damagedStampsAllRead = true;
     int64_t damagedStamps = 0;
+    const auto pastTheWait = [&](const qortest::TRecordedFrame& frame) {
+        return untilRun >= 0 &&
+               (frame.Run > untilRun ||
+                (frame.Run == untilRun && static_cast<int64_t>(frame.Sequence) > untilSequence));
+    };
+    // The bad-stamp damage begins at the frame the first run's simulator names (+inf, NaN and -1 at its 1st,
+    // 11th and 21st frame, 120 s ahead at its 31st, the run 43 min ahead from its 101st); every other stamp
+    // off its own time is an outlier, said as one (below), never as a bad stamp.
+    const std::string badSaid = "bad stamps of connection 2 from frame ";
+    const size_t badFrom = runOutputs[0].find(badSaid);
+    const int64_t firstBad =
+        badFrom == std::string::npos ? -1 : std::atoll(runOutputs[0].c_str() + badFrom + badSaid.size());
+    const auto badStamp = [&](const qortest::TRecordedFrame& frame) {
+        const int64_t k = static_cast<int64_t>(frame.Sequence) - firstBad;
+        return firstBad >= 0 && frame.Run == 0 && k >= 0 &&
+               (k == 0 || k == 10 || k == 20 || k == 30 || (k >= 100 && k < 100 + c.BadRun));
+    };
+    bool outlierStampsRead = false;
     if (c.Connections >= 2)
         for (size_t place = 0; place < record.Frames(2).size(); ++place) {
-            if (record.Frames(2)[place].TrueStamp) continue;
+            const qortest::TRecordedFrame& frame = record.Frames(2)[place];
+            if (frame.TrueStamp) continue;
+            const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
+            if (!badStamp(frame)) {
+                outlierStampsRead = outlierStampsRead || read;
+                continue;
+            }
             ++damagedStamps;
-            const bool read = !excused(record, 2, static_cast<int64_t>(place));
             damagedStampsRead = damagedStampsRead || read;
             damagedStampsAllRead = damagedStampsAllRead && read;
         }
@@ -721,7 +753,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // Outliers said; of the bad stamps, the one stamp 120 s ahead among good ones may be one.
     const int outlierLines = logLinesWith("of connection 2 off the run of their block");
     if (c.OutliersFrom >= 0) {
-        if (damagedStampsRead) {
+        if (outlierStampsRead) {
             EXPECT_GT(outlierLines, 0) << logText();
         }
     } else {
@@ -1239,13 +1271,18 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // bad-stamp run, cut by the switch-off and the kill, is said by what the client read of it).
     // 17725427891005: one 2-ms connection on the rings whose block is the whole ring, back one period,
     // switched off before the step was confirmed (its samples were left out, judged by the old block the
-    // switch-on served first, and the step never told).
+    // switch-on served first, and the step never told). 9811964125069: two 20-ms connections on the rings
+    // in blocks of 50, back 10 s and an hour, then bad stamps of connection 2 (the copy passed the block's
+    // frames whose stamp is no time over in silence: never said). 22365834099784: three 2-ms connections
+    // on the monitor data file whose block is the whole ring, back 2.5 s, outliers 43 min ahead, 300 bad
+    // stamps, random bytes (the explorer took a lone outlier, said as one, for a bad stamp of the run and
+    // asked for the bad stamps' line; and asked for bad stamps written after the frames its wait ended at).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
                                 9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
                                 20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
-                                17725427891005ull};
+                                17725427891005ull, 9811964125069ull, 22365834099784ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1279,8 +1316,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
 // fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
 // in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
-// frames lost); 9811964125069 (two 20-ms connections on the rings in blocks of 50,
-// back 10 s and an hour, then a run of 20 bad stamps of connection 2: the run never said), 25395650164217 (one
+// frames lost); 25395650164217 (one
 // 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
 // was confirmed: the run's 2800 samples left out as held back and the step never told, now in about one run
 // of ten; the switch-on's first block, the monitor data file's last from before the switch-off showing again
@@ -1289,15 +1325,17 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
 // hold). Found by a later run, failing on the build before it as well: on the rings, 31833455440984 (two 1-ms
 // connections in 200-frame blocks, back an hour, outliers 43 min ahead, 1500 bad stamps, random bytes, the server
-// falling behind 0.7 s: the bad-stamp run held as a new time line, "went forward by 2580 s") and 15550691434435
+// falling behind 0.7 s: the bad-stamp run held as a new time line, "went forward by 2580 s"; the run is cut by the
+// step back, and in the step's block the other connection steps too, so the run's leaving for yet another run
+// off both time lines looked like the clock stepping again, although that connection went on on its time line
+// in every block before) and 15550691434435
 // (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
 // off: samples with damaged stamps held, the run never said); on the monitor data file 21610594414698 (three 2-ms
 // connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
 // time line begins late), 10346014842907 (two 10-ms connections a second apart, forward an hour, 300 bad stamps,
 // switched off: the schedule's end never reached), 32304848285112 (two 20-ms connections, back an hour and one
 // period, outliers, 1500 bad stamps, random bytes, killed and started over new objects: 100 samples of connection 1
-// left out as held back, the end never reached) and 22365834099784 (three 2-ms connections whose block is the whole
-// ring, back 2.5 s, outliers 43 min ahead, 300 bad stamps, random bytes: the run never said, as 9811964125069),
+// left out as held back, the end never reached)
 // 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead on
 // connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the run
 // with their damaged stamps went to the alarms). Found by a later run, failing on the build before it as well:
@@ -1312,16 +1350,19 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s");
 // on the rings 10524323666079 (two 10-ms connections whose block is the whole ring, back 2.5 s and 1.9 s,
 // switched off before the second step was confirmed: both connections' 200 samples of it left out as held
-// back, the 1.9-s step never told). Each moves to the fixed seeds above with its mend.
+// back, the 1.9-s step never told). Found by a later run: on the rings 5681742304762 (one 1-ms connection in
+// one-frame blocks, back 10 s twice, the server falling behind 1 s, held 3.8 s: 65 frames lost around the
+// hold) and 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s twice, switched off 2.9 s:
+// the second step never told, the end never reached). Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
-                                28414386632820ull, 29780476277731ull, 9811964125069ull, 9163146633254ull,
+                                28414386632820ull, 29780476277731ull, 9163146633254ull,
                                 25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
                                 15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
-                                22365834099784ull, 35092507941552ull, 17791201308948ull, 5973146372967ull,
-                                4564527150456ull, 10524323666079ull})
+                                35092507941552ull, 17791201308948ull, 5973146372967ull,
+                                4564527150456ull, 10524323666079ull, 5681742304762ull, 16495985526203ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
