@@ -443,6 +443,37 @@ TEST_F(OnlineCycle, AClockSetBackWhileACurveWasEmptiedIsANewTimeLine) {
     ClientSettings.OnlineDataFolder.clear();
 }
 
+// A curve filled on past its time line by others (a report job gives back the live history with what the
+// server's ring still held after the switch-off) and read on after a while (the server was down meanwhile):
+// those samples were written when their stamps say, not at the moment the cycle finds them, so the stamps
+// that follow are no step of the server's clock and the history stays. Disabled until it is mended: the
+// cycle takes the filled-on newest sample as taken now and tells a step of about 2.5 s, starting the curve
+// anew.
+TEST_F(OnlineCycle, DISABLED_AHistoryFilledOnByOthersIsNoStepOfTheServersClock) {
+    ForgetClockSteps();
+    const int buffer = show(1, 1);
+    ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = std::vector<float>(10, 1.0f), .Times = times(10)}})));
+    const double taken = CurveTimes[buffer].back();
+    const std::vector<double> filled = times(50, taken + 10 / kMsPerDay);
+    CurveTimes[buffer].insert(CurveTimes[buffer].end(), filled.begin(), filled.end());
+    CurveValues[buffer].resize(CurveTimes[buffer].size(), 2.0f);
+    CurveBufferInfos[buffer].SampleCount = static_cast<int32_t>(CurveTimes[buffer].size());
+    // The server's clock goes on while it is down: its next frames lie as far past the newest taken as the
+    // time that passed here, farther past the filled ones than a block read late may lie.
+    const auto passedFrom = std::chrono::steady_clock::now();
+    qortest::LetTimePass(3000);
+    const double passedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - passedFrom).count();
+    const double resumed = taken + passedMs / kMsPerDay;
+    // Longer than a run off the time line takes to be confirmed as a step.
+    const std::vector<float> values(400, 3.0f);
+    for (const double from : {resumed, resumed + 4000 / kMsPerDay})
+        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = values, .Times = times(400, from)}})));
+    EXPECT_EQ(CurveTimes[buffer].front(), kStart);
+    EXPECT_EQ(CurveTimes[buffer].size(), 10u + 50u + 800u);
+    EXPECT_EQ(LastClockStepSeconds(), 0);
+}
+
 // The configuration is loaded anew (a server started anew loads it while monitoring runs, a switch-on does)
 // while a run 30 s behind the time line waits to be confirmed: the run and the samples held back for it go
 // on across the load, so the step is followed from its first frame and told once. When no block goes on from
