@@ -14,6 +14,7 @@
 #include "model/LogWriter.h"
 #include "model/OneBoxText.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/TextFields.h"
 #include "model/TextInput.h"
 #include "model/UnitLang.h"
@@ -715,12 +716,10 @@ std::vector<std::string> ConnectionLineFields(const TConnection& c) {
                std::to_string(a[3]);
     };
     static constexpr std::array<const char*, 5> kSwapLetters = {"", "S", "W", "A", "P"};
-    char period[64];
-    std::snprintf(period, sizeof period, "%.3fms", c.PeriodMs);
     return {
         std::to_string(c.Number),
         std::to_string(c.ChannelCount) + "CH",
-        period,
+        DoubleFixedText(c.PeriodMs, 3) + "ms",
         c.PlcAddress,
         std::to_string(c.Kind) + (c.SwapMode < kSwapLetters.size() ? kSwapLetters[c.SwapMode] : ""),
         c.Note,

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 #include "model/SafeParse.h"
 
@@ -29,6 +31,38 @@ std::string SingleFixedText(double value, int decimals) {
     const auto [exactEnd, exactError] =
         std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(single), std::chars_format::fixed);
     return exactError == std::errc() ? std::string(buffer, exactEnd) : fixed;
+}
+
+std::string DoubleFixedText(double value, int decimals) {
+    char buffer[400];  // the largest finite double has 309 integer digits
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (error != std::errc()) return "0";
+    std::string fixed(buffer, end);
+    double back = 0;
+    if (!std::isfinite(value) || (StrictStrToDouble(fixed, back) && back == value)) return fixed;
+    const auto [shortEnd, shortError] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return shortError == std::errc() ? std::string(buffer, shortEnd) : fixed;
+}
+
+std::string FormatDialogNumber(const char* pattern, double value, TNumberKind held) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, value);
+    // A value the pattern's decimals would show as another one (1.9999994 as 2.000) is shown with as many
+    // decimals as it needs, within the pattern's width, so that the field reopened holds what was taken.
+    const std::string_view form(pattern);
+    const size_t point = form.find('.');
+    if (point == std::string_view::npos) return buffer;
+    int width = 0;
+    int decimals = 0;
+    std::from_chars(form.data() + 1, form.data() + point, width);
+    std::from_chars(form.data() + point + 1, form.data() + form.size(), decimals);
+    std::string text =
+        held == TNumberKind::Real ? DoubleFixedText(value, decimals) : SingleFixedText(value, decimals);
+    if (text.size() < static_cast<size_t>(width))
+        text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+    return text;
 }
 
 }  // namespace qor

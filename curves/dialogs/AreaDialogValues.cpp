@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <string_view>
 
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
@@ -75,24 +74,6 @@ TNumberRule BitCurveIntervalRule() {
 
 TNumberRule MarkWidthRule() {
     return WholeRule(1, kMaxMarkWidth);
-}
-
-std::string FormatDialogNumber(const char* pattern, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, value);
-    // A value the pattern's decimals would show as another one (1.9999994 as 2.000) is shown with as many
-    // decimals as it needs, within the pattern's width, so that the field reopened holds what was taken.
-    const std::string_view form(pattern);
-    const size_t point = form.find('.');
-    if (point == std::string_view::npos) return buffer;
-    int width = 0;
-    int decimals = 0;
-    std::from_chars(form.data() + 1, form.data() + point, width);
-    std::from_chars(form.data() + point + 1, form.data() + form.size(), decimals);
-    std::string text = SingleFixedText(value, decimals);
-    if (text.size() < static_cast<size_t>(width))
-        text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
-    return text;
 }
 
 bool CheckAreaMaxMin(std::string& maxText, std::string& minText) {

@@ -28,10 +28,6 @@ TNumberRule BitCurveIntervalRule();
 inline constexpr int kMaxMarkWidth = 16777215;
 TNumberRule MarkWidthRule();
 
-// printf-style text of one number ("%.3f", "%9.3f", "%12.3f"); a value those decimals would show as another
-// single value gets as many decimals as it needs (SingleFixedText).
-std::string FormatDialogNumber(const char* pattern, double value);
-
 // ---- Area Y range ----
 // Rewrites both texts "%.3f"; false (the dialog stays open) when min >= max.
 bool CheckAreaMaxMin(std::string& maxText, std::string& minText);

@@ -17,6 +17,7 @@
 #include "curves/templates/BufferIndexRepair.h"
 #include "model/ClientSettings.h"
 #include "model/FileDialogTexts.h"
+#include "model/SingleFixedText.h"
 #include "platform/CodePage.h"
 
 namespace qor {

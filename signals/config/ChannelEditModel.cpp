@@ -7,6 +7,7 @@
 #include "model/ConnectionNumberBound.h"
 #include "model/FieldCuts.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "signals/config/PlcAddressChecks.h"
 
 namespace qor {
@@ -19,12 +20,6 @@ constexpr double kMaxRate = 4294967290.0;  // the reader takes larger rates for 
 constexpr double kMaxSpotCheck = 8;
 constexpr double kMaxArea = 32;
 constexpr uint8_t kNoItemByte = 255;
-
-std::string Formatted(const char* format, double value) {
-    char text[400];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 std::string WithoutLineBreaks(const std::string& text) {
     std::string joined;
@@ -71,8 +66,8 @@ TChannelFields ChannelFieldsFromRecord(const TChannelRecord& r) {
     f.Symbol = r.Field;
     f.Expressions = r.Expressions;
     f.Unit = r.Unit;
-    f.Offset = Formatted("%.6f", r.Offset);
-    f.Factor = Formatted("%.9f", r.Gain);
+    f.Offset = FormatDialogNumber("%.6f", r.Offset);
+    f.Factor = FormatDialogNumber("%.9f", r.Gain);
     f.Style = r.Type;
     f.PlcBitIndex = static_cast<int8_t>(r.PLCBit) + 1;
     f.Length = std::to_string(r.Len);
@@ -84,12 +79,12 @@ TChannelFields ChannelFieldsFromRecord(const TChannelRecord& r) {
     f.Group = r.Group;
     f.GroupBits = r.GFlag;
     f.AlarmBits = r.ALM;
-    f.HH = Formatted("%.3f", r.HH);
-    f.HI = Formatted("%.3f", r.HI);
-    f.LO = Formatted("%.3f", r.LO);
-    f.LL = Formatted("%.3f", r.LL);
-    f.Max = Formatted("%.3f", r.Max);
-    f.Min = Formatted("%.3f", r.Min);
+    f.HH = FormatDialogNumber("%.3f", r.HH);
+    f.HI = FormatDialogNumber("%.3f", r.HI);
+    f.LO = FormatDialogNumber("%.3f", r.LO);
+    f.LL = FormatDialogNumber("%.3f", r.LL);
+    f.Max = FormatDialogNumber("%.3f", r.Max);
+    f.Min = FormatDialogNumber("%.3f", r.Min);
     f.Trend = std::to_string(r.Trend);
     f.OprBits = r.Opr;
     f.SpotCheck = std::to_string(r.sChk);
@@ -106,17 +101,17 @@ TChannelFields ChannelFieldsFromRecord(const TChannelRecord& r) {
     f.JPort = std::to_string(static_cast<int32_t>(r.jPort));
     f.JCH = std::to_string(static_cast<uint16_t>(r.jCH));
     f.JOpIndex = r.jOp;
-    f.JValue = Formatted("%.3f", r.jValue);
+    f.JValue = FormatDialogNumber("%.3f", r.jValue);
     f.VPort = std::to_string(static_cast<int32_t>(r.vPort));
     f.VCH = std::to_string(static_cast<uint16_t>(r.vCH));
     f.TPort = std::to_string(static_cast<int32_t>(r.tPort));
     f.TCH = std::to_string(static_cast<uint16_t>(r.tCH));
     f.ReverseIndex = r.Rev;
     f.SynIndex = r.Syn;
-    f.SHead = Formatted("%.3f", r.HeadS);
-    f.STail = Formatted("%.3f", r.TailS);
-    f.MHead = Formatted("%.3f", r.HeadM);
-    f.MTail = Formatted("%.3f", r.TailM);
+    f.SHead = FormatDialogNumber("%.3f", r.HeadS);
+    f.STail = FormatDialogNumber("%.3f", r.TailS);
+    f.MHead = FormatDialogNumber("%.3f", r.HeadM);
+    f.MTail = FormatDialogNumber("%.3f", r.TailM);
     return f;
 }
 
@@ -363,10 +358,10 @@ std::string ChannelEnterText(std::string TChannelFields::*field, const std::stri
     std::string normal = text;
     const TNumberRule rule = ChannelFieldRule(field, style);
     const double value = TypedNumber(text, rule);
-    if (field == &F::Offset) normal = Formatted("%.6f", static_cast<float>(value));
-    if (field == &F::Factor) normal = Formatted("%.9f", static_cast<float>(value));
+    if (field == &F::Offset) normal = FormatDialogNumber("%.6f", static_cast<float>(value));
+    if (field == &F::Factor) normal = FormatDialogNumber("%.9f", static_cast<float>(value));
     if (field == &F::HH || field == &F::HI || field == &F::LO || field == &F::LL)
-        normal = Formatted("%.3f", static_cast<float>(value));
+        normal = FormatDialogNumber("%.3f", static_cast<float>(value));
     if (field == &F::Length) normal = std::to_string(static_cast<uint32_t>(std::fabs(value)));
     return EnterFieldText(text, normal, rule);
 }

@@ -1,10 +1,10 @@
 #include "signals/config/ChannelGridModel.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "model/FieldCuts.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/TextFields.h"
 #include "model/UnitLang.h"
 
@@ -50,12 +50,6 @@ bool storedOtherwise(std::string_view text, bool colons) {
     });
 }
 
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 TChannelGridRow rowOf(int n, const TChannelRecord& channel) {
     return {"CH" + std::to_string(n),
             channel.Name,
@@ -63,8 +57,8 @@ TChannelGridRow rowOf(int n, const TChannelRecord& channel) {
             channel.AdrNote,
             channel.Unit,
             std::to_string(channel.Len),
-            formatted("%.3f", channel.Offset),
-            formatted("%.6f", channel.Gain),
+            FormatDialogNumber("%.3f", channel.Offset),
+            FormatDialogNumber("%.6f", channel.Gain),
             channel.Group,
             channel.ModbusAdr};
 }

@@ -8,6 +8,7 @@
 
 #include "datasources/MessageBoxHook.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "signals/config/ConfigDialogTexts.h"
 #include "signals/config/ConnectionEditChecks.h"
 
@@ -129,16 +130,6 @@ std::string Ipv4Text(const std::array<uint8_t, 4>& a) {
            std::to_string(a[3]);
 }
 
-// The value with up to six decimals and no exponent, trailing zeros dropped.
-std::string PlainDecimalText(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    std::string plain = text;
-    plain.erase(plain.find_last_not_of('0') + 1);
-    if (plain.back() == '.') plain.pop_back();
-    return plain;
-}
-
 bool StartsWithHexPrefix(const std::string& text) {
     return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 }
@@ -152,11 +143,9 @@ bool IsSpareText(const std::string& lower) {
 
 TConnectionFields ConnectionFieldsFromRecord(const TConnection& c) {
     TConnectionFields f;
-    char period[64];
-    std::snprintf(period, sizeof period, "%.10f", c.PeriodMs);
     f.Port = std::to_string(c.Number);
     f.Channels = std::to_string(c.ChannelCount);
-    f.TimeBase = period;
+    f.TimeBase = FormatDialogNumber("%.10f", c.PeriodMs, TNumberKind::Real);
     f.PlcIp = c.PlcAddress;
     f.PlcMac = c.PlcMac;
     f.AccessPath = c.AccessPath;
@@ -218,7 +207,7 @@ bool ConStrCalc(TConnectionFields& f, std::string& line, std::string& refusal) {
     double typedPeriod = 0;
     if (TrimText(f.TimeBase).find_first_not_of("0123456789.") != std::string::npos &&
         StrictStrToDouble(TrimText(f.TimeBase), typedPeriod))
-        f.TimeBase = PlainDecimalText(typedPeriod);
+        f.TimeBase = DoubleFixedText(typedPeriod, 0);  // the shortest plain form of the value
     for (std::string* text :
          {&f.TimeBase, &f.PlcIp, &f.Kind, &f.Note, &f.ServerIp, &f.Db, &f.BaudRate, &f.ModbusFunction,
           &f.ModbusStart, &f.PlcMac, &f.AccessPath, &f.MpiAddress, &f.StationAddress, &f.OpcServer,

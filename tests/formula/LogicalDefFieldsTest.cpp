@@ -112,6 +112,31 @@ TEST_F(LogicalDefFields, SaveWritesNormalisedValuesAndReloads) {
     EXPECT_NE(boxes_.boxes[0].find("Please input the logic signal name!"), std::string::npos);
 }
 
+// A number saved is shown again as held when the logical is selected again: three decimals where they hold
+// it, as many as it needs where they would show another value.
+TEST_F(LogicalDefFields, ANumberSavedIsShownAgainAsHeld) {
+    using F = TLogicalDefFields;
+    const std::tuple<std::string F::*, const char*, const char*> cases[] = {
+        {&F::TBase, "0.0125", "0.0125"},      {&F::TBase, "10", "10.000"},
+        {&F::HH, "-0.0001234", "-0.0001234"}, {&F::LL, "0.5", "0.500"},
+        {&F::Max, "100.00001", "100.00001"},  {&F::Min, "1", "1.000"},
+        {&F::JValue, "0.0001", "0.0001"},     {&F::HeadM, "0.0002", "0.0002"},
+    };
+    int n = 0;
+    for (const auto& [field, typed, shownAgain] : cases) {
+        TLogicalDefFields fields;
+        fields.Name = "S" + std::to_string(++n);
+        fields.Expr = "[1:2]";
+        fields.*field = typed;
+        ASSERT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved) << typed;
+        TLogicalDefFields again;
+        const qor::TLogical& saved = qor::LogicalSignals[qor::LogicalSignalCount];
+        qor::FieldsFromPropertyLines(again, qor::LogicalNodeText(qor::LogicalSignalCount, saved.Name),
+                                     qor::LogicalPropertyLines(saved));
+        EXPECT_EQ(again.*field, shownAgain) << typed;
+    }
+}
+
 // The decimals a logical's field takes are the decimals its readouts show it with (they show at most 8): a
 // count saved that the readouts cannot show is refused, not kept to mean another.
 TEST_F(LogicalDefFields, ADecimalCountTakenIsTheCountItsReadoutsShow) {

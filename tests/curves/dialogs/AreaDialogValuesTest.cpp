@@ -44,23 +44,6 @@ TEST_F(AreaDialogValuesTest, TheRangeDialogRefusesAMinimumNotBelowTheMaximum) {
     }
 }
 
-// A dialog shows a value in its usual form wherever that holds it, and with the decimals it needs where
-// the usual form would show another value (the field reopened would read, and keep on OK, the rounded one).
-TEST(DialogNumberText, ShowsTheValueItHolds) {
-    const std::tuple<const char*, double, const char*> cases[] = {
-        {"%.3f", 100.0, "100.000"},
-        {"%.3f", 0.1, "0.100"},
-        {"%.3f", 99.99997, "99.99997"},
-        {"%.3f", -0.0001234, "-0.0001234"},
-        {"%9.3f", -0.0001234, "-0.0001234"},
-        {"%9.3f", 2.5, "    2.500"},
-        {"%12.3f", 1.9999994, "   1.9999994"},
-        {"%12.3f", -2.0, "      -2.000"},
-    };
-    for (const auto& [pattern, value, shown] : cases)
-        EXPECT_EQ(FormatDialogNumber(pattern, value), shown) << pattern << " " << value;
-}
-
 TEST_F(AreaDialogValuesTest, SpanButtonsAndSpinStepsOfTheTimeBase) {
     EXPECT_EQ(TimeBaseForSeconds(60, 600), "100");
     EXPECT_EQ(TimeBaseForSeconds(120, 600), "200");

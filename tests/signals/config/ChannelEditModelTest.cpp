@@ -56,6 +56,40 @@ TEST(ChannelEditModel, StoreRules) {
     EXPECT_EQ(ChannelFieldsFromRecord(shown).JPort, "-1");
 }
 
+// A number taken is shown again as held when the editor opens again: the field's usual decimals where they
+// hold it, as many as it needs where they would show another value.
+TEST(ChannelEditModel, ANumberTakenIsShownAgainAsHeld) {
+    struct TCase {
+        std::string TChannelFields::*Field;
+        const char* Typed;
+        const char* ShownAgain;
+    };
+    using F = TChannelFields;
+    const TCase cases[] = {
+        {&F::Offset, "0.0000004", "0.0000004"},
+        {&F::Offset, "0.5", "0.500000"},
+        {&F::Factor, "1e-10", "0.0000000001"},
+        {&F::Factor, "1", "1.000000000"},
+        {&F::HH, "-0.0001234", "-0.0001234"},
+        {&F::HI, "1.9999994", "1.9999994"},
+        {&F::LO, "0.5", "0.500"},
+        {&F::LL, "-2", "-2.000"},
+        {&F::Max, "100.00001", "100.00001"},
+        {&F::Min, "0.0001", "0.0001"},
+        {&F::JValue, "0.0001", "0.0001"},
+        {&F::MHead, "0.0002", "0.0002"},
+    };
+    for (const TCase& c : cases) {
+        const TChannelFields shown = Fields();
+        TChannelFields typed = shown;
+        typed.*c.Field = c.Typed;
+        TChannelRecord record;
+        record.Gain = 1;
+        StoreChannelFields(typed, record, &shown);
+        EXPECT_EQ(ChannelFieldsFromRecord(record).*c.Field, c.ShownAgain) << c.Typed;
+    }
+}
+
 TEST(ChannelEditModel, ConfirmUppercasesAndChecksTheAddress) {
     TChannelRecord r;
     TChannelFields f = Fields("INT");

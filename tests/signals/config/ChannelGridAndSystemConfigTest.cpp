@@ -1,6 +1,8 @@
 // The channel grid's table and the System.ini editor's normal forms.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "../SignalTreeTestSupport.h"
 #include "signals/config/ChannelGridModel.h"
 #include "signals/config/SystemConfigModel.h"
@@ -17,7 +19,7 @@ TEST_F(ChannelGrid, OnlyTypedCellsAreStoredAndEachInItsWidth) {
     const qor::TChannelGridCells shown = qor::ChannelGridCells(connection);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1][0], "CH1");
-    EXPECT_EQ(shown[1][6], "0.001");
+    EXPECT_EQ(shown[1][6], "0.0005");  // as held, not rounded to the column's three decimals
     EXPECT_EQ(shown[1][7], "1.000000");
     qor::TChannelGridCells edited = shown;
     edited[1][5] = "70000";
@@ -28,6 +30,26 @@ TEST_F(ChannelGrid, OnlyTypedCellsAreStoredAndEachInItsWidth) {
     EXPECT_EQ(connection.Channels[1].Type, "LONGTYP");
     EXPECT_FLOAT_EQ(connection.Channels[1].Offset, 0.0005f);  // not typed: kept exactly
     EXPECT_FLOAT_EQ(connection.Channels[2].Offset, 0.25f);
+}
+
+// An offset or factor taken in the table is shown again as held: finer than the column's decimals as many
+// as it needs, the usual values in their usual form.
+TEST_F(ChannelGrid, ANumberTakenIsShownAgainAsHeld) {
+    constexpr size_t kOffset = 6, kFactor = 7;
+    const std::tuple<size_t, const char*, const char*> cases[] = {
+        {kOffset, "0.0001", "0.0001"},       {kOffset, "-0.0001234", "-0.0001234"},
+        {kOffset, "0.5", "0.500"},           {kOffset, "0", "0.000"},
+        {kFactor, "0.9999997", "0.9999997"}, {kFactor, "1", "1.000000"},
+        {kFactor, "0.0000004", "0.0000004"}, {kFactor, "2.5", "2.500000"},
+    };
+    for (const auto& [column, typed, shownAgain] : cases) {
+        qor::TConnection connection = numberedConnection(3, "a", 1);
+        const qor::TChannelGridCells shown = qor::ChannelGridCells(connection);
+        qor::TChannelGridCells edited = shown;
+        edited[1][column] = typed;
+        ASSERT_TRUE(qor::StoreChannelGridCells(connection, edited, shown));
+        EXPECT_EQ(qor::ChannelGridCells(connection)[1][column], shownAgain) << typed;
+    }
 }
 
 TEST_F(ChannelGrid, AConnectionWithoutChannelsHasOneEmptyRowAndStoresNothing) {

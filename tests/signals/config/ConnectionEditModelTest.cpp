@@ -53,6 +53,37 @@ TEST_F(ConnectionEditModel, ConfirmedFieldsAndLine) {
     EXPECT_EQ(PortHexText("31"), "0x0000001f");
 }
 
+// A time base taken is held as typed, written so to Config.csv, and shown again as held: ten decimals where
+// they hold it, as many as it needs where they would show another value.
+TEST_F(ConnectionEditModel, ATimeBaseTakenIsShownAgainAndWrittenAsHeld) {
+    const struct {
+        const char* Typed;
+        const char* ShownAgain;
+        const char* Written;
+    } cases[] = {
+        {"10", "10.0000000000", "10.000ms"},
+        {"0.05", "0.0500000000", "0.050ms"},
+        {"0.9999997020", "0.9999997020", "0.999999702ms"},
+        {"0.0125", "0.0125000000", "0.0125ms"},
+        {"0.012345678912", "0.012345678912", "0.012345678912ms"},
+        {"+0.01234567891", "0.01234567891", "0.01234567891ms"},
+    };
+    for (const auto& c : cases) {
+        TConnectionFields f = FieldsOf("1,8CH,10ms,,21,Hall");
+        f.TimeBase = c.Typed;
+        std::string line, refusal;
+        ASSERT_TRUE(ConStrCalc(f, line, refusal));
+        TConnection read;
+        ParseConnectionHeader(line, read);
+        EXPECT_EQ(ConnectionFieldsFromRecord(read).TimeBase, c.ShownAgain) << c.Typed;
+        const std::string written = FormatConnectionLine(read);
+        EXPECT_NE(written.find(std::string(",") + c.Written + ","), std::string::npos) << written;
+        TConnection reread;
+        ParseConnectionHeader(written, reread);
+        EXPECT_EQ(reread.PeriodMs, read.PeriodMs) << written;
+    }
+}
+
 TEST_F(ConnectionEditModel, FieldsKeepTheLineWhole) {
     TConnectionFields f = FieldsOf("9,4CH,0.05ms,10.0.0.1,27P,note,10.0.0.2,2,300,,,,,,,,,1.2.3.4");
     EXPECT_EQ(f.SwapIndex, 4);  // "P" keeps its item

@@ -270,8 +270,9 @@ TEST_F(NumberFieldChecks, EnterNeverTurnsATextIntoOneTheFieldHolds) {
     EXPECT_EQ(ChannelEnterText(&TChannelFields::Factor, "-2", "REAL"), "-2.000000000");
     EXPECT_EQ(ChannelEnterText(&TChannelFields::LO, " 2.5", "REAL"), "2.500");
     EXPECT_EQ(ChannelEnterText(&TChannelFields::Length, "+4", "REAL"), "4");
-    EXPECT_EQ(ChannelEnterText(&TChannelFields::HH, "1e-4", "REAL"), "1e-4") << "0.000 would store 0";
-    EXPECT_EQ(ChannelEnterText(&TChannelFields::Factor, "1e-10", "REAL"), "1e-10");
+    // Finer than the usual decimals: as many as the value needs (0.000 would read 0).
+    EXPECT_EQ(ChannelEnterText(&TChannelFields::HH, "1e-4", "REAL"), "0.0001");
+    EXPECT_EQ(ChannelEnterText(&TChannelFields::Factor, "1e-10", "REAL"), "0.0000000001");
     EXPECT_EQ(ChannelEnterText(&TChannelFields::Length, "60", "STRING"), "60");
     EXPECT_EQ(ConnectionEnterText(&TConnectionFields::Port, "0X1F"), "0x1f");
     EXPECT_EQ(ConnectionEnterText(&TConnectionFields::Port, "+7"), "7");
