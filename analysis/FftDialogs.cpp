@@ -21,6 +21,7 @@
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
 #include "curves/commands/GraphModeCommands.h"
+#include "curves/dialogs/AreaDialogValues.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "datasources/PanelHooks.h"
 #include "model/AreaModeParameters.h"
@@ -156,14 +157,14 @@ void FftFilterPrefill(int area, int& item, std::string& edit1, std::string& edit
     const TAreaSettings& s = AreaSettings[area];
     if (s.FftLowPass) {
         item = 0;
-        edit2 = format("%.3f", FftLowFrequency(s));
+        edit2 = FormatDialogNumber("%.3f", FftLowFrequency(s));
     } else if (s.FftHighPass) {
         item = 1;
-        edit2 = format("%.3f", FftLowFrequency(s));
+        edit2 = FormatDialogNumber("%.3f", FftLowFrequency(s));
     } else if (s.FftBandPass || s.FftBandStop) {
         item = s.FftBandPass ? 2 : 3;
-        edit1 = format("%.3f", FftLowFrequency(s));
-        edit2 = format("%.3f", FftHighFrequency(s));
+        edit1 = FormatDialogNumber("%.3f", FftLowFrequency(s));
+        edit2 = FormatDialogNumber("%.3f", FftHighFrequency(s));
     }
 }
 

@@ -33,6 +33,7 @@
 #include "model/FormatNumber.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/SystemReason.h"
@@ -77,7 +78,9 @@ public:
 // The exponent of an edit the number rule accepted, written back as the fit uses it.
 float takeExponent(QLineEdit* edit, const TNumberEdits& numbers) {
     const auto value = static_cast<float>(numbers.value(edit));
-    edit->setText(QString::fromStdString(FormatByMagnitude(value, kExponentLimit, kExponentPrecision)));
+    // The exponent's usual form, unless it would show another value than the one the fit takes.
+    const std::string shown = FormatByMagnitude(value, kExponentLimit, kExponentPrecision);
+    if (ReadsBackAsSingle(shown, value)) edit->setText(QString::fromStdString(shown));
     return value;
 }
 

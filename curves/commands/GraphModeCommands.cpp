@@ -1,7 +1,6 @@
 #include "curves/commands/GraphModeCommands.h"
 
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "curves/PanelState.h"
@@ -13,6 +12,7 @@
 #include "model/CurveModel.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/UnitLang.h"
 
 namespace qor {
@@ -32,9 +32,7 @@ bool selected(int area) {
 
 // A filter frequency as the FFT style dialog shows it.
 std::string fftStyleFrequencyText(float hz) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(hz));
-    return text;
+    return SingleFixedText(hz, 3);
 }
 
 constexpr int kBandRefusedText = 1256;  // "f2 should be more than f1"

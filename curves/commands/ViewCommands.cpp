@@ -1,7 +1,6 @@
 #include "curves/commands/ViewCommands.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "curves/PanelCommandHooks.h"
@@ -19,6 +18,7 @@
 #include "model/DateTime.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 
 namespace qor {
 
@@ -41,9 +41,7 @@ void markAreasInUseDirty() {
 }
 
 std::string formatRange(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
+    return SingleFixedText(value, 3);
 }
 
 // The buffer of the pop-up curve when the pop-up addresses one and it may be edited.

@@ -23,6 +23,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "model/ClientSettings.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/DialogKeys.h"
@@ -93,8 +94,8 @@ TSetStatTexts SettingsToTexts() {
             formatSetting("%.0f", AutoScaleTimeLimit / 1000),
             formatSetting("%.0f", OnlineTimeSpan / 1000),
             std::to_string(ExportStep),
-            formatSetting("%.1f", ClientSettings.DataRangeStartPercent),
-            formatSetting("%.1f", ClientSettings.DataRangeEndPercent)};
+            SingleFixedText(ClientSettings.DataRangeStartPercent, 1),
+            SingleFixedText(ClientSettings.DataRangeEndPercent, 1)};
 }
 
 const std::array<TNumberRule, 6>& SetStatRules() {

@@ -10,7 +10,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
@@ -20,6 +19,7 @@
 #include "model/CurveModel.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/DialogKeys.h"
@@ -82,12 +82,6 @@ float& parameterOf(TAreaSettings& s, TDerivedSeriesKind kind, int index) {
     }
 }
 
-std::string formatted(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 }  // namespace
 
 std::vector<std::string> DerivedSeriesDialogTexts(TDerivedSeriesKind kind, int area) {
@@ -100,7 +94,7 @@ std::vector<std::string> DerivedSeriesDialogTexts(TDerivedSeriesKind kind, int a
     for (size_t i = 0; i < spec.Labels.size(); ++i) {
         float value = parameterOf(AreaSettings[area], kind, static_cast<int>(i));
         if (kind == TDerivedSeriesKind::Integral && value == 0) value = 1;
-        texts.push_back(formatted(value, 3));
+        texts.push_back(SingleFixedText(value, 3));
     }
     return texts;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "curves/PanelState.h"
+#include "curves/dialogs/AreaDialogValues.h"
 #include "curves/drawing/RealtimeDrawing.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
@@ -51,15 +52,15 @@ TFlatnessValues ShowFlatnessValues(TProfileView view, int area) {
     TAreaSettings& s = AreaSettings[area];
     if (!(s.FlatnessMax >= kSmallestFlatnessMax)) s.FlatnessMax = kStandInFlatnessMax;
     values.ByPdi = s.FlatnessByPdi != 0;
-    values.Max = settingsText(flatnessFormat(view), s.FlatnessMax);
-    values.Min = settingsText(flatnessFormat(view), s.FlatnessMin);
+    values.Max = FormatDialogNumber(flatnessFormat(view), s.FlatnessMax);
+    values.Min = FormatDialogNumber(flatnessFormat(view), s.FlatnessMin);
     return values;
 }
 
 std::string FlatnessEditText(TProfileView view, const std::string& text) {
     double value = 0;
     if (!ReadNumberField(text, SingleRule(), value)) return text;  // OK names it
-    return settingsText(flatnessFormat(view), value);
+    return FormatDialogNumber(flatnessFormat(view), value);
 }
 
 bool ApplyFlatnessValues(TProfileView view, int area, bool byPdi, const std::string& maxText,
@@ -119,7 +120,8 @@ void ApplyCrownValues(TProfileView view, int area, const TCrownValues& values) {
 }
 
 TMoldWidthValues ShowMoldWidthValues() {
-    return {LegendFixedWidth, settingsText("%9.3f", MoldWidthOffset), settingsText("%9.3f", MoldMaxWidth)};
+    return {LegendFixedWidth, FormatDialogNumber("%9.3f", MoldWidthOffset),
+            FormatDialogNumber("%9.3f", MoldMaxWidth)};
 }
 
 void ApplyMoldWidthValues(const std::string& offsetText, const std::string& maxWidthText) {

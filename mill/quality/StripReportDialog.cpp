@@ -15,6 +15,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
+#include "model/SingleFixedText.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/DialogKeys.h"
@@ -69,14 +70,14 @@ TFrmReport::TFrmReport(QWidget* owner) : QDialog(owner) {
     maskEdit1_ = new QLineEdit(this);
     maskEdit1_->setObjectName("MaskEdit1");
     maskEdit1_->setInputMask(QStringLiteral("#000000.000; "));
-    maskEdit1_->setText(QString::asprintf("%.0f", StripSettings.Threshold));
+    maskEdit1_->setText(QString::fromStdString(SingleFixedText(StripSettings.Threshold, 0)));
     grid->addWidget(maskEdit1_, row, 3);
     grid->addWidget(new QLabel(QStringLiteral("m"), this), row, 4);
 
     const auto edit = [&](const char* name, const char* labelName, int key, const char* unit, double value) {
         ++row;
         grid->addWidget(label(labelName, key), row, 0);
-        auto* e = new QLineEdit(QString::asprintf("%.1f", value), this);
+        auto* e = new QLineEdit(QString::fromStdString(SingleFixedText(value, 1)), this);
         e->setObjectName(name);
         grid->addWidget(e, row, 3);
         grid->addWidget(new QLabel(QString::fromLatin1(unit), this), row, 4);

@@ -21,6 +21,7 @@
 
 #include "curves/PanelState.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/SystemIniReader.h"
 #include "model/SystemIniWriter.h"
 #include "model/SystemSettings.h"
@@ -339,7 +340,7 @@ void TfrmSystemConfig::buildDataFilePage() {
          [=] { TriggerMode = TriggerCodeOfItem(triggerCompare->currentIndex(), TriggerMode); }});
     bindNumber(
         triggerValue, "Trigger condition Set value", SingleRule(),
-        [] { return floatText("%.3f", TriggerValue); },
+        [] { return QString::fromStdString(SingleFixedText(TriggerValue, 3)); },
         [](double value) { TriggerValue = static_cast<float>(value); });
     for (int k = 0; k < 5; ++k) {
         const std::string name = "Name" + std::to_string(k);

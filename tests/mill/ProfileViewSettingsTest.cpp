@@ -110,6 +110,18 @@ TEST_F(ProfileViewSettingsTest, MoldWidthTakesTheValuesThatAreNumbers) {
     CloseMoldWidthDialog(false);
 }
 
+// A value taken is shown again as itself when the dialog opens anew, in the dialog's width: not as the
+// nearest value of three decimals.
+TEST_F(ProfileViewSettingsTest, ValuesTakenAreShownAgainAsTyped) {
+    ApplyMoldWidthValues("499.99985", "0.0001234");
+    EXPECT_EQ(ShowMoldWidthValues().Offset, "499.99985");
+    EXPECT_EQ(ShowMoldWidthValues().MaxWidth, "0.0001234");
+    ASSERT_TRUE(ApplyFlatnessValues(TProfileView::Flatness, 1, false, "99.99997", "-0.0001234"));
+    EXPECT_EQ(ShowFlatnessValues(TProfileView::Flatness, 1).Max, "    99.99997");
+    EXPECT_EQ(ShowFlatnessValues(TProfileView::Flatness, 1).Min, "  -0.0001234");
+    EXPECT_EQ(FlatnessEditText(TProfileView::FlatnessXY, "0.0001234"), " 0.0001234");
+}
+
 TEST(ProfileBarGeometry, HalfWidthIsRaisedToAStandardWidth) {
     EXPECT_EQ(ProfileHalfWidth(-400, 20, 61, true), 1000);
     EXPECT_EQ(ProfileHalfWidth(0, 0, 61, true), 500);

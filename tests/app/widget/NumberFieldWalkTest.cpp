@@ -333,7 +333,8 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
         if (!Fields(window).empty()) roads.push_back(road);
         // An editable list with a fixed set of entries takes none but those.
         for (QComboBox* list : window.findChildren<QComboBox*>()) {
-            if (!list->isEditable() || list->count() == 0 || kOpenLists.count(list->objectName().toStdString()))
+            if (!list->isEditable() || list->count() == 0 ||
+                kOpenLists.count(list->objectName().toStdString()))
                 continue;
             const QString before = list->currentText();
             QStringList entries;
@@ -478,6 +479,16 @@ QString FinerText(const QString& shown, bool down) {
     return QString::number(finer, 'g', 9);
 }
 
+// The text shown again holds the value typed as the program keeps it (at least single precision): not
+// merely a close one, as a form of fewer digits would show it.
+bool ShowsTheValueTyped(const QString& typed, const QString& shown) {
+    bool readTyped = false;
+    bool readShown = false;
+    const double x = typed.trimmed().toDouble(&readTyped);
+    const double y = shown.trimmed().toDouble(&readShown);
+    return readTyped && readShown && static_cast<float>(x) == static_cast<float>(y);
+}
+
 // A window typed with finer values and closed with OK: what each field was given, and whether OK took it.
 struct TFinerTyping {
     std::vector<std::string> Names;
@@ -490,6 +501,12 @@ struct TFinerTyping {
 // has every field put back as shown.
 TFinerTyping TypeFinerAndOk(QWidget& window, TOpening& opening) {
     TFinerTyping typing;
+    // What the field holds after the typing (a field that takes no such keys keeps what it showed, which
+    // counts as not typed).
+    const auto typedText = [](const TField& field, const QString& shownBefore) {
+        const QString text = FieldText(field);
+        return text == shownBefore ? QString() : text;
+    };
     QPushButton* ok = OkButton(window);
     if (ok == nullptr) return typing;
     const std::vector<TField> fields = Fields(window);
@@ -498,20 +515,35 @@ TFinerTyping TypeFinerAndOk(QWidget& window, TOpening& opening) {
     for (size_t i = 0; i < fields.size(); ++i) {
         shown.push_back(FieldText(fields[i]));
         typing.Names.push_back(FieldName(fields[i]));
-        typing.Typed.push_back(FinerText(shown[i], true));
-        TypeInto(fields[i], window, typing.Typed[i]);
+        TypeInto(fields[i], window, FinerText(shown[i], true));
+        typing.Typed.push_back(typedText(fields[i], shown[i]));
     }
     for (size_t round = 0; round <= 2 * fields.size() + 1; ++round) {
         const size_t boxes = opening.Boxes.size();
+        // OK is clicked as a user clicks it, the focus going to the button: a field that has the focus after
+        // it is the one the window refused (and puts the user back into).
+        ok->setFocus();
         ok->click();
-        if (!window.isVisible() || opening.Boxes.size() == boxes) {
+        QWidget* focus = window.focusWidget();
+        const auto focused = std::find_if(fields.begin(), fields.end(), [focus](const TField& field) {
+            return field.Cell == nullptr && field.Control == focus;
+        });
+        // A window that follows every key refuses at the field (a red frame and a tool tip), not in a box.
+        const auto marked = std::find_if(fields.begin(), fields.end(), [](const TField& field) {
+            return field.Cell == nullptr &&
+                   !field.Control->property(qor::kNumberRefusalProperty).toString().isEmpty();
+        });
+        const bool refusedAtField = marked != fields.end() || focused != fields.end();
+        if (!window.isVisible() || (opening.Boxes.size() == boxes && !refusedAtField)) {
             typing.Accepted = true;
             return typing;
         }
-        QWidget* focus = QApplication::focusWidget();
-        const auto refused = std::find_if(fields.begin(), fields.end(), [focus](const TField& field) {
-            return field.Cell == nullptr && field.Control == focus;
-        });
+        const auto refused = marked != fields.end() ? marked : focused;
+        if (opening.Boxes.size() == boxes)
+            opening.Boxes.push_back(
+                marked != fields.end()
+                    ? marked->Control->property(qor::kNumberRefusalProperty).toString().toStdString()
+                    : "refused at " + FieldName(*refused));
         if (refused == fields.end()) {
             for (size_t i = 0; i < fields.size(); ++i)
                 if (tries[i] < 2 && !typing.Typed[i].isEmpty()) {
@@ -523,21 +555,49 @@ TFinerTyping TypeFinerAndOk(QWidget& window, TOpening& opening) {
         }
         const size_t i = static_cast<size_t>(refused - fields.begin());
         if (tries[i] >= 2) return typing;  // refused as shown: a check across the fields
-        typing.Typed[i] = tries[i] == 0 ? FinerText(shown[i], false) : QString();
-        TypeInto(fields[i], window, tries[i] == 0 ? typing.Typed[i] : shown[i]);
+        TypeInto(fields[i], window, tries[i] == 0 ? FinerText(shown[i], false) : shown[i]);
+        typing.Typed[i] = tries[i] == 0 ? typedText(fields[i], shown[i]) : QString();
         ++tries[i];
     }
     return typing;
 }
 
-// A window opened and closed with OK without an edit changes nothing the program keeps: a field left as it
-// shows a value keeps the value held, even where it shows fewer digits than the value has, or a range cut
-// for showing. Each window of the walk with number fields gets finer values than its fields show, stored
-// with OK; then it is opened again and OK pressed without an edit.
+// A window opened and closed with OK without an edit changes nothing the program keeps, and shows again
+// what was taken: each window of the walk with number fields gets finer values than its fields show,
+// stored with OK; then it is opened again, each field must show the value typed, and OK is pressed
+// without an edit.
 TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
-    // Windows left out, each with its reason (an OK that acts on each press rather than storing fields).
+    // Windows left out, each with its reason: an OK that acts on each press or sends a request rather than
+    // storing its fields, and dialogs whose fields are the toolkit's own.
     static const std::set<std::string> kOkActs = {
         "Finddata1",  // OK searches from the first time shown on and moves the view to what it finds
+        // OK asks the server to end its data file at the times typed; nothing is kept, the request's
+        // fields open empty.
+        "RequestQORServerEndthecurrentdatafile1",
+        // OK draws the fit curve of the coefficients typed, as a trial; opened again the window shows the
+        // fit of the stand's measured table.
+        "StretchFitB1",
+        "PrintSetup1",   // the toolkit's page setup: its margins are the printer's, in its own units and form
+        "Modifycolor1",  // the toolkit's colour dialog: spin boxes of 0..255 that hold no finer value
+        // The toolkit's font dialog, set into the signal tree's: its size field and list are its own.
+        "Setfont1",
+    };
+    // Windows whose fields still show a value taken otherwise than typed: being mended on a branch beside
+    // this one, or not examined yet. What OK without an edit keeps is checked for them all the same.
+    static const std::set<std::string> kBeingMended = {
+        "ToolButton55",          // logical definitions: limits, heads and tails, time base
+        "Definelogicalsignals1",  // the same window from the setup menu
+        "EditConnection1",       // connection editor: its time base
+        "InsertConnection1",
+        "AddConnection1",
+        "AddConnectionatend1",
+        "EditVariable1",  // variable table: the channels' offset and factor
+        "Edit1",          // channel editor: offset, factor and limits
+        // Listed by the walk and not examined yet: a Y max typed is shown as 0.000 when the dialog opens
+        // again (the walk may reach another area the second time), and the System.ini editor's DOV judge
+        // values show 0 after a value was typed.
+        "Setaewamaxandmin1",
+        "Configsystem1",
     };
     TReachWalk reach(*window_, [this] { putCurves(); });
     reach.Select = SelectFirstElement;
@@ -557,8 +617,8 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
             typing = TypeFinerAndOk(window, opening);
         });
         const std::string name = RoadName(road) + " (" + typed.Window + ")";
-        const size_t typedCount = static_cast<size_t>(
-            std::count_if(typing.Typed.begin(), typing.Typed.end(), [](const QString& t) { return !t.isEmpty(); }));
+        const size_t typedCount = static_cast<size_t>(std::count_if(
+            typing.Typed.begin(), typing.Typed.end(), [](const QString& t) { return !t.isEmpty(); }));
         if (!typing.Accepted || typedCount == 0)
             untyped += "  " + name + (typed.Boxes.empty() ? "" : ": " + typed.Boxes.back()) + "\n";
         keptChanges();
@@ -570,18 +630,23 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         ++windows;
         fieldsTyped += typing.Accepted ? typedCount : 0;
         const std::string changed = keptChanges();
-        if (changed.empty()) continue;
+        // What was taken is what the window shows when it is opened again: the value typed, not a shorter
+        // form of it that the user would read (and type over) as the value in force.
         std::string shownOther;
         for (size_t i = 0; i < typing.Typed.size() && i < shownAgain.size(); ++i)
-            if (typing.Accepted && !typing.Typed[i].isEmpty() && shownAgain[i] != typing.Typed[i])
-                shownOther += " " + typing.Names[i] + " typed \"" + typing.Typed[i].toStdString() + "\" shown \"" +
-                              shownAgain[i].toStdString() + "\";";
-        faults += name + ": OK without an edit changed" + changed + "\n   fields shown otherwise:" + shownOther + "\n";
+            if (typing.Accepted && !typing.Typed[i].isEmpty() &&
+                !ShowsTheValueTyped(typing.Typed[i], shownAgain[i]))
+                shownOther += " " + typing.Names[i] + " typed \"" + typing.Typed[i].toStdString() +
+                              "\" shown \"" + shownAgain[i].toStdString() + "\";";
+        if (!changed.empty()) faults += name + ": OK without an edit changed" + changed + "\n";
+        if (!shownOther.empty() && !kBeingMended.count(road.back().Key))
+            faults += name + ": opened again, fields shown otherwise than typed:" + shownOther + "\n";
     }
     EXPECT_TRUE(faults.empty()) << faults;
     EXPECT_GT(fieldsTyped, 20u);
-    std::cout << "windows with number fields opened again: " << windows << ", fields given finer values: "
-              << fieldsTyped << "\nnot typed (OK refused, or no field took a finer value):\n"
+    std::cout << "windows with number fields opened again: " << windows
+              << ", fields given finer values: " << fieldsTyped
+              << "\nnot typed (OK refused, or no field took a finer value):\n"
               << untyped;
 }
 

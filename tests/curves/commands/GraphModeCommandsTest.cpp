@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "curves/transforms/DerivedSeries.h"
 #include "curves/transforms/DerivedSeriesDialogs.h"
 #include "datasources/PanelHooks.h"
+#include "model/AreaModeParameters.h"
+#include "model/ClientSettings.h"
 #include "model/UnitLang.h"
 
 namespace {
@@ -132,7 +135,7 @@ TEST_F(GraphModeCommandsTest, FftStyleOkWithoutAnEditKeepsTheFilterOfEverySpectr
         std::string f1 = "1", f2 = "1000";
         const int item = FftStylePrefill(1, f1, f2);
         EXPECT_EQ(item, 4) << shownView;
-        EXPECT_EQ(f1 + " " + f2, "2.000 7.000") << shownView;
+        EXPECT_EQ(f1 + " " + f2, "2.0000002 7.000") << shownView;
         ApplyFftView(1, view, item, f1, f2);
         EXPECT_EQ(s.FftBandStop, 1) << shownView;
         EXPECT_EQ(s.FftAmplitude + s.FftPhase + s.FftDb, 1) << shownView;
@@ -147,6 +150,49 @@ TEST_F(GraphModeCommandsTest, FftStyleOkWithoutAnEditKeepsTheFilterOfEverySpectr
     std::string f1 = "1", f2 = "1000";
     EXPECT_EQ(FftStylePrefill(1, f1, f2), 0);
     EXPECT_EQ(f1 + " " + f2, "1 1000");
+}
+
+// A dialog opened again shows the value held: its usual decimals where they read back as that value, else
+// the shortest form that does (0.9999997 is not shown as 1.000, nor 0.0001234 as 0.000).
+TEST_F(GraphModeCommandsTest, DialogsShowTheValueHeldAsItself) {
+    TAreaSettings& s = AreaSettings[1];
+    const TClientSettings keptSettings = ClientSettings;
+    const auto fftFilter = [] {
+        std::string f1;
+        std::string f2;
+        FftStylePrefill(1, f1, f2);
+        return f1;
+    };
+    const struct TCase {
+        const char* Field;
+        float Held;
+        const char* Shown;
+        std::function<void(float)> Hold;
+        std::function<std::string()> Text;
+    } cases[] = {
+        {"smoothing T", 0.9999997f, "0.9999997", [&s](float v) { Pt1TimeConstant(s) = v; },
+         [] { return DerivedSeriesDialogTexts(TDerivedSeriesKind::Smoothing, 1)[0]; }},
+        {"smoothing T", 1.5f, "1.500", [&s](float v) { Pt1TimeConstant(s) = v; },
+         [] { return DerivedSeriesDialogTexts(TDerivedSeriesKind::Smoothing, 1)[0]; }},
+        {"derivative TD", 999.9987f, "999.9987", [&s](float v) { DerivativeTime(s) = v; },
+         [] { return DerivedSeriesDialogTexts(TDerivedSeriesKind::Derivation, 1)[1]; }},
+        {"data range start", 12.25f, "12.25", [](float v) { ClientSettings.DataRangeStartPercent = v; },
+         [] { return SettingsToTexts()[4]; }},
+        {"data range end", 99.99999f, "99.99999", [](float v) { ClientSettings.DataRangeEndPercent = v; },
+         [] { return SettingsToTexts()[5]; }},
+        {"FFT filter f1", 0.0001234f, "0.0001234",
+         [&s](float v) {
+             s.FftAmplitude = 1;
+             s.FftLowPass = 1;
+             FftLowFrequency(s) = v;
+         },
+         fftFilter},
+    };
+    for (const TCase& c : cases) {
+        c.Hold(c.Held);
+        EXPECT_EQ(c.Text(), c.Shown) << c.Field;
+    }
+    ClientSettings = keptSettings;
 }
 
 TEST_F(GraphModeCommandsTest, TogglesRedrawOnlyTheAreasTheyConcern) {

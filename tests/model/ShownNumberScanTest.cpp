@@ -1,0 +1,129 @@
+// A scan of the program's sources: a number a window shows in a field, to be read and typed over, is shown
+// through the one shown form (SingleFixedText, and FormatDialogNumber for the dialogs' printf patterns),
+// which keeps the usual number of decimals wherever they read back as the value held and otherwise shows
+// the shortest form that does. A fixed number of decimals written by hand ("%.3f", QString::number(v, 'f',
+// 3), arg(v, 0, 'f', 3)) shows 0.0001234 as 0.000: the user reads, and OK may store, another value than
+// the one in force. Each file that still formats so is listed below with what it formats; a file added
+// later that does is found.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "main/CodeOnly.h"
+#include "main/SourceFolders.h"
+
+namespace {
+
+// A fixed number of decimals: a printf pattern in a literal, Qt's 'f' format with its precision, or the
+// standard library's fixed form.
+const std::regex kFixedDecimals(
+    R"re("[^"\n]*%[-+ 0#]*[0-9]*\.([0-9]+|\*)f|'f'\s*,|chars_format::fixed)re");
+// A pattern handed to the shown form itself (or to an Enter that reformats only where the value stays).
+const std::regex kHandedToTheShownForm(R"(\b(FormatDialogNumber|ReformatNumberEdit|chainReformatted)\s*\()");
+
+bool FormatsFixed(const std::string& line) {
+    return std::regex_search(line, kFixedDecimals) && !std::regex_search(line, kHandedToTheShownForm);
+}
+
+// The files that format fixed decimals, each with why what it formats is no field's value.
+const std::map<std::string, const char*> kAllowed = {
+    {"model/SingleFixedText.cpp", "the shown form itself"},
+    {"mill/profile/ProfileViewSettings.cpp", "the flatness patterns, handed to the shown form"},
+    {"curves/dialogs/AreaSettingDialogs.cpp", "the limit fields' pattern, handed to the Enter reformat"},
+    // Texts that are drawn, captions, hints and reports: read, never typed over nor read back.
+    {"analysis/FirScheme.cpp", "the caption of a filter point (Hz, dB)"},
+    {"analysis/FirDesignWindow.cpp", "the chart's axis labels"},
+    {"app/pickers/DatePickers.cpp", "a label telling the span in minutes"},
+    {"app/LanguageSwitch.cpp", "menu captions that tell the time base and the FFT mask"},
+    {"curves/statistics/Cursors.cpp", "the cursor readouts"},
+    {"curves/statistics/ValueReadouts.cpp", "the value readouts drawn on the panel"},
+    {"curves/drawing/MoldWidthDrawing.cpp", "the mold width drawn on the panel"},
+    {"curves/drawing/CurveScaling.cpp", "the Y axis labels"},
+    {"model/FormatNumber.cpp", "a curve's values in the form its readout was given"},
+    {"datasources/RecordingTrigger.cpp", "the parts of a recorded file's name taken from channels"},
+    {"formula/FormulaEngine.cpp", "a number written into a formula's text"},
+    {"curves/commands/PanelScaleCommands.cpp", "the time base hints of the scale commands"},
+    {"datasources/FermentationImport.cpp", "the recovery line of an import's summary"},
+    {"datasources/LongTermBuilder.cpp", "the long-term span told in months and years"},
+    {"datasources/CurveDataHolds.cpp", "a log line"},
+    {"mill/cylinder/CylinderReports.cpp", "the cylinder reports' text"},
+    {"mill/quality/StripQuality.cpp", "the quality chart's axis labels"},
+    {"mill/profile/ProfileBars.cpp", "the profile bars' labels"},
+    {"mimic/TrackingRefresh.cpp", "a value a screen element shows while tracking"},
+    {"model/ConfigCsv.cpp", "the period in a connection's caption"},
+    {"model/NumberFieldChecks.cpp", "the range a refusal tells"},
+    {"online/ClockSteps.cpp", "a clock step's log line"},
+    {"online/RingCopy.cpp", "a log line"},
+    {"online/OnlineCycle.cpp", "an excursion's span in a message"},
+    {"signals/ChannelPropertyLines.cpp", "the channel's property list, read only"},
+    {"signals/AmountStatistics.cpp", "the amount statistics' text"},
+    {"signals/SignalTreeBuild.cpp", "a file's clock in the tree's caption"},
+    // Files written in their own form (each reader of the file reads it so).
+    {"curves/commands/AreaDataExport.cpp", "the period in an export file's header"},
+    {"datasources/CsvExportTable.cpp", "whole values in an export file"},
+    {"datasources/DataExport.cpp", "the period in an export file's header"},
+    {"mimic/ScreenFileWriter.cpp", "a zone's width in the screen file"},
+    {"model/ConfigCsvWriter.cpp", "Config.csv's decimals, checked to read back as the value held"},
+    {"model/SystemIniWriter.cpp", "System.ini's decimals"},
+    {"mill/oilfilm/OilFilmTable.cpp",
+     "the oil film table's numbers as its file holds them, and the stretch fit's computed coefficients"},
+    // Fields whose form holds every value the rule takes.
+    {"curves/statistics/StatisticsSettingsDialog.cpp",
+     "the time edits: whole seconds, the only values their rule takes"},
+    {"analysis/FftDialogs.cpp", "a spin step's new value, shown as what OK then reads"},
+    {"analysis/SpcStatistics.cpp", "limits proposed from the cursors: the value shown is the one OK stores"},
+    // Left for a later change: a base period held in double precision is shown with ten decimals.
+    {"signals/config/SystemConfigDialog.cpp", "the base period's ten decimals"},
+    // Windows mended on a branch beside this one with the same shown form.
+    {"signals/config/ChannelEditModel.cpp", "the channel editor's fields, being mended"},
+    {"signals/config/ChannelGridModel.cpp", "the variable table's offset and factor, being mended"},
+    {"signals/config/ConnectionEditModel.cpp", "the connection editor's time base, being mended"},
+};
+
+TEST(ShownNumberScan, NoFieldShowsAHeldNumberWithDecimalsWrittenByHand) {
+    const std::filesystem::path root = qortest::SourceRoot();
+    std::string found;
+    size_t files = 0;
+    for (const std::string& folder : qortest::ProgramSourceFolders()) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+            ++files;
+            const std::string name = std::filesystem::relative(entry.path(), root).generic_string();
+            if (kAllowed.count(name)) continue;
+            std::ifstream in(entry.path());
+            const std::string code =
+                qortest::CodeOnly(std::string(std::istreambuf_iterator<char>(in), {}));
+            std::istringstream lines(code);
+            std::string line;
+            for (int number = 1; std::getline(lines, line); ++number)
+                if (FormatsFixed(line)) found += name + ":" + std::to_string(number) + ": " + line + "\n";
+        }
+    }
+    EXPECT_GT(files, 300u) << "the scan found the sources";
+    EXPECT_TRUE(found.empty()) << "held numbers shown with decimals written by hand, not the shown form:\n"
+                               << found;
+}
+
+// The scan finds the forms it is made for, and passes over a pattern handed to the shown form.
+TEST(ShownNumberScan, FindsTheFormsItIsMadeFor) {
+    for (const char* line : {R"(    std::snprintf(text, sizeof text, "%.3f", value);)",
+                             R"(    edit->setText(QString::asprintf("%9.3f", s.AlignLevel));)",
+                             R"(    Edit1->setText(QString::number(value, 'f', 6));)",
+                             R"(    cell->setText(QString("%1").arg(gain, 0, 'f', 9));)",
+                             R"(    return formatted("%.*f", decimals, value);)"})
+        EXPECT_TRUE(FormatsFixed(line)) << line;
+    for (const char* line : {R"(    Edit1->setText(LatinText(FormatDialogNumber("%.3f", low)));)",
+                             R"(    ReformatNumberEdit(Edit1, "%.0f", *numbers_.ruleOf(Edit1));)",
+                             R"(    edit->setText(QString::number(value, 'g', 9));)",
+                             R"(    const std::string text = SingleFixedText(value, 3);)"})
+        EXPECT_FALSE(FormatsFixed(line)) << line;
+}
+
+}  // namespace
