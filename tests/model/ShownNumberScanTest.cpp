@@ -80,10 +80,6 @@ const std::map<std::string, const char*> kAllowed = {
     {"analysis/SpcStatistics.cpp", "limits proposed from the cursors: the value shown is the one OK stores"},
     // Left for a later change: a base period held in double precision is shown with ten decimals.
     {"signals/config/SystemConfigDialog.cpp", "the base period's ten decimals"},
-    // Windows mended on a branch beside this one with the same shown form.
-    {"signals/config/ChannelEditModel.cpp", "the channel editor's fields, being mended"},
-    {"signals/config/ChannelGridModel.cpp", "the variable table's offset and factor, being mended"},
-    {"signals/config/ConnectionEditModel.cpp", "the connection editor's time base, being mended"},
 };
 
 TEST(ShownNumberScan, NoFieldShowsAHeldNumberWithDecimalsWrittenByHand) {

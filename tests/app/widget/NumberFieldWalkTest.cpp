@@ -582,20 +582,11 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         // The toolkit's font dialog, set into the signal tree's: its size field and list are its own.
         "Setfont1",
     };
-    // Windows whose fields still show a value taken otherwise than typed: being mended on a branch beside
-    // this one, or not examined yet. What OK without an edit keeps is checked for them all the same.
-    static const std::set<std::string> kBeingMended = {
-        "ToolButton55",          // logical definitions: limits, heads and tails, time base
-        "Definelogicalsignals1",  // the same window from the setup menu
-        "EditConnection1",       // connection editor: its time base
-        "InsertConnection1",
-        "AddConnection1",
-        "AddConnectionatend1",
-        "EditVariable1",  // variable table: the channels' offset and factor
-        "Edit1",          // channel editor: offset, factor and limits
-        // Listed by the walk and not examined yet: a Y max typed is shown as 0.000 when the dialog opens
-        // again (the walk may reach another area the second time), and the System.ini editor's DOV judge
-        // values show 0 after a value was typed.
+    // Windows whose fields still show a value taken otherwise than typed, not examined yet: a Y max typed
+    // is shown as 0.000 when the dialog opens again (the walk may reach another area the second time), and
+    // the System.ini editor's DOV judge values show 0 after a value was typed. What OK without an edit
+    // keeps is checked for them all the same.
+    static const std::set<std::string> kShownFormNotExamined = {
         "Setaewamaxandmin1",
         "Configsystem1",
     };
@@ -639,7 +630,7 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
                 shownOther += " " + typing.Names[i] + " typed \"" + typing.Typed[i].toStdString() +
                               "\" shown \"" + shownAgain[i].toStdString() + "\";";
         if (!changed.empty()) faults += name + ": OK without an edit changed" + changed + "\n";
-        if (!shownOther.empty() && !kBeingMended.count(road.back().Key))
+        if (!shownOther.empty() && !kShownFormNotExamined.count(road.back().Key))
             faults += name + ": opened again, fields shown otherwise than typed:" + shownOther + "\n";
     }
     EXPECT_TRUE(faults.empty()) << faults;
