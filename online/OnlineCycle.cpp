@@ -671,12 +671,12 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
     // A block shown again after the load (one taken before the switch-off, served again at the switch-on)
-    // ends on the newest stamp held and shows nothing past it, nor anything of the run held back: it tells
-    // nothing of that run, and the next block decides. (A run back onto the time line's own stamps writes them
-    // again byte for byte: a block of it lies past the run's first stamp, and is judged.)
+    // ends on the newest stamp held and shows nothing past it, and does not go on from the run held back: it
+    // tells nothing of that run, and the next block decides. (A run back onto the time line's own stamps
+    // writes them again byte for byte: a block of it goes on from the run, and is judged.)
     if (read.Resuming && read.Line.CandidateCount > 0 && itemCount > 0 && !times.empty() &&
         getLE<double>(itemTimes, (itemCount - 1) * 8) == times.back() &&
-        times.back() <= read.Line.CandidateFirst &&
+        !GoesOnFromCandidate(itemTimes, itemCount, periodMs, read.Line) &&
         resumeAfterLoad(itemTimes, itemCount, times.back()) == itemCount)
         return;
     // So does a block that shows again, rising, what the run held back holds (the monitor data file's last
