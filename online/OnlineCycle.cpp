@@ -157,7 +157,9 @@ void resumeOnAnotherRoad(bool fromRings) {
 // before brought: the new road may lag behind the old one (the monitor data file behind the ring), so the
 // stamps it shows again up to the newest held, rising and ending within the slack of it, are those samples,
 // not a step back. Where the block goes on past them: n when it shows nothing new yet, 0 when it is no such
-// showing (the time line's rules take it whole).
+// showing (the time line's rules take it whole). The slack holds at the stamps' own resolution: a file block
+// that lags the ring by a whole block of 2 s ends the slack behind, to a microsecond's rounding of the days.
+constexpr double kStampRoundingMs = 0.01;
 size_t resumeAfterLoad(const uint8_t* times, size_t n, double newestHeld) {
     double before = -HUGE_VAL;
     size_t k = 0;
@@ -167,7 +169,7 @@ size_t resumeAfterLoad(const uint8_t* times, size_t n, double newestHeld) {
         if (stamp > newestHeld) break;
         before = stamp;
     }
-    return before >= newestHeld - kTimeLineSlackMs / kMsPerDay ? k : 0;
+    return before >= newestHeld - (kTimeLineSlackMs + kStampRoundingMs) / kMsPerDay ? k : 0;
 }
 
 // Stamps left out as not plausible: one line per connection and episode, the episode over after a quiet

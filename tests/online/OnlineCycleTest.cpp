@@ -488,13 +488,18 @@ TEST_F(OnlineCycle, ARunWaitingForConfirmationOutlastsAConfigurationLoad) {
 }
 
 // The first block after a load may show again what the curve holds: the block taken last before the
-// switch-off, served again. It decides nothing: a run waiting behind the newest held goes on and is
-// confirmed by the blocks after it.
+// switch-off, served again, or the monitor data file's, a whole block of 2 s behind the ring (its stamps a
+// microsecond's rounding further). It decides nothing: a run waiting behind the newest held goes on and is
+// confirmed by the next block, and no step back or run off the time line is made of it.
 TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
     qortest::ScratchDir scratch;
     std::filesystem::create_directory(scratch.file("log"));
     SetLogFolder(scratch.file("log"));
     const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    const auto roundedDown = [](std::vector<double> stamps) {
+        for (double& stamp : stamps) stamp = std::nextafter(stamp, 0.0);
+        return stamps;
+    };
     struct TCase {
         const char* Name;
         std::vector<std::vector<double>> Before;  // the blocks taken before the load
@@ -507,6 +512,11 @@ TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
          times(200),
          {times(100, at(-29000)), times(100, at(-28000)), times(100, at(-27000))},
          -32},
+        {"the monitor data file a block behind",
+         {times(200), times(200, at(2000))},
+         roundedDown(times(200)),
+         {times(200, at(4000))},
+         0},
     };
     for (const TCase& c : cases) {
         ResetCurveModel();
