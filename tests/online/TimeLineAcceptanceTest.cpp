@@ -1287,9 +1287,10 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // frames lost); 9811964125069 (two 20-ms connections on the rings in blocks of 50,
 // back 10 s and an hour, then a run of 20 bad stamps of connection 2: the run never said), 25395650164217 (one
 // 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
-// was confirmed: the run's 2800 samples left out as held back and the step never told, now in about one run
-// of ten; the switch-on's first block, the monitor data file's last from before the switch-off showing again
-// part of the run, no longer decides it), 22865577076597 (three 1-ms connections in one-frame blocks, two steps, a bad-stamp run, held, ended
+// was confirmed: the run's 2800 samples left out as held back and the step never told, in about one run of
+// eighteen; a block ending on the old time line's newest no longer decides it either, and it passed 6 of 6
+// since, but 3 of 3 without that too), 22865577076597 (three 1-ms connections in one-frame blocks, two
+// steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
 // hold). Found by a later run, failing on the build before it as well: on the rings, 31833455440984 (two 1-ms
@@ -1315,6 +1316,9 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // and 30 s, outliers 1.5 s ahead, random bytes, held: the 30-s step told three times, the new time line begun
 // 500 frames late) and 4564527150456 (two 10-ms connections, back 1.9 s, forward an hour, a run of bad stamps
 // 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s").
+// Found by a later run, failing on the build before it as well: on the rings 31473053304751 (one 100-ms
+// connection in 10-frame blocks, back 30 s, switched off 3 s later, before the step was confirmed: the run's
+// 20 samples left out as held back at the switch-on, 10 stamps as outliers, and the step told as "35 s").
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
@@ -1324,7 +1328,7 @@ std::vector<TAcceptanceParam> OpenSchedules() {
                                 25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
                                 15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
                                 22365834099784ull, 35092507941552ull, 17791201308948ull, 5973146372967ull,
-                                4564527150456ull})
+                                4564527150456ull, 31473053304751ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
