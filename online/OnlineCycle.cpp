@@ -157,7 +157,9 @@ void resumeOnAnotherRoad(bool fromRings) {
 // before brought: the new road may lag behind the old one (the monitor data file behind the ring), so the
 // stamps it shows again up to the newest held, rising and ending within the slack of it, are those samples,
 // not a step back. Where the block goes on past them: n when it shows nothing new yet, 0 when it is no such
-// showing (the time line's rules take it whole).
+// showing (the time line's rules take it whole). The slack holds at the stamps' own resolution: a file block
+// that lags the ring by a whole block of 2 s ends the slack behind, to a microsecond's rounding of the days.
+constexpr double kStampRoundingMs = 0.01;
 size_t resumeAfterLoad(const uint8_t* times, size_t n, double newestHeld) {
     double before = -HUGE_VAL;
     size_t k = 0;
@@ -167,7 +169,7 @@ size_t resumeAfterLoad(const uint8_t* times, size_t n, double newestHeld) {
         if (stamp > newestHeld) break;
         before = stamp;
     }
-    return before >= newestHeld - kTimeLineSlackMs / kMsPerDay ? k : 0;
+    return before >= newestHeld - (kTimeLineSlackMs + kStampRoundingMs) / kMsPerDay ? k : 0;
 }
 
 // Stamps left out as not plausible: one line per connection and episode, the episode over after a quiet
@@ -671,12 +673,12 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
     // A block shown again after the load (one taken before the switch-off, served again at the switch-on)
-    // ends on the newest stamp held and shows nothing past it, nor anything of the run held back: it tells
-    // nothing of that run, and the next block decides. (A run back onto the time line's own stamps writes them
-    // again byte for byte: a block of it lies past the run's first stamp, and is judged.)
+    // ends on the newest stamp held and shows nothing past it, and does not go on from the run held back: it
+    // tells nothing of that run, and the next block decides. (A run back onto the time line's own stamps
+    // writes them again byte for byte: a block of it goes on from the run, and is judged.)
     if (read.Resuming && read.Line.CandidateCount > 0 && itemCount > 0 && !times.empty() &&
         getLE<double>(itemTimes, (itemCount - 1) * 8) == times.back() &&
-        times.back() <= read.Line.CandidateFirst &&
+        !GoesOnFromCandidate(itemTimes, itemCount, periodMs, read.Line) &&
         resumeAfterLoad(itemTimes, itemCount, times.back()) == itemCount)
         return;
     // So does a block that shows again, rising, what the run held back holds (the monitor data file's last

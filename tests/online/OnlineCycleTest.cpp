@@ -518,6 +518,65 @@ TEST_F(OnlineCycle, ARunWaitingForConfirmationOutlastsAConfigurationLoad) {
     SetLogFolder("");
 }
 
+// The first block after a load may show again what the curve holds: the block taken last before the
+// switch-off, served again, or the monitor data file's, a whole block of 2 s behind the ring (its stamps a
+// microsecond's rounding further). It decides nothing: a run waiting behind the newest held goes on and is
+// confirmed by the next block, and no step back or run off the time line is made of it.
+TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    const auto roundedDown = [](std::vector<double> stamps) {
+        for (double& stamp : stamps) stamp = std::nextafter(stamp, 0.0);
+        return stamps;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<std::vector<double>> Before;  // the blocks taken before the load
+        std::vector<double> ShownAgain;
+        std::vector<std::vector<double>> After;
+        double StepSeconds;
+    } const cases[] = {
+        {"the last block again, a run 32 s back waiting",
+         {times(200), times(100, at(-30000))},
+         times(200),
+         {times(100, at(-29000)), times(100, at(-28000)), times(100, at(-27000))},
+         -32},
+        {"the monitor data file a block behind",
+         {times(200), times(200, at(2000))},
+         roundedDown(times(200)),
+         {times(200, at(4000))},
+         0},
+    };
+    for (const TCase& c : cases) {
+        ResetCurveModel();
+        ForgetChannelTimeLines();
+        ForgetClockSteps();
+        const int buffer = show(1, 1);
+        size_t written = 0;
+        const auto take = [&](const std::vector<double>& stamps) {
+            written += stamps.size();
+            return cycle(block({{.Channel = 1, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps}}));
+        };
+        for (const std::vector<double>& stamps : c.Before) ASSERT_TRUE(take(stamps)) << c.Name;
+        ClearAlarmStartTimes(WorkingConfiguration);  // a load, as a switch-on makes
+        PublishWorkingConfiguration();
+        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = std::vector<float>(200, 1), .Times = c.ShownAgain}})));
+        for (const std::vector<double>& stamps : c.After) ASSERT_TRUE(take(stamps)) << c.Name;
+        EXPECT_EQ(CurveTimes[buffer].size(), written - (c.StepSeconds != 0 ? c.Before.front().size() : 0))
+            << c.Name << ": the old time line's samples go with a step, nothing else";
+        EXPECT_EQ(CurveTimes[buffer].back(), c.After.back().back()) << c.Name;
+        EXPECT_NEAR(LastClockStepSeconds(), c.StepSeconds, 0.01) << c.Name;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
+        const std::string text = qortest::readText(entry.path().string());
+        EXPECT_EQ(text.find("left out"), std::string::npos) << text;
+        EXPECT_EQ(text.find("left the time line"), std::string::npos) << text;
+    }
+    SetLogFolder("");
+}
+
 // The samples of a step that waited to be confirmed (3.5 s of a single connection's run, held back) go on the
 // curve at once, more than the drawing's window may ever show when it follows the newest sample: they are
 // handed to alarm detection as they go on, after the old time line's samples, each once and in order.

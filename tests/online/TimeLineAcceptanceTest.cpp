@@ -1168,19 +1168,20 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     }
     static const TRoadOf roads[] = {{"Rings", true}, {"Remote", false}};
     const TRoadOf road = roads[chance(0.5) ? 0 : 1];
-    if (!road.Rings && lastStepAt >= 0) {
-        // A step reaches the monitor data file late: it comes at the first block from its second on (the
-        // schedule counts from a block's first frame), that block is written at its end when written in a
-        // burst, and the server files what it collected at its next file, no sooner than its next burst.
-        // Monitoring off, or the client held, comes after the client could read it, as on the rings (a step
-        // the client could not read before is a row of its own above); one moved for it comes 2 s later
-        // still, for the server's files and the client's reads that come late on a loaded machine.
+    if (lastStepAt >= 0) {
+        // A step reaches the client at the end of its block: it comes at the first block from its second on
+        // (the schedule counts from a block's first frame), and that block is announced on the rings once
+        // written. The monitor data file has it later still: the block is written at its end when written in
+        // a burst, and the server files what it collected at its next file, no sooner than its next burst.
+        // Monitoring off, or the client held, comes after the client could read it (a step the client could
+        // not read before is a row of its own above); one moved for it comes 2 s later still, for the
+        // server's files and the client's reads that come late on a loaded machine.
         const double blockSeconds = block * periodMs / 1000.0;
         const double stepBlockAt = std::ceil(lastStepAt / blockSeconds - 1e-9) * blockSeconds;
         const double fileSeconds = kMonitorFileMs / 1000;
         const double filedAt = frameByFrame ? stepBlockAt + fileSeconds
                                             : stepBlockAt + blockSeconds + std::max(fileSeconds, blockSeconds);
-        const double readable = filedAt + 0.5;
+        const double readable = (road.Rings ? stepBlockAt + blockSeconds : filedAt) + 0.5;
         const auto after = [&](double from) { return from < readable ? readable + 2 : from; };
         if (c.OffFor > 0) c.OffFrom = after(c.OffFrom);
         if (c.HoldFor > 0) c.HoldFrom = after(c.HoldFrom);
@@ -1277,12 +1278,18 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // on the monitor data file whose block is the whole ring, back 2.5 s, outliers 43 min ahead, 300 bad
     // stamps, random bytes (the explorer took a lone outlier, said as one, for a bad stamp of the run and
     // asked for the bad stamps' line; and asked for bad stamps written after the frames its wait ended at).
+    // 10524323666079: two 10-ms connections on the rings
+    // whose block is the whole ring, back 2.5 s and 1.9 s, then switched off (the monitor data file's block
+    // from before the switch-off, served first at the switch-on, was judged against the run held back and
+    // the run's 200 samples of each connection were left out; and the switch-off came as the step's block
+    // was announced, before the client could read it).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
                                 9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
                                 20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
-                                17725427891005ull, 9811964125069ull, 22365834099784ull};
+                                17725427891005ull, 9811964125069ull, 22365834099784ull,
+                                10524323666079ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1311,16 +1318,17 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 502747735207 (two 20-ms connections a second apart, back 10 s and an hour, ended and started over new
 // objects: the new run's first frame lost),
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
-// switched off, ended and started anew: every true sample kept and both steps told, but some 620 stamps of
-// connection 2 said as outliers and some 680 as an excursion of 0.7 s, with no bad stamp written),
+// switched off after the client could read the second step, ended and started anew: now and then (one run
+// in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms),
 // 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
 // fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
 // in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
 // frames lost); 25395650164217 (one
 // 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
-// was confirmed: the run's 2800 samples left out as held back and the step never told, now in about one run
-// of ten; the switch-on's first block, the monitor data file's last from before the switch-off showing again
-// part of the run, no longer decides it), 22865577076597 (three 1-ms connections in one-frame blocks, two steps, a bad-stamp run, held, ended
+// was confirmed: the run's 2800 samples left out as held back and the step never told, in about one run of
+// eighteen; a block ending on the old time line's newest no longer decides it either, and it passed 6 of 6
+// since, but 3 of 3 without that too), 22865577076597 (three 1-ms connections in one-frame blocks, two
+// steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
 // hold). Found by a later run, failing on the build before it as well: on the rings, 31833455440984 (two 1-ms
@@ -1347,13 +1355,15 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // well: on the monitor data file 5973146372967 (three 2-ms connections in 1000-frame blocks, forward an hour
 // and 30 s, outliers 1.5 s ahead, random bytes, held: the 30-s step told three times, the new time line begun
 // 500 frames late) and 4564527150456 (two 10-ms connections, back 1.9 s, forward an hour, a run of bad stamps
-// 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s");
-// on the rings 10524323666079 (two 10-ms connections whose block is the whole ring, back 2.5 s and 1.9 s,
-// switched off before the second step was confirmed: both connections' 200 samples of it left out as held
-// back, the 1.9-s step never told). Found by a later run: on the rings 5681742304762 (one 1-ms connection in
+// 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s").
+// Found by a later run: on the rings 5681742304762 (one 1-ms connection in
 // one-frame blocks, back 10 s twice, the server falling behind 1 s, held 3.8 s: 65 frames lost around the
 // hold) and 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s twice, switched off 2.9 s:
-// the second step never told, the end never reached). Each moves to the fixed seeds above with its mend.
+// the second step never told, the end never reached).
+// Found by a later run, failing on the build before it as well: on the rings 31473053304751 (one 100-ms
+// connection in 10-frame blocks, back 30 s, switched off 3 s later, before the step was confirmed: the run's
+// 20 samples left out as held back at the switch-on, 10 stamps as outliers, and the step told as "35 s").
+// Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
@@ -1362,7 +1372,7 @@ std::vector<TAcceptanceParam> OpenSchedules() {
                                 25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
                                 15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
                                 35092507941552ull, 17791201308948ull, 5973146372967ull,
-                                4564527150456ull, 10524323666079ull, 5681742304762ull, 16495985526203ull})
+                                4564527150456ull, 5681742304762ull, 16495985526203ull, 31473053304751ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
