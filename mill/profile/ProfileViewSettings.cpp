@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "curves/PanelState.h"
-#include "curves/dialogs/AreaDialogValues.h"
 #include "curves/drawing/RealtimeDrawing.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/UnitLang.h"
 
 namespace qor {
