@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "datasources/OnlineState.h"
+
 namespace qor {
 
 std::atomic<bool> MonitoringOn{false};
@@ -13,7 +15,7 @@ std::atomic<bool> CurveDrawBusy{false};
 std::atomic<bool> RealtimeDrawBusy{false};
 std::atomic<bool> StatisticsBusy{false};
 std::atomic<bool> View3DBusy{false};
-std::atomic<bool> ViewPaused{true};
+TViewPausedFlag ViewPaused{true};
 std::atomic<bool> OnlineRefreshPausing{true};
 std::atomic<bool> StopOnlinePoll{false};
 std::atomic<bool> TransformBusy{false};
@@ -25,6 +27,16 @@ bool dataSideBusy() {
 }
 
 }  // namespace
+
+TViewPausedFlag& TViewPausedFlag::operator=(bool paused) {
+    if (paused && !paused_.load()) {
+        const TCurveDataLock lock = LockCurveData();
+        paused_ = true;
+    } else {
+        paused_ = paused;
+    }
+    return *this;
+}
 
 bool WaitDataIdle(int maxSteps, std::chrono::milliseconds step) {
     for (int pass = 0; pass < maxSteps; ++pass) {

@@ -8,6 +8,22 @@
 
 namespace qor {
 
+// Whether the view stands still. A pause waits for the curve data lock: a live round that found the view
+// following ends its move of the window first, so a window set after the pause (the user's move, a kept
+// window put back) is never written over, nor read half moved.
+class TViewPausedFlag {
+public:
+    explicit TViewPausedFlag(bool paused) : paused_(paused) {}
+    TViewPausedFlag(const TViewPausedFlag&) = delete;
+    TViewPausedFlag& operator=(const TViewPausedFlag&) = delete;
+    TViewPausedFlag& operator=(bool paused);
+    operator bool() const { return paused_.load(); }
+    bool load() const { return paused_.load(); }
+
+private:
+    std::atomic<bool> paused_;
+};
+
 extern std::atomic<bool> MonitoringOn;          // monitoring is active
 extern std::atomic<bool> RealtimeDataMode;      // the shown buffers carry a time stamp per sample
 extern std::atomic<bool> RamOnlineActive;       // the shared-memory copy feeds the online cycle
@@ -17,7 +33,7 @@ extern std::atomic<bool> CurveDrawBusy;         // curves are being drawn from t
 extern std::atomic<bool> RealtimeDrawBusy;      // time-stamped areas are being drawn
 extern std::atomic<bool> StatisticsBusy;        // the statistics between the cursors are being computed
 extern std::atomic<bool> View3DBusy;            // the 3D view is drawing live data
-extern std::atomic<bool> ViewPaused;            // the view stands still (true at start)
+extern TViewPausedFlag ViewPaused;              // the view stands still (true at start)
 extern std::atomic<bool> OnlineRefreshPausing;  // keep reading while the view is paused (true at start)
 extern std::atomic<bool> StopOnlinePoll;        // the poll thread ends
 extern std::atomic<bool> TransformBusy;         // the area transforms (spectra, FFT filters) are computed

@@ -18,6 +18,7 @@
 #include "curves/templates/AnalysisFile.h"
 #include "curves/templates/AnalysisTemplate.h"
 #include "curves/templates/TemplateViewSettings.h"
+#include "datasources/CoordinationFlags.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/SignalGroupHooks.h"
 #include "model/CurveModel.h"
@@ -83,6 +84,7 @@ TKeptUserView KeepUserView(const QMainWindow& window) {
     kept.Title = window.windowTitle();
     kept.DataBegin = DataBeginTime;
     kept.DataEnd = DataEndTime;
+    kept.Realtime = RealtimeDataMode;
     kept.ViewBegin = ViewBeginTime;
     kept.ViewEnd = ViewEndTime;
     kept.TimeBase = TimeBase;
@@ -98,6 +100,7 @@ TKeptUserView KeepUserView(const QMainWindow& window) {
     kept.PlayStepBase = PlayStepBase;
     kept.PlayBackward = PlayBackward;
     kept.Paused = ViewPaused;
+    kept.LiveHold = KeepPausedLiveHold();
     keepGridSelection(kept);
     for (QDockWidget* dock : window.findChildren<QDockWidget*>())
         kept.Docks.emplace_back(dock, dock->isVisible());
@@ -121,6 +124,7 @@ void RestoreKeptWindow(const TKeptUserView& kept) {
     TimeBase = kept.TimeBase;
     ViewMsPerPixel = kept.ViewMsPerPixel;
     GridPhaseMs = kept.GridPhase;
+    if (kept.LiveHold != nullptr) PutBackPausedLiveHold(*kept.LiveHold);
     // The areas were last drawn over another window (the job's, or the live one the switch-on placed).
     AreaDirty.fill(1);
 }
@@ -166,6 +170,7 @@ bool RestoreUserView(QMainWindow& window, TAnalysisMenus& menus, const TKeptUser
     if (kept.Files.empty()) {
         DataBeginTime = kept.DataBegin;
         DataEndTime = kept.DataEnd;
+        RealtimeDataMode = kept.Realtime;
     }
     RestoreKeptWindow(kept);
     ShowX1X2 = kept.Cursors;

@@ -11,10 +11,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "curves/drawing/PausedLiveHold.h"
 #include "curves/templates/AnalysisTemplate.h"
 
 class QDockWidget;
@@ -35,12 +37,15 @@ struct TKeptUserView {
     std::string CaptionDate;
     QString Title;
     double DataBegin = 0, DataEnd = 0;  // the data's time range: a view without files gets it back as it was
+    bool Realtime = false;              // and its drawing by time stamps (the job's file sets its own)
     double ViewBegin = 0, ViewEnd = 0, TimeBase = 0, ViewMsPerPixel = 0, GridPhase = 0;
     uint8_t Cursors = 0, HeightCursors = 0, ValueDisplay = 0, YMark = 0;
     int32_t X1 = 0, X2 = 0;
     double PlayStep = 0, PlayStepBase = 0;
     uint8_t PlayBackward = 0;
     bool Paused = true;
+    // What a paused live view holds over its window (the Navigator's range, the auto-scales).
+    std::shared_ptr<const TPausedLiveHold> LiveHold;
     // The statistics grid's selected cells as ranges (top, left, bottom, right) and its current cell (row,
     // column; -1 when none): the job's view refills the grid, which drops them.
     std::vector<std::array<int, 4>> GridSelection;
@@ -56,7 +61,7 @@ TKeptUserView KeepUserView(const QMainWindow& window);
 void StartJobView();
 
 // The kept view's time window, time base, scale and grid phase put back (the switch-on of monitoring sets
-// a live window of its own).
+// a live window of its own), with what a paused live view held over it.
 void RestoreKeptWindow(const TKeptUserView& kept);
 
 // Gives the kept view back: its files opened again, its template applied, and the rest as it was. False

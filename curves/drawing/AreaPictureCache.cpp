@@ -4,6 +4,7 @@
 
 #include "curves/PanelState.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/PausedLiveHold.h"
 
 namespace qor {
 
@@ -171,6 +172,22 @@ bool AreaViewUnchanged(int area) {
     return unchanged;
 }
 
+bool AreaLayoutUnchanged(int area) {
+    if (!IsValidArea(area) || !panelOptionsUnchanged(area) || !areaUnchanged(area) || !AreaSurfaceReady(area))
+        return false;
+    const auto& keys = ViewStateSnapshot.Areas[area].Curves;
+    for (int slot = 1; slot <= CountedSlots(area); ++slot) {
+        const TCurveDrawKey& was = keys[slot];
+        const TCurveDrawKey now = CurveDrawKeyOf(area, slot);
+        if (was.Port != now.Port || was.SlotType != now.SlotType || was.SlotNumber != now.SlotNumber ||
+            was.BufferIndex != now.BufferIndex || was.CurveNumber != now.CurveNumber ||
+            was.Color != now.Color || was.LineWidth != now.LineWidth ||
+            was.VerticalOffset != now.VerticalOffset)
+            return false;
+    }
+    return true;
+}
+
 TAreaCacheKey CurrentAreaCacheKey(int area) {
     TAreaCacheKey key;
     if (!IsValidArea(area)) return key;
@@ -213,6 +230,7 @@ bool RestoreAreaCache(int area, double begin, double end) {
     const QSize size = AreaSurfaceSize(area);
     if (kept.Picture.isNull() || kept.Picture.size() != size) return false;
     CopyImageInto(AreaImages[area], kept.Picture);
+    ForgetPausedPicture(area);
     if (AreaOverlays[area].size() != size)
         AreaOverlays[area] = NewSurface(size.width(), size.height(), Qt::white);
     for (int slot = 1; slot <= CountedSlots(area); ++slot) {

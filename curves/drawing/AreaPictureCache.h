@@ -74,6 +74,9 @@ extern std::array<uint8_t, kAreaCount + 1> AreaForceRedraw;
 void TakeViewSnapshot();
 // True when the picture in the area surface is still valid. Clears AreaDirty of the area when it fails.
 bool AreaViewUnchanged(int area);
+// Everything the area's picture is laid out by is as at the last refresh: the panel's options, the area's
+// mode and size, its curves and their look, and a surface of its size. Its samples and window may differ.
+bool AreaLayoutUnchanged(int area);
 
 // ---- Kept whole-range pictures ----
 struct TAreaCacheKey {

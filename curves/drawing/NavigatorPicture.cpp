@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "curves/PanelExtensions.h"
@@ -15,6 +17,7 @@
 #include "curves/drawing/CurveReduction.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/PausedLiveHold.h"
 #include "curves/drawing/RealtimeColumns.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
@@ -221,24 +224,30 @@ bool sameIdentity(const std::array<TCurveDrawKey, kSlotsPerArea + 1>& a,
     return true;
 }
 
+// The marks over a navigator of that size whose plot is `markMargin` pixels narrower.
+std::pair<int32_t, int32_t> navigatorMarks(QSize size, int markMargin) {
+    const double width = size.width() - markMargin - YScaleWidth - RightStripWidth;
+    const auto [begin, end] = NavigatorRange();
+    const double range = end - begin;
+    int32_t x1 = YScaleWidth;
+    int32_t x2 = TruncPixel(width) + YScaleWidth;
+    // A range without span (no curve holds a sample): the view is all of it, not the frame of whatever was
+    // shown before.
+    if (range > 0) {
+        x1 = TruncPixel((ViewBeginTime - begin) * width / range) + YScaleWidth;
+        x2 = TruncPixel((ViewEndTime - begin) * width / range) + YScaleWidth;
+    }
+    if (x1 + 2 >= x2) x2 = x1 + 2;
+    return {x1, x2};
+}
+
 void updateNavigatorMarks(int markMargin) {
     const TPanelExtensions& x = PanelExtensions;
     if (x.NavigatorDragging && x.NavigatorDragging()) return;
     if (!x.NavigatorPanelSize) return;
     const QSize size = x.NavigatorPanelSize();
     if (size.isEmpty()) return;
-    const double width = size.width() - markMargin - YScaleWidth - RightStripWidth;
-    const double range = DataEndTime - DataBeginTime;
-    if (range > 0) {
-        NavigatorX1 = TruncPixel((ViewBeginTime - DataBeginTime) * width / range) + YScaleWidth;
-        NavigatorX2 = TruncPixel((ViewEndTime - DataBeginTime) * width / range) + YScaleWidth;
-    } else {
-        // A range without span (no curve holds a sample): the view is all of it, not the frame of whatever
-        // was shown before.
-        NavigatorX1 = YScaleWidth;
-        NavigatorX2 = TruncPixel(width) + YScaleWidth;
-    }
-    if (NavigatorX1 + 2 >= NavigatorX2) NavigatorX2 = NavigatorX1 + 2;
+    std::tie(NavigatorX1, NavigatorX2) = navigatorMarks(size, markMargin);
     if (x.NavigatorRefresh) x.NavigatorRefresh();
 }
 
@@ -258,16 +267,17 @@ void updateNavigatorOverview(const TNavigatorDrawer& draw) {
     const bool shown = x.NavigatorPageShown && x.NavigatorPageShown() && draw && x.NavigatorPanelSize;
     if (shown) {
         const QSize size = x.NavigatorPanelSize();
+        const auto [begin, end] = NavigatorRange();
         const bool changed = !o.Drawn || o.CurveCount != AreaCurveCounts[1] || NavigatorRedrawRequested ||
                              !sameIdentity(o.Identity, identity) || o.PanelSize != size ||
-                             o.DataBegin != DataBeginTime || o.DataEnd != DataEndTime ||
-                             o.YScale != YScaleWidth || o.RightStrip != RightStripWidth;
+                             o.DataBegin != begin || o.DataEnd != end || o.YScale != YScaleWidth ||
+                             o.RightStrip != RightStripWidth;
         if (changed && !size.isEmpty()) {
-            draw(1, size.width(), size.height(), DataBeginTime, DataEndTime);
+            draw(1, size.width(), size.height(), begin, end);
             o.Drawn = true;
             o.PanelSize = size;
-            o.DataBegin = DataBeginTime;
-            o.DataEnd = DataEndTime;
+            o.DataBegin = begin;
+            o.DataEnd = end;
             o.YScale = YScaleWidth;
             o.RightStrip = RightStripWidth;
         }
@@ -284,6 +294,10 @@ void updateNavigatorOverview(const TNavigatorDrawer& draw) {
 }
 
 }  // namespace
+
+std::pair<int32_t, int32_t> NavigatorMarksOver(QSize size) {
+    return navigatorMarks(size, RealtimeDataMode ? 0 : kNavigatorMarkMarginTimeBase);
+}
 
 int NavigatorPlotWidth(int width) {
     return width - YScaleWidth - RightStripWidth;

@@ -4,9 +4,11 @@
 // samples fall into one pixel column, a number curve draws at most one vertical stroke there (the extent of
 // the column's values) and one join to the column before. The statistics window lays the view frame over it.
 #include <QImage>
+#include <QSize>
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace qor {
 
@@ -35,5 +37,9 @@ void DrawNavigatorRealtime(int area, int width, int height, double begin, double
 using TNavigatorDrawer = std::function<void(int area, int width, int height, double begin, double end)>;
 inline constexpr int kNavigatorMarkMarginTimeBase = 3;
 void UpdateNavigator(const TNavigatorDrawer& draw, int markMargin);
+
+// The x of the view's begin and end over a navigator of that size, in the range it draws (the whole plot
+// where the range has no span), for the view as it is now: the frame laid over the overview at every paint.
+std::pair<int32_t, int32_t> NavigatorMarksOver(QSize size);
 
 }  // namespace qor

@@ -11,6 +11,7 @@
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/LabelTextCache.h"
+#include "curves/drawing/PausedLiveHold.h"
 #include "datasources/PageAdvice.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -264,6 +265,8 @@ void PrepareAreaSurfaces(int area, int paintedRows) {
     if (!IsValidArea(area)) return;
     const QSize size = AreaSurfaceSize(area);
     ResetSurface(AreaImages[area], size, BackgroundColor(), paintedRows);
+    // A new picture begins: the one a paused live view kept is gone.
+    ForgetPausedPicture(area);
     // A QImage's cache key changes with every access that may write to it: an overlay that still has the
     // key of its last fill is still white.
     QImage& overlay = AreaOverlays[area];

@@ -22,6 +22,7 @@
 #include "curves/drawing/DrawingAreaGuard.h"
 #include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/PausedLiveHold.h"
 #include "curves/drawing/RealtimeColumns.h"
 #include "curves/drawing/TimeBaseDrawing.h"
 #include "datasources/ChannelAlarmHook.h"
@@ -405,7 +406,11 @@ void autoScale(int area, const TRealtimeContext& c, std::vector<TRealtimeSlot>& 
         TRealtimeSlot& s = areaSlots[k];
         if (s.Slot == nullptr || s.Slot->ValueKind != kValueKindNumber) continue;
         const int slot = static_cast<int>(k);
-        if (AreaRescaleRequests[area] || settings.RescaleOnce || s.Slot->RescaleRequest ||
+        // The standing auto-scale of a paused live view keeps the range it took over the window, however
+        // many samples the rounds add to the window afterwards; a one-off request scales anew.
+        const bool asked = settings.RescaleOnce || s.Slot->RescaleRequest;
+        if (!asked && AreaRescaleRequests[area] && HeldDisplayRange(area, slot, *s.Buffer)) continue;
+        if (AreaRescaleRequests[area] || asked ||
             IsEmptyDisplayRange(s.Buffer->DisplayMax, s.Buffer->DisplayMin) || (c.XFromFirst && slot == 1)) {
             const std::vector<float>& source =
                 isDerivedView(settings) ? DerivedCurveValues[static_cast<size_t>(s.Slot->BufferIndex)]
@@ -426,6 +431,7 @@ void autoScale(int area, const TRealtimeContext& c, std::vector<TRealtimeSlot>& 
         }
         if (std::fabs(s.Buffer->DisplayMax - s.Buffer->DisplayMin) < kRealtimeMinRange)
             s.Buffer->DisplayMax = s.Buffer->DisplayMin + kRealtimeMinRange;
+        if (AreaRescaleRequests[area]) HoldDisplayRange(area, slot, *s.Buffer);
     }
     settings.RescaleOnce = 0;
 }
@@ -507,7 +513,8 @@ int32_t RealtimeSampleX(double t, double begin, double spanMs) {
 
 void DrawRealtimeCurves(int area, double begin, double end) {
     if (!IsValidArea(area)) return;
-    if (RestoreAreaCache(area, begin, end) || AreaViewUnchanged(area)) {
+    if (RestoreAreaCache(area, begin, end) || AreaViewUnchanged(area) ||
+        KeepsPausedPicture(area, AreaLayoutUnchanged(area))) {
         ComputeLegendRows(area);
         return;
     }
@@ -595,6 +602,7 @@ void DrawRealtimeCurves(int area, double begin, double end) {
     drawAxisLabels(dc, c);
     dc.end();
     SaveAreaCache(area, 0, begin, end);
+    NotePausedPictureDrawn(area);
 }
 
 namespace {

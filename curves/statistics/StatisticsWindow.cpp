@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 #include "curves/PanelExtensions.h"
 #include "curves/PanelState.h"
@@ -159,6 +160,8 @@ void TNavigatorPanel::paintEvent(QPaintEvent*) {
         Recompose();
         painting_ = false;
     }
+    // The frame shows the view as it is now, whichever road last moved it, unless the user drags it.
+    if (!Frame.Dragging()) std::tie(Frame.NavLeft, Frame.NavRight) = NavigatorMarksOver(size());
     QPainter dc(this);
     dc.fillRect(rect(), kNavigatorBackground);
     if (!BandPicture.isNull()) dc.drawImage(0, 0, BandPicture);
@@ -270,11 +273,6 @@ void TfrmSingalGrid::InstallPanelHooks() {
 
 void TfrmSingalGrid::NavigatorRefresh() {
     TNavigatorFrame& frame = navigator_->Frame;
-    // The view window as the panel last placed it, unless the user is dragging the frame.
-    if (!frame.Dragging() && NavigatorX2 > NavigatorX1) {
-        frame.NavLeft = NavigatorX1;
-        frame.NavRight = NavigatorX2;
-    }
     frame.NavBottom = navigator_->height() - kNavBottomStrip;
     navigator_->update();
 }

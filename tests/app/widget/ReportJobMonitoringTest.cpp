@@ -170,12 +170,12 @@ TEST_F(ReportJobMonitoring, AFileOpenedDuringMonitoringKeepsItsNavigatorRangeOve
     const double begin = qor::DataBeginTime;
     const double end = qor::DataEndTime;
     const std::string before = range();
-    const QImage navigatorBefore = NavigatorShot(true);
+    const QImage navigatorBefore = NavigatorShot();
     ASSERT_EQ(runJob().Written, 1);
     SettleDataWork();
     EXPECT_EQ(qor::DataBeginTime, begin) << before << " after " << range();
     EXPECT_EQ(qor::DataEndTime, end) << before << " after " << range();
-    const QImage navigatorAfter = NavigatorShot(true);
+    const QImage navigatorAfter = NavigatorShot();
     EXPECT_TRUE(navigatorAfter == navigatorBefore) << DifferingPixels(navigatorBefore, navigatorAfter);
     navigatorBefore.save(QString::fromStdString((artifactDir() / "navigator-before-job.png").string()));
     navigatorAfter.save(QString::fromStdString((artifactDir() / "navigator-after-job.png").string()));

@@ -156,8 +156,8 @@ inline std::string UserViewState(const qor::TForm1& window) {
              std::to_string(qor::CursorX1Pos) + "," + std::to_string(qor::CursorX2Pos) + " template " +
              qor::AnalysisFileName + " monitoring " + std::to_string(qor::MonitoringOn.load()) + " paused " +
              std::to_string(qor::ViewPaused) + " bar graph " + std::to_string(qor::BarGraphOn) +
-             " plot width " + std::to_string(qor::PlotWidth) + " strip " +
-             std::to_string(qor::RightStripWidth);
+             " plot width " + std::to_string(qor::PlotWidth) + " by stamps " +
+             std::to_string(qor::RealtimeDataMode.load()) + " strip " + std::to_string(qor::RightStripWidth);
     // The statistics grid's selected cells and its current cell.
     if (qor::frmSingalGrid != nullptr) {
         const QItemSelectionModel& selected = *qor::frmSingalGrid->StringGrid1()->selectionModel();
@@ -229,10 +229,9 @@ inline QImage WindowShot(qor::TForm1& window, bool drawFirst) {
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The Navigator tab brought in front and drawn, then the user's tab put back: with `withFrame` a grab of the
-// tab as the user sees it (overview, labels and the frame of the view), else its overview picture alone
-// (the range's curves and labels, without the frame).
-inline QImage NavigatorShot(bool withFrame) {
+// The Navigator tab brought in front and drawn, then the user's tab put back: a grab of the tab as the user
+// sees it (overview, labels and the frame of the view).
+inline QImage NavigatorShot() {
     if (qor::frmSingalGrid == nullptr) return {};
     qor::TfrmSingalGrid& grid = *qor::frmSingalGrid;
     const int shownTab = grid.PageControl1()->currentIndex();
@@ -240,8 +239,7 @@ inline QImage NavigatorShot(bool withFrame) {
     for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
     grid.NavigatorRefresh();
     grid.Panel1()->repaint();
-    const QImage shot = (withFrame ? grid.Panel1()->grab().toImage() : grid.Panel1()->BandPicture)
-                            .convertToFormat(QImage::Format_RGB32);
+    const QImage shot = grid.Panel1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     grid.PageControl1()->setCurrentIndex(shownTab);
     for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
     return shot;
@@ -263,8 +261,10 @@ inline std::string DifferingPixels(const QImage& before, const QImage& after) {
            std::to_string(around.height()) + ")";
 }
 
-// A view's data and its window never end before they begin; one line for each that does.
+// A view's data and its window never end before they begin; one line for each that does. Read under the
+// curve data lock, as the drawing reads them: a live round moves the window under it.
 inline std::string NegativeSpans(const std::string& where) {
+    const qor::TCurveDataLock lock = qor::LockCurveData();
     std::string faults;
     if (qor::DataEndTime < qor::DataBeginTime)
         faults += where + ": the data end before they begin (" + std::to_string(qor::DataBeginTime) + ".." +
@@ -374,9 +374,9 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
             const std::string before = UserViewState(window);
             faults += NegativeSpans(state + " before the job");
             const QImage shotBefore = live ? QImage() : WindowShot(window, true);
-            // The Navigator's overview and labels of a file's view (a live range grows with the server's).
-            const bool navigatorCompared = !qor::MonitoringOn;
-            const QImage navigatorBefore = navigatorCompared ? NavigatorShot(false) : QImage();
+            // The Navigator as the user sees it, its overview, labels and frame, in every view that stands
+            // still: a paused live view's too, while the rounds go on reading.
+            const QImage navigatorBefore = live ? QImage() : NavigatorShot();
             // A following view's history: what it held before the job comes back after it.
             const double jobStart = live ? NewestCommonLiveStamp() : -HUGE_VAL;
             const std::string historyBefore = live ? LiveSamplesIn(-HUGE_VAL, jobStart) : std::string();
@@ -407,8 +407,8 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
                         QString::fromStdString((artifactDir() / (name + "-before.png")).string()));
                     shotAfter.save(QString::fromStdString((artifactDir() / (name + "-after.png")).string()));
                 }
-            if (navigatorCompared)
-                if (const QImage navigatorAfter = NavigatorShot(false); navigatorAfter != navigatorBefore) {
+            if (!live)
+                if (const QImage navigatorAfter = NavigatorShot(); navigatorAfter != navigatorBefore) {
                     faults += state + " the Navigator looks different " +
                               DifferingPixels(navigatorBefore, navigatorAfter) + "\n";
                     const std::string name =
