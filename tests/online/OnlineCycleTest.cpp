@@ -460,10 +460,9 @@ TEST_F(OnlineCycle, DISABLED_AHistoryFilledOnByOthersIsNoStepOfTheServersClock) 
     CurveBufferInfos[buffer].SampleCount = static_cast<int32_t>(CurveTimes[buffer].size());
     // The server's clock goes on while it is down: its next frames lie as far past the newest taken as the
     // time that passed here, farther past the filled ones than a block read late may lie.
-    const auto passedFrom = std::chrono::steady_clock::now();
-    qortest::LetTimePass(3000);
-    const double passedMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - passedFrom).count();
+    // (At least that much time passes here; more only brings the frames nearer to what the cycle expects.)
+    const double passedMs = 3000;
+    qortest::LetTimePass(static_cast<int>(passedMs));
     const double resumed = taken + passedMs / kMsPerDay;
     // Longer than a run off the time line takes to be confirmed as a step.
     const std::vector<float> values(400, 3.0f);
