@@ -83,7 +83,7 @@ struct TAcceptanceCase {
     bool ShortPass = false;  // run by the sanitizer passes too
     // Connection 1 is written a lap less a block ahead of the last one: it writes over the first frames of
     // every announced block one period after the announcement, before any copy can read them. Those (up to a
-    // third of a block) may be lost when the log says so.
+    // third of a block) may be lost when the log says so; more, where a copy that came late said their count.
     bool LeaderWritesOverTheBlock = false;
     // The server is ended as told (or killed) at RestartAt seconds of the run and started anew RestartPause
     // seconds later with RestartArguments (its connections and block; its clock where the old one was), over
@@ -310,6 +310,21 @@ protected:
         return std::atoll((lag + 1)->c_str()) * (connections - 1) % block;
     }
 
+    // The counts of the frames of `connection` that the ring copy, come late, said were written over.
+    std::vector<int64_t> framesToldLate(int32_t connection) const {
+        std::vector<int64_t> counts;
+        const std::string text = logText();
+        const std::string said = "the copy came late: ";
+        const std::string of = " frames of connection " + std::to_string(connection) + " ";
+        for (size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) {
+            const size_t count = at + said.size();
+            const size_t end = text.find_first_not_of("0123456789", count);
+            if (end != std::string::npos && end > count && text.compare(end, of.size(), of) == 0)
+                counts.push_back(std::atoll(text.c_str() + count));
+        }
+        return counts;
+    }
+
     // The frames between the first and the last held that the client should have taken, and which they are
     // (run and frame of the first and the last).
     struct TLost {
@@ -324,12 +339,18 @@ protected:
             return "run " + std::to_string(frame.Run) + " frame " + std::to_string(frame.Sequence);
         };
         std::string last;
-        for (size_t i = 1; i < places.size(); ++i)
+        const std::vector<int64_t> toldLate = framesToldLate(connection);
+        for (size_t i = 1; i < places.size(); ++i) {
+            // Frames a late copy found written over, said with their count: the whole gap, to the frame.
+            const auto gap = std::count_if(frames.begin() + places[i - 1] + 1, frames.begin() + places[i],
+                                           [&](const auto& frame) { return expected(frame); });
+            if (gap > 0 && std::find(toldLate.begin(), toldLate.end(), gap) != toldLate.end()) continue;
             for (int64_t place = places[i - 1] + 1; place < places[i]; ++place) {
                 if (!expected(frames[static_cast<size_t>(place)]) || excused(record, connection, place)) continue;
                 if (missing.Count++ == 0) missing.Which = "lost from " + frameName(place);
                 last = frameName(place);
             }
+        }
         if (missing.Count > 0) missing.Which += " to " + last;
         return missing;
     }
