@@ -668,7 +668,7 @@ TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithThei
     ASSERT_TRUE(last);
     constexpr int32_t kBlock = 100;
     struct Case {
-        int32_t Late;  // periods after block 3 was announced
+        int32_t Late;   // periods after block 3 was announced
         bool ToldLate;  // more than the leader writes over in a period's lateness: its own line
     };
     for (const Case c : {Case{20, false}, Case{60, true}, Case{134, true}, Case{170, true}}) {
@@ -680,7 +680,8 @@ TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithThei
         int32_t lastWritten = -kBlock;
         const auto placeOf = [](int32_t frame) { return (frame % kRingFrames + kRingFrames) % kRingFrames; };
         const auto writeUpTo = [&](int32_t lastConnection) {
-            for (; written <= lastConnection + kRingFrames - kBlock; ++written) Stamp(placeOf(written), At(written));
+            for (; written <= lastConnection + kRingFrames - kBlock; ++written)
+                Stamp(placeOf(written), At(written));
             for (; lastWritten <= lastConnection; ++lastWritten)
                 putLE<double>(last->data() + placeOf(lastWritten) * lastBytes, 6, At(lastWritten));
         };
@@ -709,7 +710,9 @@ TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithThei
         // Told once with the count; a leader's few frames a period late go with its episode's line.
         EXPECT_EQ(logLinesWith("frames of connection 12 were written over") - saidBefore, c.ToldLate ? 1 : 0);
         if (c.ToldLate) {
-            EXPECT_EQ(logLinesWith("the copy came late: " + std::to_string(c.Late) + " frames of connection 12"), 1);
+            EXPECT_EQ(
+                logLinesWith("the copy came late: " + std::to_string(c.Late) + " frames of connection 12"),
+                1);
         } else {
             EXPECT_GE(logLinesWith("on connection 12 (written a lap less a block ahead"), 1);
         }

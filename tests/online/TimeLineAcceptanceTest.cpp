@@ -1384,18 +1384,18 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Found by a later run, failing on the build before it as well: on the rings 31473053304751 (one 100-ms
 // connection in 10-frame blocks, back 30 s, switched off 3 s later, before the step was confirmed: the run's
 // 20 samples left out as held back at the switch-on, 10 stamps as outliers, and the step told as "35 s").
-// Found by a later run, on the monitor data file: 9513972193994 (two 10-ms connections in 10-frame blocks, back
-// 1.9 s, forward an hour, outliers, a run of 1500 bad stamps 43 min ahead on connection 2 that begins 0.7 s
-// after the hour's step: the run taken for another step, "went forward by 6181 s", its samples with their
-// damaged stamps in the curve and files and the new time line's first 69 frames missing from the alarms;
-// failing on the build before it as well, told there as "forward by 2580 s"), 4678459453411 (three 100-ms
-// connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and started over
-// its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost on every
-// connection without a line) and 7150256887980 (one 1000-ms connection in one-frame blocks, back 1.9 s,
-// switched off 2.3 s, ended and started anew over new objects: the run's 3 samples left out as held back
+// Found by a later run, on the monitor data file: 9513972193994 (two 10-ms connections in 10-frame blocks,
+// back 1.9 s, forward an hour, outliers, a run of 1500 bad stamps 43 min ahead on connection 2 that begins
+// 0.7 s after the hour's step: the run taken for another step, "went forward by 6181 s", its samples with
+// their damaged stamps in the curve and files and the new time line's first 69 frames missing from the
+// alarms; failing on the build before it as well, told there as "forward by 2580 s"), 4678459453411 (three
+// 100-ms connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and
+// started over its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost
+// on every connection without a line) and 7150256887980 (one 1000-ms connection in one-frame blocks, back 1.9
+// s, switched off 2.3 s, ended and started anew over new objects: the run's 3 samples left out as held back
 // at the switch-on, the step never told, the end never reached); on the rings 3085399732056 (two 1-ms
-// connections in one-frame blocks, back 2.5 s and an hour, random bytes, held 2.1 s, longer than the ring: 400
-// to 870 frames of connection 1 lost around the hold, a different stretch each run, beyond what the test
+// connections in one-frame blocks, back 2.5 s and an hour, random bytes, held 2.1 s, longer than the ring:
+// 400 to 870 frames of connection 1 lost around the hold, a different stretch each run, beyond what the test
 // excuses for the hold; failing 2 of 2 on the build before it as well).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
