@@ -661,7 +661,9 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, si
 // the period. Told by the ring's order alone, whatever the stamps say of the clock, and wherever it stepped
 // (a step inside the block, or among those frames, breaks neither): when the server's clock stepped, those
 // frames stand on the new time line a lap early, and handed out before the block they looked like a run off
-// its time line on that connection alone.
+// its time line on that connection alone. A copy that came late (a machine too busy to run it) finds more
+// of them: beyond a third of the block both must hold, the lap from the block's last frame and the block's
+// first frame after them going on from `before` across their places.
 size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before,
                             size_t ringFrames) {
     const double period = ring.PeriodDays;
@@ -680,10 +682,18 @@ size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n,
     const double lapLessTheBlock = static_cast<double>(ringFrames - (n - blockStart) + 1);
     if (!atPeriods(SpanStampAt(ring, n - 1), SpanStampAt(ring, blockStart), lapLessTheBlock)) return 0;
     size_t over = 1;
-    while (over <= most &&
+    while (blockStart + over + 1 < n &&
            atPeriods(SpanStampAt(ring, blockStart + over - 1), SpanStampAt(ring, blockStart + over), 1))
         ++over;
-    return over <= most ? over : 0;
+    if (over <= most) return over;
+    return atPeriods(before, SpanStampAt(ring, blockStart + over), static_cast<double>(over + 1)) ? over : 0;
+}
+
+// The position in the span of the place after the newest frame handed out of the ring; `none` before any.
+size_t PositionAfterNewest(const TFrameTimes& times, const TRingSpan& span, size_t ringFrames, size_t none) {
+    if (times.NewestPlace < 0) return none;
+    return (static_cast<size_t>(times.NewestPlace) + 1 + ringFrames - static_cast<size_t>(span.First)) %
+           ringFrames;
 }
 
 // Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
@@ -723,6 +733,12 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     size_t nextLap = 0;
     // Frames of a whole-ring block that its next lap wrote over before they were read.
     size_t lapOverTheBlock = 0;
+    // Of the frames at the start of a span round the whole ring that the server wrote after the block (its
+    // block shorter than the ring), those at places after the newest frame handed out went over frames that
+    // no round read (the copy missed announcements for a lap less the block): lost, those before the block's
+    // places too. Those before it went over frames handed out already (a connection written ahead of the
+    // others that lapped the copy's place).
+    size_t lapped = 0;
     if (first == 0 && nextSpanFollows) {
         const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
         const double lapPast =
@@ -732,6 +748,8 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
             std::swap(first, nextLap);
             nextLap = std::max(nextLap, NextLapWrittenAgain(ring, span, n, ringFrames, lapOverTheBlock));
         }
+        const size_t unread = PositionAfterNewest(FrameTimesOf(ring.ConnectionNumber), span, ringFrames, 0);
+        lapped = first > unread ? first - unread : 0;
     }
     // The frames written after the block reach into the block's own places: the server began writing over
     // the block before the copy could read it (a connection written a lap less a block ahead of the last one,
@@ -745,15 +763,23 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const auto writtenAfterTheBlock = [&](size_t i) {
         return i >= blockStart && i < blockStart + writtenAfter;
     };
-    ring.LostBefore = first > blockStart ? first - blockStart : writtenAfter + lapOverTheBlock;
+    ring.LostBefore = lapped + writtenAfter + lapOverTheBlock;
     const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
-    if (ring.LostBefore > 0) {
+    if (ring.LostBefore > std::max<size_t>(blockFrames / 3, 1)) {
+        // More than a connection written a lap less a block ahead writes over in a period: the copy came
+        // late (a machine too busy to run it). Each such loss is said with its count.
+        WriteLogLine(true, kRingCopyLogTag, kCodeBlockWrittenOver,
+                     "the copy came late: " + std::to_string(ring.LostBefore) + " frames of connection " +
+                         std::to_string(ring.ConnectionNumber) +
+                         " were written over in the ring before they could be read; those are lost");
+    } else if (ring.LostBefore > 0) {
         CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
                          "the server wrote over the first frames of the block it announced before they could "
                          "be read, on connection " +
                              std::to_string(ring.ConnectionNumber) +
                              " (written a lap less a block ahead of the last one, or its block the whole "
-                             "ring): those are lost");
+                             "ring): those are lost, " +
+                             std::to_string(ring.LostBefore) + " this time");
     } else {
         streamConditionNotFound(writtenOverKey);
     }
@@ -818,11 +844,7 @@ void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFra
     ring.LostBefore = 0;
     TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
     const size_t n = static_cast<size_t>(span.Count);
-    const size_t start =
-        times.NewestPlace >= 0
-            ? (static_cast<size_t>(times.NewestPlace) + 1 + ringFrames - static_cast<size_t>(span.First)) %
-                  ringFrames
-            : n;
+    const size_t start = PositionAfterNewest(times, span, ringFrames, n);
     // How many follow on, in the ring's order from `start` (past the span's end only where the span is the
     // whole ring, and never round to the newest frame's own place).
     size_t following = 0;

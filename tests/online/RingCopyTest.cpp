@@ -655,6 +655,70 @@ TEST_F(RingCopy, AStepBackOfALeadingConnectionHandsOutEveryBlockInTheOrderWritte
     }
 }
 
+// The same server, the copy late once (a machine too busy to run it): the leader wrote over frames of the
+// announced block, or of a block whose announcement the copy missed, before they could be read. Those are
+// lost, counted for the read cycle and said with their count; every other frame is handed out once, in order.
+TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithTheirCount) {
+    Connections[2].Kind = Connections[1].Kind;
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    SamplesPerMap = kRingFrames;
+    PublishWorkingConfiguration();
+    const size_t lastBytes = Connections[2].RingFrameBytes;
+    auto last = TSharedMemory::createOrOpen(ConnectionMapName(13), lastBytes * kRingFrames);
+    ASSERT_TRUE(last);
+    constexpr int32_t kBlock = 100;
+    struct Case {
+        int32_t Late;   // periods after block 3 was announced
+        bool ToldLate;  // more than the leader writes over in a period's lateness: its own line
+    };
+    for (const Case c : {Case{20, false}, Case{60, true}, Case{134, true}, Case{170, true}}) {
+        SCOPED_TRACE("the copy late " + std::to_string(c.Late) + " periods");
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        ASSERT_TRUE(OpenConnectionFileMap(2));
+        int32_t written = -kBlock;
+        int32_t lastWritten = -kBlock;
+        const auto placeOf = [](int32_t frame) { return (frame % kRingFrames + kRingFrames) % kRingFrames; };
+        const auto writeUpTo = [&](int32_t lastConnection) {
+            for (; written <= lastConnection + kRingFrames - kBlock; ++written)
+                Stamp(placeOf(written), At(written));
+            for (; lastWritten <= lastConnection; ++lastWritten)
+                putLE<double>(last->data() + placeOf(lastWritten) * lastBytes, 6, At(lastWritten));
+        };
+        writeUpTo(kBlock - 1);
+        LastRingFrame = kRingFrames - 1;
+        LastRingIndex = -1;
+        ASSERT_TRUE(Announce(0, kBlock));
+        std::vector<long> handedOut;
+        const int saidBefore = logLinesWith("frames of connection 12 were written over");
+        for (int32_t b = 1; b <= 6; ++b) {
+            const int32_t late = b == 3 ? c.Late : 0;
+            if (b == 4 && c.Late >= kBlock) continue;  // read late with block 3
+            writeUpTo(b * kBlock + kBlock - 1 + late);
+            const int32_t announced = (b * kBlock + kBlock + late) / kBlock - 1;
+            ASSERT_TRUE(Announce(announced * kBlock % kRingFrames, kBlock));
+            if (b == 3) {
+                EXPECT_EQ(lostAtRead, static_cast<uint32_t>(c.Late));
+            }
+            for (const double stamp : FirstItemStamps())
+                handedOut.push_back(std::lround((stamp - At(0)) * kMsPerDay));
+        }
+        std::vector<long> expected;
+        for (long k = kBlock; k < 7 * kBlock; ++k)
+            if (k < 3 * kBlock || k >= 3 * kBlock + c.Late) expected.push_back(k);
+        EXPECT_EQ(handedOut, expected);
+        // Told once with the count; a leader's few frames a period late go with its episode's line.
+        EXPECT_EQ(logLinesWith("frames of connection 12 were written over") - saidBefore, c.ToldLate ? 1 : 0);
+        if (c.ToldLate) {
+            EXPECT_EQ(
+                logLinesWith("the copy came late: " + std::to_string(c.Late) + " frames of connection 12"),
+                1);
+        } else {
+            EXPECT_GE(logLinesWith("on connection 12 (written a lap less a block ahead"), 1);
+        }
+    }
+}
+
 // A server that just started names frame 0 without a count in its status map. Its first connection, written
 // frame by frame ahead of the others, may lap the ring before the last one finished the first block: frame
 // 0's place then holds frame 200, which no announcement named. The copy's first round waits for the first

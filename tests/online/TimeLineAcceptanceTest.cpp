@@ -83,7 +83,7 @@ struct TAcceptanceCase {
     bool ShortPass = false;  // run by the sanitizer passes too
     // Connection 1 is written a lap less a block ahead of the last one: it writes over the first frames of
     // every announced block one period after the announcement, before any copy can read them. Those (up to a
-    // third of a block) may be lost when the log says so.
+    // third of a block) may be lost when the log says so; more, where a copy that came late said their count.
     bool LeaderWritesOverTheBlock = false;
     // The server is ended as told (or killed) at RestartAt seconds of the run and started anew RestartPause
     // seconds later with RestartArguments (its connections and block; its clock where the old one was), over
@@ -310,6 +310,21 @@ protected:
         return std::atoll((lag + 1)->c_str()) * (connections - 1) % block;
     }
 
+    // The counts of the frames of `connection` that the ring copy, come late, said were written over.
+    std::vector<int64_t> framesToldLate(int32_t connection) const {
+        std::vector<int64_t> counts;
+        const std::string text = logText();
+        const std::string said = "the copy came late: ";
+        const std::string of = " frames of connection " + std::to_string(connection) + " ";
+        for (size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) {
+            const size_t count = at + said.size();
+            const size_t end = text.find_first_not_of("0123456789", count);
+            if (end != std::string::npos && end > count && text.compare(end, of.size(), of) == 0)
+                counts.push_back(std::atoll(text.c_str() + count));
+        }
+        return counts;
+    }
+
     // The frames between the first and the last held that the client should have taken, and which they are
     // (run and frame of the first and the last).
     struct TLost {
@@ -324,12 +339,18 @@ protected:
             return "run " + std::to_string(frame.Run) + " frame " + std::to_string(frame.Sequence);
         };
         std::string last;
-        for (size_t i = 1; i < places.size(); ++i)
+        const std::vector<int64_t> toldLate = framesToldLate(connection);
+        for (size_t i = 1; i < places.size(); ++i) {
+            // Frames a late copy found written over, said with their count: the whole gap, to the frame.
+            const auto gap = std::count_if(frames.begin() + places[i - 1] + 1, frames.begin() + places[i],
+                                           [&](const auto& frame) { return expected(frame); });
+            if (gap > 0 && std::find(toldLate.begin(), toldLate.end(), gap) != toldLate.end()) continue;
             for (int64_t place = places[i - 1] + 1; place < places[i]; ++place) {
                 if (!expected(frames[static_cast<size_t>(place)]) || excused(record, connection, place)) continue;
                 if (missing.Count++ == 0) missing.Which = "lost from " + frameName(place);
                 last = frameName(place);
             }
+        }
         if (missing.Count > 0) missing.Which += " to " + last;
         return missing;
     }
@@ -1363,6 +1384,19 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Found by a later run, failing on the build before it as well: on the rings 31473053304751 (one 100-ms
 // connection in 10-frame blocks, back 30 s, switched off 3 s later, before the step was confirmed: the run's
 // 20 samples left out as held back at the switch-on, 10 stamps as outliers, and the step told as "35 s").
+// Found by a later run, on the monitor data file: 9513972193994 (two 10-ms connections in 10-frame blocks,
+// back 1.9 s, forward an hour, outliers, a run of 1500 bad stamps 43 min ahead on connection 2 that begins
+// 0.7 s after the hour's step: the run taken for another step, "went forward by 6181 s", its samples with
+// their damaged stamps in the curve and files and the new time line's first 69 frames missing from the
+// alarms; failing on the build before it as well, told there as "forward by 2580 s"), 4678459453411 (three
+// 100-ms connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and
+// started over its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost
+// on every connection without a line) and 7150256887980 (one 1000-ms connection in one-frame blocks, back 1.9
+// s, switched off 2.3 s, ended and started anew over new objects: the run's 3 samples left out as held back
+// at the switch-on, the step never told, the end never reached); on the rings 3085399732056 (two 1-ms
+// connections in one-frame blocks, back 2.5 s and an hour, random bytes, held 2.1 s, longer than the ring:
+// 400 to 870 frames of connection 1 lost around the hold, a different stretch each run, beyond what the test
+// excuses for the hold; failing 2 of 2 on the build before it as well).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
@@ -1372,7 +1406,8 @@ std::vector<TAcceptanceParam> OpenSchedules() {
                                 25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
                                 15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
                                 35092507941552ull, 17791201308948ull, 5973146372967ull,
-                                4564527150456ull, 5681742304762ull, 16495985526203ull, 31473053304751ull})
+                                4564527150456ull, 5681742304762ull, 16495985526203ull, 31473053304751ull,
+                                9513972193994ull, 4678459453411ull, 7150256887980ull, 3085399732056ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
