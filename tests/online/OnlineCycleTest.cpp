@@ -460,10 +460,12 @@ TEST_F(OnlineCycle, AHistoryGivenBackPastItsTimeLineIsNoStepOfTheServersClock) {
     NoteHistoryGivenBack(buffer);
     // The server's clock goes on while it is down: its next frames lie as far past the newest taken as the
     // time that passed here, farther past the filled ones than a block read late may lie.
+    // own wait: measures the time that passed, which the server's stamps go on by (no bound on it)
     const auto passedFrom = std::chrono::steady_clock::now();
     qortest::LetTimePass(3000);
-    const double passedMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - passedFrom).count();
+    // own wait: the same measure's end
+    const auto passedTo = std::chrono::steady_clock::now();
+    const double passedMs = std::chrono::duration<double, std::milli>(passedTo - passedFrom).count();
     const double resumed = taken + passedMs / kMsPerDay;
     // Longer than a run off the time line takes to be confirmed as a step.
     const std::vector<float> values(400, 3.0f);
