@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,8 @@ std::vector<std::vector<TChannelRead>> channelReads;
 // server's for that).
 uint32_t channelReadsLoad = 0;
 std::map<std::pair<int32_t, int16_t>, TChannelRead> keptTimeLines;
+// The curve buffers given a history back since their channel's last round (NoteHistoryGivenBack).
+std::set<int32_t> historyGivenBack;
 
 void startChannelReadsAnew(uint32_t load) {
     if (load == channelReadsLoad) return;
@@ -480,6 +483,21 @@ void dateBackLateBlock(TStampTimeLine& line, double heldNewest, TStampTimeLine::
     if (writtenAt < line.TakenAt) line.TakenAt = writtenAt;
 }
 
+// A history given back to the channel's buffer ends on `newest`, which may lie past the time line held
+// (what the server wrote before it was read, kept through a report job) and was not taken now: it counts as
+// written as far after the moment the time line was taken as its stamps say, never later than now, so that
+// the bound on the stamps ahead, which the server wrote meanwhile, is measured from there. (The time line
+// the curve was emptied from, when the rounds found the buffer empty, serves where none is held: the curve
+// holds it again, and is no longer one emptied.)
+void holdGivenBackHistory(TChannelRead& read, double newest, TStampTimeLine::TClock::time_point now) {
+    const bool held = read.Line.held();
+    const double heldNewest = held ? read.Line.Newest : read.Emptied;
+    const auto heldTakenAt = held ? read.Line.TakenAt : read.EmptiedTakenAt;
+    read.Emptied = -HUGE_VAL;
+    read.Line.holdFrom(newest, now);
+    if (heldNewest > -HUGE_VAL && newest > heldNewest) dateBackLateBlock(read.Line, heldNewest, heldTakenAt);
+}
+
 // Where a channel's samples go: its curve buffer (values after offset and gain, the history kept to
 // `Window` samples) and its online files; items of `Width` bytes.
 struct TTimeLineTarget {
@@ -588,10 +606,15 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
 
 }  // namespace
 
+void NoteHistoryGivenBack(int32_t bufferIndex) {
+    historyGivenBack.insert(bufferIndex);
+}
+
 void ForgetChannelTimeLines() {
     channelReads.clear();
     lastRoadRings.reset();
     keptTimeLines.clear();
+    historyGivenBack.clear();
 }
 
 double ClockOffsetCorrection(double dataEnd, double viewEnd) {
@@ -626,6 +649,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         read.Resuming = true;
     }
     if (read.Cycle == readCycles) {
+        // Another slot of the channel: its buffer is a copy of the first slot's, whose time line judged it.
+        historyGivenBack.erase(bufferIndex);
         const TCurveSlot* first = firstSlotOf(connectionNumber, channel);
         if (first != nullptr && first->BufferIndex != bufferIndex)
             copyBuffer(first->BufferIndex, bufferIndex, first->ValueKind == kValueKindText);
@@ -655,6 +680,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     static thread_local std::vector<uint8_t> chosenTimes;
     // The buffer is what the time line holds: one emptied or filled by others sets it anew.
     const auto now = blockReadAt;
+    const bool givenBack = historyGivenBack.erase(bufferIndex) > 0;
     if (times.empty()) {
         ForgetLiveBreaks(bufferIndex);
         if (read.Line.held()) {
@@ -662,6 +688,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
             read.EmptiedTakenAt = read.Line.TakenAt;
         }
         read.Line.forget();
+    } else if (givenBack) {
+        holdGivenBackHistory(read, times.back(), now);
     } else {
         read.Line.holdFrom(times.back(), now);
     }

@@ -22,6 +22,12 @@ bool ReadOnlineData();
 void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t bufferIndex, uint8_t kind,
                          int16_t connectionIndex, int16_t len, float offset, float gain);
 
+// The curve buffer `bufferIndex` was given a history back by others (the operator's live history after a
+// report job, with what the rounds read since the switch-on after it), which may end past its channel's
+// time line. Its newest sample was not taken now: the next round dates it from the time line it goes on
+// from, so that the frames the server wrote meanwhile are no step of its clock. Under the curve data lock.
+void NoteHistoryGivenBack(int32_t bufferIndex);
+
 // Forgets the time line of every channel, those of the reads and those kept across a configuration load:
 // the next block of each channel begins its time line as a client's first block does.
 void ForgetChannelTimeLines();

@@ -9,6 +9,7 @@
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/TimeStampRevisions.h"
+#include "online/OnlineCycle.h"
 
 namespace qor {
 
@@ -118,6 +119,9 @@ void GiveBackLiveCurves(std::vector<TKeptLiveCurve> kept) {
         info.LastDrawnIndex = -1;
         // Its picture was drawn over the emptied buffer: it is drawn anew.
         AreaDirty[static_cast<size_t>(curve.Area)] = 1;
+        // It may end past the channel's time line (what the rounds read since the switch-on): the next
+        // round dates its newest from there, not from now.
+        NoteHistoryGivenBack(slot->BufferIndex);
         PutBackLiveBreaks(slot->BufferIndex, curve.Breaks);
         if (resumedAt > keptNewest)
             NoteLiveBreak(slot->BufferIndex, keptNewest, (resumedAt - keptNewest) * kMsPerDay,

@@ -443,13 +443,12 @@ TEST_F(OnlineCycle, AClockSetBackWhileACurveWasEmptiedIsANewTimeLine) {
     ClientSettings.OnlineDataFolder.clear();
 }
 
-// A curve filled on past its time line by others (a report job gives back the live history with what the
-// server's ring still held after the switch-off) and read on after a while (the server was down meanwhile):
-// those samples were written when their stamps say, not at the moment the cycle finds them, so the stamps
-// that follow are no step of the server's clock and the history stays. Disabled until it is mended: the
-// cycle takes the filled-on newest sample as taken now and tells a step of about 2.5 s, starting the curve
-// anew.
-TEST_F(OnlineCycle, DISABLED_AHistoryFilledOnByOthersIsNoStepOfTheServersClock) {
+// A history given back past its time line (a report job gives back the live history with what the server's
+// ring still held after the switch-off) and read on after a while (the server was down meanwhile): those
+// samples were written when their stamps say, not at the moment the cycle finds them, so the stamps that
+// follow are no step of the server's clock and the history stays. (Taken as written now, the filled-on
+// newest would make the frames after it a step of about 2.5 s, and the curve would start anew.)
+TEST_F(OnlineCycle, AHistoryGivenBackPastItsTimeLineIsNoStepOfTheServersClock) {
     ForgetClockSteps();
     const int buffer = show(1, 1);
     ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = std::vector<float>(10, 1.0f), .Times = times(10)}})));
@@ -458,6 +457,7 @@ TEST_F(OnlineCycle, DISABLED_AHistoryFilledOnByOthersIsNoStepOfTheServersClock) 
     CurveTimes[buffer].insert(CurveTimes[buffer].end(), filled.begin(), filled.end());
     CurveValues[buffer].resize(CurveTimes[buffer].size(), 2.0f);
     CurveBufferInfos[buffer].SampleCount = static_cast<int32_t>(CurveTimes[buffer].size());
+    NoteHistoryGivenBack(buffer);
     // The server's clock goes on while it is down: its next frames lie as far past the newest taken as the
     // time that passed here, farther past the filled ones than a block read late may lie.
     // (At least that much time passes here; more only brings the frames nearer to what the cycle expects.)
