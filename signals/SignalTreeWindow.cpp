@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
@@ -31,7 +33,9 @@
 #include "signals/SignalGroups.h"
 #include "signals/SignalTreeBuild.h"
 #include "signals/SignalTreeView.h"
+#include "signals/TreeFontSize.h"
 #include "signals/TreeSelection.h"
+#include "signals/config/FieldRefusalBox.h"
 #include "signals/search/SearchPage.h"
 
 namespace qor {
@@ -101,7 +105,7 @@ constexpr TPageSpec kPages[kTreePageCount] = {
     {3, true, kGroupKindPlantUnit, 5, 738, kGroup13TreeSlot},
 };
 
-constexpr int kExportTitleKey = 14;  // File 14 "Save config as"
+constexpr int kExportTitleKey = 14;   // File 14 "Save config as"
 constexpr int kSetFontTitleKey = 53;  // ShowTip 53 "Set signal tree font"
 constexpr int kDefaultTreeFontSize = 8;
 
@@ -285,7 +289,18 @@ void TForm5::Setfont1Click() {
     for (const TCharsetItem& item : CharsetItems) charsets->addItem(item.Name);
     charsets->setCurrentIndex(CharsetItemIndex(UiCharset));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    // A size the tree cannot keep is refused where it was typed, never stored as another one.
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, &fonts] {
+        const std::string refusal = TreeFontSizeRefusal(fonts->currentFont().pointSize());
+        if (refusal.empty()) {
+            dialog.accept();
+            return;
+        }
+        QWidget* sizeField = fonts.get();
+        for (QLineEdit* edit : fonts->findChildren<QLineEdit*>())
+            if (qobject_cast<const QIntValidator*>(edit->validator()) != nullptr) sizeField = edit;
+        ShowFieldRefusal(&dialog, sizeField, refusal);
+    });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(fonts.get());
@@ -296,7 +311,7 @@ void TForm5::Setfont1Click() {
     ApplyTreeFont(chosen);
     UiCharset = static_cast<uint8_t>(CharsetOfItem(charsets->currentIndex()));
     ClientSettings.UiCharset = UiCharset;
-    ClientSettings.TreeFontSize = static_cast<uint8_t>(std::clamp(chosen.pointSize(), 1, 255));
+    ClientSettings.TreeFontSize = static_cast<uint8_t>(std::clamp(chosen.pointSize(), 1, kMaxTreeFontSize));
     ApplyCaptions();
     if (CharsetChosen) CharsetChosen();
 }

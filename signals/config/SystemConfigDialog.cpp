@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <type_traits>
 
@@ -28,6 +27,7 @@
 #include "model/Systems.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/DialogKeys.h"
 #include "signals/config/ConfigDialogTexts.h"
 #include "signals/config/ConfigTextKeys.h"
 #include "signals/config/FieldRefusalBox.h"
@@ -55,12 +55,6 @@ std::string trimmedTyped(const QLineEdit* edit) {
 
 QString systemText(int key) {
     return toQString(LangText(LangSection::Label, key), CurrentLang, UiCharset);
-}
-
-QString floatText(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return QString::fromLatin1(text);
 }
 
 const QStringList kWatchdogCodes = {"0", "1", "2", "3"};
@@ -121,6 +115,7 @@ TfrmSystemConfig::TfrmSystemConfig(QWidget* parent) : QDialog(parent) {
     connect(ok_, &QPushButton::clicked, this, &TfrmSystemConfig::BitBtn1Click);
     connect(okSave_, &QPushButton::clicked, this, &TfrmSystemConfig::BitBtn3Click);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    SetDefaultButton(ok_);
     unsaved_ = new QLabel(this);
     unsaved_->setObjectName("UnsavedNotice");
     unsaved_->setWordWrap(true);
@@ -256,8 +251,8 @@ void TfrmSystemConfig::buildDataFilePage() {
     // The caption of the field in `column` of `row`: a line of the page's table entry.
     const auto captioned = [this, page](int atRow, int column, int line, const char* english) {
         auto* label = static_cast<QLabel*>(page->itemAtPosition(atRow, column * 2)->widget());
-        captions_.add([label](const QString& caption) { label->setText(caption); }, kSystemConfigCaptions, line,
-                      english);
+        captions_.add([label](const QString& caption) { label->setText(caption); }, kSystemConfigCaptions,
+                      line, english);
     };
     QLineEdit* prefix = addEdit(page, row, 0, "Edit1", "Prefix:");
     captionedLabels_.emplace_back(page->itemAtPosition(row, 0)->widget(), 180);
@@ -279,7 +274,8 @@ void TfrmSystemConfig::buildDataFilePage() {
     timeBase->setVisible(false);
     page->itemAtPosition(row++, 0)->widget()->setVisible(false);
     bindNumber(
-        timeBase, "", BasePeriodRule(), [] { return floatText("%.10f", BasePeriodMs); },
+        timeBase, "", BasePeriodRule(),
+        [] { return QString::fromStdString(FormatDialogNumber("%.10f", BasePeriodMs, TNumberKind::Real)); },
         [](double value) { BasePeriodMs = value; });
     QLineEdit* timeLength = addEdit(page, row, 0, "Edit5", "Time length");
     captionedLabels_.emplace_back(page->itemAtPosition(row, 0)->widget(), 182);
@@ -505,7 +501,7 @@ void TfrmSystemConfig::buildQualityPage() {
              [=] { judgeVar->CompareOp = static_cast<uint8_t>(std::max(compare->currentIndex(), 0)); }});
         bindNumber(
             value, line.Prefix + " judge value", SingleRule(),
-            [judgeVar] { return QString::number(judgeVar->SetValue, 'g'); },
+            [judgeVar] { return QString::fromStdString(SingleFixedText(judgeVar->SetValue, 0)); },
             [judgeVar](double typedValue) { judgeVar->SetValue = static_cast<float>(typedValue); });
     }
     for (const auto& [edit, setting] : {std::pair<const char*, std::string*>{"txtDOV_IP", &SystemIni.DOV_IP},

@@ -78,8 +78,6 @@ const std::map<std::string, const char*> kAllowed = {
      "the time edits: whole seconds, the only values their rule takes"},
     {"analysis/FftDialogs.cpp", "a spin step's new value, shown as what OK then reads"},
     {"analysis/SpcStatistics.cpp", "limits proposed from the cursors: the value shown is the one OK stores"},
-    // Left for a later change: a base period held in double precision is shown with ten decimals.
-    {"signals/config/SystemConfigDialog.cpp", "the base period's ten decimals"},
 };
 
 TEST(ShownNumberScan, NoFieldShowsAHeldNumberWithDecimalsWrittenByHand) {

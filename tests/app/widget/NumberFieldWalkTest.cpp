@@ -165,6 +165,28 @@ std::string FieldName(const TField& field) {
     return name;
 }
 
+// Each field's name with the count of fields of that name before it: what finds the field again in the
+// window opened again. Not its place among the fields: a page brought to the front (a refusal shows the
+// page of the field it names) comes first among its siblings.
+std::vector<std::string> FieldKeys(const std::vector<TField>& fields) {
+    std::map<std::string, int> seen;
+    std::vector<std::string> keys;
+    for (const TField& field : fields) {
+        const std::string name = FieldName(field);
+        keys.push_back(name + "#" + std::to_string(seen[name]++));
+    }
+    return keys;
+}
+
+// The window's fields' texts by their keys.
+std::map<std::string, QString> FieldTexts(QWidget& window) {
+    const std::vector<TField> fields = Fields(window);
+    const std::vector<std::string> keys = FieldKeys(fields);
+    std::map<std::string, QString> texts;
+    for (size_t i = 0; i < fields.size(); ++i) texts.emplace(keys[i], FieldText(fields[i]));
+    return texts;
+}
+
 void BringForward(QWidget* control, QWidget& window) {
     for (QWidget* widget = control; widget != nullptr && widget != &window; widget = widget->parentWidget())
         if (auto* stack = qobject_cast<QStackedWidget*>(widget->parentWidget())) {
@@ -411,6 +433,7 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
         for (size_t index = 0; index < count; ++index) {
             const char* input = kInputs[turn++ % std::size(kInputs)];
             std::string field;
+            std::string fieldKey;
             QString shownBefore;
             QString typed;
             bool refusedNaming = false;
@@ -419,6 +442,7 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
                 const std::vector<TField> fields = Fields(window);
                 if (index >= fields.size()) return;
                 field = FieldName(fields[index]);
+                fieldKey = FieldKeys(fields)[index];
                 shownBefore = FieldText(fields[index]);
                 TypeAndEnter(fields[index], window, input);
                 typed = FieldText(fields[index]);
@@ -450,10 +474,7 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
             if (!keptChanged()) continue;
             // The program keeps something new: the field opened again shows the value typed.
             QString shownAgain;
-            reach.Open(road, [&](QWidget& window, TOpening&) {
-                const std::vector<TField> fields = Fields(window);
-                if (index < fields.size()) shownAgain = FieldText(fields[index]);
-            });
+            reach.Open(road, [&](QWidget& window, TOpening&) { shownAgain = FieldTexts(window)[fieldKey]; });
             if (!SameValue(typed, shownAgain))
                 faults += shown + ": kept as \"" + shownAgain.toStdString() + "\" (typed \"" +
                           typed.toStdString() + "\", shown before \"" + shownBefore.toStdString() + "\")\n";
@@ -492,7 +513,8 @@ bool ShowsTheValueTyped(const QString& typed, const QString& shown) {
 // A window typed with finer values and closed with OK: what each field was given, and whether OK took it.
 struct TFinerTyping {
     std::vector<std::string> Names;
-    std::vector<QString> Typed;  // empty where the field was left as shown
+    std::vector<std::string> Keys;  // FieldKeys
+    std::vector<QString> Typed;     // empty where the field was left as shown
     bool Accepted = false;
 };
 
@@ -510,6 +532,7 @@ TFinerTyping TypeFinerAndOk(QWidget& window, TOpening& opening) {
     QPushButton* ok = OkButton(window);
     if (ok == nullptr) return typing;
     const std::vector<TField> fields = Fields(window);
+    typing.Keys = FieldKeys(fields);
     std::vector<QString> shown;
     std::vector<int> tries(fields.size(), 0);
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -582,13 +605,13 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         // The toolkit's font dialog, set into the signal tree's: its size field and list are its own.
         "Setfont1",
     };
-    // Windows whose fields still show a value taken otherwise than typed, not examined yet: a Y max typed
-    // is shown as 0.000 when the dialog opens again (the walk may reach another area the second time), and
-    // the System.ini editor's DOV judge values show 0 after a value was typed; the logical definitions,
-    // the connection editor, the variable table and the channel editor show whole numbers and limits other
-    // than typed (a refusal at the field the walk does not see, or a value narrowed: a connection's time
-    // base typed 0.999999402 comes back 0.9999997019767761). What OK without an edit keeps is checked for
-    // them all the same.
+    // Windows whose fields still show a value taken otherwise than typed, not mended yet: the area's Y max
+    // taken by OK (the area then holding the walk's earlier typings, near 2.1e9 over 5.6e8) is held as 0
+    // by the area's first curve when the dialog opens again; the logical definitions, the connection
+    // editor, the variable table and the channel editor show whole numbers and limits other than typed (a
+    // refusal at the field the walk does not see, or a value narrowed: a connection's time base typed
+    // 0.999999402 comes back 0.9999997019767761). What OK without an edit keeps is checked for them all
+    // the same.
     static const std::set<std::string> kShownFormNotExamined = {
         "ToolButton55",           // logical definitions
         "Definelogicalsignals1",  // the same window from the setup menu
@@ -599,7 +622,6 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         "EditVariable1",  // variable table
         "Edit1",          // channel editor
         "Setaewamaxandmin1",
-        "Configsystem1",
     };
     TReachWalk reach(*window_, [this] { putCurves(); });
     reach.Select = SelectFirstElement;
@@ -624,9 +646,9 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         if (!typing.Accepted || typedCount == 0)
             untyped += "  " + name + (typed.Boxes.empty() ? "" : ": " + typed.Boxes.back()) + "\n";
         keptChanges();
-        std::vector<QString> shownAgain;
+        std::map<std::string, QString> shownAgain;
         reach.Open(road, [&shownAgain](QWidget& window, TOpening&) {
-            for (const TField& field : Fields(window)) shownAgain.push_back(FieldText(field));
+            shownAgain = FieldTexts(window);
             if (QPushButton* ok = OkButton(window)) ok->click();
         });
         ++windows;
@@ -635,11 +657,13 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         // What was taken is what the window shows when it is opened again: the value typed, not a shorter
         // form of it that the user would read (and type over) as the value in force.
         std::string shownOther;
-        for (size_t i = 0; i < typing.Typed.size() && i < shownAgain.size(); ++i)
-            if (typing.Accepted && !typing.Typed[i].isEmpty() &&
-                !ShowsTheValueTyped(typing.Typed[i], shownAgain[i]))
+        for (size_t i = 0; i < typing.Typed.size(); ++i) {
+            const auto again = shownAgain.find(typing.Keys[i]);
+            if (typing.Accepted && !typing.Typed[i].isEmpty() && again != shownAgain.end() &&
+                !ShowsTheValueTyped(typing.Typed[i], again->second))
                 shownOther += " " + typing.Names[i] + " typed \"" + typing.Typed[i].toStdString() +
-                              "\" shown \"" + shownAgain[i].toStdString() + "\";";
+                              "\" shown \"" + again->second.toStdString() + "\";";
+        }
         if (!changed.empty()) faults += name + ": OK without an edit changed" + changed + "\n";
         if (!shownOther.empty() && !kShownFormNotExamined.count(road.back().Key))
             faults += name + ": opened again, fields shown otherwise than typed:" + shownOther + "\n";

@@ -24,6 +24,7 @@
 #include "datasources/MessageBoxHook.h"
 #include "main/TestSupport.h"
 #include "model/ConfigCsv.h"
+#include "model/ConnectionNumberBound.h"
 #include "model/SafeParse.h"
 #include "model/SystemIniWriter.h"
 #include "model/SystemSettings.h"
@@ -444,6 +445,51 @@ TEST_F(NumberFields, SystemIniOkWithoutAnEditKeepsEverySetting) {
     EXPECT_EQ(qor::BuildSystemIniText(), before);
     EXPECT_EQ(qor::BasePeriodMs, base);
     EXPECT_EQ(qor::DataFileDurationMs, duration);
+}
+
+// Enter in a field is the window's OK, and what OK takes is what the window shows when opened again: the
+// references' ports up to the largest connection number, a base period of more decimals than the field's
+// usual ten, judge values of seven digits.
+TEST_F(NumberFields, SystemIniEnterTakesTheFieldsAndShowsThemAgainAsTyped) {
+    qor::TfrmSystemConfig dialog(&owner);
+    const double basePeriod = qor::BasePeriodMs;
+    const std::string largest = std::to_string(qor::kMaxConnectionNumber);
+    const std::pair<const char*, std::string> typings[] = {
+        {"AreaPort1_2", "99999"},
+        {"AreaPort32_0", largest},
+        {"txtTriggerNameBPort", "99999"},
+        {"txtTriggerPort", largest},
+        {"txtPortA0", "99999"},
+        {"DOV_Begin0CoilNoPort2", "99999"},
+        {"DOV_ReverseJudgePort", largest},
+        {"txtTimeSeries1EndConn", "99999"},
+        {"Edit0", "0.0333333333333"},
+        {"DOV_Begin0judgeValue", "1234567"},
+        {"DOV_End3judgeValue", "0.1234567"},
+        {"txtTriggerValue", "0.0001234"},
+    };
+    for (const auto& [name, input] : typings) {
+        dialog.show();
+        dialog.FillControls();
+        auto* field = dialog.findChild<QLineEdit*>(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->setText(QString::fromStdString(input));
+        boxes.texts.clear();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>()) << name;
+        EXPECT_FALSE(dialog.isVisible()) << name << ": Enter did not press OK";
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << name;
+        dialog.FillControls();
+        double typed = 0;
+        double shown = 0;
+        ASSERT_TRUE(qor::StrictStrToDouble(input, typed));
+        ASSERT_TRUE(qor::StrictStrToDouble(field->text().toStdString(), shown)) << name;
+        const bool single = std::string(name).find("Value") != std::string::npos;
+        EXPECT_EQ(single ? static_cast<double>(static_cast<float>(shown)) : shown,
+                  single ? static_cast<double>(static_cast<float>(typed)) : typed)
+            << name << " \"" << input << "\" shown again as \"" << field->text().toStdString() << "\"";
+    }
+    qor::BasePeriodMs = basePeriod;
 }
 
 // The type picked decides the length: a user who tries INT and comes back to the REAL the channel had gets

@@ -4,15 +4,19 @@
 // shown after the window was set up.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -377,6 +381,47 @@ TEST_F(TreeWindow, TheFontDialogHasItsTitle) {
         EXPECT_FALSE(title.isEmpty());
     }
     qor::CurrentLang = 0;
+}
+
+// A size typed beyond what the tree's setting keeps is refused at OK, naming the field, with the dialog left
+// open and nothing stored; the largest size it keeps is then taken as typed.
+TEST_F(TreeWindow, TheFontDialogRefusesASizeTheTreeCannotKeep) {
+    qor::InitLanguageTexts();
+    qor::CurrentLang = 0;
+    const uint8_t kept = qor::ClientSettings.TreeFontSize;
+    std::vector<std::string> told;
+    bool openAfterRefusal = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) return;
+        QLineEdit* size = nullptr;
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+            if (qobject_cast<const QIntValidator*>(edit->validator()) != nullptr) size = edit;
+        QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        if (size == nullptr || ok == nullptr) {
+            dialog->close();
+            return;
+        }
+        const auto typeSize = [size](const char* typed) {
+            size->selectAll();
+            QTest::keyClicks(size, typed);
+        };
+        typeSize("256");
+        ok->click();
+        told = boxes.boxes;
+        openAfterRefusal = dialog->isVisible() && qor::ClientSettings.TreeFontSize == kept;
+        typeSize("255");
+        ok->click();
+    });
+    window->Setfont1Click();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Size: \"256\" is not accepted. Enter a whole number from 1 to 255."),
+              std::string::npos)
+        << told[0];
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(qor::ClientSettings.TreeFontSize, 255);
+    EXPECT_EQ(window->TreeView1()->font().pointSize(), 255);
+    qor::ClientSettings.TreeFontSize = kept;
 }
 
 }  // namespace
