@@ -233,5 +233,29 @@ TEST_F(ReportJobRoad, AFailedJobIsToldOnTheNoticeLineInTheShownLanguage) {
     switchLanguageTo(0);
 }
 
+// The notice line is narrower than a failed job's failures: what the user reads without hovering must still
+// say that the job failed and what it wrote.
+TEST_F(ReportJobRoad, DISABLED_AFailedJobsResultStaysReadableWhenItsFailuresFillTheNoticeLine) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    startMainWindow();
+    fs::remove_all(scratch_.path() / "Time");
+    qor::TReportJobThread thread(scratch_.path().string(), {}, std::chrono::milliseconds(20));
+    thread.SetSteps(qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(),
+                                                  thread.Stopping()));
+    std::string lines = (data_ / "coil").string() + "\r\n";
+    for (const char* missing : {"missing-first-coil-of-the-shift", "missing-second-coil-of-the-shift"})
+        lines += (data_ / missing).string() + "\r\n";
+    writeText((scratch_.path() / "g.dov").string(), lines);
+    thread.Start();
+    const QString result =
+        qor::toQString(qor::LangText(0, qor::LangSection::Label, qor::ReportJobTextKey::DoneWithFailures), 0)
+            .arg(0)
+            .arg(3);
+    const auto notice = [this] { return qor::ReportJobWaitNotice(*window_); };
+    ASSERT_TRUE(WaitFor([&] { return notice() != nullptr && notice()->toolTip().contains(result); }));
+    EXPECT_TRUE(notice()->text().contains(result)) << notice()->text().toStdString();
+    thread.Stop();
+}
+
 }  // namespace
 }  // namespace qortest::app
