@@ -47,8 +47,8 @@ TEST(DialogNumberText, ShowsTheValueItHolds) {
 // reopens as 0.1 in any zero-padded form, not as "0.100000001"; 12345.67 not as "12345.669922".
 TEST(DialogNumberText, DISABLED_ATypedValueHeldAsASingleIsShownAsTyped) {
     const std::pair<const char*, const char*> cases[] = {
-        {"%.9f", "0.1"},      {"%.9f", "0.3"},       {"%.6f", "12345.67"}, {"%.6f", "1234.567"},
-        {"%.3f", "123456.7"}, {"%.3f", "9876.543"},  {"%.3f", "-30000.01"},
+        {"%.9f", "0.1"},      {"%.9f", "0.3"},      {"%.6f", "12345.67"},  {"%.6f", "1234.567"},
+        {"%.3f", "123456.7"}, {"%.3f", "9876.543"}, {"%.3f", "-30000.01"},
     };
     for (const auto& [pattern, typed] : cases) {
         const std::string shown = FormatDialogNumber(pattern, static_cast<float>(std::stod(typed)));
