@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "formula/LogicalsTestSupport.h"
 #include "formula/editor/LogicalDefFields.h"
@@ -134,6 +136,27 @@ TEST_F(LogicalDefFields, ANumberSavedIsShownAgainAsHeld) {
         qor::FieldsFromPropertyLines(again, qor::LogicalNodeText(qor::LogicalSignalCount, saved.Name),
                                      qor::LogicalPropertyLines(saved));
         EXPECT_EQ(again.*field, shownAgain) << typed;
+    }
+}
+
+// A value of seven significant digits typed and saved reopens as that value: the usual three decimals of
+// its single ("123456.703") are digits nobody typed, and the next save without an edit writes them.
+TEST_F(LogicalDefFields, DISABLED_ASevenDigitValueSavedReopensAsTyped) {
+    using F = TLogicalDefFields;
+    const std::pair<std::string F::*, const char*> cases[] = {
+        {&F::Max, "123456.7"}, {&F::HH, "100000.1"}, {&F::Min, "-234567.8"}};
+    int n = 0;
+    for (const auto& [field, typed] : cases) {
+        TLogicalDefFields fields;
+        fields.Name = "Seven" + std::to_string(++n);
+        fields.Expr = "[1:2]";
+        fields.*field = typed;
+        ASSERT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved) << typed;
+        TLogicalDefFields again;
+        const qor::TLogical& saved = qor::LogicalSignals[qor::LogicalSignalCount];
+        qor::FieldsFromPropertyLines(again, qor::LogicalNodeText(qor::LogicalSignalCount, saved.Name),
+                                     qor::LogicalPropertyLines(saved));
+        EXPECT_EQ(std::stod(again.*field), std::stod(typed)) << typed << " reopened as " << again.*field;
     }
 }
 

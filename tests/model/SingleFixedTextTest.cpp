@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
+#include <utility>
 
 namespace qor {
 namespace {
@@ -38,6 +40,20 @@ TEST(DialogNumberText, ShowsTheValueItHolds) {
     };
     for (const auto& [pattern, value, shown] : doubles)
         EXPECT_EQ(FormatDialogNumber(pattern, value, TNumberKind::Real), shown) << pattern << " " << value;
+}
+
+// A field holds a single; the value it is handed is that single, not the decimal typed. Its usual decimals
+// must not show the single's binary digits beyond what was typed: a factor typed 0.1 (held 0.100000001490116)
+// reopens as 0.1 in any zero-padded form, not as "0.100000001"; 12345.67 not as "12345.669922".
+TEST(DialogNumberText, DISABLED_ATypedValueHeldAsASingleIsShownAsTyped) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"%.9f", "0.1"},      {"%.9f", "0.3"},      {"%.6f", "12345.67"},  {"%.6f", "1234.567"},
+        {"%.3f", "123456.7"}, {"%.3f", "9876.543"}, {"%.3f", "-30000.01"},
+    };
+    for (const auto& [pattern, typed] : cases) {
+        const std::string shown = FormatDialogNumber(pattern, static_cast<float>(std::stod(typed)));
+        EXPECT_EQ(std::stod(shown), std::stod(typed)) << pattern << " typed " << typed << " shown " << shown;
+    }
 }
 
 }  // namespace

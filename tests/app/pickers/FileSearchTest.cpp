@@ -212,6 +212,19 @@ TEST(UtcConversion, EveryTypedDateIsConvertedExactlyOrRefused) {
     }
 }
 
+// The nanosecond field's refusal names the range the field takes as numbers one can type there; a range
+// in six-digit exponent form ("-9.22337e+18 to 9.22337e+18") is neither exact nor accepted by the field.
+TEST(UtcConversion, DISABLED_TheStampRefusalNamesItsRangeAsWholeNumbers) {
+    InitLanguageTexts();
+    CurrentLang = 0;
+    for (const char* refused : {"1e18", "1.0", "9223372036854775808"}) {
+        const std::string refusal = BeijingTimeOfNanosecondsText(refused, "ns").Refusal;
+        EXPECT_NE(refusal.find("-9223372036854775808"), std::string::npos) << refused << ": " << refusal;
+        EXPECT_NE(refusal.find("9223372036854775807"), std::string::npos) << refused << ": " << refusal;
+        EXPECT_EQ(refusal.find("e+18"), std::string::npos) << refused << ": " << refusal;
+    }
+}
+
 // A part typed beyond the seven of "yyyy-mm-dd hh:mm:ss.zzz" (a second blank, a fourth date part, a word
 // after the time) or an empty part between two separators is refused naming the text, never passed over:
 // "2026-01-01  08:00" (two blanks) is not midnight.

@@ -21,6 +21,7 @@
 #include "app/MainWindow.h"
 #include "app/pickers/FileSearchDialog.h"
 #include "app/pickers/FileSelectDialog.h"
+#include "app/pickers/UtcDialog.h"
 #include "app/widget/MainWindowShow.h"
 #include "curves/PanelTestModel.h"
 #include "curves/commands/AreaSlots.h"
@@ -114,6 +115,31 @@ TEST_F(ViewDialogMenus, TheUtcConverterQuotesATypedTextAsTyped) {
                 shown.contains(QStringLiteral("\"\uFF11\uFF12\"")))
         << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("??"))) << shown.toStdString();
+}
+
+// A user empties the Beijing time field to type a time of their own: the second's tick must not put the
+// present time back in between, or what is typed is appended to it and refused.
+TEST_F(ViewDialogMenus, DISABLED_TheUtcConverterLeavesAFieldTheUserEmptiedEmpty) {
+    QString typedInto;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        auto* beijing = modal->findChild<QLineEdit*>("Edit4");
+        auto* stamp = modal->findChild<QLineEdit*>("Edit7");
+        if (beijing != nullptr && stamp != nullptr) {
+            for (QLineEdit* field : {beijing, stamp}) {
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClick(field, Qt::Key_Backspace);
+            }
+            if (auto* dialog = dynamic_cast<qor::TfrmUTC*>(modal)) dialog->Timer1Timer();
+            QTest::keyClicks(beijing, QStringLiteral("2026-01-01 08:00"));
+            typedInto = beijing->text() + QStringLiteral(" | ") + stamp->text();
+        }
+        modal->close();
+    });
+    action("UTC1")->trigger();
+    EXPECT_EQ(typedInto.toStdString(), "2026-01-01 08:00 | ");
 }
 
 // With no curve in the selected area there is no range to set: the item says so in the language shown

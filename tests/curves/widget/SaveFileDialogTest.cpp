@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "curves/statistics/StatGridText.h"
 #include "main/TestSupport.h"
@@ -43,6 +44,21 @@ TEST(SaveFileDialog, TheFiltersEndingIsAddedToANameTypedWithoutIt) {
         EXPECT_EQ(WithEnding(QString::fromUtf8(c.Typed), FilterEndings(QString::fromUtf8(c.Filter))).toStdString(),
                   c.Taken)
             << c.Filter << " " << c.Typed;
+}
+
+// Names as they come from a hand or a paste: a dot typed at the end, a blank after the ending, nothing
+// before the ending. None of them may become a second ending ("plant..csv", "plant.csv .csv") or a hidden
+// file (".csv") that the kind's own open dialog does not list.
+TEST(SaveFileDialog, DISABLED_ANameTypedWithADotOrBlankAtItsEndTakesTheEndingOnce) {
+    const QStringList csv = FilterEndings(QStringLiteral("CSV files (*.csv)"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"/plant/plant.", "/plant/plant.csv"},
+        {"/plant/plant.csv ", "/plant/plant.csv"},
+        {"/plant/plant ", "/plant/plant.csv"},
+    };
+    for (const auto& [typed, taken] : cases)
+        EXPECT_EQ(WithEnding(QString::fromUtf8(typed), csv).toStdString(), taken) << '"' << typed << '"';
+    EXPECT_NE(WithEnding(QStringLiteral("/plant/.csv"), csv).toStdString(), "/plant/.csv");
 }
 
 // The dialog proposes the untitled name of the shown language as a window makes it (a folder, a filter);
