@@ -585,9 +585,8 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     // Windows whose fields still show a value taken otherwise than typed, not examined yet: a Y max typed
     // is shown as 0.000 when the dialog opens again (the walk may reach another area the second time), and
     // the System.ini editor's DOV judge values show 0 after a value was typed; the logical definitions,
-    // the connection editor, the variable table and the channel editor show whole numbers and limits other
-    // than typed (a refusal at the field the walk does not see, or a value narrowed: a connection's time
-    // base typed 0.999999402 comes back 0.9999997019767761). What OK without an edit keeps is checked for
+    // the connection editor and the variable table show whole numbers and limits other than typed (a
+    // refusal at the field the walk does not see, or a typed time base replaced by the others' base). What OK without an edit keeps is checked for
     // them all the same.
     static const std::set<std::string> kShownFormNotExamined = {
         "ToolButton55",           // logical definitions
@@ -597,7 +596,6 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         "AddConnection1",
         "AddConnectionatend1",
         "EditVariable1",  // variable table
-        "Edit1",          // channel editor
         "Setaewamaxandmin1",
         "Configsystem1",
     };
@@ -624,9 +622,24 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         if (!typing.Accepted || typedCount == 0)
             untyped += "  " + name + (typed.Boxes.empty() ? "" : ": " + typed.Boxes.back()) + "\n";
         keptChanges();
-        std::vector<QString> shownAgain;
-        reach.Open(road, [&shownAgain](QWidget& window, TOpening&) {
-            for (const TField& field : Fields(window)) shownAgain.push_back(FieldText(field));
+        // Each field found again by its name (and its place among fields of the same name): what the window
+        // keeps may enable or disable other fields.
+        const auto namedInTurn = [](const std::vector<std::string>& names) {
+            std::map<std::string, int> seen;
+            std::vector<std::string> keys;
+            for (const std::string& name : names) keys.push_back(name + "#" + std::to_string(seen[name]++));
+            return keys;
+        };
+        std::map<std::string, QString> shownAgain;
+        reach.Open(road, [&shownAgain, &namedInTurn](QWidget& window, TOpening&) {
+            std::vector<std::string> names;
+            std::vector<QString> texts;
+            for (const TField& field : Fields(window)) {
+                names.push_back(FieldName(field));
+                texts.push_back(FieldText(field));
+            }
+            const std::vector<std::string> keys = namedInTurn(names);
+            for (size_t i = 0; i < keys.size(); ++i) shownAgain[keys[i]] = texts[i];
             if (QPushButton* ok = OkButton(window)) ok->click();
         });
         ++windows;
@@ -635,11 +648,14 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         // What was taken is what the window shows when it is opened again: the value typed, not a shorter
         // form of it that the user would read (and type over) as the value in force.
         std::string shownOther;
-        for (size_t i = 0; i < typing.Typed.size() && i < shownAgain.size(); ++i)
-            if (typing.Accepted && !typing.Typed[i].isEmpty() &&
-                !ShowsTheValueTyped(typing.Typed[i], shownAgain[i]))
+        const std::vector<std::string> typedKeys = namedInTurn(typing.Names);
+        for (size_t i = 0; i < typing.Typed.size(); ++i) {
+            const auto again = shownAgain.find(typedKeys[i]);
+            if (typing.Accepted && !typing.Typed[i].isEmpty() && again != shownAgain.end() &&
+                !ShowsTheValueTyped(typing.Typed[i], again->second))
                 shownOther += " " + typing.Names[i] + " typed \"" + typing.Typed[i].toStdString() +
-                              "\" shown \"" + shownAgain[i].toStdString() + "\";";
+                              "\" shown \"" + again->second.toStdString() + "\";";
+        }
         if (!changed.empty()) faults += name + ": OK without an edit changed" + changed + "\n";
         if (!shownOther.empty() && !kShownFormNotExamined.count(road.back().Key))
             faults += name + ": opened again, fields shown otherwise than typed:" + shownOther + "\n";
