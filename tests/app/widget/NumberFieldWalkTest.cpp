@@ -586,8 +586,8 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     // is shown as 0.000 when the dialog opens again (the walk may reach another area the second time), and
     // the System.ini editor's DOV judge values show 0 after a value was typed; the logical definitions,
     // the connection editor and the variable table show whole numbers and limits other than typed (a
-    // refusal at the field the walk does not see, or a typed time base replaced by the others' base). What OK without an edit keeps is checked for
-    // them all the same.
+    // refusal at the field the walk does not see, or a typed time base replaced by the others' base).
+    // What OK without an edit keeps is checked for them all the same.
     static const std::set<std::string> kShownFormNotExamined = {
         "ToolButton55",           // logical definitions
         "Definelogicalsignals1",  // the same window from the setup menu
