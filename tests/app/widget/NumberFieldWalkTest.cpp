@@ -592,12 +592,12 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         "ToolButton55",           // logical definitions
         "Definelogicalsignals1",  // the same window from the setup menu
         "EditConnection1",        // connection editor
-        "InsertConnection1",
-        "AddConnection1",
-        "AddConnectionatend1",
-        "EditVariable1",  // variable table
-        "Setaewamaxandmin1",
-        "Configsystem1",
+        "InsertConnection1",      // the same editor: insert,
+        "AddConnection1",         // add,
+        "AddConnectionatend1",    // add at the end
+        "EditVariable1",          // variable table
+        "Setaewamaxandmin1",      // area Y max/min
+        "Configsystem1",          // System.ini editor
     };
     TReachWalk reach(*window_, [this] { putCurves(); });
     reach.Select = SelectFirstElement;
