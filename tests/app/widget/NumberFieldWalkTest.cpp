@@ -608,7 +608,7 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     // Windows whose fields still show a value taken otherwise than typed, not mended yet: the area's Y max
     // taken by OK (the area then holding the walk's earlier typings, near 2.1e9 over 5.6e8) is held as 0
     // by the area's first curve when the dialog opens again; the logical definitions, the connection
-    // editor, the variable table and the channel editor show whole numbers and limits other than typed (a
+    // editor and the variable table show whole numbers and limits other than typed (a
     // refusal at the field the walk does not see, or a value narrowed: a connection's time base typed
     // 0.999999402 comes back 0.9999997019767761). What OK without an edit keeps is checked for them all
     // the same.
@@ -620,7 +620,6 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         "AddConnection1",
         "AddConnectionatend1",
         "EditVariable1",  // variable table
-        "Edit1",          // channel editor
         "Setaewamaxandmin1",
     };
     TReachWalk reach(*window_, [this] { putCurves(); });
