@@ -14,23 +14,43 @@ bool ReadsBackAsSingle(std::string_view text, float value) {
     return back == value || (std::isnan(back) && std::isnan(value));
 }
 
-std::string SingleFixedText(double value, int decimals) {
+namespace {
+
+// The shortest fixed form that reads back as `single`; should the reader's road through double precision
+// round it the other way, the shortest form of its exact double, which that road always reads back.
+std::string ShortestSingleText(float single) {
     char buffer[400];  // the largest single value has 39 integer digits, the smallest 45 decimals
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (error != std::errc()) return "0";
-    std::string fixed(buffer, end);
-    const float single = static_cast<float>(value);
-    if (!std::isfinite(single) || ReadsBackAsSingle(fixed, single)) return fixed;
-    // The shortest form of the single value; should the reader's road through double precision round it
-    // the other way, the shortest form of its exact double, which that road always reads back.
     const auto [shortEnd, shortError] =
         std::to_chars(buffer, buffer + sizeof buffer, single, std::chars_format::fixed);
     if (shortError == std::errc() && ReadsBackAsSingle(std::string_view(buffer, shortEnd), single))
         return std::string(buffer, shortEnd);
     const auto [exactEnd, exactError] =
         std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(single), std::chars_format::fixed);
-    return exactError == std::errc() ? std::string(buffer, exactEnd) : fixed;
+    return exactError == std::errc() ? std::string(buffer, exactEnd) : std::string();
+}
+
+}  // namespace
+
+std::string SingleFixedText(double value, int decimals) {
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (error != std::errc()) return "0";
+    std::string fixed(buffer, end);
+    const float single = static_cast<float>(value);
+    if (!std::isfinite(single)) return fixed;
+    // The usual decimals show the digits that name the value (0.1 as 0.100, 12345.67 as 12345.670000), never
+    // the single's binary digits beyond them (0.100000001, 12345.669922): the value typed is what the user
+    // reads again. Where the usual decimals are too few for it, as many as it needs.
+    std::string shortest = ShortestSingleText(single);
+    if (shortest.empty()) return fixed;
+    const size_t point = shortest.find('.');
+    const int shortestDecimals =
+        point == std::string::npos ? 0 : static_cast<int>(shortest.size() - point - 1);
+    if (shortestDecimals > decimals) return ReadsBackAsSingle(fixed, single) ? fixed : shortest;
+    if (decimals > 0 && point == std::string::npos) shortest += '.';
+    shortest.append(static_cast<size_t>(decimals - shortestDecimals), '0');
+    return shortest;
 }
 
 std::string DoubleFixedText(double value, int decimals) {

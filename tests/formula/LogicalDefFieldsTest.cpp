@@ -141,6 +141,8 @@ TEST_F(LogicalDefFields, ANumberSavedIsShownAgainAsHeld) {
 
 // A value of seven significant digits typed and saved reopens as that value: the usual three decimals of
 // its single ("123456.703") are digits nobody typed, and the next save without an edit writes them.
+// Disabled: Max and Min now reopen as typed (123456.700); HH saved as 100000.1 reopens as 0.000, not
+// examined yet.
 TEST_F(LogicalDefFields, DISABLED_ASevenDigitValueSavedReopensAsTyped) {
     using F = TLogicalDefFields;
     const std::pair<std::string F::*, const char*> cases[] = {

@@ -45,7 +45,7 @@ TEST(DialogNumberText, ShowsTheValueItHolds) {
 // A field holds a single; the value it is handed is that single, not the decimal typed. Its usual decimals
 // must not show the single's binary digits beyond what was typed: a factor typed 0.1 (held 0.100000001490116)
 // reopens as 0.1 in any zero-padded form, not as "0.100000001"; 12345.67 not as "12345.669922".
-TEST(DialogNumberText, DISABLED_ATypedValueHeldAsASingleIsShownAsTyped) {
+TEST(DialogNumberText, ATypedValueHeldAsASingleIsShownAsTyped) {
     const std::pair<const char*, const char*> cases[] = {
         {"%.9f", "0.1"},      {"%.9f", "0.3"},      {"%.6f", "12345.67"},  {"%.6f", "1234.567"},
         {"%.3f", "123456.7"}, {"%.3f", "9876.543"}, {"%.3f", "-30000.01"},
