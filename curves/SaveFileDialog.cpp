@@ -47,8 +47,17 @@ QStringList FilterEndings(const QString& filter) {
     return endings;
 }
 
-QString WithEnding(const QString& name, const QStringList& endings) {
-    if (endings.isEmpty() || name.isEmpty() || name.endsWith(u'/')) return name;
+QString WithEnding(const QString& typed, const QStringList& endings) {
+    if (endings.isEmpty() || typed.isEmpty() || typed.endsWith(u'/')) return typed;
+    // Dots and blanks that end a typed name are no part of it ("plant." and "plant.csv " are plant.csv), and a
+    // name that is only the ending names no file (".csv" would be a hidden file): it takes the untitled name.
+    const qsizetype folderEnd = typed.lastIndexOf(u'/') + 1;
+    QString base = typed.mid(folderEnd);
+    while (base.endsWith(u'.') || base.endsWith(u' ')) base.chop(1);
+    if (base.isEmpty()) return typed;
+    for (const QString& ending : endings)
+        if (base.compare(u'.' + ending, Qt::CaseInsensitive) == 0) base.prepend(UntitledFileName());
+    const QString name = typed.left(folderEnd) + base;
     for (const QString& ending : endings)
         if (name.endsWith(u'.' + ending, Qt::CaseInsensitive)) return name;
     return name + u'.' + endings.front();

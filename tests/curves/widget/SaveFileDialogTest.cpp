@@ -49,7 +49,9 @@ TEST(SaveFileDialog, TheFiltersEndingIsAddedToANameTypedWithoutIt) {
 // Names as they come from a hand or a paste: a dot typed at the end, a blank after the ending, nothing
 // before the ending. None of them may become a second ending ("plant..csv", "plant.csv .csv") or a hidden
 // file (".csv") that the kind's own open dialog does not list.
-TEST(SaveFileDialog, DISABLED_ANameTypedWithADotOrBlankAtItsEndTakesTheEndingOnce) {
+TEST(SaveFileDialog, ANameTypedWithADotOrBlankAtItsEndTakesTheEndingOnce) {
+    InitLanguageTexts();
+    CurrentLang = 0;
     const QStringList csv = FilterEndings(QStringLiteral("CSV files (*.csv)"));
     const std::pair<const char*, const char*> cases[] = {
         {"/plant/plant.", "/plant/plant.csv"},
@@ -58,7 +60,7 @@ TEST(SaveFileDialog, DISABLED_ANameTypedWithADotOrBlankAtItsEndTakesTheEndingOnc
     };
     for (const auto& [typed, taken] : cases)
         EXPECT_EQ(WithEnding(QString::fromUtf8(typed), csv).toStdString(), taken) << '"' << typed << '"';
-    EXPECT_NE(WithEnding(QStringLiteral("/plant/.csv"), csv).toStdString(), "/plant/.csv");
+    EXPECT_EQ(WithEnding(QStringLiteral("/plant/.csv"), csv), QStringLiteral("/plant/") + UntitledFileName() + ".csv");
 }
 
 // The dialog proposes the untitled name of the shown language as a window makes it (a folder, a filter);
