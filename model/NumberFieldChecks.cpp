@@ -30,7 +30,9 @@ std::string boundText(double value, bool hex = false) {
     char text[64];
     if (hex && value >= 0 && value < 1e15)
         std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-    else if (value == std::floor(value) && std::fabs(value) < 1e15)
+    else if (value == 0x1p63)  // a 64-bit whole number's largest, which a double rounds up
+        return "9223372036854775807";
+    else if (value == std::floor(value) && std::fabs(value) <= 0x1p63)
         std::snprintf(text, sizeof text, "%.0f", value);
     else
         std::snprintf(text, sizeof text, "%g", value);

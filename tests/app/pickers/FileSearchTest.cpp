@@ -214,7 +214,7 @@ TEST(UtcConversion, EveryTypedDateIsConvertedExactlyOrRefused) {
 
 // The nanosecond field's refusal names the range the field takes as numbers one can type there; a range
 // in six-digit exponent form ("-9.22337e+18 to 9.22337e+18") is neither exact nor accepted by the field.
-TEST(UtcConversion, DISABLED_TheStampRefusalNamesItsRangeAsWholeNumbers) {
+TEST(UtcConversion, TheStampRefusalNamesItsRangeAsWholeNumbers) {
     InitLanguageTexts();
     CurrentLang = 0;
     for (const char* refused : {"1e18", "1.0", "9223372036854775808"}) {
