@@ -103,6 +103,11 @@ void TfrmUTC::showEvent(QShowEvent* event) {
     for (size_t i = 0; i < labels_.size(); ++i) labels_[i]->setText(texts[i]);
     Label10->setText(beijing + TableText(S::Label, 1013));
     Timer1Timer();
+    // The fields to convert start at the present time; once shown they hold what the user types (an
+    // emptied field stays empty for what is typed next).
+    const int64_t now = UtcNowMs();
+    if (Edits[4]->text().isEmpty()) Edits[4]->setText(utcText(BeijingTimeText(now)));
+    if (Edits[7]->text().isEmpty()) Edits[7]->setText(utcText(NanosecondsTextOfMs(now)));
     QDialog::showEvent(event);
 }
 
@@ -116,8 +121,6 @@ void TfrmUTC::Timer1Timer() {
     Edits[1]->setText(utcText(BeijingTimeText(now)));
     Edits[2]->setText(QString::number(now));
     Edits[3]->setText(utcText(NanosecondsTextOfMs(now)));
-    if (Edits[4]->text().isEmpty()) Edits[4]->setText(utcText(BeijingTimeText(now)));
-    if (Edits[7]->text().isEmpty()) Edits[7]->setText(utcText(NanosecondsTextOfMs(now)));
 }
 
 }  // namespace qor

@@ -119,7 +119,7 @@ TEST_F(ViewDialogMenus, TheUtcConverterQuotesATypedTextAsTyped) {
 
 // A user empties the Beijing time field to type a time of their own: the second's tick must not put the
 // present time back in between, or what is typed is appended to it and refused.
-TEST_F(ViewDialogMenus, DISABLED_TheUtcConverterLeavesAFieldTheUserEmptiedEmpty) {
+TEST_F(ViewDialogMenus, TheUtcConverterLeavesAFieldTheUserEmptiedEmpty) {
     QString typedInto;
     QTimer::singleShot(0, [&] {
         QWidget* modal = QApplication::activeModalWidget();
