@@ -166,7 +166,9 @@ void ApplyTimeBase() {
     const double middle = (ViewBeginTime + ViewEndTime) / 2;
     ViewBeginTime = std::max(middle - span / 2, DataBeginTime);
     ViewEndTime = ViewBeginTime + span;
-    if (ViewEndTime > DataEndTime) ViewEndTime = DataEndTime;
+    // The end is cut at the data end only where the data end lies inside the window: a live window that
+    // runs ahead of the newest sample keeps its length instead of ending before it begins.
+    if (ViewEndTime > DataEndTime && DataEndTime > ViewBeginTime) ViewEndTime = DataEndTime;
     ComputeTransformsUpTo(kAreaCount);
     RequestAllRefresh();
 }

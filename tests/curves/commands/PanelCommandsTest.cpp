@@ -94,6 +94,14 @@ TEST_F(ScaleCommands, ApplyTimeBaseRecentresAndClipsToTheData) {
     ApplyTimeBase();
     EXPECT_NEAR((ViewBeginTime - DataBeginTime) * kMsPerDay, 52500, 1e-3);
     EXPECT_DOUBLE_EQ(ViewEndTime, DataEndTime);
+
+    // A live window ahead of the newest sample (curves the server does not deliver, stepped on) keeps its
+    // length: cut at the data end it would end before it begins.
+    ViewBeginTime = DataEndTime + 4000 / kMsPerDay;
+    ViewEndTime = ViewBeginTime + 20000 / kMsPerDay;
+    ApplyTimeBase();
+    EXPECT_NEAR((ViewBeginTime - DataEndTime) * kMsPerDay, 9000, 1e-3);
+    EXPECT_NEAR((ViewEndTime - ViewBeginTime) * kMsPerDay, 10000, 1e-3);
 }
 
 TEST_F(ScaleCommands, HintsEndWithTheIncreaseText) {
