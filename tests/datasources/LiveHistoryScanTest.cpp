@@ -43,20 +43,15 @@ bool HoldsHistoryMemoryCall(std::string line, bool liveWriter) {
 
 TEST(LiveHistoryScan, LiveHistoriesTakeAndCutTheirMemoryOnlyThroughTheirOwnUnit) {
     std::vector<std::string> found;
-    for (const std::string& folder : ProgramSourceFolders()) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceRoot() / folder)) {
-            const std::filesystem::path extension = entry.path().extension();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            const std::string relative = entry.path().lexically_relative(SourceRoot()).generic_string();
-            if (kPageAdvicePlaces.count(relative) != 0) continue;
-            const bool liveWriter = kLiveWriters.count(relative) != 0;
-            std::ifstream file(entry.path());
-            ASSERT_TRUE(file.is_open()) << relative;
-            std::string line;
-            for (int number = 1; std::getline(file, line); ++number)
-                if (HoldsHistoryMemoryCall(line, liveWriter))
-                    found.push_back(relative + ":" + std::to_string(number) + ": " + line);
-        }
+    for (const TSourceFile& source : ProgramSources()) {
+        if (kPageAdvicePlaces.count(source.Relative) != 0) continue;
+        const bool liveWriter = kLiveWriters.count(source.Relative) != 0;
+        std::ifstream file(source.Path);
+        ASSERT_TRUE(file.is_open()) << source.Relative;
+        std::string line;
+        for (int number = 1; std::getline(file, line); ++number)
+            if (HoldsHistoryMemoryCall(line, liveWriter))
+                found.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
     }
     for (const std::string& place : found)
         ADD_FAILURE() << "live history memory taken or cut off its unit: " << place;

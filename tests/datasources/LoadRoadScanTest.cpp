@@ -54,19 +54,13 @@ bool HoldsLoadWorkCall(std::string line) {
 
 TEST(LoadRoadScan, RecordedDataIsReadAndComputedOnlyOnTheLoadRoad) {
     std::vector<std::string> found;
-    for (const std::string& folder : ProgramSourceFolders({"tools"})) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceRoot() / folder)) {
-            const std::filesystem::path extension = entry.path().extension();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            const std::string relative = entry.path().lexically_relative(SourceRoot()).generic_string();
-            if (kLoadWorkPlaces.count(relative) != 0) continue;
-            std::ifstream file(entry.path());
-            ASSERT_TRUE(file.is_open()) << relative;
-            std::string line;
-            for (int number = 1; std::getline(file, line); ++number)
-                if (HoldsLoadWorkCall(line))
-                    found.push_back(relative + ":" + std::to_string(number) + ": " + line);
-        }
+    for (const TSourceFile& source : ProgramSources({"tools"})) {
+        if (kLoadWorkPlaces.count(source.Relative) != 0) continue;
+        std::ifstream file(source.Path);
+        ASSERT_TRUE(file.is_open()) << source.Relative;
+        std::string line;
+        for (int number = 1; std::getline(file, line); ++number)
+            if (HoldsLoadWorkCall(line)) found.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
     }
     for (const std::string& place : found)
         ADD_FAILURE() << "recorded data read or computed off the load road: " << place;

@@ -68,12 +68,8 @@ void scanFile(const std::filesystem::path& path, const std::string& relative, TS
 
 TEST(RepaintCurveDataScan, PaintsTakeTheCurveDataOnlyWithTheBoundedWaitAndNothingElseTakesThatWait) {
     TScanFindings findings;
-    for (const std::string& folder : ProgramSourceFolders()) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceRoot() / folder)) {
-            if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
-            scanFile(entry.path(), entry.path().lexically_relative(SourceRoot()).generic_string(), findings);
-        }
-    }
+    for (const TSourceFile& source : ProgramSources())
+        if (source.Path.extension() == ".cpp") scanFile(source.Path, source.Relative, findings);
     for (const std::string& fault : findings.Faults) ADD_FAILURE() << fault;
     // The scan sees the program's paint events (the curve panel's among them), so a change of their form that
     // hid them from it would show here.

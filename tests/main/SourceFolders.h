@@ -51,4 +51,30 @@ inline std::vector<std::string> ProgramSourceFolders(const std::vector<std::stri
     return folders;
 }
 
+// A source file a scan reads: its path, and its name from the root with '/' between the parts.
+struct TSourceFile {
+    std::filesystem::path Path;
+    std::string Relative;
+};
+
+// The .cpp and .h files under the named folders of the root, at any depth, sorted by their names.
+inline std::vector<TSourceFile> SourceFilesIn(const std::vector<std::string>& folders) {
+    std::vector<TSourceFile> files;
+    const std::filesystem::path root = SourceRoot();
+    for (const std::string& folder : folders)
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::filesystem::path extension = entry.path().extension();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+            files.push_back({entry.path(), entry.path().lexically_relative(root).generic_string()});
+        }
+    std::sort(files.begin(), files.end(),
+              [](const TSourceFile& a, const TSourceFile& b) { return a.Relative < b.Relative; });
+    return files;
+}
+
+// Every source file of the program (the folders of ProgramSourceFolders, `alsoLeftOut` left out as there).
+inline std::vector<TSourceFile> ProgramSources(const std::vector<std::string>& alsoLeftOut = {}) {
+    return SourceFilesIn(ProgramSourceFolders(alsoLeftOut));
+}
+
 }  // namespace qortest

@@ -118,16 +118,10 @@ std::vector<std::string> TableTextsWrittenOut(const std::string& arguments) {
 TEST(BoxTextScan, NoBoxOrDialogWritesOutATextOfTheTable) {
     ASSERT_GT(TranslatedEnglishTexts().size(), 500u);
     std::vector<std::string> offenders;
-    for (const std::string& folder : ProgramSourceFolders()) {
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(SourceRoot() / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (extension != ".cpp" && extension != ".h") continue;
-            for (const BoxCall& call : BoxCalls(ReadWhole(entry.path())))
-                for (const std::string& text : TableTextsWrittenOut(call.Arguments))
-                    offenders.push_back(fs::relative(entry.path(), SourceRoot()).string() + ":" +
-                                        std::to_string(call.Line) + " \"" + text + "\"");
-        }
-    }
+    for (const TSourceFile& source : ProgramSources())
+        for (const BoxCall& call : BoxCalls(ReadWhole(source.Path)))
+            for (const std::string& text : TableTextsWrittenOut(call.Arguments))
+                offenders.push_back(source.Relative + ":" + std::to_string(call.Line) + " \"" + text + "\"");
     EXPECT_TRUE(offenders.empty()) << "texts of the table written out in a box or dialog:\n"
                                    << ::testing::PrintToString(offenders);
 }
@@ -181,17 +175,13 @@ TEST(BoxTextScan, NoTextNamingAFileIsWrittenOutInEnglish) {
         "mimic/ScreenFileReader.cpp",
     };
     std::vector<std::string> offenders;
-    for (const std::string& folder : ProgramSourceFolders()) {
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(SourceRoot() / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (extension != ".cpp" && extension != ".h") continue;
-            const std::string relative = fs::relative(entry.path(), SourceRoot()).string();
-            if (kLeft.count(relative) != 0) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number)
-                if (EnglishBesideAShownName(line)) offenders.push_back(relative + ":" + std::to_string(number) + ": " + line);
-        }
+    for (const TSourceFile& source : ProgramSources()) {
+        if (kLeft.count(source.Relative) != 0) continue;
+        std::ifstream in(source.Path, std::ios::binary);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (EnglishBesideAShownName(line))
+                offenders.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
     }
     EXPECT_TRUE(offenders.empty()) << "English texts naming a file:\n" << ::testing::PrintToString(offenders);
 }

@@ -36,19 +36,13 @@ TEST(FileDialogTextsScan, EveryFilterIsNamedAndEveryProposedNameIsTheTables) {
     const std::filesystem::path saveDialog = root / "curves" / "SaveFileDialog.cpp";
     std::string found;
     size_t files = 0;
-    for (const std::string& folder : qortest::ProgramSourceFolders()) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            if (entry.path() == mechanism || entry.path() == declared || entry.path() == saveDialog) continue;
-            ++files;
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number)
-                if (writesDialogTextAround(line))
-                    found += std::filesystem::relative(entry.path(), root).string() + ":" +
-                             std::to_string(number) + ": " + line + "\n";
-        }
+    for (const qortest::TSourceFile& source : qortest::ProgramSources()) {
+        if (source.Path == mechanism || source.Path == declared || source.Path == saveDialog) continue;
+        ++files;
+        std::ifstream in(source.Path);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (writesDialogTextAround(line)) found += source.Relative + ":" + std::to_string(number) + ": " + line + "\n";
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
     EXPECT_TRUE(found.empty()) << "file dialog texts written beside FileKindFilter / the save dialog's name:\n"

@@ -38,22 +38,16 @@ bool usesMessageBox(const std::string& line) {
 }
 
 TEST(MessageBoxRoadScan, NoBoxOrQuestionIsMadeOutsideTheBoxRoad) {
-    const std::filesystem::path root = qortest::SourceRoot();
     std::string found;
     size_t files = 0;
-    for (const std::string& folder : qortest::ProgramSourceFolders()) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
-            if (kBoxRoad.count(relative) != 0) continue;
-            ++files;
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number)
-                if (line.find("QMessageBox") != std::string::npos && usesMessageBox(line))
-                    found += relative + ":" + std::to_string(number) + ": " + line + "\n";
-        }
+    for (const qortest::TSourceFile& source : qortest::ProgramSources()) {
+        if (kBoxRoad.count(source.Relative) != 0) continue;
+        ++files;
+        std::ifstream in(source.Path);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (line.find("QMessageBox") != std::string::npos && usesMessageBox(line))
+                found += source.Relative + ":" + std::to_string(number) + ": " + line + "\n";
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
     EXPECT_TRUE(found.empty()) << "message boxes made outside ShowMessageBox / AskQuestion:\n" << found;

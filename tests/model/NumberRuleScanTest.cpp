@@ -22,9 +22,6 @@
 
 namespace {
 
-const char* const kProgramFolders[] = {"analysis", "app",    "curves",   "datasources", "formula", "mill",
-                                       "mimic",    "model",  "online",   "platform",    "signals"};
-
 // A text typed into a widget.
 const std::string kTyped = R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)|\bEditLatin\()";
 // A lenient conversion whose argument reaches to a typed text in the same statement ...
@@ -43,22 +40,16 @@ bool readsTyped(const std::string& line) {
 }
 
 TEST(NumberRuleScan, NoWindowConvertsTypedTextAroundTheRule) {
-    const std::filesystem::path root = std::filesystem::path(QOR_TEST_SOURCE_DIR).parent_path();
     std::string found;
     size_t files = 0;
-    for (const char* folder : kProgramFolders) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            if (entry.path().filename() == "NumberFieldChecks.cpp") continue;  // the rule itself
-            ++files;
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number)
-                if (readsTyped(line))
-                    found += std::filesystem::relative(entry.path(), root).string() + ":" +
-                             std::to_string(number) + ": " + line + "\n";
-        }
+    // The tools are programs of their own that read their command line, not windows.
+    for (const qortest::TSourceFile& source : qortest::ProgramSources({"tools"})) {
+        if (source.Path.filename() == "NumberFieldChecks.cpp") continue;  // the rule itself
+        ++files;
+        std::ifstream in(source.Path);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (readsTyped(line)) found += source.Relative + ":" + std::to_string(number) + ": " + line + "\n";
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
     EXPECT_TRUE(found.empty()) << "numbers read from typed text without the one number rule:\n" << found;
@@ -334,17 +325,12 @@ std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::st
 }
 
 TEST(NumberRuleScan, NoTypedTextIsHandedToALenientReading) {
-    const std::filesystem::path root = qortest::SourceRoot();
     std::vector<std::pair<std::string, std::string>> files;
-    for (const std::string& folder : qortest::ProgramSourceFolders({"tools"}))
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string source(std::istreambuf_iterator<char>(in), {});
-            files.emplace_back(std::filesystem::relative(entry.path(), root).string(),
-                               qortest::CodeOnly(source, {qortest::LiteralContents::Blanked}));
-        }
+    for (const qortest::TSourceFile& file : qortest::ProgramSources({"tools"})) {
+        std::ifstream in(file.Path, std::ios::binary);
+        const std::string source(std::istreambuf_iterator<char>(in), {});
+        files.emplace_back(file.Relative, qortest::CodeOnly(source, {qortest::LiteralContents::Blanked}));
+    }
     EXPECT_GT(files.size(), 300u) << "the scan found the sources";
     std::string list;
     for (const std::string& place : TypedTextsConverted(files)) list += "\n  " + place;

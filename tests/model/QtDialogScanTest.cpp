@@ -34,21 +34,15 @@ bool makesDialogAround(const std::string& line) {
 }
 
 TEST(QtDialogScan, QtDialogsThatWriteTheirTextsOnceAreMadeToFollowTheLanguage) {
-    const std::filesystem::path root = qortest::SourceRoot();
     std::string found;
     size_t files = 0;
-    for (const std::string& folder : qortest::ProgramSourceFolders()) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            ++files;
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number)
-                if (line.find("Dialog") != std::string::npos && makesDialogAround(line))
-                    found += std::filesystem::relative(entry.path(), root).string() + ":" +
-                             std::to_string(number) + ": " + line + "\n";
-        }
+    for (const qortest::TSourceFile& source : qortest::ProgramSources()) {
+        ++files;
+        std::ifstream in(source.Path);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (line.find("Dialog") != std::string::npos && makesDialogAround(line))
+                found += source.Relative + ":" + std::to_string(number) + ": " + line + "\n";
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
     EXPECT_TRUE(found.empty()) << "Qt dialogs made without QtDialogOfTheMoment:\n" << found;

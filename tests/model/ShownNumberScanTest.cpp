@@ -81,24 +81,17 @@ const std::map<std::string, const char*> kAllowed = {
 };
 
 TEST(ShownNumberScan, NoFieldShowsAHeldNumberWithDecimalsWrittenByHand) {
-    const std::filesystem::path root = qortest::SourceRoot();
     std::string found;
     size_t files = 0;
-    for (const std::string& folder : qortest::ProgramSourceFolders()) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            ++files;
-            const std::string name = std::filesystem::relative(entry.path(), root).generic_string();
-            if (kAllowed.count(name)) continue;
-            std::ifstream in(entry.path());
-            const std::string code =
-                qortest::CodeOnly(std::string(std::istreambuf_iterator<char>(in), {}));
-            std::istringstream lines(code);
-            std::string line;
-            for (int number = 1; std::getline(lines, line); ++number)
-                if (FormatsFixed(line)) found += name + ":" + std::to_string(number) + ": " + line + "\n";
-        }
+    for (const qortest::TSourceFile& source : qortest::ProgramSources()) {
+        ++files;
+        if (kAllowed.count(source.Relative)) continue;
+        std::ifstream in(source.Path);
+        const std::string code = qortest::CodeOnly(std::string(std::istreambuf_iterator<char>(in), {}));
+        std::istringstream lines(code);
+        std::string line;
+        for (int number = 1; std::getline(lines, line); ++number)
+            if (FormatsFixed(line)) found += source.Relative + ":" + std::to_string(number) + ": " + line + "\n";
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
     EXPECT_TRUE(found.empty()) << "held numbers shown with decimals written by hand, not the shown form:\n"

@@ -91,19 +91,13 @@ std::string ReadsTextByItself(const std::string& source) {
 }
 
 std::vector<std::string> TextReadersOutsideTheReader() {
-    const fs::path root = SourceRoot();
     std::set<std::string> exempt;
     for (const Exempt& e : kExempt) exempt.insert(e.File);
     std::vector<std::string> found;
-    for (const std::string& folder : ProgramSourceFolders()) {
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
-            const fs::path& path = entry.path();
-            if (path.extension() != ".cpp" && path.extension() != ".h") continue;
-            const std::string name = fs::relative(path, root).generic_string();
-            if (exempt.count(name) != 0) continue;
-            const std::string why = ReadsTextByItself(ReadSource(path));
-            if (!why.empty()) found.push_back(name + ": " + why);
-        }
+    for (const TSourceFile& source : ProgramSources()) {
+        if (exempt.count(source.Relative) != 0) continue;
+        const std::string why = ReadsTextByItself(ReadSource(source.Path));
+        if (!why.empty()) found.push_back(source.Relative + ": " + why);
     }
     return found;
 }

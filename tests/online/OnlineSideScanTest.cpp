@@ -31,35 +31,31 @@ const std::map<std::string, std::string> kRingCopyPlaces = {
     {"tests/online/SimulatorRun.h", "the copy packing a simulator's blocks, no read cycle"},
 };
 
-std::vector<std::filesystem::path> ScannedFolders() {
-    std::vector<std::filesystem::path> folders{SourceRoot() / "tests"};
-    for (const std::string& folder : ProgramSourceFolders()) folders.push_back(SourceRoot() / folder);
+std::vector<std::string> ScannedFolders() {
+    std::vector<std::string> folders = ProgramSourceFolders();
+    folders.push_back("tests");
     return folders;
 }
 
 TEST(OnlineSideScan, BothThreadsStartOnlyAsTheProgramStartsThem) {
     std::vector<std::string> found;
     size_t filesScanned = 0;
-    for (const std::filesystem::path& folder : ScannedFolders()) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-            const std::filesystem::path extension = entry.path().extension();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            const std::string relative = entry.path().lexically_relative(SourceRoot()).generic_string();
-            if (relative == "tests/online/OnlineSideScanTest.cpp") continue;
-            std::ifstream file(entry.path());
-            ASSERT_TRUE(file.is_open()) << relative;
-            ++filesScanned;
-            std::string line;
-            for (int number = 1; std::getline(file, line); ++number) {
-                if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
-                const std::string place = relative + ":" + std::to_string(number) + ": " + line;
-                if (line.find("OnlinePollThread") != std::string::npos &&
-                    std::regex_search(line, kPollThreadMove) && kPollThreadPlaces.count(relative) == 0)
-                    found.push_back("the poll thread moved past the switch: " + place);
-                if (line.find("TRamOnlineCopy") != std::string::npos &&
-                    std::regex_search(line, kRingCopyObject) && kRingCopyPlaces.count(relative) == 0)
-                    found.push_back("a ring copy made past the online side: " + place);
-            }
+    for (const TSourceFile& source : SourceFilesIn(ScannedFolders())) {
+        const std::string& relative = source.Relative;
+        if (relative == "tests/online/OnlineSideScanTest.cpp") continue;
+        std::ifstream file(source.Path);
+        ASSERT_TRUE(file.is_open()) << relative;
+        ++filesScanned;
+        std::string line;
+        for (int number = 1; std::getline(file, line); ++number) {
+            if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+            const std::string place = relative + ":" + std::to_string(number) + ": " + line;
+            if (line.find("OnlinePollThread") != std::string::npos && std::regex_search(line, kPollThreadMove) &&
+                kPollThreadPlaces.count(relative) == 0)
+                found.push_back("the poll thread moved past the switch: " + place);
+            if (line.find("TRamOnlineCopy") != std::string::npos && std::regex_search(line, kRingCopyObject) &&
+                kRingCopyPlaces.count(relative) == 0)
+                found.push_back("a ring copy made past the online side: " + place);
         }
     }
     EXPECT_GT(filesScanned, 100u);

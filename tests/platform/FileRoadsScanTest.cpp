@@ -3,7 +3,6 @@
 // (platform/SystemReason.h). New code that goes around either is named here with its place.
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QFile>
 
 #include <regex>
@@ -14,12 +13,6 @@
 
 namespace qortest {
 namespace {
-
-// The folders of the program, found by walking the sources; the tools are programs of their own that tell
-// their user on a console.
-std::vector<std::string> ScannedFolders() {
-    return ProgramSourceFolders({"tools"});
-}
 
 struct TScanRule {
     const char* What;
@@ -36,32 +29,25 @@ std::string ScannedLine(std::string line) {
 }
 
 std::vector<std::string> Violations(const TScanRule& rule) {
-    const QString root = QStringLiteral(QOR_TEST_SOURCE_DIR "/..");
     std::vector<std::string> found;
-    for (const std::string& folder : ScannedFolders()) {
-        QDirIterator files(root + "/" + QString::fromStdString(folder), {"*.cpp", "*.h"}, QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString path = files.next();
-            const std::string relative = path.mid(root.size() + 1).toStdString();
-            bool allowed = false;
-            for (const std::string& exempt : rule.Allowed) allowed = allowed || relative == exempt;
-            if (allowed) continue;
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                found.push_back(relative + ": cannot be scanned");
-                continue;
-            }
-            int number = 0;
-            for (const QByteArray& raw : file.readAll().split('\n')) {
-                ++number;
-                const std::string line = ScannedLine(raw.toStdString());
-                bool hinted = false;
-                for (const std::string& hint : rule.Hints)
-                    hinted = hinted || line.find(hint) != std::string::npos;
-                if (hinted && std::regex_search(std::regex_replace(line, rule.Cleared, ""), rule.Pattern))
-                    found.push_back(relative + ":" + std::to_string(number) + ": " + line);
-            }
+    // The tools are programs of their own that tell their user on a console.
+    for (const TSourceFile& source : ProgramSources({"tools"})) {
+        bool allowed = false;
+        for (const std::string& exempt : rule.Allowed) allowed = allowed || source.Relative == exempt;
+        if (allowed) continue;
+        QFile file(QString::fromStdString(source.Path.string()));
+        if (!file.open(QIODevice::ReadOnly)) {
+            found.push_back(source.Relative + ": cannot be scanned");
+            continue;
+        }
+        int number = 0;
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            ++number;
+            const std::string line = ScannedLine(raw.toStdString());
+            bool hinted = false;
+            for (const std::string& hint : rule.Hints) hinted = hinted || line.find(hint) != std::string::npos;
+            if (hinted && std::regex_search(std::regex_replace(line, rule.Cleared, ""), rule.Pattern))
+                found.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
         }
     }
     return found;

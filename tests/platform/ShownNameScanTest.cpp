@@ -173,21 +173,15 @@ std::vector<TFinding> NamesJoinedWithoutConversion(const fs::path& file, const s
 }
 
 TEST(ShownNameScan, EveryFileNameJoinsAShownTextThroughTheOneConversion) {
-    const fs::path root = SourceRoot();
     // The conversion itself.
     const std::vector<std::string> allowed = {"platform/SystemReason.cpp"};
     std::vector<std::string> found;
     size_t scanned = 0;
-    for (const std::string& folder : ProgramSourceFolders({"tools"})) {
-        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-            const std::string extension = entry.path().extension().string();
-            if (extension != ".cpp" && extension != ".h") continue;
-            const std::string relative = fs::relative(entry.path(), root).generic_string();
-            if (std::find(allowed.begin(), allowed.end(), relative) != allowed.end()) continue;
-            ++scanned;
-            for (const TFinding& finding : NamesJoinedWithoutConversion(entry.path(), relative))
-                found.push_back(finding.Place + ": " + finding.Name);
-        }
+    for (const TSourceFile& source : ProgramSources({"tools"})) {
+        if (std::find(allowed.begin(), allowed.end(), source.Relative) != allowed.end()) continue;
+        ++scanned;
+        for (const TFinding& finding : NamesJoinedWithoutConversion(source.Path, source.Relative))
+            found.push_back(finding.Place + ": " + finding.Name);
     }
     EXPECT_GT(scanned, 100U);
     EXPECT_TRUE(found.empty()) << "a file name joins a shown text without ShownFileName():\n"

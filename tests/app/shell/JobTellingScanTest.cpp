@@ -34,23 +34,18 @@ std::string codeOfJobScanLine(std::string line) {
 TEST(JobTellingScan, TheJobThreadHandsEntriesAndOnlyTheNoticeLineWordsThem) {
     std::vector<std::string> found;
     bool sawJobThread = false;
-    for (const std::string& folder : ProgramSourceFolders()) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceRoot() / folder)) {
-            const std::filesystem::path extension = entry.path().extension();
-            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-            const std::string relative = entry.path().lexically_relative(SourceRoot()).generic_string();
-            const bool jobThread = relative == kJobThreadUnit;
-            sawJobThread = sawJobThread || jobThread;
-            const bool mayWordShown = kShownWordingPlaces.count(relative) != 0;
-            std::ifstream file(entry.path());
-            ASSERT_TRUE(file.is_open()) << relative;
-            std::string line;
-            for (int number = 1; std::getline(file, line); ++number) {
-                const std::string code = codeOfJobScanLine(line);
-                if ((jobThread && std::regex_search(code, kFinishedTableText)) ||
-                    (!mayWordShown && std::regex_search(code, kShownWording)))
-                    found.push_back(relative + ":" + std::to_string(number) + ": " + line);
-            }
+    for (const TSourceFile& source : ProgramSources()) {
+        const bool jobThread = source.Relative == kJobThreadUnit;
+        sawJobThread = sawJobThread || jobThread;
+        const bool mayWordShown = kShownWordingPlaces.count(source.Relative) != 0;
+        std::ifstream file(source.Path);
+        ASSERT_TRUE(file.is_open()) << source.Relative;
+        std::string line;
+        for (int number = 1; std::getline(file, line); ++number) {
+            const std::string code = codeOfJobScanLine(line);
+            if ((jobThread && std::regex_search(code, kFinishedTableText)) ||
+                (!mayWordShown && std::regex_search(code, kShownWording)))
+                found.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
         }
     }
     EXPECT_TRUE(sawJobThread) << kJobThreadUnit << " was not found: the scan looks at nothing";
