@@ -30,6 +30,8 @@
 #include <map>
 #include <utility>
 
+#include "app/FilledEntries.h"
+#include "curves/PanelState.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/DataItems.h"
@@ -205,6 +207,7 @@ public:
                 language_ = CurrentLang;
                 charset_ = UiCharset;
                 TTableIndex::instance().forget();
+                ForgetFilledEntries();
             }
             return false;
         }
@@ -265,20 +268,24 @@ void AnnounceLanguageChange() {
 
 QString TextInCurrentLanguage(const QString& shown, int fromLanguage, int fromCharset) {
     if (fromLanguage < 0 || fromLanguage >= LanguageCount) return shown;
-    const TShownText parts = splitShown(shown);
-    if (!holdsLetter(parts.Core)) return shown;
-    const int position = TTableIndex::instance().positionOf(parts.Core, fromLanguage, fromCharset);
-    if (position < 0) {
-        // A caption of several entries, one a line ("Confirm and" / "Save all to" / "Config.csv"), or a
-        // title of several ("Open file - Main tank data"): each part on its own.
-        for (const QString& separator : {QStringLiteral("\n"), QStringLiteral(" - ")}) {
-            if (!shown.contains(separator)) continue;
-            QStringList pieces = shown.split(separator);
-            for (QString& piece : pieces) piece = TextInCurrentLanguage(piece, fromLanguage, fromCharset);
-            return pieces.join(separator);
-        }
-        return shown;
+    if (std::optional<QString> entry = EntryInCurrentLanguage(shown, fromLanguage, fromCharset)) return *entry;
+    // A caption of several entries, one a line ("Confirm and" / "Save all to" / "Config.csv"), or a title of
+    // several ("Open file - Main tank data"): each part on its own.
+    for (const QString& separator : {QStringLiteral("\n"), QStringLiteral(" - ")}) {
+        if (!shown.contains(separator)) continue;
+        QStringList pieces = shown.split(separator);
+        for (QString& piece : pieces) piece = TextInCurrentLanguage(piece, fromLanguage, fromCharset);
+        return pieces.join(separator);
     }
+    return shown;
+}
+
+std::optional<QString> EntryInCurrentLanguage(const QString& shown, int fromLanguage, int fromCharset) {
+    if (fromLanguage < 0 || fromLanguage >= LanguageCount) return std::nullopt;
+    const TShownText parts = splitShown(shown);
+    if (!holdsLetter(parts.Core)) return std::nullopt;
+    const int position = TTableIndex::instance().positionOf(parts.Core, fromLanguage, fromCharset);
+    if (position < 0) return std::nullopt;
     const std::string& bytes = LangTexts[CurrentLang].at(position);
     if (bytes.empty()) return shown;
     QString text = toQString(bytes, CurrentLang, UiCharset);

@@ -14,6 +14,8 @@
 // the watch leaves them alone.
 #include <QString>
 
+#include <optional>
+
 class QObject;
 class QWidget;
 
@@ -25,6 +27,8 @@ void AnnounceLanguageChange();
 // The same entry of the table in the current language for a text shown in `fromLanguage` (with the
 // character set of that time), decorations kept; the text itself when it shows no entry of that language.
 QString TextInCurrentLanguage(const QString& shown, int fromLanguage, int fromCharset);
+// The same, only for a text that is one entry as a whole (decorations kept): none for any other.
+std::optional<QString> EntryInCurrentLanguage(const QString& shown, int fromLanguage, int fromCharset);
 
 // Two sentences as one text, joined as their language joins sentences: after a Chinese or Japanese
 // sentence an ideographic full stop and no space, else ". "; a sentence that ends in its own stop keeps it.

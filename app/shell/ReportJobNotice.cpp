@@ -230,7 +230,9 @@ void showLine(QMainWindow& window, const QString& shown) {
         });
         look->start();
     }
-    if (line->isHidden() || line->toolTip() != text) WriteLogLine(true, kWaitLogTag, kWaitLogCode, logText(text));
+    // What the line says of a job goes into the log; a told line was logged by whoever told it.
+    if (!shown.isEmpty() && (line->isHidden() || line->toolTip() != text))
+        WriteLogLine(true, kWaitLogTag, kWaitLogCode, logText(text));
     line->setProperty(kShowsToldProperty, shown.isEmpty());
     place(window, *line, text);
     line->show();

@@ -1,9 +1,12 @@
 #include "app/shell/ReportJobTexts.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
+#include "app/FilledEntries.h"
 #include "app/WindowLanguage.h"
 #include "curves/PanelState.h"
 #include "model/LogWriter.h"
@@ -127,14 +130,82 @@ QString ReportJobTellingShown(const TReportJobTelling& telling) {
     return QString::fromStdString(telling.Text);
 }
 
-QString WordedInCurrentLanguage(const QString& shown, int fromLanguage, int fromCharset) {
-    QStringList parts = shown.split(QLatin1String(kLogLineBreak));
-    for (QString& part : parts) {
-        QStringList pieces = part.split(QStringLiteral(": "));
-        for (QString& piece : pieces) piece = TextInCurrentLanguage(piece, fromLanguage, fromCharset);
-        part = pieces.join(QStringLiteral(": "));
+namespace {
+
+// The text split at each match of the separator: the pieces, and between them the separators as they were.
+struct TPieces {
+    QStringList Pieces;
+    QStringList Separators;
+};
+
+TPieces piecesOf(const QString& text, const QRegularExpression& separator) {
+    TPieces split;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator found = separator.globalMatch(text); found.hasNext();) {
+        const QRegularExpressionMatch match = found.next();
+        split.Pieces.append(text.mid(from, match.capturedStart() - from));
+        split.Separators.append(match.captured());
+        from = match.capturedEnd();
     }
-    return parts.join(QLatin1String(kLogLineBreak));
+    split.Pieces.append(text.mid(from));
+    return split;
+}
+
+QString joined(const TPieces& split, qsizetype first, qsizetype last) {
+    QString text = split.Pieces[first];
+    for (qsizetype at = first; at < last; ++at) text += split.Separators[at] + split.Pieces[at + 1];
+    return text;
+}
+
+// One line of a told text: of its pieces between ": " and "; " (a box's caption and its text, two boxes) the
+// longest run from the left that is an entry of the table, or a sentence of one with its "%1", ... filled
+// (a file named, a reason), is given in the shown language as one; a piece that is no entry stays. A run
+// whose fillings hold no such break is taken before one whose fillings do (a sentence would otherwise swallow
+// the next box), the latter only for a name that holds one.
+QString wordedLine(const QString& line, int fromLanguage, int fromCharset) {
+    static const QRegularExpression kPieceBreak(QStringLiteral(": |; "));
+    const TPieces split = piecesOf(line, kPieceBreak);
+    const auto runAt = [&](qsizetype first, qsizetype last, bool strict) -> std::optional<QString> {
+        const QString text = joined(split, first, last);
+        if (std::optional<QString> now = EntryInCurrentLanguage(text, fromLanguage, fromCharset)) return now;
+        bool broken = false;
+        std::optional<QString> now = FilledEntryInCurrentLanguage(
+            text, fromLanguage, fromCharset, [&](const QString& filling) {
+                broken = broken || filling.contains(kPieceBreak);
+                return wordedLine(filling, fromLanguage, fromCharset);
+            });
+        if (now && broken && strict) return std::nullopt;
+        return now;
+    };
+    QString worded;
+    for (qsizetype first = 0; first < split.Pieces.size();) {
+        qsizetype last = first;
+        std::optional<QString> run;
+        for (const bool strict : {true, false}) {
+            for (qsizetype end = split.Pieces.size() - 1; end >= first && !run; --end)
+                if ((run = runAt(first, end, strict))) last = end;
+            if (run) break;
+        }
+        if (!run) run = TextInCurrentLanguage(split.Pieces[first], fromLanguage, fromCharset);
+        if (first > 0) worded += split.Separators[first - 1];
+        worded += *run;
+        first = last + 1;
+    }
+    return worded;
+}
+
+}  // namespace
+
+QString WordedInCurrentLanguage(const QString& shown, int fromLanguage, int fromCharset) {
+    // The lines as the log has them (" | ") or as a box had them.
+    static const QRegularExpression kLineBreak(QStringLiteral("[\\r\\n]+|") +
+                                               QRegularExpression::escape(QLatin1String(kLogLineBreak)));
+    const TPieces lines = piecesOf(shown, kLineBreak);
+    QString worded;
+    for (qsizetype at = 0; at < lines.Pieces.size(); ++at)
+        worded += (at > 0 ? lines.Separators[at - 1] : QString()) +
+                  wordedLine(lines.Pieces[at], fromLanguage, fromCharset);
+    return worded;
 }
 
 std::string ReportJobText(int key, const std::vector<std::string>& arguments) {

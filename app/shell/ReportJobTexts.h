@@ -67,9 +67,10 @@ TReportJobTelling JobWordedText(const std::string& modelText);
 std::string ReportJobTellingText(const TReportJobTelling& telling);
 QString ReportJobTellingShown(const TReportJobTelling& telling);
 
-// A text shown in `fromLanguage` (with that time's character set) in the shown language: each part between
-// " | " and ": " that is an entry of the table becomes the same entry of the shown language; names, numbers
-// and texts of no entry stay as they were.
+// A text shown in `fromLanguage` (with that time's character set) in the shown language: on each of its lines
+// (between " | " or line breaks) each run of parts between ": " and "; " that is an entry of the table, or a
+// sentence of one with its "%1", ... filled (a box naming a file), becomes the same entry of the shown
+// language with the same fillings; names, numbers and texts of no entry stay as they were.
 QString WordedInCurrentLanguage(const QString& shown, int fromLanguage, int fromCharset);
 
 // A data file that does not exist ("The data file is not existing!", a message of the table).

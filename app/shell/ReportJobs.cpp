@@ -88,12 +88,22 @@ void TReportJobFileLooks::Refuse(const std::string& jobFile) {
     if (!sizeError && !timeError) refused_[jobFile] = look;
 }
 
+bool TReportJobFileLooks::StillRefused(const std::string& jobFile) const {
+    const auto refused = refused_.find(jobFile);
+    if (refused == refused_.end()) return false;
+    std::error_code sizeError, timeError;
+    const TLook look{std::filesystem::file_size(jobFile, sizeError),
+                     std::filesystem::last_write_time(jobFile, timeError)};
+    return !sizeError && !timeError && refused->second == look;
+}
+
 bool TReportJobFileLooks::RemoveJobFile(const std::string& jobFile, std::error_code& error) {
     return std::filesystem::remove(jobFile, error);
 }
 
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
-                                                          TReportJobFileLooks& looks, std::string* jobName) {
+                                                          TReportJobFileLooks& looks, std::string* jobName,
+                                                          TReportJobTelling* notRemovable) {
     const std::string job = looks.SettledFile(programFolder);
     if (job.empty()) return std::nullopt;
     if (jobName != nullptr) *jobName = fileNameOf(job);
@@ -115,10 +125,12 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
     // every other look, the user's view replaced each time.
     std::error_code error;
     if (!looks.Remove(job, error) && error && exists(job)) {
-        WriteLogLine(
-            true, kJobLogTag, 2,
-            ReportJobTellingText(JobTelling(ReportJobTextKey::NotRemovable,
-                                            {JobFileName(job), JobWordedText(SystemReason(error))})));
+        const TReportJobTelling refusal =
+            JobTelling(ReportJobTextKey::NotRemovable, {JobFileName(job), JobWordedText(SystemReason(error))});
+        if (notRemovable != nullptr)
+            *notRemovable = refusal;
+        else
+            WriteLogLine(true, kJobLogTag, 2, ReportJobTellingText(refusal));
         looks.Refuse(job);
         return std::nullopt;
     }
@@ -343,24 +355,38 @@ void TReportJobThread::tellUntaken(const std::string& missingFolder) {
 void TReportJobThread::run() {
     while (!stop_) {
         std::string jobName;
+        TReportJobTelling notRemovable;
         const std::string missingFolder = steps_.MissingTemplateFolder ? steps_.MissingTemplateFolder() : "";
         if (!missingFolder.empty()) {
             tellUntaken(missingFolder);
         } else if (std::optional<std::vector<std::string>> lines =
-                       TakeReportJobFile(programFolder_, looks_, &jobName)) {
+                       TakeReportJobFile(programFolder_, looks_, &jobName, &notRemovable)) {
             const TReportJobResult result = RunReportJob(*lines, steps_, stop_, jobName);
             WriteLogLine(true, kJobLogTag, 3, ReportJobResultLine(result));
-            // Nobody saw the job's boxes: a failed job is told on the notice line as well, the failures
-            // (each logged as it happened) and the result.
+            // Nobody saw the job's boxes: a failed job is told on the notice line as well (the log has each
+            // line already): the result first, so that a line too narrow for the failures still says it.
             if (!result.FailureTellings.empty() && steps_.Tell) {
-                std::vector<TReportJobTelling> told = result.FailureTellings;
-                told.push_back(ReportJobResultTelling(result));
+                std::vector<TReportJobTelling> told{ReportJobResultTelling(result)};
+                told.insert(told.end(), result.FailureTellings.begin(), result.FailureTellings.end());
                 steps_.Tell(told);
             }
+        } else if (notRemovable != TReportJobTelling{}) {
+            // Nobody is at the screen for a box: the notice line tells it as well as the log.
+            toldNotRemovable_[notRemovable.Arguments.front().Text] = notRemovable;  // by the file it names
+            tell(notRemovable);
         }
         for (const std::string& empty : looks_.TakeNewlyEmpty()) {
             toldEmpty_[empty] = JobTelling(ReportJobTextKey::EmptyJobFile, {JobFileName(fileNameOf(empty))});
             tell(toldEmpty_[empty]);
+        }
+        // A job file told not removable that is gone or written anew (taken again) is no longer worth a word.
+        for (auto told = toldNotRemovable_.begin(); told != toldNotRemovable_.end();) {
+            if (looks_.StillRefused(told->first)) {
+                ++told;
+                continue;
+            }
+            if (steps_.Withdraw) steps_.Withdraw(told->second);
+            told = toldNotRemovable_.erase(told);
         }
         // A file told empty that its writer has filled (or that is gone) is no longer worth a word.
         for (auto told = toldEmpty_.begin(); told != toldEmpty_.end();) {

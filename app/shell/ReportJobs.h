@@ -40,6 +40,8 @@ public:
     // (its writer writing it anew makes it a new job).
     std::string SettledFile(const std::string& programFolder);
     void Refuse(const std::string& jobFile);
+    // The job file is there as it was when it could not be removed.
+    bool StillRefused(const std::string& jobFile) const;
     // The job files that the last look found empty and the look before did not (new or emptied): each is
     // told once, however long it stays empty.
     std::vector<std::string> TakeNewlyEmpty();
@@ -63,10 +65,12 @@ private:
 // Takes the first settled job file of the folder (name order, see TReportJobFileLooks): its lines (blank
 // ones and line ends dropped) and the file deleted; `jobName` gets its file name. None when there is no
 // settled job file, or when it cannot be read (it stays for the next cycle), or when it cannot be removed
-// (told once in the log; it is not run, so that it is not run again and again).
+// (told once; it is not run, so that it is not run again and again). What to tell of a job file that cannot
+// be removed goes to `notRemovable` when given, for the caller to tell; else to the log.
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
                                                           TReportJobFileLooks& looks,
-                                                          std::string* jobName = nullptr);
+                                                          std::string* jobName = nullptr,
+                                                          TReportJobTelling* notRemovable = nullptr);
 
 // What a job does to the view. Each returns false when it could not be done. A job is one transaction:
 // Begin opens it once the job has found its files and nothing holds it, End closes it after the last
@@ -127,8 +131,10 @@ TReportJobTelling ReportJobResultTelling(const TReportJobResult& result);
 
 // The job thread: a cycle of at most one job every kReportJobCycle until stopped. A job file is taken at the
 // first cycle that finds it as the cycle before found it (size and time), so one written at once waits one to
-// two cycles. What keeps a job file from being taken (it is empty; a template folder is missing) is told
-// once per file, in the log and through the Tell step; so is a job that failed (its failures and result).
+// two cycles. What keeps a job file from being taken (it is empty; a template folder is missing) or from
+// being run (it cannot be removed) is told once per file, in the log and through the Tell step (the empty
+// file's and the unremovable file's telling taken back once it no longer holds); so is a job that failed (its
+// result and failures).
 class TReportJobThread {
 public:
     TReportJobThread(std::string programFolder, TReportJobSteps steps,
@@ -139,6 +145,8 @@ public:
 
     // The steps, set before Start (they may wait on Stopping()).
     void SetSteps(TReportJobSteps steps) { steps_ = std::move(steps); }
+    // How a taken job file is removed, set before Start (tests put a file system that refuses in its place).
+    void SetJobFileRemover(TReportJobFileLooks::TRemover remove) { looks_.Remove = remove; }
     void Start();
     // Sets the stop flag, wakes the cycle and joins.
     void Stop();
@@ -157,6 +165,7 @@ private:
     TReportJobFileLooks looks_;
     std::set<std::string> toldUntaken_;
     std::map<std::string, TReportJobTelling> toldEmpty_;  // job file -> what was told about it
+    std::map<std::string, TReportJobTelling> toldNotRemovable_;
     std::mutex gate_;
     std::condition_variable wake_;
     std::thread thread_;

@@ -7,10 +7,13 @@
 #include <QDialog>
 #include <QLabel>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
+#include <system_error>
 #include <thread>
 
 #include "app/AnalysisMenus.h"
@@ -33,8 +36,10 @@
 #include "mill/stiffness/StiffnessTraceWindow.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/FileRoadTexts.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
+#include "platform/SystemReason.h"
 
 namespace qortest::app {
 namespace {
@@ -56,8 +61,44 @@ protected:
                                 scratch_.path() / "Time" / "first.qor");
     }
 
+    // A job thread of the program folder with the window's steps, looking every 20 ms.
+    std::unique_ptr<qor::TReportJobThread> jobThread() {
+        auto thread = std::make_unique<qor::TReportJobThread>(scratch_.path().string(), qor::TReportJobSteps{},
+                                                               std::chrono::milliseconds(20));
+        thread->SetSteps(qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(),
+                                                       thread->Stopping()));
+        return thread;
+    }
+
+    // The notice line's whole text (its tool tip), empty while it is hidden.
+    QString told() const {
+        const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+        return notice != nullptr ? notice->toolTip() : QString();
+    }
+
+    // How often the day's log holds the text.
+    size_t timesLogged(const std::string& text) const {
+        std::string log;
+        for (const auto& entry : fs::directory_iterator(scratch_.path() / "log"))
+            log += readText(entry.path().string());
+        size_t times = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++times;
+        return times;
+    }
+
     const fs::path data_ = scratch_.path() / "data";
 };
+
+// The text of a Label entry in the language, from its start up to its first "%n" (what comes before the
+// first argument).
+QString entryLead(int16_t language, int key) {
+    const QString text = qor::toQString(qor::LangText(language, qor::LangSection::Label, key), language);
+    return text.left(text.indexOf(QLatin1Char('%')));
+}
+
+bool holdsChinese(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00; });
+}
 
 TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
     ASSERT_NO_FATAL_FAILURE(prepareJob({"coil1.dat", "coil2.dat"}));
@@ -235,7 +276,7 @@ TEST_F(ReportJobRoad, AFailedJobIsToldOnTheNoticeLineInTheShownLanguage) {
 
 // The notice line is narrower than a failed job's failures: what the user reads without hovering must still
 // say that the job failed and what it wrote.
-TEST_F(ReportJobRoad, DISABLED_AFailedJobsResultStaysReadableWhenItsFailuresFillTheNoticeLine) {
+TEST_F(ReportJobRoad, AFailedJobsResultStaysReadableWhenItsFailuresFillTheNoticeLine) {
     ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
     startMainWindow();
     fs::remove_all(scratch_.path() / "Time");
@@ -255,6 +296,89 @@ TEST_F(ReportJobRoad, DISABLED_AFailedJobsResultStaysReadableWhenItsFailuresFill
     ASSERT_TRUE(WaitFor([&] { return notice() != nullptr && notice()->toolTip().contains(result); }));
     EXPECT_TRUE(notice()->text().contains(result)) << notice()->text().toStdString();
     thread.Stop();
+}
+
+// A failed job's lines are in the day's log once each: the job thread writes them, the notice line shows
+// them without writing them again.
+TEST_F(ReportJobRoad, AFailedJobsLinesAreInTheLogOnceEach) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    startMainWindow();
+    fs::remove_all(scratch_.path() / "Time");  // the template's box makes one failure
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    writeText((scratch_.path() / "h.dov").string(),
+              (data_ / "coil").string() + "\r\n" + (data_ / "absent").string() + "\r\n");
+    thread->Start();
+    const std::string result = qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"0", "2"});
+    ASSERT_TRUE(WaitFor([&] { return told().contains(QString::fromStdString(result)); })) << told().toStdString();
+    thread->Stop();
+    const auto failed = [](const fs::path& file) {
+        return qor::ReportJobText(qor::ReportJobTextKey::Failed, {qor::ShownFileName(file.string()), ""});
+    };
+    for (const std::string& line : {result, failed(data_ / "absent.dat"), failed(data_ / "coil.first.jpg")})
+        EXPECT_EQ(timesLogged(line), 1u) << line;
+}
+
+bool RefuseRemoval(const std::string&, std::error_code& error) {
+    error = std::make_error_code(std::errc::permission_denied);
+    return false;
+}
+
+// A job file this program may not delete is not run. Nobody is at the screen for a box: the notice line
+// tells it as well as the log, once however many looks pass, and takes it back once the file is gone.
+TEST_F(ReportJobRoad, AJobFileThatCannotBeRemovedIsToldOnTheNoticeLineAndInTheLogOnce) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    startMainWindow();
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    thread->SetJobFileRemover(RefuseRemoval);
+    const fs::path job = scratch_.path() / "locked.dov";
+    writeText(job.string(), (data_ / "coil").string() + "\r\n");
+    thread->Start();
+    // "... the job file <file> cannot be removed: <reason> ..."
+    const QString removal = qor::toQString(
+        qor::LangText(0, qor::LangSection::Label, qor::ReportJobTextKey::NotRemovable), 0);
+    const QString lead = removal.left(removal.indexOf(QLatin1String("%1")));
+    const QString middle = removal.mid(removal.indexOf(QLatin1String("%1")) + 2).section(QLatin1String("%2"), 0, 0);
+    const std::string logged = "locked.dov" + middle.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return told().contains(QStringLiteral("locked.dov") + middle); }))
+        << told().toStdString();
+    EXPECT_TRUE(told().startsWith(lead)) << told().toStdString();
+    EXPECT_TRUE(HoldsFor([&] { return timesLogged(logged) == 1; }, 300)) << timesLogged(logged);
+    EXPECT_TRUE(fs::exists(job));
+    EXPECT_FALSE(fs::exists(data_ / "coil.first.jpg"));
+
+    fs::remove(job);
+    EXPECT_TRUE(WaitFor([&] { return told().isEmpty(); })) << told().toStdString();
+    thread->Stop();
+}
+
+// A box met inside a job that names a file (the template gone: "<template>" does not exist) is told on the
+// notice line in the language shown then, and in the language of the moment after a switch, as the job's own
+// words are.
+TEST_F(ReportJobRoad, ABoxNamingAFileInAFailedJobFollowsTheLanguage) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    startMainWindow();
+    fs::remove_all(scratch_.path() / "Time");
+    switchLanguageTo(1);
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    writeText((scratch_.path() / "k.dov").string(), (data_ / "coil").string() + "\r\n");
+    thread->Start();
+    const QString templateName =
+        QString::fromStdString(qor::ShownFileName((scratch_.path() / "Time" / "first.qor").string()));
+    const QString failedJob = entryLead(1, qor::ReportJobTextKey::DoneWithFailures);
+    ASSERT_TRUE(WaitFor([&] { return told().contains(templateName) && told().contains(failedJob); }))
+        << told().toStdString();
+    EXPECT_TRUE(holdsChinese(told())) << told().toStdString();
+    const QString chinese = told();
+
+    switchLanguageTo(0);
+    EXPECT_FALSE(holdsChinese(told())) << told().toStdString();
+    const QString missing = qor::toQString(qor::LangText(0, qor::LangSection::Label, qor::kFileMissingKey), 0)
+                                .replace(QLatin1String("%1"), templateName);
+    EXPECT_TRUE(told().contains(missing)) << told().toStdString();
+    switchLanguageTo(1);
+    EXPECT_EQ(told(), chinese);
+    thread->Stop();
+    switchLanguageTo(0);
 }
 
 }  // namespace
