@@ -33,8 +33,8 @@ namespace {
 
 constexpr int kTimer2IntervalMs = 3000;
 constexpr int kTimer3IntervalMs = 3000;
-constexpr int kErrorBoxChildTexts = 3;
-constexpr int kPausedViewLookMs = 500;  // the watchdog reads a box's first three texts
+constexpr int kErrorBoxChildTexts = 3;  // the watchdog reads a box's first three texts
+constexpr int kPausedViewLookMs = 500;
 
 bool connectionKindEnabled(int connection) {
     if (connection < 0 || static_cast<size_t>(connection) >= Connections.size()) return false;

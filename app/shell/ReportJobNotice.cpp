@@ -32,7 +32,7 @@ constexpr int kWaitsForOperationKey = 808;  // Label 808 "... until the current 
 constexpr int kJobRunningKey = 1180;  // Label 1180 "Report job %1 running: commands wait until it has ended"
 constexpr int kMonitoringOffKey =
     1181;  // Label 1181 "Report job %1 switched monitoring off; it comes back ..."
-// Label 1406 "The paused view lies before the oldest data kept of the plant: ..."
+// Label 1406 "The paused view lies before the oldest live data the client still keeps, so it shows no ..."
 constexpr int kPausedBeforeHistoryKey = 1406;
 constexpr int kNoticeMargin = 6;
 // How often a shown told line looks whether what it speaks of is still shown: any road that replaces the
