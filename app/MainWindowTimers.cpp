@@ -14,7 +14,9 @@
 #include "app/CrashLog.h"
 #include "app/KeySender.h"
 #include "app/MainCommandMenus.h"
+#include "app/shell/ReportJobNotice.h"
 #include "curves/PanelState.h"
+#include "curves/drawing/PausedLiveHold.h"
 #include "curves/templates/TemplateViewSettings.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
@@ -32,6 +34,7 @@ namespace {
 constexpr int kTimer2IntervalMs = 3000;
 constexpr int kTimer3IntervalMs = 3000;
 constexpr int kErrorBoxChildTexts = 3;  // the watchdog reads a box's first three texts
+constexpr int kPausedViewLookMs = 500;
 
 bool connectionKindEnabled(int connection) {
     if (connection < 0 || static_cast<size_t>(connection) >= Connections.size()) return false;
@@ -76,7 +79,12 @@ TErrorBoxKind ClassifyErrorBoxText(const QString& text) {
 }
 
 TMainWindowTimers::TMainWindowTimers(QMainWindow* window, TMainCommandMenus* menus)
-    : QObject(window), window_(window), menus_(menus), timer2_(new QTimer(this)), timer3_(new QTimer(this)) {
+    : QObject(window),
+      window_(window),
+      menus_(menus),
+      timer2_(new QTimer(this)),
+      timer3_(new QTimer(this)),
+      pausedViewLook_(new QTimer(this)) {
     timer2_->setObjectName("Timer2");
     timer2_->setInterval(kTimer2IntervalMs);
     connect(timer2_, &QTimer::timeout, this, &TMainWindowTimers::Timer2Timer);
@@ -84,8 +92,12 @@ TMainWindowTimers::TMainWindowTimers(QMainWindow* window, TMainCommandMenus* men
     timer3_->setInterval(kTimer3IntervalMs);
     connect(timer3_, &QTimer::timeout, this, &TMainWindowTimers::Timer3Timer);
     menus_->StateTimerTick = [this] { SyncStateItems(); };
+    pausedViewLook_->setInterval(kPausedViewLookMs);
+    connect(pausedViewLook_, &QTimer::timeout, this,
+            [this] { ShowPausedViewNotice(*window_, PausedWindowBeforeHistory()); });
     timer2_->start();
     timer3_->start();
+    pausedViewLook_->start();
 }
 
 void TMainWindowTimers::Timer2Timer() {

@@ -70,6 +70,7 @@ private:
     TMainCommandMenus* menus_;
     QTimer* timer2_;
     QTimer* timer3_;
+    QTimer* pausedViewLook_;  // whether a paused live view has left the history kept, for the notice line
 };
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 #include "platform/FileWriter.h"
+#include "platform/ReadOpening.h"
 
 namespace qor {
 
@@ -60,6 +62,35 @@ std::string logFolderLocked() {
     if (!ExeDir.empty()) return ExeDir;
     static const std::string programFolder = executableFolder();
     return programFolder;
+}
+
+// The Chinese code page (GBK or Big5) of each day file that holds Chinese characters, as first found or
+// begun; the caller holds the log file mutex.
+std::map<std::string, const char*>& dayFileCodePages() {
+    static std::map<std::string, const char*> codePages;
+    return codePages;
+}
+
+// The line as the day file holds it. A Chinese language's log code page is GBK for Simplified and Big5 for
+// Traditional Chinese: a day file keeps the one it was begun in, whichever of the two the user switches to
+// afterwards, so that a reader reads the whole file in one code page (a character it lacks is written as
+// UTF-8, as a name is). A file begun by an earlier run is looked at once for its characters' code page;
+// a file that holds none yet (plain ASCII, or missing) takes the language's. The caller holds the log file
+// mutex.
+std::string dayFileLine(const std::string& fileName, const std::string& line, int lang) {
+    if ((lang != 1 && lang != 2) || isAscii(line)) return inLogCodePage(line, lang);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(fileName, error);
+    auto& codePages = dayFileCodePages();
+    if (error || size == 0) codePages.erase(fileName);  // a file begun anew (the day's, or after a removal)
+    auto known = codePages.find(fileName);
+    if (known == codePages.end()) {
+        std::string bytes;
+        const bool held = !error && size > 0 && ReadFileBytes(fileName, bytes);
+        const char* found = held ? ChineseCodePageOf(bytes) : nullptr;
+        known = codePages.emplace(fileName, found != nullptr ? found : logCodePageName(lang)).first;
+    }
+    return inLogFileCodePage(line, lang, known->second);
 }
 
 }  // namespace
@@ -143,8 +174,8 @@ void WriteLogLine(bool toFile, const std::string& tag, int32_t code, const std::
         const std::string folder = logFolderLocked();
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error)) std::filesystem::create_directory(folder, error);
-        AppendToFileChecked((std::filesystem::path(folder) / fileName).string(),
-                            inLogCodePage(line, CurrentLang) + "\r\n");
+        const std::string path = (std::filesystem::path(folder) / fileName).string();
+        AppendToFileChecked(path, dayFileLine(path, line, CurrentLang) + "\r\n");
     }
     // A line that could not be written is told with the log free: the telling's box runs the window's
     // timers, which write and read the log themselves.

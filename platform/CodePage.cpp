@@ -121,8 +121,11 @@ std::string recoded(std::string_view bytes, const char* from, const char* to) {
 }  // namespace
 
 std::string inLogCodePage(std::string text, int lang, int charset) {
+    return inLogFileCodePage(std::move(text), lang, logCodePageName(lang, charset), charset);
+}
+
+std::string inLogFileCodePage(std::string text, int lang, const char* to, int charset) {
     const char* from = codePageName(lang, charset);
-    const char* to = logCodePageName(lang, charset);
     if (std::string_view(from) == to || isAscii(text)) return withoutNameMarks(std::move(text));
     std::string logged;
     std::string_view rest(text);
@@ -135,6 +138,65 @@ std::string inLogCodePage(std::string text, int lang, int charset) {
         rest.remove_prefix(close + 1);
     }
     return withoutNameMarks(logged + recoded(rest, from, to));
+}
+
+namespace {
+
+// The bytes of UTF-8 characters of two to four bytes from `at` to the next byte below 0x80 (or the end),
+// when those bytes are all such characters; else 0. A log file holds UTF-8 where its code page lacks a
+// character, and a name as the system spells it.
+size_t utf8RunAt(std::string_view bytes, size_t at) {
+    size_t end = at;
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) ++end;
+    for (size_t i = at; i < end;) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        size_t length = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+        if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+        if (length == 0 || i + length > end) return 0;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return 0;
+        i += length;
+    }
+    return end - at;
+}
+
+}  // namespace
+
+const char* ChineseCodePageOf(std::string_view bytes) {
+    // Big5 has no lead byte below 0xA1 and no second byte from 0x80 to 0xA0: a character with either is
+    // GBK (the traditional characters GBK adds to GB2312 among them). A second byte below 0x7F after a lead
+    // byte from 0xA1 is how about four in ten Big5 characters are written and no GB2312 character is.
+    // Runs of UTF-8 characters count for neither.
+    bool gbkOnly = false;
+    bool big5Like = false;
+    bool paired = false;
+    for (size_t at = 0; at < bytes.size() && !gbkOnly;) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        if (const size_t utf8 = utf8RunAt(bytes, at)) {
+            at += utf8;
+            continue;
+        }
+        if (lead == 0x80 || lead == 0xFF || at + 1 == bytes.size()) {
+            ++at;
+            continue;
+        }
+        const auto trail = static_cast<unsigned char>(bytes[at + 1]);
+        at += 2;
+        paired = true;
+        if (lead <= 0xA0 || (trail >= 0x80 && trail <= 0xA0)) {
+            gbkOnly = true;
+        } else if (trail >= 0x40 && trail <= 0x7E) {
+            big5Like = true;
+        }
+    }
+    if (!paired) return nullptr;
+    return big5Like && !gbkOnly ? Big5 : Gbk;
 }
 
 std::string fromQString(const QString& text, int lang, int charset) {

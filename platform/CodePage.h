@@ -54,6 +54,14 @@ const char* logCodePageName(int lang, int charset = DefaultCharset);
 // A model text of the language as the log file holds it: in the log's code page, its names' marks taken out
 // (withoutNameMarks). A piece the log's code page cannot hold is written as UTF-8, as a name is.
 std::string inLogCodePage(std::string text, int lang, int charset = DefaultCharset);
+// The same in the code page `to` that a log file keeps (a day file begun in another language's).
+std::string inLogFileCodePage(std::string text, int lang, const char* to, int charset = DefaultCharset);
+
+// Which of the Chinese log code pages ("GBK" or "Big5") the double-byte characters of a log file's bytes
+// are written in, by the bytes each of them allows: GBK where a character has bytes Big5 lacks, Big5 where
+// none has and some has a second byte that only Big5 gives such a character, else GBK. nullptr when the
+// bytes hold no double-byte character (plain ASCII, or UTF-8 where the file's code page lacked one).
+const char* ChineseCodePageOf(std::string_view bytes);
 
 // True when every byte is below 0x80 (plain ASCII).
 bool isAscii(std::string_view bytes);

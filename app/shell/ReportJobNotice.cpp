@@ -32,6 +32,8 @@ constexpr int kWaitsForOperationKey = 808;  // Label 808 "... until the current 
 constexpr int kJobRunningKey = 1180;  // Label 1180 "Report job %1 running: commands wait until it has ended"
 constexpr int kMonitoringOffKey =
     1181;  // Label 1181 "Report job %1 switched monitoring off; it comes back ..."
+// Label 1406 "The paused view lies before the oldest live data the client still keeps, so it shows no ..."
+constexpr int kPausedBeforeHistoryKey = 1406;
 constexpr int kNoticeMargin = 6;
 // How often a shown told line looks whether what it speaks of is still shown: any road that replaces the
 // content (the user's File > Open, a template's files, monitoring switched) takes it away within this.
@@ -69,6 +71,11 @@ constexpr const char* kToldLanguageProperty = "unattendedToldLanguage";
 constexpr const char* kToldCharsetProperty = "unattendedToldCharset";
 // Set on the line while it shows the told line (not a job's running or waiting line).
 constexpr const char* kShowsToldProperty = "showsTold";
+// On the window: the paused view lies before the history kept, and the user has clicked that line away
+// (until the view is in the history again); on the line: it shows that line.
+constexpr const char* kPausedBeforeHistoryProperty = "pausedBeforeHistory";
+constexpr const char* kPausedLineDismissedProperty = "pausedLineDismissed";
+constexpr const char* kShowsPausedProperty = "showsPaused";
 
 // What the window shows, as far as a told line speaks of it: the opened files and whether it follows the
 // plant.
@@ -146,8 +153,15 @@ public:
         }
         if (event->type() != QEvent::MouseButtonPress || !runningLine().isEmpty()) return false;
         if (auto* line = qobject_cast<QLabel*>(watched)) {
-            if (line->parent() != nullptr) line->parent()->setProperty(kToldProperty, QString());
+            auto* window = qobject_cast<QMainWindow*>(line->parent());
+            if (window != nullptr && line->property(kShowsPausedProperty).toBool()) {
+                window->setProperty(kPausedLineDismissedProperty, true);
+            } else if (window != nullptr) {
+                window->setProperty(kToldProperty, QString());
+            }
             line->hide();
+            // What else there is to say (a paused view before the history) shows in its place.
+            if (window != nullptr) showLine(*window, runningLine());
         }
         return true;
     }
@@ -208,9 +222,20 @@ QString ReportJobWaitText(const TDataReader& reader) {
 
 namespace {
 
+// The paused view's line while its window lies before the history kept and the user has not clicked it
+// away; else empty.
+QString pausedLine(const QObject& window) {
+    if (!window.property(kPausedBeforeHistoryProperty).toBool() ||
+        window.property(kPausedLineDismissedProperty).toBool())
+        return {};
+    return labelText(kPausedBeforeHistoryKey);
+}
+
 void showLine(QMainWindow& window, const QString& shown) {
     QLabel* line = notice(window);
-    const QString text = shown.isEmpty() ? toldLine(window) : shown;
+    QString text = shown.isEmpty() ? toldLine(window) : shown;
+    const bool paused = text.isEmpty() && !pausedLine(window).isEmpty();
+    if (paused) text = pausedLine(window);
     if (text.isEmpty()) {
         if (line != nullptr) line->hide();
         return;
@@ -226,14 +251,16 @@ void showLine(QMainWindow& window, const QString& shown) {
         look->setInterval(kToldLookMs);
         QObject::connect(look, &QTimer::timeout, line, [&window, line] {
             if (line->isHidden() || !line->property(kShowsToldProperty).toBool() || DataTransactionOpen()) return;
-            if (toldLine(window).isEmpty()) line->hide();
+            if (toldLine(window).isEmpty()) showLine(window, runningLine());
         });
         look->start();
     }
-    // What the line says of a job goes into the log; a told line was logged by whoever told it.
+    // What the line says of a job goes into the log; a told line was logged by whoever told it, and the
+    // paused view's line tells only the view's state, not kept in the log.
     if (!shown.isEmpty() && (line->isHidden() || line->toolTip() != text))
         WriteLogLine(true, kWaitLogTag, kWaitLogCode, logText(text));
-    line->setProperty(kShowsToldProperty, shown.isEmpty());
+    line->setProperty(kShowsToldProperty, shown.isEmpty() && !paused);
+    line->setProperty(kShowsPausedProperty, paused);
     place(window, *line, text);
     line->show();
 }
@@ -289,6 +316,18 @@ void WithdrawReportJobTelling(QMainWindow& window, const TReportJobTelling& tell
         return;
     window.setProperty(kToldProperty, QString());
     showLine(window, runningLine());
+}
+
+void ShowPausedViewNotice(QMainWindow& window, bool beforeHistory) {
+    const bool was = window.property(kPausedBeforeHistoryProperty).toBool();
+    if (was == beforeHistory) return;
+    window.setProperty(kPausedBeforeHistoryProperty, beforeHistory);
+    if (!beforeHistory) window.setProperty(kPausedLineDismissedProperty, false);
+    // A job's running or waiting line, or a told line, stays; the paused view's line comes or goes in its
+    // own place only.
+    QLabel* line = notice(window);
+    if (line == nullptr || line->isHidden() || line->property(kShowsPausedProperty).toBool())
+        showLine(window, runningLine());
 }
 
 QLabel* ReportJobWaitNotice(const QMainWindow& window) {

@@ -37,6 +37,11 @@ void ShowReportJobTellings(QMainWindow& window, const std::vector<TReportJobTell
 // Takes the told line away when it is this telling alone (what it said no longer holds); another line stays.
 void WithdrawReportJobTelling(QMainWindow& window, const TReportJobTelling& telling);
 
+// A paused live view whose window lies before the history kept (PausedWindowBeforeHistory, looked at by
+// the window's timer as `beforeHistory`) shows its areas empty: the line says why whenever nothing else is
+// to be said, until the view is in the history again or follows the plant, or the user clicks it away.
+void ShowPausedViewNotice(QMainWindow& window, bool beforeHistory);
+
 // The line while it is shown, else nullptr.
 QLabel* ReportJobWaitNotice(const QMainWindow& window);
 

@@ -227,6 +227,23 @@ std::vector<TLevelLabel> LevelLabels(int area, int left, int height) {
     return labels;
 }
 
+namespace {
+
+// The room a label takes: its advance, or its ink where that reaches further.
+int labelWidth(const QFont& font, const QString& text) {
+    const TTextExtent extent = KeptTextExtent(font, text);
+    return std::max(extent.Advance, extent.Bounds.right() + 1);
+}
+
+}  // namespace
+
+int LevelLabelsWidth(int area, int height) {
+    int widest = 0;
+    for (const TLevelLabel& label : LevelLabels(area, 0, height))
+        widest = std::max(widest, labelWidth(PanelFonts().Caption, latin(label.Text)));
+    return widest;
+}
+
 void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plotWidth) {
     if (!IsValidArea(area)) return;
     dc.save();
@@ -245,8 +262,7 @@ void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plot
     const int plotLeft = left + YScaleWidth;
     for (const TLevelLabel& label : LevelLabels(area, left, height)) {
         const QString text = latin(label.Text);
-        const TTextExtent extent = KeptTextExtent(dc.font(), text);
-        const int width = std::max(extent.Advance, extent.Bounds.right() + 1);
+        const int width = labelWidth(dc.font(), text);
         dc.setPen(CurveColor(*CurveBufferOf(CurveSlots[area][label.Slot])));
         // The lowest label would reach into the strip below the area, which the time labels fill.
         DrawTextAt(dc, std::min(label.X, plotLeft - width), std::min(label.Y, height - metrics.height()),

@@ -52,6 +52,9 @@ struct TLevelLabel {
 };
 std::vector<TLevelLabel> LevelLabels(int area, int left, int height);
 void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plotWidth);
+// The room the widest of those labels takes in the font they are drawn in; 0 when none is drawn. A label
+// ends where the plot begins, so a strip left of the plot narrower than this cuts its first digits.
+int LevelLabelsWidth(int area, int height);
 
 // ---- Vertical grid ----
 // x of the grid lines of a time view (every 50 pixels, moving with GridPhaseMs), strictly inside the plot.

@@ -41,13 +41,22 @@ constexpr double kNavigatorMinRange = 1e-10;
 constexpr int kSamplesPerDot = 5;  // fewer samples than one per five pixels are drawn as dots
 const QColor kNavigatorFace(236, 233, 216);
 
+// The strip left of the navigator's plot as last drawn, and the panel's Y-scale width it was drawn with.
+struct TNavigatorStrip {
+    int32_t Width = -1;
+    int32_t DrawnWithScale = -1;
+};
+TNavigatorStrip navigatorStrip;
+
 // What the navigator drawing borrows from the panel's state and gives back afterwards: the overview is
-// drawn with area 1's slots and the panel's scale values, which the panel's own drawing goes on using.
+// drawn with area 1's slots and the panel's scale values, which the panel's own drawing goes on using,
+// and with a Y strip of its own width.
 class TNavigatorStateGuard {
 public:
     TNavigatorStateGuard()
         : gridStep_(GridStepMs),
           msPerPixel_(ViewMsPerPixel),
+          yScaleWidth_(YScaleWidth),
           lastY_(LastCurveY[1]),
           topMargin_(CurveTopMargin[1]) {
         CurveDrawBusy = true;
@@ -56,6 +65,7 @@ public:
     ~TNavigatorStateGuard() {
         GridStepMs = gridStep_;
         ViewMsPerPixel = msPerPixel_;
+        YScaleWidth = yScaleWidth_;
         LastCurveY[1] = lastY_;
         CurveTopMargin[1] = topMargin_;
         CurveDrawBusy = false;
@@ -67,6 +77,7 @@ public:
 private:
     double gridStep_;
     double msPerPixel_;
+    int32_t yScaleWidth_;
     TSlotInts lastY_;
     TSlotInts topMargin_;
 };
@@ -129,11 +140,22 @@ void finishNavigator(const TNavigatorGeometry& f, QPainter& dc) {
     dc.end();
 }
 
+// The navigator's plot starts at the left edge of its picture, with no strip before the Y scale as an area
+// of the panel has: the strip is the panel's Y-scale width, widened to the widest level label, so that a
+// label of six digits and three decimals is not cut at the edge. The drawing routines take it as the
+// Y-scale width while the overview is drawn (the guard gives the panel's back).
+void takeNavigatorStrip(int height) {
+    const int32_t scale = YScaleWidth;
+    navigatorStrip = {std::max(scale, LevelLabelsWidth(1, NavigatorPlotHeight(height))), scale};
+    YScaleWidth = navigatorStrip.Width;
+}
+
 TNavigatorGeometry navigatorFrame(int width, int height, double begin, double end) {
+    takeNavigatorStrip(height);
     TNavigatorGeometry f;
     f.Width = width;
     f.Height = height;
-    f.PlotWidth = std::max(NavigatorPlotWidth(width), 1);
+    f.PlotWidth = std::max(width - YScaleWidth - RightStripWidth, 1);
     f.PlotHeight = std::max(NavigatorPlotHeight(height), 1);
     f.Begin = begin;
     f.End = end;
@@ -226,16 +248,17 @@ bool sameIdentity(const std::array<TCurveDrawKey, kSlotsPerArea + 1>& a,
 
 // The marks over a navigator of that size whose plot is `markMargin` pixels narrower.
 std::pair<int32_t, int32_t> navigatorMarks(QSize size, int markMargin) {
-    const double width = size.width() - markMargin - YScaleWidth - RightStripWidth;
+    const int32_t strip = NavigatorScaleWidth();
+    const double width = size.width() - markMargin - strip - RightStripWidth;
     const auto [begin, end] = NavigatorRange();
     const double range = end - begin;
-    int32_t x1 = YScaleWidth;
-    int32_t x2 = TruncPixel(width) + YScaleWidth;
+    int32_t x1 = strip;
+    int32_t x2 = TruncPixel(width) + strip;
     // A range without span (no curve holds a sample): the view is all of it, not the frame of whatever was
     // shown before.
     if (range > 0) {
-        x1 = TruncPixel((ViewBeginTime - begin) * width / range) + YScaleWidth;
-        x2 = TruncPixel((ViewEndTime - begin) * width / range) + YScaleWidth;
+        x1 = TruncPixel((ViewBeginTime - begin) * width / range) + strip;
+        x2 = TruncPixel((ViewEndTime - begin) * width / range) + strip;
     }
     if (x1 + 2 >= x2) x2 = x1 + 2;
     return {x1, x2};
@@ -299,8 +322,12 @@ std::pair<int32_t, int32_t> NavigatorMarksOver(QSize size) {
     return navigatorMarks(size, RealtimeDataMode ? 0 : kNavigatorMarkMarginTimeBase);
 }
 
+int NavigatorScaleWidth() {
+    return navigatorStrip.DrawnWithScale == YScaleWidth ? navigatorStrip.Width : YScaleWidth;
+}
+
 int NavigatorPlotWidth(int width) {
-    return width - YScaleWidth - RightStripWidth;
+    return width - NavigatorScaleWidth() - RightStripWidth;
 }
 
 int NavigatorPlotHeight(int height) {

@@ -21,7 +21,10 @@ extern int32_t NavigatorX1;
 extern int32_t NavigatorX2;
 extern bool NavigatorRedrawRequested;
 
-// Plot of a navigator of that size: width - YScaleWidth - RightStripWidth by height - 13.
+// The width of the navigator's Y strip left of its plot: the panel's Y-scale width, or more where the
+// navigator's last drawing needed room for a wider level label.
+int NavigatorScaleWidth();
+// Plot of a navigator of that size: width - NavigatorScaleWidth() - RightStripWidth by height - 13.
 int NavigatorPlotWidth(int width);
 int NavigatorPlotHeight(int height);
 

@@ -1,5 +1,6 @@
 #include "curves/drawing/PausedLiveHold.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -95,6 +96,23 @@ void NotePausedPictureDrawn(int area) {
     drawn.Window.take();
     for (int slot = 1; slot <= CountedSlots(area); ++slot)
         drawn.Oldest[static_cast<size_t>(slot)] = oldestStamp(area, slot);
+}
+
+bool PausedWindowBeforeHistory() {
+    const TCurveDataLock lock = LockCurveData();
+    if (!PausedLiveView()) return false;
+    bool sampled = false;
+    for (int area = 1; area <= std::min<int>(AreaCount, kAreaCount); ++area) {
+        const TDrawnPicture& drawn = pausedHold.Pictures[static_cast<size_t>(area)];
+        for (int slot = 1; slot <= CountedSlots(area); ++slot) {
+            const double oldest = oldestStamp(area, slot);
+            if (oldest == HUGE_VAL) continue;  // a curve without samples tells nothing of the history
+            if (oldest <= ViewEndTime) return false;
+            if (drawn.Window.current() && drawn.Oldest[static_cast<size_t>(slot)] <= ViewEndTime) return false;
+            sampled = true;
+        }
+    }
+    return sampled;
 }
 
 }  // namespace qor

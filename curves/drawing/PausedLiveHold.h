@@ -69,4 +69,9 @@ bool KeepsPausedPicture(int area, bool layoutUnchanged);
 void NotePausedPictureDrawn(int area);
 void ForgetPausedPicture(int area);
 
+// A paused live view whose window lies wholly before the live history kept: every curve of the view that
+// holds samples begins after the window's end, and no area still shows a picture drawn while they reached
+// into the window. Its areas then show no curve, though nothing is wrong. Takes the curve data lock.
+bool PausedWindowBeforeHistory();
+
 }  // namespace qor

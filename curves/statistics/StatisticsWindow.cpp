@@ -134,8 +134,8 @@ void TNavigatorPanel::mouseMoveEvent(QMouseEvent* event) {
         default:
             unsetCursor();
     }
-    if (!Frame.Drag(p.x(), width(), YScaleWidth, RightStripWidth)) return;
-    NavigatorViewTimes(Frame, width(), YScaleWidth, RightStripWidth, DataBeginTime, DataEndTime,
+    if (!Frame.Drag(p.x(), width(), NavigatorScaleWidth(), RightStripWidth)) return;
+    NavigatorViewTimes(Frame, width(), NavigatorScaleWidth(), RightStripWidth, DataBeginTime, DataEndTime,
                        ViewBeginTime, ViewEndTime);
     update();
     if (ViewChanged) ViewChanged();

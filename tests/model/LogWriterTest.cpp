@@ -1,5 +1,8 @@
 #include "model/LogWriter.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +17,8 @@
 #include "main/WaitFor.h"
 #include "model/ProgramFolders.h"
 #include "model/SystemSettings.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 #include "platform/FileWriter.h"
 
 namespace qor {
@@ -273,6 +278,64 @@ TEST_F(LogWriterTest, AFailedLogLineIsToldWithTheLogFree) {
     if (LogFolderReader.joinable()) LogFolderReader.join();  // the writer has let its lock go by now
     SetAppendFailureReporter(nullptr);
     EXPECT_TRUE(LogFolderFreeWhileTold);
+}
+
+// The user switches between Simplified and Traditional Chinese during a day: the day's file keeps the code
+// page it was begun in (GBK for Simplified, Big5 for Traditional), one begun in English takes that of the
+// first Chinese line, and one left by an earlier run keeps the code page its bytes are in. Read back in that
+// one code page, every line says what was logged; a character Big5 lacks is written as UTF-8.
+TEST_F(LogWriterTest, ADayFileKeepsOneChineseCodePageWhateverLanguageFollows) {
+    const int16_t savedLang = CurrentLang;
+    struct Line {
+        int16_t lang;
+        const char16_t* text;
+    };
+    struct Case {
+        const char* name;
+        const char16_t* earlierRun;  // what an earlier run left in the day's file, in `codePage`
+        std::vector<Line> lines;
+        const char* codePage;
+    } cases[] = {
+        {"begun in Simplified", nullptr, {{1, u"数据文件已打开"}, {2, u"資料檔案已開啟"}, {1, u"任务失败"}}, "GBK"},
+        {"begun in Traditional", nullptr, {{2, u"資料檔案已開啟"}, {1, u"文件已打开"}, {2, u"監控已開啟"}}, "Big5"},
+        {"begun in English", nullptr, {{0, u"job done"}, {2, u"監控已開啟"}, {1, u"任务失败"}}, "Big5"},
+        {"an earlier run's Big5", u"報表任務失敗：找不到檔案", {{1, u"数据文件已打开"}, {2, u"監控已開啟"}}, "Big5"},
+        {"an earlier run's GBK", u"监控已开启", {{2, u"資料檔案已開啟"}, {1, u"任务失败"}}, "GBK"},
+    };
+    int day = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case in a file of its own, which this run has not written before.
+        std::filesystem::remove_all(logFolder_);
+        DataFilePrefix = "case" + std::to_string(++day);
+        std::vector<QString> logged;
+        if (c.earlierRun != nullptr) {
+            std::filesystem::create_directories(logFolder_);
+            QStringEncoder encoder(c.codePage);
+            logged.push_back(QString::fromUtf16(c.earlierRun));
+            qortest::writeText((logFolder_ / DailyLogFileName(Clock::now(), DataFilePrefix, "")).string(),
+                               "2026-12-16 06:00:00.000, 1, " + QByteArray(encoder(logged.back())).toStdString() +
+                                   "\r\n");
+        }
+        for (const Line& line : c.lines) {
+            CurrentLang = line.lang;
+            logged.push_back(QString::fromUtf16(line.text));
+            WriteLogLine(true, "", 1, fromQString(logged.back(), line.lang));
+        }
+        CurrentLang = savedLang;
+
+        const std::vector<std::string> lines = crLfLines(onlyLogFileText());
+        ASSERT_EQ(lines.size(), logged.size());
+        QStringDecoder decoder(c.codePage);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string message = afterTimeStamp(lines[i]).substr(std::string(", 1, ").size());
+            const QString read = decoder(QByteArray::fromStdString(message));
+            // Big5 lacks 开 and 务: that line's text is UTF-8, the rest of the file Big5.
+            const QString readAsUtf8 = QString::fromUtf8(message);
+            EXPECT_TRUE(read == logged[i] || (std::string_view(c.codePage) == "Big5" && readAsUtf8 == logged[i]))
+                << i << ": " << message;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 using namespace qor;
 
@@ -139,6 +140,37 @@ TEST(CodePageTest, TheLogHoldsEachLanguageInItsLogCodePage) {
         EXPECT_TRUE(read.startsWith(c.logged)) << logged;
         if (c.text.find(kNameSpanOpen) != std::string::npos) {
             EXPECT_NE(logged.find("\xC3\xA4.dat"), std::string::npos) << "the name as the system spells it";
+        }
+    }
+}
+
+// A day's log file left by an earlier run tells by its bytes which Chinese code page it was begun in.
+TEST(CodePageTest, TellsTheChineseCodePageOfALogFilesBytes) {
+    const auto in = [](const char16_t* text, const char* codePage) {
+        QStringEncoder encoder(codePage);
+        return QByteArray(encoder(QString::fromUtf16(text))).toStdString();
+    };
+    const std::string stamp = "2026-12-16 07:00:00.000, 1, ";
+    const std::string utf8Piece = stamp + "\xE4\xBB\xBB\xE5\x8A\xA1\xE5\xA4\xB1\xE8\xB4\xA5\r\n";  // 任务失败
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* codePage;  // nullptr: the bytes hold no double-byte character
+    } cases[] = {
+        {"plain ASCII", stamp + "job done\r\n", nullptr},
+        {"only UTF-8 pieces and names", utf8Piece + stamp + "\xC3\xA4.dat\r\n", nullptr},
+        {"Traditional in Big5", stamp + in(u"報表任務失敗：找不到檔案", "Big5"), "Big5"},
+        {"Big5 with a UTF-8 piece", stamp + in(u"監控已開啟", "Big5") + "\r\n" + utf8Piece, "Big5"},
+        {"Traditional in GBK", stamp + in(u"監控已開啟", "GBK"), "GBK"},
+        {"Simplified in GBK", stamp + in(u"任务失败：找不到文件", "GBK"), "GBK"},
+        {"Simplified and Traditional in GBK", stamp + in(u"数据文件已打开，資料檔案已開啟", "GBK"), "GBK"},
+    };
+    for (const Case& c : cases) {
+        const char* found = ChineseCodePageOf(c.bytes);
+        if (c.codePage == nullptr) {
+            EXPECT_EQ(found, nullptr) << c.name;
+        } else {
+            EXPECT_STREQ(found, c.codePage) << c.name;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "SimulatorMonitoring.h"
 #include "UserStateWalk.h"
 #include "app/MainCommandMenus.h"
+#include "app/shell/ReportJobNotice.h"
 #include "app/widget/MainWindowShow.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
@@ -24,6 +26,8 @@
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "model/CurveModel.h"
+#include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qortest::app {
 namespace {
@@ -143,6 +147,55 @@ TEST_F(PausedLiveView, KeepsItsPicturesOnceItsWindowLeftTheHistoryKept) {
     EXPECT_TRUE(after == before) << DifferingPixels(before, after);
     before.save(QString::fromStdString((artifactDir() / "paused-window-in-history.png").string()));
     after.save(QString::fromStdString((artifactDir() / "paused-window-out-of-history.png").string()));
+}
+
+// Moved back before the history kept, the paused view has nothing to draw: the notice line says why, in the
+// shown language, while the window stays where the operator put it. A window that left the history while it
+// stood still keeps its pictures and needs no word; the line goes once the view follows the plant again.
+TEST_F(PausedLiveView, ANoticeTellsWhyAWindowBeforeTheHistoryKeptShowsNoCurve) {
+    qor::OnlineTimeSpan = 2000;
+    ASSERT_NO_FATAL_FAILURE(pausedLiveView());
+    WaitForPausedWindowFilled(*window_);
+    window_->Panel1()->AllRefresh();
+    const auto told = [this] {
+        const QLabel* notice = qor::ReportJobWaitNotice(*window_);
+        return notice != nullptr ? notice->toolTip() : QString();
+    };
+    const auto tableText = [](int16_t language) {
+        return qor::toQString(qor::LangText(language, qor::LangSection::Label, 1406), language);
+    };
+    const double windowEnd = qor::ViewEndTime;
+    ASSERT_TRUE(WaitFor([windowEnd] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const std::vector<double>& times = qor::CurveTimes[qor::CurveSlots[1][1].BufferIndex];
+        return !times.empty() && times.front() > windowEnd;
+    }));
+    LetTimePass(1500);
+    EXPECT_EQ(told(), QString()) << "the areas still show what they drew";
+
+    // A window's length back, as the operator steps back: no sample kept lies there.
+    {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const double span = qor::ViewEndTime - qor::ViewBeginTime;
+        qor::ViewBeginTime -= span;
+        qor::ViewEndTime -= span;
+    }
+    window_->Panel1()->AllRefresh();
+    const double begin = qor::ViewBeginTime;
+    ASSERT_TRUE(WaitFor([&] { return told() == tableText(0); })) << told().toStdString();
+    EXPECT_EQ(qor::ViewBeginTime, begin) << "the window stays where the operator put it";
+    EXPECT_TRUE(qor::ViewPaused);
+
+    QAction* traditional = window_->findChild<QAction*>(QStringLiteral("Chinese2"));
+    ASSERT_NE(traditional, nullptr);
+    traditional->trigger();
+    EXPECT_TRUE(WaitFor([&] { return told() == tableText(2); })) << told().toStdString();
+    window_->findChild<QAction*>(QStringLiteral("English1"))->trigger();
+    EXPECT_TRUE(WaitFor([&] { return told() == tableText(0); })) << told().toStdString();
+
+    window_->CommandMenus()->Action("Stopplay1")->trigger();
+    ASSERT_FALSE(qor::ViewPaused);
+    EXPECT_TRUE(WaitFor([&] { return told().isEmpty(); })) << told().toStdString();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "curves/PanelExtensions.h"
 #include "curves/PanelTestModel.h"
+#include "curves/drawing/AreaAxes.h"
 #include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
@@ -144,6 +145,58 @@ TEST_F(NavigatorTest, FewSamplesAreDrawnWithDots) {
         for (int y = 0; y < 87; ++y)
             if ((lines.pixel(x, y) | 0xFF000000u) == qRgb(255, 0, 0)) ++dotted;
     EXPECT_GE(dotted, 6);
+}
+
+// A curve whose values reach six digits has level labels of ten characters ("123456.000"), wider than the
+// panel's Y scale. The navigator has no strip left of its scale as an area of the panel has: its strip
+// widens to the widest label, so no label loses its first digits at the picture's edge, and the frame and a
+// drag measure the view's share over the plot right of that strip.
+TEST_F(NavigatorTest, SixDigitLevelLabelsFitInTheNavigatorsStrip) {
+    std::vector<float> values(6000);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(100000 + 20 * i);
+    addTestCurve(1, numberCurve(values).period(10).ranged(223456, 100000).coloured(0x0000FF));
+    const double range = DataEndTime - DataBeginTime;
+    ViewBeginTime = DataBeginTime + range / 4;
+    ViewEndTime = DataBeginTime + range / 2;
+    panel->AllRefresh();
+    QApplication::processEvents();
+
+    const QImage picture = grid->Panel1()->BandPicture;
+    ASSERT_FALSE(picture.isNull());
+    keep(picture, "navigator-six-digits.png");
+    const int widest = LevelLabelsWidth(1, NavigatorPlotHeight(picture.height()));
+    ASSERT_GT(widest, YScaleWidth) << "the labels are wider than the panel's scale";
+    const int strip = NavigatorScaleWidth();
+    EXPECT_EQ(strip, widest);
+    EXPECT_EQ(NavigatorPlotWidth(picture.width()), picture.width() - strip - RightStripWidth);
+
+    // The labels are drawn in the curve's colour, which nothing else puts left of the plot; the first
+    // column holds none of them, where a label begun left of the picture would leave its cut digit.
+    const QRgb red = qRgb(255, 0, 0);
+    const auto labelInk = [&](int x) {
+        int ink = 0;
+        for (int y = 0; y < NavigatorPlotHeight(picture.height()); ++y)
+            if ((picture.pixel(x, y) | 0xFF000000u) == red) ++ink;
+        return ink;
+    };
+    EXPECT_EQ(labelInk(0), 0);
+    int inkColumns = 0;
+    for (int x = 1; x < strip; ++x) inkColumns += labelInk(x) > 0 ? 1 : 0;
+    EXPECT_GT(inkColumns, widest / 2);
+
+    const TNavigatorFrame& frame = grid->Panel1()->Frame;
+    const int plot = NavigatorPlotWidth(grid->Panel1()->width());
+    EXPECT_NEAR(frame.NavLeft, strip + plot / 4.0, 2);
+    EXPECT_NEAR(frame.NavRight, strip + plot / 2.0, 2);
+    const QPoint from((frame.NavLeft + frame.NavRight) / 2, grid->Panel1()->height() / 2);
+    const QPoint to = from + QPoint(plot / 4, 0);
+    QTest::mousePress(grid->Panel1(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, grid->Panel1()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(grid->Panel1(), &move);
+    QTest::mouseRelease(grid->Panel1(), Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+    EXPECT_NEAR((ViewBeginTime - DataBeginTime) / range, 0.5, 0.01);
 }
 
 }  // namespace
