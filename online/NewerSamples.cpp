@@ -297,14 +297,13 @@ bool CandidateRisesAtItsPeriod(const TStampTimeLine& line, double period) {
     return gap >= written / 2 && gap <= 2 * written;
 }
 
-// The block goes on from a candidate that rises at its period after frames that the road missed (a client held longer than the
-// road keeps frames, a monitor data file written over or passed over before it was read): its first stamp
-// lies past the candidate's newest, by no more than the slack and the time that passed here since the
-// candidate's block was taken, and its newest stamp lies nearer to where the candidate's run stands now than
-// to where the old time line does. Both are carried on alike by the time that passed here (a hold, a server
-// that fell behind and then wrote what it owed at once, move both), and the old time line stands the
-// candidate's step away from the run: across a gap, neither the jump from the candidate's newest stamp nor
-// the old time line's reach since its newest was taken tells a return.
+// The block goes on from a candidate that rises at its period after frames that the road missed (a client held longer
+// than the road keeps frames, a monitor data file written over or passed over before it was read): its first stamp lies
+// past the candidate's newest, by no more than the slack and the time that passed here since the candidate's block was
+// taken, and its newest stamp lies nearer to where the candidate's run stands now than to where the old time line does.
+// Both are carried on alike by the time that passed here (a hold, a server that fell behind and then wrote what it owed
+// at once, move both), and the old time line stands the candidate's step away from the run: across a gap, neither the
+// jump from the candidate's newest stamp nor the old time line's reach since its newest was taken tells a return.
 bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double period, double slack,
                                    const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
     if (!line.held() || line.CandidateCount == 0 || line.CandidateJump ||
