@@ -285,19 +285,29 @@ bool RunSteady(double first, double newest, size_t count, double period) {
     return run.steady(period);
 }
 
-// The block goes on from a steady candidate after frames that the road missed (a client held longer than the
-// road keeps frames, a monitor data file written over or passed over before it was read): its first stamp
-// lies past the candidate's newest, by no more than the slack and the time that passed here since the
-// candidate's block was taken, and its newest stamp lies nearer to where the candidate's run stands now than
-// to where the old time line does. Both are carried on alike by the time that passed here (a hold, a server
-// that fell behind and then wrote what it owed at once, move both), and the old time line stands the
-// candidate's step away from the run: across a gap, neither the jump from the candidate's newest stamp nor
-// the old time line's reach since its newest was taken tells a return.
+// A candidate shows a run of the server's clock: two stamps or more that rise at the period they were
+// written at (a configuration loaded since may give the stream another). Fewer than kSteadyRunSamples do:
+// a long period's run holds no more before it lasted kStepConfirmMs (a 1-s server's, three), and one held
+// across a switch-off may hold fewer still. Whether it is a step or bad stamps is told by where the block
+// after the gap lies, never by its length.
+bool CandidateRisesAtItsPeriod(const TStampTimeLine& line, double period) {
+    const double written = line.CandidatePeriod > 0 ? line.CandidatePeriod : period;
+    if (line.CandidateCount < 2 || !(written > 0)) return false;
+    const double gap = (line.CandidateNewest - line.CandidateFirst) / static_cast<double>(line.CandidateCount - 1);
+    return gap >= written / 2 && gap <= 2 * written;
+}
+
+// The block goes on from a candidate that rises at its period after frames that the road missed (a client held longer
+// than the road keeps frames, a monitor data file written over or passed over before it was read): its first stamp lies
+// past the candidate's newest, by no more than the slack and the time that passed here since the candidate's block was
+// taken, and its newest stamp lies nearer to where the candidate's run stands now than to where the old time line does.
+// Both are carried on alike by the time that passed here (a hold, a server that fell behind and then wrote what it owed
+// at once, move both), and the old time line stands the candidate's step away from the run: across a gap, neither the
+// jump from the candidate's newest stamp nor the old time line's reach since its newest was taken tells a return.
 bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double period, double slack,
                                    const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
     if (!line.held() || line.CandidateCount == 0 || line.CandidateJump ||
-        !std::isfinite(line.CandidateStep) ||
-        !RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, period))
+        !std::isfinite(line.CandidateStep) || !CandidateRisesAtItsPeriod(line, period))
         return false;
     if (line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt) return false;
     const double next = NextDataStamp(times, n, 0);
@@ -330,7 +340,7 @@ bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodM
 namespace {
 
 // The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
-void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step,
+void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double period,
                    TStampTimeLine::TClock::time_point now) {
     line.CandidateFirst = off.First;
     line.CandidateNewest = off.Newest;
@@ -340,6 +350,7 @@ void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step,
     line.CandidateAt = now;
     line.CandidateBegunAt = now;
     line.CandidateStep = step;
+    line.CandidatePeriod = period;
 }
 
 // What a block shows of a stream's time line, before anything of it is taken.
@@ -378,8 +389,14 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     const bool acrossAGap =
         !goesOn && GoesOnFromCandidateAcrossAGap(times, n, look.Period, look.Slack, line, now);
     if (goesOn || acrossAGap) {
-        end = Pass(times, n, 0, line.CandidateNewest, look.Slack + DaysBetween(line.CandidateAt, now),
-                   look.Slack, jump, TStampRun{}, chosen, look.Off);
+        // Across a gap the block's first stamp was judged by where the run stands now: it goes on from the
+        // run as a stamp a period after the one before would (a 1-s server's block of one stamp, past the
+        // jump from the candidate's newest, would otherwise wait as a jump, and be taken for a return).
+        const double running =
+            acrossAGap ? std::max(line.CandidateNewest, NextDataStamp(times, n, 0) - look.Period)
+                       : line.CandidateNewest;
+        end = Pass(times, n, 0, running, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack, jump,
+                   TStampRun{}, chosen, look.Off);
         look.Step = line.CandidateStep;
         // Unless the run comes back within the block to where the time line has gone meanwhile: the block
         // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
@@ -602,7 +619,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         line.Provisional = false;
         if (look.Trailing) {
             chosen.Outliers -= off.Count;
-            HoldCandidate(line, off, off.First - LineStandsAt(line, now, period, off.First, off.Newest), now);
+            HoldCandidate(line, off, off.First - LineStandsAt(line, now, period, off.First, off.Newest), period,
+                          now);
         }
         return;
     }
@@ -673,7 +691,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.DropPending = !chosen.TakePending;
         }
         line.CandidateCount = 0;
-        if (look.Trailing) HoldCandidate(line, off, trailingStep, now);
+        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now);
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;

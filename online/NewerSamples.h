@@ -50,10 +50,11 @@
 // yet another run off both (steady itself, or further off than the slack) was a step, confirmed then with its
 // own size and its held-back samples taken (TakePending); the new run is the next candidate, its step
 // measured from the first step's newest stamp. Across frames the road missed (a hold, monitoring off, a
-// monitor data file passed over), a block past a steady candidate goes on from it when it lies nearer to
-// where the candidate's run stands now than to where the old time line does (the candidate's step away from
-// it), both carried on by the time that passed here; neither the jump across the gap nor the old time line's
-// reach since its newest stamp tells a return.
+// monitor data file passed over), a block past a candidate that rises at its period (two stamps or more, by
+// the period they were written at, kept with it) goes on from it when it lies nearer to where the
+// candidate's run stands now than to where the old time line does (the candidate's step away from it), both
+// carried on by the time that passed here; neither the jump across the gap nor the old time line's reach
+// since its newest stamp tells a return, nor the candidate's length a step from bad stamps.
 // The step is measured from where the old time line stands when the run begins: a period on from its newest
 // stamp, or, when more than the slack passed here since that was taken (monitoring was off), that much later
 // less how far the run had gone on when its block was read.
@@ -144,6 +145,9 @@ struct TStampTimeLine {
     TClock::time_point CandidateAt{};
     TClock::time_point CandidateBegunAt{};
     double CandidateStep = 0;      // days: the step it would begin, measured once, when it began
+    // Days: the period its stamps were written at (a configuration loaded anew before it is confirmed may
+    // give the stream another).
+    double CandidatePeriod = 0;
     // The candidate is one stamp at a block's end that jumped ahead within the allowance: a gap in the
     // server's frames when the next block goes on from it, else an outlier.
     bool CandidateJump = false;
@@ -220,9 +224,9 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
 // first stamp with data a period after the candidate's newest, or as many more as frames without data lie
 // before it.
 bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line);
-// The same, or, past a steady candidate, across frames the road missed (monitoring off, a hold): the block
-// lies nearer to where the candidate's run stands now than to where the old time line does, as the time line
-// itself takes it (ChooseTimeLineSamples).
+// The same, or, past a candidate that rises at the period it was written at, across frames the road missed
+// (monitoring off, a hold): the block lies nearer to where the candidate's run stands now than to where the
+// old time line does, as the time line itself takes it (ChooseTimeLineSamples).
 bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
                                   TStampTimeLine::TClock::time_point now);
 

@@ -175,6 +175,19 @@ size_t resumeAfterLoad(const uint8_t* times, size_t n, double newestHeld) {
     return before >= newestHeld - (kTimeLineSlackMs + kStampRoundingMs) / kMsPerDay ? k : 0;
 }
 
+// How many of the block's first stamps show again, rising, a time line up to its newest held, `newestHeld`,
+// ending on it: a block read before. 0 when they do not end on it.
+size_t showsAgainUpTo(const uint8_t* times, size_t n, double newestHeld) {
+    double before = -HUGE_VAL;
+    for (size_t k = 0; k < n; ++k) {
+        const double stamp = getLE<double>(times, k * 8);
+        if (!(stamp > before) || stamp > newestHeld) return 0;
+        if (stamp == newestHeld) return k + 1;
+        before = stamp;
+    }
+    return 0;
+}
+
 // Stamps left out as not plausible: one line per connection and episode, the episode over after a quiet
 // while.
 constexpr auto kStampEpisodeQuiet = std::chrono::seconds(10);
@@ -700,18 +713,21 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemTimes = block + item->TimesOffset;
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
-    // A block shown again after the load (one taken before the switch-off, served again at the switch-on)
-    // ends on the newest stamp held and shows nothing past it, and does not go on from the run held back: it
-    // tells nothing of that run, and the next block decides. (A run back onto the time line's own stamps
-    // writes them again byte for byte: a block of it goes on from the run, and is judged.)
+    // What the first block after the load shows again of what the channel has seen is no news of the run
+    // held back: the time line's stamps up to its newest held, ending on it (a block taken before the
+    // switch-off, served again at the switch-on), and then the run's own stamps from its first up to its
+    // newest (the monitor data file's last block from before the switch-off, read again after the switch-on,
+    // holds the step). Only what lies past both is judged, and a block with nothing past them decides nothing:
+    // the next block does. A block that goes on from the run is the run's, whatever stamps of the time line
+    // it writes again (a run back onto them writes them byte for byte).
     if (read.Resuming && read.Line.CandidateCount > 0 && itemCount > 0 && !times.empty() &&
-        getLE<double>(itemTimes, (itemCount - 1) * 8) == times.back() &&
-        !GoesOnFromCandidate(itemTimes, itemCount, periodMs, read.Line) &&
-        resumeAfterLoad(itemTimes, itemCount, times.back()) == itemCount)
-        return;
-    // So does a block that shows again, rising, what the run held back holds (the monitor data file's last
-    // block from before the switch-off, read again after the switch-on): the part past the run's newest is
-    // judged, and a block with none decides nothing. It shows no more stamps than the run holds.
+        !GoesOnFromCandidate(itemTimes, itemCount, periodMs, read.Line)) {
+        const size_t shown = showsAgainUpTo(itemTimes, itemCount, times.back());
+        if (shown == itemCount) return;
+        itemTimes += shown * 8;
+        itemValues += shown * width;
+        itemCount -= shown;
+    }
     if (read.Resuming && read.Line.CandidateCount > 0 && itemCount > 0 &&
         getLE<double>(itemTimes, 0) >= read.Line.CandidateFirst) {
         size_t shown = resumeAfterLoad(itemTimes, itemCount, read.Line.CandidateNewest);

@@ -400,6 +400,7 @@ TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
         int First;  // the block's first frame
         int Count;
         int AfterMs;  // on this machine's clock, after the block before it
+        double PeriodMs = 0;  // of the block's frames from its first on (a server started anew); 0: the case's
     };
     struct Case {
         const char* Name;
@@ -408,6 +409,7 @@ TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
         int StepFrame;
         int BackFrame;  // the stamps come back to the old time line (bad stamps, no step)
         std::vector<TRead> Reads;
+        double PeriodMs = 100;
     };
     const Case cases[] = {
         {"three connections back 0.3 s, the client held 3.4 s",
@@ -440,13 +442,31 @@ TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
          50,
          70,
          {{24, 13, 1300}, {37, 13, 1300}, {50, 13, 1300}, {76, 13, 2600}}},
+        {"one 1-s connection back 1.9 s, off after three stamps of the run, one stamp after the gap",
+         1,
+         -1900,
+         10,
+         1000,
+         {{6, 1, 1000}, {7, 1, 1000}, {8, 1, 1000}, {9, 1, 1000}, {10, 1, 1000}, {11, 1, 1000}, {12, 1, 1000},
+          {18, 1, 6000}},
+         1000},
+        {"one connection back an hour, then written at 20 ms after a gap",
+         1,
+         -3600000,
+         40,
+         1000,
+         {{10, 20, 2000}, {30, 20, 2000}, {50, 10, 1000}, {80, 60, 3000, 20}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const auto frames = [&c](const TRead& read) {
+        const auto periodOf = [&c](const TRead& read) { return read.PeriodMs > 0 ? read.PeriodMs : c.PeriodMs; };
+        const auto frames = [&](const TRead& read) {
             std::vector<double> ms;
-            for (int k = read.First; k < read.First + read.Count; ++k)
-                ms.push_back(k * 100.0 + (k >= c.StepFrame && k < c.BackFrame ? c.StepMs : 0));
+            for (int k = 0; k < read.Count; ++k) {
+                const double at = read.First * c.PeriodMs + k * periodOf(read);
+                const bool stepped = at >= c.StepFrame * c.PeriodMs && at < c.BackFrame * c.PeriodMs;
+                ms.push_back(at + (stepped ? c.StepMs : 0));
+            }
             return ms;
         };
         std::vector<TStampTimeLine> lines(static_cast<size_t>(c.Connections));
@@ -462,10 +482,10 @@ TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
             shared.Clear();
             for (int32_t connection = 0; connection < c.Connections; ++connection) {
                 shared.NoteHeld(connection, lines[connection]);
-                shared.Look(connection, bytes.data(), n, 100, lines[connection], now);
+                shared.Look(connection, bytes.data(), n, periodOf(read), lines[connection], now);
             }
             for (int32_t connection = 0; connection < c.Connections; ++connection) {
-                ChooseTimeLineSamples(bytes.data(), n, 100, lines[connection], now, chosen, &shared,
+                ChooseTimeLineSamples(bytes.data(), n, periodOf(read), lines[connection], now, chosen, &shared,
                                       connection);
                 shared.NoteHeld(connection, lines[connection]);
                 if (chosen.Step != 0) told.push_back(std::round(chosen.Step * 864000) / 10);

@@ -519,7 +519,8 @@ TEST_F(OnlineCycle, ARunWaitingForConfirmationOutlastsAConfigurationLoad) {
 
 // The first block after a load may show again what the curve holds: the block taken last before the
 // switch-off, served again, or the monitor data file's, a whole block of 2 s behind the ring (its stamps a
-// microsecond's rounding further). It decides nothing: a run waiting behind the newest held goes on and is
+// microsecond's rounding further), which may hold the time line's end and the first frames of a run held
+// back behind it (the step lay within it). It decides nothing: a run waiting behind the newest held goes on and is
 // confirmed by the next block, and no step back or run off the time line is made of it.
 TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
     qortest::ScratchDir scratch;
@@ -528,6 +529,14 @@ TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
     const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
     const auto roundedDown = [](std::vector<double> stamps) {
         for (double& stamp : stamps) stamp = std::nextafter(stamp, 0.0);
+        return stamps;
+    };
+    // The time line's last second up to its newest, then the run's first second: one block of 2 s, read again.
+    const auto lineThenRun = [&] {
+        const std::vector<double> line = times(200);
+        std::vector<double> stamps(line.begin() + 100, line.end());
+        const std::vector<double> run = times(100, at(-30000));
+        stamps.insert(stamps.end(), run.begin(), run.end());
         return stamps;
     };
     struct TCase {
@@ -540,6 +549,11 @@ TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
         {"the last block again, a run 32 s back waiting",
          {times(200), times(100, at(-30000))},
          times(200),
+         {times(100, at(-29000)), times(100, at(-28000)), times(100, at(-27000))},
+         -32},
+        {"the time line's end and the run's first second again, a run 32 s back waiting",
+         {times(200), times(100, at(-30000))},
+         lineThenRun(),
          {times(100, at(-29000)), times(100, at(-28000)), times(100, at(-27000))},
          -32},
         {"the monitor data file a block behind",
@@ -566,6 +580,9 @@ TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
         EXPECT_EQ(CurveTimes[buffer].size(), written - (c.StepSeconds != 0 ? c.Before.front().size() : 0))
             << c.Name << ": the old time line's samples go with a step, nothing else";
         EXPECT_EQ(CurveTimes[buffer].back(), c.After.back().back()) << c.Name;
+        if (c.StepSeconds != 0) {
+            EXPECT_EQ(CurveTimes[buffer].front(), c.Before.back().front()) << c.Name << ": the run held back first";
+        }
         EXPECT_NEAR(LastClockStepSeconds(), c.StepSeconds, 0.01) << c.Name;
     }
     for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {

@@ -521,8 +521,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const auto inRun = std::count_if(last.begin(), last.end(), [&](const auto& f) { return f.Run == run; });
                 const int64_t sequence = inRun / runBlocks.back() * runBlocks.back() - 1;
                 for (int area = 1; area <= c.Connections && sequence >= 0; ++area) {
-                    const int64_t place = record.IndexOfSequence(area, run, static_cast<uint64_t>(sequence));
-                    if (place >= 0) untilStamps.push_back(record.Frames(area)[static_cast<size_t>(place)].Stamp);
+                    int64_t place = record.IndexOfSequence(area, run, static_cast<uint64_t>(sequence));
+                    // A frame whose stamp the server damaged (a bad stamp, an outlier) is never held: the
+                    // newest frame before it with its true stamp is.
+                    while (place > 0 && !record.Frames(area)[static_cast<size_t>(place)].TrueStamp) --place;
+                    if (place >= 0 && record.Frames(area)[static_cast<size_t>(place)].TrueStamp)
+                        untilStamps.push_back(record.Frames(area)[static_cast<size_t>(place)].Stamp);
                 }
                 if (static_cast<int>(untilStamps.size()) < c.Connections) {
                     untilStamps.clear();
@@ -1304,13 +1308,25 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // from before the switch-off, served first at the switch-on, was judged against the run held back and
     // the run's 200 samples of each connection were left out; and the switch-off came as the step's block
     // was announced, before the client could read it).
+    // 31473053304751: one 100-ms connection on the rings in 10-frame blocks, back 30 s, switched off before
+    // the step was confirmed (the monitor data file's block read at the switch-on, before the rings took
+    // over again, held the old time line's last second and the run's first: the run's 20 samples were left
+    // out, 10 stamps said as outliers and the step told as 35 s). 7150256887980: one 1-s connection on the
+    // monitor data file, back 1.9 s, switched off 2.3 s, ended and started over new objects (the run's three
+    // stamps were too few to be followed across the switch-off, and the one-stamp block after it was taken
+    // for a return: the step never told). 35092507941552: one 100-ms connection on the monitor data file,
+    // back an hour, ended and started over new objects at 20 ms (the run was judged by the new period across
+    // the restart: its 30 samples left out, the step told as 3598 s, the new time line begun late).
+    // 10346014842907: two 10-ms connections on the monitor data file a second apart, forward an hour, 300 bad
+    // stamps, switched off (the wait asked for a frame whose stamp the server damaged, never held).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
                                 9570099804225ull, 32674739227255ull, 32858089789790ull, 26148891967987ull,
                                 20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
                                 17725427891005ull, 9811964125069ull, 22365834099784ull,
-                                10524323666079ull};
+                                10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
+                                10346014842907ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1361,16 +1377,13 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
 // off: samples with damaged stamps held, the run never said); on the monitor data file 21610594414698 (three 2-ms
 // connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
-// time line begins late), 10346014842907 (two 10-ms connections a second apart, forward an hour, 300 bad stamps,
-// switched off: the schedule's end never reached), 32304848285112 (two 20-ms connections, back an hour and one
+// time line begins late), 32304848285112 (two 20-ms connections, back an hour and one
 // period, outliers, 1500 bad stamps, random bytes, killed and started over new objects: 100 samples of connection 1
 // left out as held back, the end never reached)
 // 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead on
 // connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the run
 // with their damaged stamps went to the alarms). Found by a later run, failing on the build before it as well:
-// 35092507941552 (one 100-ms connection on the monitor data file in 10-frame blocks, back an hour, ended and
-// started over new objects at 20 ms: 30 samples of the run left out as held back, the step told as 3598 s,
-// the new time line begun 50 frames late) and 17791201308948 (two 2-ms connections on the rings written frame
+// 17791201308948 (two 2-ms connections on the rings written frame
 // by frame in 200-frame blocks, back 1.9 s and 10 s, outliers 1.5 s ahead: the 10-s step told twice, as 10 s
 // and 9.8 s, the new time line begun 101 frames late). Found by a later run, failing on the build before it as
 // well: on the monitor data file 5973146372967 (three 2-ms connections in 1000-frame blocks, forward an hour
@@ -1380,10 +1393,9 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Found by a later run: on the rings 5681742304762 (one 1-ms connection in
 // one-frame blocks, back 10 s twice, the server falling behind 1 s, held 3.8 s: 65 frames lost around the
 // hold) and 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s twice, switched off 2.9 s:
-// the second step never told, the end never reached).
-// Found by a later run, failing on the build before it as well: on the rings 31473053304751 (one 100-ms
-// connection in 10-frame blocks, back 30 s, switched off 3 s later, before the step was confirmed: the run's
-// 20 samples left out as held back at the switch-on, 10 stamps as outliers, and the step told as "35 s").
+// the second step never told, the end never reached; passed 5 of 5 once a block read at the switch-on that
+// shows the old time line's end and the run's first frames again decides nothing, but 4 of 4 on the build
+// before that too).
 // Found by a later run, on the monitor data file: 9513972193994 (two 10-ms connections in 10-frame blocks,
 // back 1.9 s, forward an hour, outliers, a run of 1500 bad stamps 43 min ahead on connection 2 that begins
 // 0.7 s after the hour's step: the run taken for another step, "went forward by 6181 s", its samples with
@@ -1391,9 +1403,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // alarms; failing on the build before it as well, told there as "forward by 2580 s"), 4678459453411 (three
 // 100-ms connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and
 // started over its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost
-// on every connection without a line) and 7150256887980 (one 1000-ms connection in one-frame blocks, back 1.9
-// s, switched off 2.3 s, ended and started anew over new objects: the run's 3 samples left out as held back
-// at the switch-on, the step never told, the end never reached); on the rings 3085399732056 (two 1-ms
+// on every connection without a line); on the rings 3085399732056 (two 1-ms
 // connections in one-frame blocks, back 2.5 s and an hour, random bytes, held 2.1 s, longer than the ring:
 // 400 to 870 frames of connection 1 lost around the hold, a different stretch each run, beyond what the test
 // excuses for the hold; failing 2 of 2 on the build before it as well).
@@ -1404,10 +1414,10 @@ std::vector<TAcceptanceParam> OpenSchedules() {
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
                                 28414386632820ull, 29780476277731ull, 9163146633254ull,
                                 25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
-                                15550691434435ull, 21610594414698ull, 10346014842907ull, 32304848285112ull,
-                                35092507941552ull, 17791201308948ull, 5973146372967ull,
-                                4564527150456ull, 5681742304762ull, 16495985526203ull, 31473053304751ull,
-                                9513972193994ull, 4678459453411ull, 7150256887980ull, 3085399732056ull})
+                                15550691434435ull, 21610594414698ull, 32304848285112ull,
+                                17791201308948ull, 5973146372967ull,
+                                4564527150456ull, 5681742304762ull, 16495985526203ull,
+                                9513972193994ull, 4678459453411ull, 3085399732056ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
