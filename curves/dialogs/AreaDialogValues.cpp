@@ -53,7 +53,7 @@ TNumberRule TimeBaseRule() {
 }
 
 TNumberRule BaseSamplePeriodRule() {
-    return SingleRule(kMinDialogBasePeriod, kMaxDialogMs);
+    return RealRule(kMinDialogBasePeriod, kMaxDialogMs);
 }
 
 TNumberRule CsvTimeBaseRule() {
@@ -85,8 +85,9 @@ bool CheckAreaMaxMin(std::string& maxText, std::string& minText) {
 }
 
 TTimeBaseTexts TimeBaseDialogTexts() {
-    // Three decimals, or as many as a value held needs to be shown as itself (0.0015 not as 0.002).
-    return {SingleFixedText(TimeBase, 3), SingleFixedText(BasePeriodMs, 3), SingleFixedText(CsvTimeBase, 3)};
+    // Three decimals, or as many as a value held needs to be shown as itself (0.0015 not as 0.002); the base
+    // period in the precision it is held in.
+    return {SingleFixedText(TimeBase, 3), DoubleFixedText(BasePeriodMs, 3), SingleFixedText(CsvTimeBase, 3)};
 }
 
 std::string TimeBaseSpinText(const std::string& text, int direction) {

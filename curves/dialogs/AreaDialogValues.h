@@ -15,7 +15,8 @@ namespace qor {
 // ---- The rules of the dialogs' number fields ----
 // A Y bound, a limit line, an align level, an export range bound: any single-precision number.
 TNumberRule AreaValueRule();
-// The time base (ms per pixel), the base sample period (at least 0.1 ms) and the CSV time base (ms).
+// The time base (ms per pixel), the base sample period (at least 0.1 ms; held in double precision, as the
+// connections' periods and the files hold it) and the CSV time base (ms).
 TNumberRule TimeBaseRule();
 TNumberRule BaseSamplePeriodRule();
 TNumberRule CsvTimeBaseRule();

@@ -106,6 +106,7 @@ TfmConnection::TfmConnection(QWidget* parent) : QDialog(parent) {
     buildReferencePages();
     ok_ = new QPushButton("Ok", this);
     ok_->setObjectName("BitBtn1");
+    ok_->setDefault(true);
     okSave_ = new QPushButton(this);
     okSave_->setObjectName("BitBtn3");
     cancel_ = new QPushButton("&Cancel", this);

@@ -514,6 +514,7 @@ bool ShowsTheValueTyped(const QString& typed, const QString& shown) {
 struct TFinerTyping {
     std::vector<std::string> Names;
     std::vector<std::string> Keys;  // FieldKeys
+    std::vector<QString> Shown;     // what each field showed before the typing
     std::vector<QString> Typed;     // empty where the field was left as shown
     bool Accepted = false;
 };
@@ -537,6 +538,7 @@ TFinerTyping TypeFinerAndOk(QWidget& window, TOpening& opening) {
     std::vector<int> tries(fields.size(), 0);
     for (size_t i = 0; i < fields.size(); ++i) {
         shown.push_back(FieldText(fields[i]));
+        typing.Shown.push_back(shown.back());
         typing.Names.push_back(FieldName(fields[i]));
         TypeInto(fields[i], window, FinerText(shown[i], true));
         typing.Typed.push_back(typedText(fields[i], shown[i]));
@@ -605,21 +607,19 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         // The toolkit's font dialog, set into the signal tree's: its size field and list are its own.
         "Setfont1",
     };
+    // Windows that open as the form of a new record: opened again, a field shows the value typed (the form
+    // keeps it) or the start value the command sets at every opening (a new connection's time base starts
+    // at 10.0); the record OK added is not what they show.
+    static const std::set<std::string> kNewRecordForms = {"AddConnection1", "AddConnectionatend1"};
     // Windows whose fields still show a value taken otherwise than typed, not mended yet: the area's Y max
     // taken by OK (the area then holding the walk's earlier typings, near 2.1e9 over 5.6e8) is held as 0
-    // by the area's first curve when the dialog opens again; the logical definitions, the connection
-    // editor and the variable table show whole numbers and limits other than typed (a
-    // refusal at the field the walk does not see, or a value narrowed: a connection's time base typed
-    // 0.999999402 comes back 0.9999997019767761). What OK without an edit keeps is checked for them all
+    // by the area's first curve when the dialog opens again; the logical definitions and the variable table
+    // show whole numbers and limits other than typed. What OK without an edit keeps is checked for them all
     // the same.
     static const std::set<std::string> kShownFormNotExamined = {
         "ToolButton55",           // logical definitions
         "Definelogicalsignals1",  // the same window from the setup menu
-        "EditConnection1",        // connection editor
-        "InsertConnection1",
-        "AddConnection1",
-        "AddConnectionatend1",
-        "EditVariable1",  // variable table
+        "EditVariable1",          // variable table
         "Setaewamaxandmin1",
     };
     TReachWalk reach(*window_, [this] { putCurves(); });
@@ -658,7 +658,10 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
         std::string shownOther;
         for (size_t i = 0; i < typing.Typed.size(); ++i) {
             const auto again = shownAgain.find(typing.Keys[i]);
-            if (typing.Accepted && !typing.Typed[i].isEmpty() && again != shownAgain.end() &&
+            const bool startValue =
+                kNewRecordForms.count(road.back().Key) != 0 && again != shownAgain.end() &&
+                again->second == typing.Shown[i];
+            if (typing.Accepted && !typing.Typed[i].isEmpty() && again != shownAgain.end() && !startValue &&
                 !ShowsTheValueTyped(typing.Typed[i], again->second))
                 shownOther += " " + typing.Names[i] + " typed \"" + typing.Typed[i].toStdString() +
                               "\" shown \"" + again->second.toStdString() + "\";";
@@ -680,8 +683,10 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
 // without an edit that followed stored the typing instead.
 TEST_F(NumberFieldWalk, OkIsTheWindowsOwnWhereverTheFocusWasLeft) {
     TReachWalk reach(*window_, [this] { putCurves(); });
+    // The connection editor's query buttons come before its OK in the focus chain: none of them is its OK.
     for (const auto& [road, other] : {std::pair<TReachRoad, const char*>{{{"db1", 0, false}}, "BitBtn2"},
-                                      {{{"EditVariable1", 2, false}}, "BitBtn3"}}) {
+                                      {{{"EditVariable1", 2, false}}, "BitBtn3"},
+                                      {{{"EditConnection1", 2, false}}, "Button1"}}) {
         std::string pressed;
         const TOpening opening = reach.Open(road, [&](QWidget& window, TOpening&) {
             window.findChild<QPushButton*>(other)->setFocus();

@@ -92,6 +92,25 @@ TEST_F(AreaDialogValuesTest, ATimeBaseTakenIsShownAgainAsTyped) {
     }
 }
 
+// The base period is held in double precision, and so are the connections' periods it is copied to: a period
+// typed is taken with every digit typed, never narrowed to single precision on its way (0.9999997 held as
+// 0.99999970198, which the connection editor and Config.csv then show), and shown again as typed.
+TEST_F(AreaDialogValuesTest, ABasePeriodIsKeptWithTheDigitsTyped) {
+    addTestCurve(1, numberCurve(std::vector<float>(100, 1.0f)).period(1));
+    Connections.assign(2, TConnection{});
+    for (const char* typed : {"0.9999997", "1.00000001", "0.123456789", "12.5"}) {
+        const double value = std::strtod(typed, nullptr);
+        double read = 0;
+        ASSERT_TRUE(ReadNumberField(typed, BaseSamplePeriodRule(), read)) << typed;
+        TTimeBaseTexts texts = TimeBaseDialogTexts();
+        texts.BasePeriod = typed;
+        ApplyTimeBaseTexts(texts);
+        EXPECT_EQ(BasePeriodMs, value) << typed;
+        EXPECT_EQ(Connections[1].PeriodMs, value) << typed;
+        EXPECT_EQ(std::strtod(TimeBaseDialogTexts().BasePeriod.c_str(), nullptr), value) << typed;
+    }
+}
+
 TEST_F(AreaDialogValuesTest, ANewBasePeriodStretchesTheDataAndTheViewAboutTheDataBegin) {
     const int slot = addTestCurve(1, numberCurve(std::vector<float>(100, 1.0f)).period(1));
     Connections.assign(3, TConnection{});

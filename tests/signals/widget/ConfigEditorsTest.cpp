@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -203,6 +204,32 @@ TEST_F(ConfigEditors, ConnectionDialogRefusesAProfinetConnectionWithoutName) {
     EXPECT_EQ(read.Kind, 8);
     EXPECT_EQ(read.Note, "pn-device");
     EXPECT_EQ(read.SwapMode, 1);  // a Profinet connection swaps like S7
+}
+
+// Enter on a control that does not move the focus on (a list) presses the dialog's OK, as in every other
+// dialog, never the query for duplicate names that comes first among its buttons; a new connection keeps
+// the time base typed, digit for digit.
+TEST_F(ConfigEditors, EnterOnAListConfirmsTheConnectionAsOkDoes) {
+    for (const qor::TConnectionEditPurpose purpose :
+         {qor::TConnectionEditPurpose::Edit, qor::TConnectionEditPurpose::Add}) {
+        const bool add = purpose == qor::TConnectionEditPurpose::Add;
+        WhenShown<qor::TfmConnection>([add](qor::TfmConnection& dialog) {
+            if (add) Find<QLineEdit>(dialog, "txtTBase")->setText("9.999997");
+            auto* slot = Find<QComboBox>(dialog, "txtSlot");
+            slot->setFocus();
+            QTest::keyClick(slot, Qt::Key_Return);
+            if (dialog.isVisible()) dialog.reject();  // Enter did not confirm
+        });
+        const qor::TConnectionEditResult result =
+            qor::EditConnection(&owner, "Edit Connection", add ? nullptr : child(tree.Root(), "12:"), purpose);
+        EXPECT_TRUE(result.Confirmed) << add;
+        EXPECT_FALSE(result.SaveAll) << add;
+        qor::TConnection read;
+        qor::ParseConnectionHeader(result.Line, read);
+        if (add) {
+            EXPECT_EQ(read.PeriodMs, 9.999997);
+        }
+    }
 }
 
 }  // namespace
