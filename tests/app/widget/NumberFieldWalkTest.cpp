@@ -607,15 +607,12 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     };
     // Windows whose fields still show a value taken otherwise than typed, not mended yet: the area's Y max
     // taken by OK (the area then holding the walk's earlier typings, near 2.1e9 over 5.6e8) is held as 0
-    // by the area's first curve when the dialog opens again; the logical definitions, the connection
-    // editor and the variable table show whole numbers and limits other than typed (a
-    // refusal at the field the walk does not see, or a value narrowed: a connection's time base typed
-    // 0.999999402 comes back 0.9999997019767761). What OK without an edit keeps is checked for them all
-    // the same.
+    // by the area's first curve when the dialog opens again; the connection editor and the variable table
+    // show whole numbers and limits other than typed (a refusal at the field the walk does not see, or a
+    // value narrowed: a connection's time base typed 0.999999402 comes back 0.9999997019767761). What OK
+    // without an edit keeps is checked for them all the same.
     static const std::set<std::string> kShownFormNotExamined = {
-        "ToolButton55",           // logical definitions
-        "Definelogicalsignals1",  // the same window from the setup menu
-        "EditConnection1",        // connection editor
+        "EditConnection1",  // connection editor
         "InsertConnection1",
         "AddConnection1",
         "AddConnectionatend1",
