@@ -31,10 +31,10 @@ constexpr int kNumberRefusedCaptionKey = 0;          // Message 0 "System inform
 
 // A real field's text in the form Logicals.ini keeps it: "%.3f", with more decimals where three would show
 // another single. The text is one its rule accepted, or one left as the window showed it (a value held
-// before, which the rule may refuse: a form whose padding zeros claim digits the single lacks); either is
-// read as the loader reads it, never taken as 0. An empty field keeps 0.
-std::string Fixed3Of(const std::string& text) {
-    return FormatFixed3(SafeStrToFloat(TrimText(text)));
+// before, which the rule may refuse: a form whose padding zeros claim digits the single lacks); either keeps
+// the value it shows. An empty field keeps 0.
+std::string Fixed3Of(const std::string& text, const TNumberRule& rule) {
+    return FormatFixed3(static_cast<float>(TypedNumber(text, rule)));
 }
 
 std::string IntegerOf(const std::string& text) {
@@ -265,10 +265,18 @@ std::string ItemText(const std::array<const char*, N>& items, int index) {
                                                         : std::string();
 }
 
+// The rule of a number field (every field written "%.3f" has one).
+const TNumberRule& RuleOf(std::string TLogicalDefFields::*field) {
+    static const TNumberRule none = Optional(SingleRule());
+    for (const TLogicalNumberField& number : LogicalNumberFields())
+        if (number.Field == field) return number.Rule;
+    return none;
+}
+
 std::string WrittenValue(const TLogicalDefFields& f, const TKeyField& key) {
     switch (key.Form) {
         case K::Trimmed: return TrimText(f.*key.Text);
-        case K::Fixed3: return Fixed3Of(f.*key.Text);
+        case K::Fixed3: return Fixed3Of(f.*key.Text, RuleOf(key.Text));
         case K::Whole: return IntegerOf(f.*key.Text);
         case K::WholeOrEmpty: return WholeOrEmptyOf(f.*key.Text);
         case K::AlarmItem: return ItemText(kAlarmItems, f.*key.Item);
@@ -279,21 +287,16 @@ std::string WrittenValue(const TLogicalDefFields& f, const TKeyField& key) {
     return {};
 }
 
-const TNumberRule* RuleOf(std::string TLogicalDefFields::*field) {
-    for (const TLogicalNumberField& number : LogicalNumberFields())
-        if (number.Field == field) return &number.Rule;
-    return nullptr;
-}
-
 }  // namespace
 
 void NormalizeNumberFields(TLogicalDefFields& f) {
     // Only where the rule holds the form and the form keeps the value typed: "100000.1" stays as typed, as its
     // "%.3f" form would claim digits the single lacks (the file keeps that form all the same).
-    for (const TKeyField& key : kKeyFields)
-        if (key.Form == K::Fixed3)
-            if (const TNumberRule* rule = RuleOf(key.Text))
-                f.*key.Text = EnterFieldText(f.*key.Text, Fixed3Of(f.*key.Text), *rule);
+    for (const TKeyField& key : kKeyFields) {
+        if (key.Form != K::Fixed3) continue;
+        const TNumberRule& rule = RuleOf(key.Text);
+        f.*key.Text = EnterFieldText(f.*key.Text, Fixed3Of(f.*key.Text, rule), rule);
+    }
 }
 
 TLogicalIniValues FieldsToIniValues(const TLogicalDefFields& f) {

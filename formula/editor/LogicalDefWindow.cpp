@@ -782,6 +782,8 @@ void TFormLogicalDef::applyMode() {
     for (const char* name : kFullModeOnly) Control(name)->setVisible(!ExpressionOnlyMode);
     Control("Button1")->setVisible(ExpressionOnlyMode);
     Control("Button4")->setVisible(ExpressionOnlyMode);
+    // Enter in a field saves, in either mode: never New, which would empty what was typed.
+    static_cast<QPushButton*>(Control(ExpressionOnlyMode ? "Button1" : "Button3"))->setDefault(true);
 }
 
 void TFormLogicalDef::showEvent(QShowEvent* event) {

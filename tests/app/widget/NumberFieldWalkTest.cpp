@@ -49,6 +49,7 @@
 #include "curves/panel/PanelA.h"
 #include "curves/templates/AnalysisTemplate.h"
 #include "curves/transforms/AreaTransforms.h"
+#include "formula/editor/LogicalDefWindow.h"
 #include "main/WaitFor.h"
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/ScreenFileWriter.h"
@@ -281,6 +282,9 @@ protected:
         qor::ViewEndTime = qor::DataEndTime;
         putCurves();
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
+        // An expression in the logical definitions: their OK, Save, then stores the fields typed (an empty
+        // expression stops it without a word, and nothing typed there would be stored).
+        qor::LogicalDefWindow(window_.get())->ExpressionBox()->setPlainText(QStringLiteral("[1:1]"));
     }
     // Five curves in the first area (the strip quality report takes them) and one in the second, for the
     // commands that act on a curve or an area; topped up again where a command of the walk took some away.
