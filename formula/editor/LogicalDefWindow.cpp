@@ -724,8 +724,10 @@ void TFormLogicalDef::BlinkTick() {
     txtExpr_->setPalette(palette);
     QLineEdit* tbase = Edit("txtTBase");
     QPalette tbasePalette = tbase->palette();
+    // Red is what Save refuses: never a time base left as shown.
+    const std::string typed = FromModel(tbase->text());
     tbasePalette.setColor(QPalette::Base,
-                          LogicalFieldRefuses(&TLogicalDefFields::TBase, FromModel(tbase->text()))
+                          typed != shown_.TBase && LogicalFieldRefuses(&TLogicalDefFields::TBase, typed)
                               ? QColor(255, 0, 0)
                               : QColor(Qt::white));
     tbase->setPalette(tbasePalette);
