@@ -259,9 +259,9 @@ void ReportChangedFile(TOwnerWindow owner) {
 TLogicalKeyValues KeyValuesOf(const TLogicalIniValues& values, const TLogicalKeptKeys& kept, bool again) {
     TLogicalKeyValues keys;
     for (size_t k = 0; k < kLogicalIniKeys.size(); ++k) {
-        const bool value = k < values.size();
-        if (again && (!value || kept[k])) continue;
-        keys.emplace_back(kLogicalIniKeys[k], value ? values[k] : std::string());
+        const bool editable = k < values.size();
+        if (again && (!editable || kept[k])) continue;
+        keys.emplace_back(kLogicalIniKeys[k], editable ? values[k] : std::string());
     }
     return keys;
 }
