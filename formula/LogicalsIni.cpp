@@ -253,10 +253,16 @@ void ReportChangedFile(TOwnerWindow owner) {
     ShowLogicalsBox(owner, MessageBoxText(LangSection::Label, kFileChangedKey), TMessageIcon::Warning);
 }
 
-TLogicalKeyValues KeyValuesOf(const TLogicalIniValues& values) {
+// The keys written with their values: all 43 into a new section; into a section written again, those not
+// kept, and none of the table and code fields after "DataFileNo" (no caller edits them: they stay as the
+// section holds them).
+TLogicalKeyValues KeyValuesOf(const TLogicalIniValues& values, const TLogicalKeptKeys& kept, bool again) {
     TLogicalKeyValues keys;
-    for (size_t k = 0; k < kLogicalIniKeys.size(); ++k)
-        keys.emplace_back(kLogicalIniKeys[k], k < values.size() ? values[k] : std::string());
+    for (size_t k = 0; k < kLogicalIniKeys.size(); ++k) {
+        const bool editable = k < values.size();
+        if (again && (!editable || kept[k])) continue;
+        keys.emplace_back(kLogicalIniKeys[k], editable ? values[k] : std::string());
+    }
     return keys;
 }
 
@@ -381,7 +387,7 @@ std::string ExpandLogicalRefs(std::string_view expression) {
 }
 
 int32_t WriteLogicalToIni(TOwnerWindow owner, int32_t at, const std::string& name,
-                          const TLogicalIniValues& values) {
+                          const TLogicalIniValues& values, const TLogicalKeptKeys& kept) {
     if (name.empty()) {
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kIniSystemInformation),
                        MessageBoxText(LangSection::Message, kInputSignalName), TMessageIcon::Information);
@@ -414,9 +420,9 @@ int32_t WriteLogicalToIni(TOwnerWindow owner, int32_t at, const std::string& nam
             return 0;
         }
     if (at == 0)
-        at = file.Append(section, KeyValuesOf(values));
+        at = file.Append(section, KeyValuesOf(values, kept, false));
     else
-        file.SetSection(at, section, KeyValuesOf(values));
+        file.SetSection(at, section, KeyValuesOf(values, kept, true));
     std::string error;
     if (!file.Save(&error)) {
         ShowLogicalsBox(owner, error, TMessageIcon::Error);
@@ -506,7 +512,7 @@ bool ExportLogicalsIni(const std::string& fileName, std::string* errorText) {
         int32_t at = 0;
         for (int32_t s = 1, seen = 0; s <= file.Count() && at == 0; ++s)
             if (ComparableLogicalName(file.Name(s)) == comparable && ++seen == earlier) at = s;
-        TLogicalKeyValues keys = KeyValuesOf(LogicalToIniValues(logical));
+        TLogicalKeyValues keys = KeyValuesOf(LogicalToIniValues(logical), {}, false);
         keys.resize(kLogicalValueKeys);
         // A value a line cannot hold is left out; the others are written all the same.
         std::erase_if(keys, [&](const auto& key) {

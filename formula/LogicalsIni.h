@@ -27,6 +27,8 @@ inline constexpr std::array<const char*, 43> kLogicalIniKeys = {
     "CodeA", "NameA",   "CodeB",   "NameB",   "CodeC",   "NameC", "Id"};
 // The texts of keys "Expr" .. "DataFileNo", in the order above.
 using TLogicalIniValues = std::array<std::string, kLogicalValueKeys>;
+// Keys "Expr" .. "DataFileNo" whose lines a section written again keeps as they are (true).
+using TLogicalKeptKeys = std::array<bool, kLogicalValueKeys>;
 
 // Logicals.ini of the program folder.
 std::string LogicalsIniPath();
@@ -55,12 +57,15 @@ std::string ExpandLogicalRefs(std::string_view expression);
 
 // Writes logical signal `at` of the list (the one the user loaded; its section in the file, never another
 // of its name, and under its own name as the file holds it, brackets included) or, with at 0, a new one as
-// a section at the end ("[" and "]" in the name become "(" and ")"), with the 43 keys, the last nine empty. Refused with a message owned by the owner: an empty name
+// a section at the end ("[" and "]" in the name become "(" and ")"), with the 43 keys, the last nine empty.
+// A section written again keeps the lines of the keys `kept` names, and its last nine keys (the table and
+// code fields, which no caller edits), as they stand. Refused with a message owned by the owner: an empty name
 // ("Please input the logic signal name!"), a name another logical carries, a file that no longer holds
 // the list shown (it is read again), a file that cannot be written. The number of the written logical,
 // 0 when nothing was written.
 int32_t WriteLogicalToIni(TOwnerWindow owner, int32_t at, const std::string& name,
-                          const TLogicalIniValues& values);
+                          const TLogicalIniValues& values, const TLogicalKeptKeys& kept = {});
+
 // Deletes and reorders logical signals in Logicals.ini and in memory alike (RenumberLogicals), every
 // reference in every logical following its logical. Refused with a message when the file no longer
 // holds the list shown (it is then read again) or cannot be written; false then, nothing changed.

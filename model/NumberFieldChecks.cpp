@@ -264,6 +264,9 @@ double AcceptedNumber(const std::string& text, const TNumberRule& rule) {
 
 double TypedNumber(const std::string& text, const TNumberRule& rule) {
     TNumberRule anyRange = rule;
+    // A single read as written: a form left as shown may claim digits its single lacks ("100000.100", the
+    // three decimals of 100000.1), and still shows that value.
+    if (anyRange.Kind == TNumberKind::Single) anyRange.Kind = TNumberKind::Real;
     anyRange.Min = -std::numeric_limits<double>::infinity();
     anyRange.Max = std::numeric_limits<double>::infinity();
     anyRange.Zero = TZeroRule::InRange;

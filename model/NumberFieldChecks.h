@@ -91,8 +91,9 @@ TTypedRefusal FirstNumberRefusal(const std::vector<TTypedNumber>& fields);
 // The value of a text FirstNumberRefusal accepted (0 for an accepted empty text).
 double AcceptedNumber(const std::string& text, const TNumberRule& rule);
 // The value of a text a window's OK let through, where the window's logic reads it: read as the rule reads
-// its kind whatever the range, so that a text left as shown (a value held before, outside the range) keeps
-// the value it shows. 0 for an empty text or one the rule cannot read. Code beside a window reads what the
+// its kind whatever the range (and, for a single, whatever digits its form claims), so that a text left as
+// shown (a value held before, outside the range, or in a form of more digits than a single holds) keeps the
+// value it shows. 0 for an empty text or one the rule cannot read. Code beside a window reads what the
 // window hands it so, never with a lenient conversion.
 double TypedNumber(const std::string& text, const TNumberRule& rule);
 

@@ -29,10 +29,12 @@ constexpr double kMaxStripEndSeconds = 86400;
 constexpr double kMaxStripEndMetres = 100000;
 constexpr int kNumberRefusedCaptionKey = 0;          // Message 0 "System information"
 
-// A text the field's rule accepted, in the form Logicals.ini keeps: "%.3f" for the reals, the whole
-// number for the whole ones (an empty field keeps 0).
-std::string Fixed3Of(const std::string& text) {
-    return FormatFixed3(static_cast<float>(AcceptedNumber(text, Optional(SingleRule()))));
+// A real field's text in the form Logicals.ini keeps it: "%.3f", with more decimals where three would show
+// another single. The text is one its rule accepted, or one left as the window showed it (a value held
+// before, which the rule may refuse: a form whose padding zeros claim digits the single lacks); either keeps
+// the value it shows. An empty field keeps 0.
+std::string Fixed3Of(const std::string& text, const TNumberRule& rule) {
+    return FormatFixed3(static_cast<float>(TypedNumber(text, rule)));
 }
 
 std::string IntegerOf(const std::string& text) {
@@ -111,10 +113,12 @@ bool LogicalFieldRefuses(std::string TLogicalDefFields::*field, const std::strin
     return false;
 }
 
-TTypedRefusal LogicalFieldRefusal(const TLogicalDefFields& fields) {
+TTypedRefusal LogicalFieldRefusal(const TLogicalDefFields& fields, const TLogicalDefFields* shown) {
     std::vector<TTypedNumber> typed;
-    for (const TLogicalNumberField& field : LogicalNumberFields())
+    for (const TLogicalNumberField& field : LogicalNumberFields()) {
         typed.push_back({LogicalFieldLabel(field), fields.*field.Field, field.Rule});
+        if (shown != nullptr) typed.back().Shown = shown->*field.Field;
+    }
     return FirstNumberRefusal(typed);
 }
 
@@ -209,63 +213,119 @@ void FieldsFromPropertyLines(TLogicalDefFields& f, const std::string& nodeText,
     for (std::string* text : {&f.HeadS, &f.TailS, &f.HeadM, &f.TailM, &f.Dec, &f.DataFileNo}) *text = next();
 }
 
+namespace {
+
+// The form a field is written to its key in.
+enum class TKeyForm : unsigned char {
+    Trimmed,       // the text trimmed
+    Fixed3,        // Fixed3Of
+    Whole,         // IntegerOf
+    WholeOrEmpty,  // WholeOrEmptyOf
+    AlarmItem,     // the English item of the alarm list, empty for none
+    OprItem,       // the English item of the operation list, empty for none
+    Comparison,    // the comparison's text, ">" for none
+    ItemIndex,     // the item's index
+};
+
+// The field a key of Logicals.ini is written from: a text, or the item chosen in a list.
+struct TKeyField {
+    std::string TLogicalDefFields::*Text;
+    int TLogicalDefFields::*Item;
+    TKeyForm Form;
+};
+
+constexpr TKeyField TextKey(std::string TLogicalDefFields::*text, TKeyForm form) {
+    return {text, nullptr, form};
+}
+constexpr TKeyField ItemKey(int TLogicalDefFields::*item, TKeyForm form) {
+    return {nullptr, item, form};
+}
+
+// The fields of keys "Expr" .. "DataFileNo", in the order of kLogicalIniKeys.
+using F = TLogicalDefFields;
+using K = TKeyForm;
+constexpr std::array<TKeyField, kLogicalValueKeys> kKeyFields = {
+    TextKey(&F::Expr, K::Trimmed),        TextKey(&F::Note, K::Trimmed),        TextKey(&F::Unit, K::Trimmed),
+    TextKey(&F::Style, K::Trimmed),       TextKey(&F::Len, K::WholeOrEmpty),    TextKey(&F::Group, K::Trimmed),
+    TextKey(&F::GFlag, K::Trimmed),       TextKey(&F::TBase, K::Fixed3),        ItemKey(&F::Alarm, K::AlarmItem),
+    TextKey(&F::Max, K::Trimmed),         TextKey(&F::HH, K::Fixed3),           TextKey(&F::HI, K::Fixed3),
+    TextKey(&F::LO, K::Fixed3),           TextKey(&F::LL, K::Fixed3),           TextKey(&F::Min, K::Trimmed),
+    ItemKey(&F::Opr, K::OprItem),         TextKey(&F::FFS, K::Trimmed),         TextKey(&F::Area, K::Whole),
+    TextKey(&F::JPort, K::Whole),         TextKey(&F::JCH, K::Whole),           ItemKey(&F::JOp, K::Comparison),
+    TextKey(&F::JValue, K::Fixed3),       TextKey(&F::VPort, K::Whole),         TextKey(&F::VCH, K::Whole),
+    TextKey(&F::TPort, K::Whole),         TextKey(&F::TCH, K::Whole),           ItemKey(&F::Reverse, K::ItemIndex),
+    ItemKey(&F::Syn, K::ItemIndex),       TextKey(&F::HeadS, K::Fixed3),        TextKey(&F::TailS, K::Fixed3),
+    TextKey(&F::HeadM, K::Fixed3),        TextKey(&F::TailM, K::Fixed3),        TextKey(&F::Dec, K::WholeOrEmpty),
+    TextKey(&F::DataFileNo, K::WholeOrEmpty),
+};
+
+template <size_t N>
+std::string ItemText(const std::array<const char*, N>& items, int index) {
+    return index >= 0 && static_cast<size_t>(index) < N ? std::string(items[static_cast<size_t>(index)])
+                                                        : std::string();
+}
+
+// The rule of a number field (every field written "%.3f" has one).
+const TNumberRule& RuleOf(std::string TLogicalDefFields::*field) {
+    static const TNumberRule none = Optional(SingleRule());
+    for (const TLogicalNumberField& number : LogicalNumberFields())
+        if (number.Field == field) return number.Rule;
+    return none;
+}
+
+std::string WrittenValue(const TLogicalDefFields& f, const TKeyField& key) {
+    switch (key.Form) {
+        case K::Trimmed: return TrimText(f.*key.Text);
+        case K::Fixed3: return Fixed3Of(f.*key.Text, RuleOf(key.Text));
+        case K::Whole: return IntegerOf(f.*key.Text);
+        case K::WholeOrEmpty: return WholeOrEmptyOf(f.*key.Text);
+        case K::AlarmItem: return ItemText(kAlarmItems, f.*key.Item);
+        case K::OprItem: return ItemText(kOprItems, f.*key.Item);
+        case K::Comparison: return CompareOpToText(f.*key.Item < 0 ? 0 : static_cast<uint8_t>(f.*key.Item));
+        case K::ItemIndex: return std::to_string(f.*key.Item);
+    }
+    return {};
+}
+
+}  // namespace
+
 void NormalizeNumberFields(TLogicalDefFields& f) {
-    for (std::string* text :
-         {&f.TBase, &f.HH, &f.HI, &f.LO, &f.LL, &f.JValue, &f.HeadS, &f.TailS, &f.HeadM, &f.TailM})
-        *text = Fixed3Of(*text);
+    // Only where the rule holds the form and the form keeps the value typed: "100000.1" stays as typed, as its
+    // "%.3f" form would claim digits the single lacks (the file keeps that form all the same).
+    for (const TKeyField& key : kKeyFields) {
+        if (key.Form != K::Fixed3) continue;
+        const TNumberRule& rule = RuleOf(key.Text);
+        f.*key.Text = EnterFieldText(f.*key.Text, Fixed3Of(f.*key.Text, rule), rule);
+    }
 }
 
 TLogicalIniValues FieldsToIniValues(const TLogicalDefFields& f) {
-    const auto item = [](const auto& items, int index) {
-        return index >= 0 && static_cast<size_t>(index) < items.size()
-                   ? std::string(items[static_cast<size_t>(index)])
-                   : std::string();
-    };
-    return {TrimText(f.Expr),
-            TrimText(f.Note),
-            TrimText(f.Unit),
-            TrimText(f.Style),
-            WholeOrEmptyOf(f.Len),
-            TrimText(f.Group),
-            TrimText(f.GFlag),
-            Fixed3Of(f.TBase),
-            item(kAlarmItems, f.Alarm),
-            TrimText(f.Max),
-            Fixed3Of(f.HH),
-            Fixed3Of(f.HI),
-            Fixed3Of(f.LO),
-            Fixed3Of(f.LL),
-            TrimText(f.Min),
-            item(kOprItems, f.Opr),
-            TrimText(f.FFS),
-            IntegerOf(f.Area),
-            IntegerOf(f.JPort),
-            IntegerOf(f.JCH),
-            CompareOpToText(f.JOp < 0 ? 0 : static_cast<uint8_t>(f.JOp)),
-            Fixed3Of(f.JValue),
-            IntegerOf(f.VPort),
-            IntegerOf(f.VCH),
-            IntegerOf(f.TPort),
-            IntegerOf(f.TCH),
-            std::to_string(f.Reverse),
-            std::to_string(f.Syn),
-            Fixed3Of(f.HeadS),
-            Fixed3Of(f.TailS),
-            Fixed3Of(f.HeadM),
-            Fixed3Of(f.TailM),
-            WholeOrEmptyOf(f.Dec),
-            WholeOrEmptyOf(f.DataFileNo)};
+    TLogicalIniValues values;
+    for (size_t k = 0; k < kKeyFields.size(); ++k) values[k] = WrittenValue(f, kKeyFields[k]);
+    return values;
+}
+
+TLogicalKeptKeys LeftAsShownKeys(const TLogicalDefFields& fields, const TLogicalDefFields& shown) {
+    TLogicalKeptKeys kept{};
+    for (size_t k = 0; k < kKeyFields.size(); ++k) {
+        const TKeyField& key = kKeyFields[k];
+        kept[k] = key.Text != nullptr ? TrimText(fields.*key.Text) == TrimText(shown.*key.Text)
+                                      : fields.*key.Item == shown.*key.Item;
+    }
+    return kept;
 }
 
 TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, int32_t* loaded,
-                               std::string TLogicalDefFields::**refused) {
+                               std::string TLogicalDefFields::**refused, const TLogicalDefFields* shown) {
     if (!ExpressionPasses(fields.Expr)) return TSaveOutcome::InvalidExpression;
-    if (const TTypedRefusal refusal = LogicalFieldRefusal(fields)) {
+    if (const TTypedRefusal refusal = LogicalFieldRefusal(fields, shown)) {
         ShowMessageBox(owner, MessageBoxText(LangSection::Message, kNumberRefusedCaptionKey), refusal.Message,
                        TMessageIcon::Warning);
         if (refused != nullptr) *refused = LogicalNumberFields()[refusal.Field].Field;
         return TSaveOutcome::NumberRefused;
     }
+    TLogicalKeptKeys kept{};
+    if (shown != nullptr) kept = LeftAsShownKeys(fields, *shown);
     NormalizeNumberFields(fields);
     const TLogicalIniValues values = FieldsToIniValues(fields);
     const std::string name = TrimText(fields.Name);
@@ -277,10 +337,10 @@ TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, in
         return TSaveOutcome::ValueTooLong;
     }
     int32_t at = loaded != nullptr ? *loaded : 0;
-    const bool shown = at >= 1 && at <= LogicalSignalCount && static_cast<size_t>(at) < LogicalSignals.size();
-    if (!shown || LowerAscii(TrimText(LogicalSignals[static_cast<size_t>(at)].Name)) != LowerAscii(name))
+    const bool listed = at >= 1 && at <= LogicalSignalCount && static_cast<size_t>(at) < LogicalSignals.size();
+    if (!listed || LowerAscii(TrimText(LogicalSignals[static_cast<size_t>(at)].Name)) != LowerAscii(name))
         at = 0;  // another name: a new logical
-    const int32_t written = WriteLogicalToIni(owner, at, name, values);
+    const int32_t written = WriteLogicalToIni(owner, at, name, values, kept);
     ReloadLogicalsIni();
     if (written == 0) return TSaveOutcome::Refused;
     if (loaded != nullptr) *loaded = written;

@@ -55,10 +55,15 @@ std::vector<std::string> LogicalPropertyLines(const TLogical& logical);
 void FieldsFromPropertyLines(TLogicalDefFields& fields, const std::string& nodeText,
                              const std::vector<std::string>& lines);
 
-// Save's rewrite of the limit, judge-value and head/tail fields as "%.3f".
+// Save's rewrite of the time base, limit, judge-value and head/tail fields as "%.3f", where the field's rule
+// holds that form and it keeps the value typed; a text it would not hold so stays as typed.
 void NormalizeNumberFields(TLogicalDefFields& fields);
-// The 34 values Save writes, from fields already normalised.
+// The 34 values Save writes, from fields already normalised: the number fields of "%.3f" in that form (more
+// decimals where three would show another single), whatever form the field holds.
 TLogicalIniValues FieldsToIniValues(const TLogicalDefFields& fields);
+// The keys whose fields are left as the window showed them (the text trimmed the same, an empty one too; a
+// list's item unchanged): saved to the logical they were shown from, those keys keep what its section holds.
+TLogicalKeptKeys LeftAsShownKeys(const TLogicalDefFields& fields, const TLogicalDefFields& shown);
 
 // The number fields of the editor: the field, the Label keys of its caption (a second key names the column
 // of the judge, velocity and target rows: "judge Port") and the rule of what Logicals.ini keeps there.
@@ -74,8 +79,9 @@ std::string LogicalFieldLabel(const TLogicalNumberField& field);
 // True when the field's rule refuses the text: the field is framed red while it holds what its save refuses
 // (an empty field, no value yet, is accepted).
 bool LogicalFieldRefuses(std::string TLogicalDefFields::*field, const std::string& text);
-// The first number field whose text its rule refuses, with the message naming it.
-TTypedRefusal LogicalFieldRefusal(const TLogicalDefFields& fields);
+// The first number field whose text its rule refuses, with the message naming it. A field still showing
+// what `shown` holds (the fields as the window showed them) is not refused: a value held before is kept.
+TTypedRefusal LogicalFieldRefusal(const TLogicalDefFields& fields, const TLogicalDefFields* shown = nullptr);
 
 enum class TSaveOutcome { Saved, InvalidExpression, NumberRefused, ValueTooLong, Refused };
 // Save: the expression checked (an invalid one stops it silently), every number field checked by its rule
@@ -84,8 +90,12 @@ enum class TSaveOutcome { Saved, InvalidExpression, NumberRefused, ValueTooLong,
 // (also when the writer refused). *loaded names the logical loaded into the fields (0: none, after New):
 // saved under that logical's name, it is that logical that is written; under another name a new logical
 // is added, which a name in use refuses (WriteLogicalToIni). Afterwards *loaded names the logical saved.
+// `shown` holds the fields as the window showed them (loaded from *loaded, or as the last Save left them):
+// a field still showing that is not refused, and written to the logical it was shown from it keeps what
+// that logical's section holds (an empty "Len=" shown as 0 stays empty).
 TSaveOutcome SaveLogicalFields(TOwnerWindow owner, TLogicalDefFields& fields, int32_t* loaded = nullptr,
-                               std::string TLogicalDefFields::**refused = nullptr);
+                               std::string TLogicalDefFields::**refused = nullptr,
+                               const TLogicalDefFields* shown = nullptr);
 
 // The fields' references to other logicals ("[-1:n]", typed or loaded, saved or not) carried along when
 // logicals were deleted or reordered, as every stored logical's are: a later Save writes what they named.

@@ -220,6 +220,7 @@ TFormLogicalDef::TFormLogicalDef(QWidget* parent) : QDialog(parent) {
     QFont font(QStringLiteral("Arial"));
     setFont(font);
     buildControls();
+    shown_ = Fields();
     fillFunctionTree();
     ReloadLogicalsIni();
     LogicalsToTreeView();
@@ -521,6 +522,7 @@ void TFormLogicalDef::ExprRefresh(QTreeWidgetItem* node) {
     TLogicalDefFields fields = Fields();
     FieldsFromPropertyLines(fields, FromModel(logical->text(0)), lines);
     SetFields(fields);
+    shown_ = Fields();
     loadedLogical_ = SafeStrToInt(GetDelimitedField(FromModel(logical->text(0)), 1, ":"));
 }
 
@@ -559,6 +561,7 @@ void TFormLogicalDef::NewClick() {
     txtblank();
     loadedLogical_ = 0;
     Edit("txtName")->setText(QStringLiteral("Logical_00"));
+    shown_ = Fields();
     Edit("txtName")->setFocus();
 }
 
@@ -566,7 +569,7 @@ void TFormLogicalDef::SaveClick() {
     TLogicalDefFields fields = Fields();
     std::string TLogicalDefFields::*refused = nullptr;
     const TSaveOutcome outcome =
-        SaveLogicalFields(reinterpret_cast<TOwnerWindow>(this), fields, &loadedLogical_, &refused);
+        SaveLogicalFields(reinterpret_cast<TOwnerWindow>(this), fields, &loadedLogical_, &refused, &shown_);
     if (outcome == TSaveOutcome::InvalidExpression) {
         ExprStateColor = Qt::yellow;
         return;
@@ -578,6 +581,7 @@ void TFormLogicalDef::SaveClick() {
     }
     ExprStateColor = Qt::white;
     SetFields(fields);  // the rewritten number texts
+    if (outcome == TSaveOutcome::Saved) shown_ = Fields();
     if (outcome != TSaveOutcome::ValueTooLong) LogicalsToTreeView();
 }
 
@@ -615,6 +619,7 @@ void TFormLogicalDef::DeleteClick(QTreeWidgetItem* node) {
         TLogicalDefFields fields = Fields();
         RenumberFieldRefs(fields, moves);
         SetFields(fields);
+        RenumberFieldRefs(shown_, moves);
     }
     LogicalsToTreeView();
     // The curves of logicals that named the deleted one now compute nothing: the panel shows so at once.
@@ -719,8 +724,10 @@ void TFormLogicalDef::BlinkTick() {
     txtExpr_->setPalette(palette);
     QLineEdit* tbase = Edit("txtTBase");
     QPalette tbasePalette = tbase->palette();
+    // Red is what Save refuses: never a time base left as shown.
+    const std::string typed = FromModel(tbase->text());
     tbasePalette.setColor(QPalette::Base,
-                          LogicalFieldRefuses(&TLogicalDefFields::TBase, FromModel(tbase->text()))
+                          typed != shown_.TBase && LogicalFieldRefuses(&TLogicalDefFields::TBase, typed)
                               ? QColor(255, 0, 0)
                               : QColor(Qt::white));
     tbase->setPalette(tbasePalette);
@@ -777,6 +784,8 @@ void TFormLogicalDef::applyMode() {
     for (const char* name : kFullModeOnly) Control(name)->setVisible(!ExpressionOnlyMode);
     Control("Button1")->setVisible(ExpressionOnlyMode);
     Control("Button4")->setVisible(ExpressionOnlyMode);
+    // Enter in a field saves, in either mode: never New, which would empty what was typed.
+    static_cast<QPushButton*>(Control(ExpressionOnlyMode ? "Button1" : "Button3"))->setDefault(true);
 }
 
 void TFormLogicalDef::showEvent(QShowEvent* event) {

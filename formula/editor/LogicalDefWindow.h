@@ -111,6 +111,9 @@ private:
     std::string helpEntry_;                // the entry whose help the pane shows; empty while it shows none
     QTreeWidgetItem* menuNode_ = nullptr;  // the node the logicals tree's menu was opened on
     int32_t loadedLogical_ = 0;            // the logical loaded into the fields; 0 after New
+    // The fields as last shown from a logical (loaded, or as Save left them), after New or at creation: a
+    // field still showing that is not refused, and keeps what the loaded logical's section holds.
+    TLogicalDefFields shown_;
     QTimer* blinkTimer_ = nullptr;
     std::map<std::string, QWidget*> controls_;
     std::map<std::string, QLabel*> captionLabels_;

@@ -17,6 +17,20 @@ using qor::TLogicalDefFields;
 
 class LogicalDefFields : public LogicalsFolderTest {};
 
+// The fields of logical n as a selection in the logicals tree loads them: from its node and property lines.
+TLogicalDefFields Reopened(int32_t n) {
+    const qor::TLogical& logical = qor::LogicalSignals[static_cast<size_t>(n)];
+    TLogicalDefFields fields;
+    qor::FieldsFromPropertyLines(fields, qor::LogicalNodeText(n, logical.Name), qor::LogicalPropertyLines(logical));
+    return fields;
+}
+
+// The fields saved as a new logical and loaded again as the last of the list.
+TLogicalDefFields SavedAndReopened(TLogicalDefFields fields) {
+    EXPECT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved) << fields.Name;
+    return Reopened(qor::LogicalSignalCount);
+}
+
 TEST_F(LogicalDefFields, PropertyLinesAndLoadingThemBack) {
     qor::TLogical logical;
     logical.Name = "x:y";
@@ -130,36 +144,75 @@ TEST_F(LogicalDefFields, ANumberSavedIsShownAgainAsHeld) {
         fields.Name = "S" + std::to_string(++n);
         fields.Expr = "[1:2]";
         fields.*field = typed;
-        ASSERT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved) << typed;
-        TLogicalDefFields again;
-        const qor::TLogical& saved = qor::LogicalSignals[qor::LogicalSignalCount];
-        qor::FieldsFromPropertyLines(again, qor::LogicalNodeText(qor::LogicalSignalCount, saved.Name),
-                                     qor::LogicalPropertyLines(saved));
-        EXPECT_EQ(again.*field, shownAgain) << typed;
+        EXPECT_EQ(SavedAndReopened(fields).*field, shownAgain) << typed;
     }
 }
 
-// A value of seven significant digits typed and saved reopens as that value: the usual three decimals of
-// its single ("123456.703") are digits nobody typed, and the next save without an edit writes them.
-// Disabled: Max and Min now reopen as typed (123456.700); HH saved as 100000.1 reopens as 0.000, not
-// examined yet.
-TEST_F(LogicalDefFields, DISABLED_ASevenDigitValueSavedReopensAsTyped) {
+// A value of seven significant digits typed and saved reopens as that value, though its form of three
+// decimals ("100000.100") claims digits its single lacks: saved again without an edit it is not refused, and
+// the file stays as it was.
+TEST_F(LogicalDefFields, ASevenDigitValueSavedReopensAsTyped) {
     using F = TLogicalDefFields;
     const std::pair<std::string F::*, const char*> cases[] = {
-        {&F::Max, "123456.7"}, {&F::HH, "100000.1"}, {&F::Min, "-234567.8"}};
+        {&F::Max, "123456.7"}, {&F::HH, "100000.1"}, {&F::Min, "-234567.8"}, {&F::TBase, "1234567"},
+        {&F::JValue, "-99999.99"}, {&F::TailM, "99999.99"}};
     int n = 0;
     for (const auto& [field, typed] : cases) {
         TLogicalDefFields fields;
         fields.Name = "Seven" + std::to_string(++n);
         fields.Expr = "[1:2]";
         fields.*field = typed;
-        ASSERT_EQ(qor::SaveLogicalFields(0, fields), qor::TSaveOutcome::Saved) << typed;
-        TLogicalDefFields again;
-        const qor::TLogical& saved = qor::LogicalSignals[qor::LogicalSignalCount];
-        qor::FieldsFromPropertyLines(again, qor::LogicalNodeText(qor::LogicalSignalCount, saved.Name),
-                                     qor::LogicalPropertyLines(saved));
+        TLogicalDefFields again = SavedAndReopened(fields);
         EXPECT_EQ(std::stod(again.*field), std::stod(typed)) << typed << " reopened as " << again.*field;
+
+        const std::string before = logicalsText();
+        const TLogicalDefFields shown = again;
+        int32_t loaded = qor::LogicalSignalCount;
+        boxes_.boxes.clear();
+        EXPECT_EQ(qor::SaveLogicalFields(0, again, &loaded, nullptr, &shown), qor::TSaveOutcome::Saved) << typed;
+        EXPECT_TRUE(boxes_.boxes.empty()) << boxes_.boxes.front();
+        EXPECT_EQ(logicalsText(), before) << typed;
+        EXPECT_EQ(std::stod(Reopened(loaded).*field), std::stod(typed)) << typed;
     }
+}
+
+// Saved again to the logical they were loaded from, the fields left as shown keep what its section holds: an
+// empty length and group flags (shown as 0), an alarm and a comparison in the number form other writers use,
+// a key the section lacks, the table fields no field shows, a count of decimals the rule would refuse. OK
+// without an edit changes nothing; an edit writes its own key only; a copy under a new name takes them all.
+TEST_F(LogicalDefFields, FieldsLeftAsShownKeepWhatTheSectionHolds) {
+    const std::string section =
+        "[Kept]\r\nExpr=[1:1] * 2\r\nNote=\r\nStyle=real\r\nLen=\r\nGFlag=\r\nAlarm=1\r\nMax=123456.7\r\n"
+        "HH=1e3\r\njOp=3\r\nDec=12\r\nTableName=T1\r\nId=7\r\n";
+    writeLogicals(section);
+    qor::LoadLogicalsIni();
+    const TLogicalDefFields shown = Reopened(1);
+    EXPECT_EQ(shown.Len, "0");
+    EXPECT_EQ(shown.GFlag, "0x0000");
+    EXPECT_EQ(shown.Dec, "12");
+
+    TLogicalDefFields fields = shown;
+    int32_t loaded = 1;
+    EXPECT_EQ(qor::SaveLogicalFields(0, fields, &loaded, nullptr, &shown), qor::TSaveOutcome::Saved);
+    EXPECT_EQ(logicalsText(), section) << "OK without an edit";
+    EXPECT_TRUE(boxes_.boxes.empty()) << boxes_.boxes.front();
+
+    fields = shown;
+    fields.Len = "4";
+    fields.HI = "2.5";
+    fields.Reverse = 1;
+    EXPECT_EQ(qor::SaveLogicalFields(0, fields, &loaded, nullptr, &shown), qor::TSaveOutcome::Saved);
+    std::string edited = section;
+    edited.replace(edited.find("Len=\r\n"), 6, "Len=4\r\n");
+    EXPECT_EQ(logicalsText(), edited + "HI=2.500\r\nReverse=1\r\n");
+
+    fields.Name = "Copy";
+    loaded = 1;
+    EXPECT_EQ(qor::SaveLogicalFields(0, fields, &loaded, nullptr, &shown), qor::TSaveOutcome::Saved);
+    ASSERT_EQ(qor::LogicalSignalCount, 2);
+    EXPECT_EQ(qor::LogicalSignals[2].Dec, 12);
+    EXPECT_EQ(qor::LogicalSignals[2].Max, qor::LogicalSignals[1].Max);
+    EXPECT_TRUE(boxes_.boxes.empty()) << boxes_.boxes.front();
 }
 
 // The decimals a logical's field takes are the decimals its readouts show it with (they show at most 8): a

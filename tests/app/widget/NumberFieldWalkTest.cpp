@@ -49,6 +49,7 @@
 #include "curves/panel/PanelA.h"
 #include "curves/templates/AnalysisTemplate.h"
 #include "curves/transforms/AreaTransforms.h"
+#include "formula/editor/LogicalDefWindow.h"
 #include "main/WaitFor.h"
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/ScreenFileWriter.h"
@@ -281,6 +282,9 @@ protected:
         qor::ViewEndTime = qor::DataEndTime;
         putCurves();
         window_->CommandMenus()->Action("mark1")->trigger();  // a memo mark for the mark pop-up
+        // An expression in the logical definitions: their OK, Save, then stores the fields typed (an empty
+        // expression stops it without a word, and nothing typed there would be stored).
+        qor::LogicalDefWindow(window_.get())->ExpressionBox()->setPlainText(QStringLiteral("[1:1]"));
     }
     // Five curves in the first area (the strip quality report takes them) and one in the second, for the
     // commands that act on a curve or an area; topped up again where a command of the walk took some away.
@@ -613,13 +617,10 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     static const std::set<std::string> kNewRecordForms = {"AddConnection1", "AddConnectionatend1"};
     // Windows whose fields still show a value taken otherwise than typed, not mended yet: the area's Y max
     // taken by OK (the area then holding the walk's earlier typings, near 2.1e9 over 5.6e8) is held as 0
-    // by the area's first curve when the dialog opens again; the logical definitions and the variable table
-    // show whole numbers and limits other than typed. What OK without an edit keeps is checked for them all
-    // the same.
+    // by the area's first curve when the dialog opens again; the variable table shows whole numbers and
+    // limits other than typed. What OK without an edit keeps is checked for them all the same.
     static const std::set<std::string> kShownFormNotExamined = {
-        "ToolButton55",           // logical definitions
-        "Definelogicalsignals1",  // the same window from the setup menu
-        "EditVariable1",          // variable table
+        "EditVariable1",  // variable table
         "Setaewamaxandmin1",
     };
     TReachWalk reach(*window_, [this] { putCurves(); });

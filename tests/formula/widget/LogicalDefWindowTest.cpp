@@ -210,6 +210,7 @@ TEST_F(LogicalDefWindow, ModesHelpAndBlink) {
     for (const char* hidden : {"txtNote", "txtHH", "txtMax", "TreeView2", "Button2", "Button3"})
         EXPECT_FALSE(window.Control(hidden)->isVisible()) << hidden;
     EXPECT_TRUE(window.Control("Button1")->isVisible());
+    EXPECT_TRUE(window.findChild<QPushButton*>("Button1")->isDefault()) << "Enter saves the expression";
     EXPECT_FALSE(window.Control("txtName")->isEnabled());
     window.hide();
     window.ExpressionOnlyMode = false;
@@ -370,6 +371,42 @@ TEST_F(LogicalDefWindow, TheLoadedExpressionFollowsADelete) {
     EXPECT_EQ(window.ExpressionBox()->toPlainText().toStdString(), "[-1:1]*2+hold([7:1],[-1:1],1)");
     window.SaveClick();
     EXPECT_EQ(qor::LogicalSignals[3].Expression, "[-1:1]*2+hold([7:1],[-1:1],1)") << "still Other, not Third";
+}
+
+// Saving the logical loaded into the fields, by Enter in a field or by Save, writes what was edited and keeps
+// the rest as its section holds it (an empty length and group flags shown as 0, a value whose shown form the
+// rule would refuse, the table fields); a save refused in between, under a name in use, loses no edit, and
+// a Save without an edit changes nothing.
+TEST_F(LogicalDefWindow, SavingALoadedLogicalWritesWhatWasEdited) {
+    const std::string kept =
+        "[Kept]\r\nExpr=[1:1]\r\nLen=\r\nGFlag=\r\nTBase=100000.1\r\nHH=100000.1\r\nTableName=T1\r\n";
+    const std::string other = "[Other]\r\nExpr=[1:2]\r\n";
+    writeText(qor::LogicalsIniPath(), kept + other);
+    TFormLogicalDef window;
+    window.ExpressionOnlyMode = false;
+    window.show();
+    window.ExprRefresh(window.LogicalsTree()->topLevelItem(0)->child(0));
+    EXPECT_EQ(window.Edit("txtHH")->text().toStdString(), "100000.100");
+    EXPECT_EQ(window.Edit("txtLen")->text().toStdString(), "0");
+    window.BlinkTick();
+    EXPECT_EQ(window.Edit("txtTBase")->palette().color(QPalette::Base), QColor(Qt::white)) << "Save takes it";
+    window.Edit("txtLL")->setText("-2.5");
+    window.Edit("txtName")->setText("Other");
+    window.SaveClick();
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_NE(boxes_.boxes[0].text.find("exists already"), std::string::npos) << boxes_.boxes[0].text;
+    EXPECT_EQ(readText(qor::LogicalsIniPath()), kept + other);
+    window.Edit("txtName")->setText("Kept");
+    for (const char* when : {"edited", "again without an edit"}) {
+        // Enter in a field saves, as Save does (never New, which would empty what was typed).
+        if (std::string(when) == "edited")
+            QTest::keyClick(window.Edit("txtLL"), Qt::Key_Return);
+        else
+            window.SaveClick();
+        EXPECT_EQ(boxes_.boxes.size(), 1u) << when;
+        EXPECT_EQ(readText(qor::LogicalsIniPath()), kept + "LL=-2.500\r\n" + other) << when;
+        EXPECT_EQ(window.LoadedLogical(), 1) << when;
+    }
 }
 
 }  // namespace

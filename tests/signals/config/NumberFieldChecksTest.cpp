@@ -433,6 +433,7 @@ TEST_F(NumberFieldChecks, TypedNumbersAreReadAsTheRuleReadsThem) {
         {"-1", WholeRule(0, 10), -1},
         {"0x1F", ConnectionFieldRule(&TConnectionFields::Port), 31},
         {"12.5", SingleRule(0.1, 1), 12.5},
+        {"100000.100", SingleRule(), 100000.1},  // three decimals of a single, more digits than it holds
         {" 7 ", WholeRule(0, 10), 7},
         {"", WholeRule(1, 10), 0},
         {"abc", SingleRule(), 0},
