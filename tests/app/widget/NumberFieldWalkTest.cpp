@@ -240,6 +240,26 @@ QPushButton* OkButton(QWidget& window) {
     return nullptr;
 }
 
+// A window with a button captioned OK presses it on Enter: it is the window's default wherever the focus is
+// in a field. (Without one set, the toolkit makes the first button of the focus order the default: Enter in
+// the connection editor ran its query of duplicate names, in the logical definitions it emptied every field.)
+// The walk runs in English; `captioned` counts the windows with such a button.
+std::string DefaultOtherThanOk(QWidget& window, const std::string& where, size_t& captioned) {
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisible() && button->window() == &window &&
+            QString(button->text()).remove('&').trimmed().compare("OK", Qt::CaseInsensitive) == 0)
+            ok = button;
+    if (ok == nullptr) return {};
+    ++captioned;
+    QPushButton* pressed = OkButton(window);
+    if (pressed == ok) return {};
+    const std::string named = pressed == nullptr ? std::string("no button")
+                                                 : pressed->objectName().toStdString() + " \"" +
+                                                       pressed->text().toStdString() + "\"";
+    return where + ": Enter presses " + named + ", not its OK\n";
+}
+
 // A text and another denote the same value: the same text, or numbers equal within single precision (an
 // empty text stores 0).
 bool SameValue(const QString& typed, const QString& shown) {
@@ -626,11 +646,14 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     TReachWalk reach(*window_, [this] { putCurves(); });
     reach.Select = SelectFirstElement;
     std::vector<TReachRoad> roads;
+    std::string faults;
+    size_t captionedOk = 0;
     reach.Walk(kReachDepth, kNotWalked, [&](QWidget& window, const TReachRoad& road, TOpening&) {
+        faults += DefaultOtherThanOk(window, RoadName(road), captionedOk);
         if (!Fields(window).empty() && OkButton(window) != nullptr && !kOkActs.count(road.back().Key))
             roads.push_back(road);
     });
-    std::string faults;
+    EXPECT_GT(captionedOk, 30u) << "the walk found the windows' OK buttons by their caption";
     std::string untyped;
     size_t windows = 0;
     size_t fieldsTyped = 0;
