@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -148,19 +147,19 @@ TEST_F(ViewDialogMenus, AreaMaxAndMinWithoutCurvesSaysSoInEveryLanguage) {
     qor::SelectedArea = 1;
     for (const int16_t language : {0, 1, 2}) {
         qor::CurrentLang = language;
-        QString told;
         QString opened;
         QTimer::singleShot(0, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) told = box->text();
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 opened = modal->objectName();
                 modal->close();
             }
         });
+        boxes_.boxes.clear();
         action("Setaewamaxandmin1")->trigger();
         const QString expected = qor::toQString(qor::LangText(qor::LangSection::Label, 1225), language);
         EXPECT_FALSE(expected.isEmpty()) << language;
-        EXPECT_EQ(told, expected) << language;
+        ASSERT_EQ(boxes_.boxes.size(), 1u) << language;
+        EXPECT_EQ(qor::toQString(boxes_.boxes[0].Text, language), expected) << language;
         EXPECT_NE(opened, "FormMaxMin") << language;
     }
     qor::CurrentLang = 0;
