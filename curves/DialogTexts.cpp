@@ -1,10 +1,10 @@
 #include "curves/DialogTexts.h"
 
 #include <QFont>
-#include <QMessageBox>
 #include <QWidget>
 
 #include "curves/PanelState.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
 
@@ -33,7 +33,10 @@ void ApplyDialogFont(QWidget& dialog) {
 }
 
 void ShowSystemInformation(QWidget* owner, const QString& text) {
-    QMessageBox::information(owner, DialogText(kSystemInformation), text);
+    // The text as shown (a typed value the code page cannot hold keeps its own characters).
+    ShowMessageBox(reinterpret_cast<TOwnerWindow>(owner),
+                   fromQString(DialogText(kSystemInformation), CurrentLang, UiCharset),
+                   fromQStringAsTyped(text, CurrentLang, UiCharset), TMessageIcon::Information);
 }
 
 }  // namespace qor

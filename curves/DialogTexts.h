@@ -11,7 +11,8 @@ namespace qor {
 QString DialogText(int position);  // chosen language
 // Font size 9 when the character-set setting is the default one (1), else 10.
 void ApplyDialogFont(QWidget& dialog);
-// A modal information box owned by the window, with the caption text 1243 of the current language.
+// An information box owned by the window, with the caption text 1243 of the current language, shown on the
+// program's one box road (ShowMessageBox): modal at the screen, logged where nobody is there.
 void ShowSystemInformation(QWidget* owner, const QString& text);
 
 }  // namespace qor

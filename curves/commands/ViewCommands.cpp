@@ -7,6 +7,7 @@
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
 #include "curves/commands/PanelPlayback.h"
+#include "curves/drawing/AreaAxes.h"
 #include "curves/statistics/Cursors.h"
 #include "curves/statistics/StatGridRows.h"
 #include "datasources/ChannelLookups.h"
@@ -126,20 +127,14 @@ void AutoScaleOff() {
     RequestAllRefresh();
 }
 
-TAreaRangeTexts AreaRangeTexts(int area) {
-    const TCurveSlot* slot = CurveSlotAt(area, 1);
-    const TCurveBufferInfo* buffer = slot ? CurveBufferOf(*slot) : nullptr;
-    if (buffer == nullptr) return {formatRange(0), formatRange(0)};
-    return {formatRange(buffer->DisplayMax), formatRange(buffer->DisplayMin)};
-}
-
 namespace {
 
-// The data of every used slot of the area.
+// The data of every used slot of the area that shows on its Y axis: in the views whose first curve is the
+// X axis (X-Y, length-aligned, X-Y map), its range maps the horizontal axis and is no Y range to set.
 std::vector<TCurveBufferInfo*> areaRangeBuffers(int area) {
     std::vector<TCurveBufferInfo*> buffers;
     if (!IsValidArea(area)) return buffers;
-    for (int s = 1; s <= kSlotsPerArea; ++s) {
+    for (int s = AreaXFromFirstCurve(area) ? 2 : 1; s <= kSlotsPerArea; ++s) {
         const TCurveSlot& slot = CurveSlots[area][s];
         if (!IsCurveSlotUsed(slot)) continue;
         if (TCurveBufferInfo* buffer = CurveBufferOf(slot)) buffers.push_back(buffer);
@@ -148,6 +143,13 @@ std::vector<TCurveBufferInfo*> areaRangeBuffers(int area) {
 }
 
 }  // namespace
+
+TAreaRangeTexts AreaRangeTexts(int area) {
+    // The range of the area's first curve on the Y axis: what OK sets for them all.
+    const std::vector<TCurveBufferInfo*> buffers = areaRangeBuffers(area);
+    if (buffers.empty()) return {formatRange(0), formatRange(0)};
+    return {formatRange(buffers.front()->DisplayMax), formatRange(buffers.front()->DisplayMin)};
+}
 
 void ApplyAreaRange(int area, const std::string& maxText, const std::string& minText) {
     if (!IsValidArea(area)) return;

@@ -26,15 +26,17 @@ void AutoScaleArea(int area);
 void AutoScaleAll();
 void AutoScaleOff();
 
-// "Set area max and min": the texts the dialog starts with (slot 1's display range, "%.3f"), and the
-// accepted texts applied to every used slot of the area (tolerant parse: no number gives 0).
+// "Set area max and min": the texts the dialog starts with (the display range of the area's first curve on
+// its Y axis, "%.3f"), and the accepted texts applied to every used slot on the Y axis (tolerant parse: no
+// number gives 0). Where slot 1 is the X axis (X-Y, length-aligned and X-Y map views) it keeps its range.
 struct TAreaRangeTexts {
     std::string Max;
     std::string Min;
 };
 TAreaRangeTexts AreaRangeTexts(int area);
 void ApplyAreaRange(int area, const std::string& maxText, const std::string& minText);
-// The curves whose range that sets (the used slots with data); 0 when the area is not valid or in use.
+// The curves whose range that sets (the used slots with data on the Y axis); 0 when the area is not valid
+// or shows none.
 int AreaRangeCurveCount(int area);
 
 // The area pop-up's grid and height commands.

@@ -147,7 +147,7 @@ void StoreChannelFields(TChannelFields& f, TChannelRecord& r, const TChannelFiel
         r.Dec = static_cast<uint8_t>(static_cast<uint32_t>(number(&TChannelFields::Dec)));
     r.I = IndexByte(f.StatisticIndex);
     if (changed(&TChannelFields::Rate)) r.Rate = static_cast<uint32_t>(number(&TChannelFields::Rate));
-    r.ModbusAdr = CutToFieldWidth(UpperAscii(TrimText(f.ModbusAdr)), 7, "ModbusAdr");
+    r.ModbusAdr = CutToFieldWidth(UpperAscii(TrimText(f.ModbusAdr)), kModbusAdrWidth, "ModbusAdr");
     r.Group = CutToFieldWidth(TrimText(f.Group), 16, "Group");
     r.GFlag = f.GroupBits;
     r.ALM = f.AlarmBits;

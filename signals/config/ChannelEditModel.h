@@ -18,6 +18,8 @@ namespace qor {
 inline constexpr int kGroupFlagBoxCount = 16;
 inline constexpr int kAlarmBoxCount = 8;
 inline constexpr int kOprBoxCount = 8;
+// The characters Config.csv keeps of a Modbus address; its editors take no more.
+inline constexpr int kModbusAdrWidth = 7;
 
 // The control texts of the editor, one member per control.
 struct TChannelFields {

@@ -290,6 +290,7 @@ void TfmVar::buildPages() {
         if (spec.Field == &TChannelFields::Dec || spec.Field == &TChannelFields::Rate)
             hint = RangeHint(spec.Field);
         if (spec.Field == &TChannelFields::Group) hint = CapacityHint(16);
+        if (spec.Field == &TChannelFields::ModbusAdr) edit->setMaxLength(kModbusAdrWidth);
         addRow(spec.Page, new QLabel(spec.Caption(), pages[spec.Page]), edit, hint);
         if (spec.Field == &TChannelFields::Factor) {
             addRow(0, new QLabel(LabelText(77), pages[0]), style_);

@@ -200,7 +200,9 @@ void TFormEditVars::confirm(bool saveAll) {
     if (wrong.Row > 0) {
         ShowMessageBox(reinterpret_cast<TOwnerWindow>(static_cast<QWidget*>(this)),
                        MessageBoxText(LangSection::Message, 0), wrong.Message, TMessageIcon::Warning);
+        // The user is put back into the cell refused.
         grid_->setCurrentCell(wrong.Row - 1, wrong.Column);
+        grid_->setFocus();
         return;
     }
     Grid2ConnectRec();

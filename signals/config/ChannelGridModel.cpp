@@ -30,7 +30,7 @@ constexpr size_t kGridTypeWidth = 7;
 constexpr size_t kGridNoteWidth = 63;
 constexpr size_t kGridUnitWidth = 12;
 constexpr size_t kGridGroupWidth = 16;
-constexpr size_t kGridModbusWidth = 7;
+constexpr size_t kGridModbusWidth = kModbusAdrWidth;
 
 constexpr int kGridTextRefusedKey = 1266;  // %1 the channel and column, %2 the text typed
 constexpr int kNotAnEntryKey = 1259;       // %1 the channel and column, %2 the text typed, %3 the entries

@@ -1,6 +1,6 @@
 // A scan of the program's sources: every box goes through ShowMessageBox and every question through
 // AskQuestion (datasources/MessageBoxHook.h). Only the program's sink (app/QtMessageBoxSink.cpp) makes a Qt
-// message box, beside the dialogs' one box of information (below). A box or question made anywhere else would stall unattended work (a report job, a command of
+// message box. A box or question made anywhere else would stall unattended work (a report job, a command of
 // another program) and could not be answered by a test's or a walk's plan. Code that only looks at a box
 // already shown (a cast, a reference to one) may name the class.
 #include <gtest/gtest.h>
@@ -15,12 +15,7 @@
 
 namespace {
 
-const std::set<std::string> kBoxRoad = {
-    "app/QtMessageBoxSink.cpp",
-    // The dialogs' refusals ("System information", Ok only): a box that asks nothing, closed unattended by
-    // the unattended run's watch; the tests of the number fields read it as a Qt box.
-    "curves/DialogTexts.cpp",
-};
+const std::set<std::string> kBoxRoad = {"app/QtMessageBoxSink.cpp"};
 
 // True when the line makes, shows or answers a Qt message box: every naming of the class that is not an
 // include, a comment, or a pointer or reference type (a cast to one, a parameter).

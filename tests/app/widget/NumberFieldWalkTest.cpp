@@ -42,6 +42,7 @@
 #include "app/widget/ReachWalk.h"
 #include "app/widget/TreeSignals.h"
 #include "curves/NumberEdits.h"
+#include "curves/PanelState.h"
 #include "curves/PanelTestModel.h"
 #include "curves/commands/AreaSlots.h"
 #include "curves/commands/ViewCommands.h"
@@ -54,6 +55,7 @@
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/ScreenFileWriter.h"
 #include "model/SystemIniWriter.h"
+#include "platform/CodePage.h"
 #include "platform/ListEntries.h"
 #include "signals/PickedSignals.h"
 
@@ -76,6 +78,30 @@ const std::set<std::string> kOpenLists = {"txtBaudRate", "txtStationAdr"};
 
 // The inputs of the walk: the table the configuration dialogs are fed, without the address shapes.
 const char* const kInputs[] = {"abc", "1e40", "-1", "nan", "inf", "0,5", "", "   ", "99999", "1e-50"};
+
+// While one lives, a box shown on the program's box road (a window's refusal) is noted in the opening as a box
+// the walk met; it goes on to the sink that was there before, which answers the questions too.
+class TBoxesNoted : public qor::MessageBoxSink {
+public:
+    explicit TBoxesNoted(TOpening& opening) : opening_(opening), outer_(qor::CurrentMessageBoxSink()) {
+        qor::SetMessageBoxSink(this);
+    }
+    ~TBoxesNoted() override { qor::SetMessageBoxSink(outer_); }
+    TBoxesNoted(const TBoxesNoted&) = delete;
+    TBoxesNoted& operator=(const TBoxesNoted&) = delete;
+    void showMessageBox(qor::TOwnerWindow owner, const std::string& caption, const std::string& text,
+                        qor::TMessageIcon icon) override {
+        opening_.Boxes.push_back(qor::toQString(text, qor::CurrentLang, qor::UiCharset).toStdString());
+        if (outer_ != nullptr) outer_->showMessageBox(owner, caption, text, icon);
+    }
+    qor::TAnswer askQuestion(qor::TOwnerWindow owner, const qor::TQuestion& question) override {
+        return outer_ != nullptr ? outer_->askQuestion(owner, question) : question.SafeAnswer();
+    }
+
+private:
+    TOpening& opening_;
+    qor::MessageBoxSink* outer_;
+};
 
 // A field of a window, found again by its place among the window's fields when the window opens anew.
 struct TField {
@@ -461,8 +487,10 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
             QString shownBefore;
             QString typed;
             bool refusedNaming = false;
+            bool captionKnown = false;
             bool stillOpen = false;
             const TOpening fed = reach.Open(road, [&](QWidget& window, TOpening& opening) {
+                const TBoxesNoted noted(opening);
                 const std::vector<TField> fields = Fields(window);
                 if (index >= fields.size()) return;
                 field = FieldName(fields[index]);
@@ -478,10 +506,20 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
                 if (window.isVisible() && opening.Boxes.empty())
                     if (QPushButton* ok = OkButton(window)) ok->click();
                 stillOpen = window.isVisible();
-                // The field is named by its caption where the number rule reads it.
+                // The field is named by its caption where the number rule reads it; a window that checks its
+                // fields itself names them by captions the walk does not know from the edit. A refusal that
+                // puts the user into another field refused that one (checked first, or left so before).
                 QString caption;
-                if (auto* edit = qobject_cast<QLineEdit*>(fields[index].Control))
+                if (auto* edit = qobject_cast<QLineEdit*>(fields[index].Control);
+                    edit != nullptr && edit->property(qor::kNumberRuleProperty).toBool())
                     caption = qor::NumberEditLabel(edit);
+                if (caption == window.windowTitle()) caption.clear();  // no label of its own
+                QWidget* focus = window.focusWidget();
+                captionKnown = !caption.isEmpty() &&
+                               std::none_of(fields.begin(), fields.end(), [&](const TField& other) {
+                                   return other.Cell == nullptr && other.Control == focus &&
+                                          other.Control != fields[index].Control;
+                               });
                 for (const std::string& box : opening.Boxes)
                     if (!caption.isEmpty() && QString::fromStdString(box).contains(caption))
                         refusedNaming = true;
@@ -491,7 +529,7 @@ TEST_F(NumberFieldWalk, EveryFieldOfEveryWindowRefusesOrKeepsWhatItCannotHold) {
             const std::string shown = shownName + " " + field + " \"" + input + "\"";
             if (!fed.Boxes.empty() && stillOpen) {
                 // A number the field holds may be refused by a check across fields (max below min).
-                if (!refusedNaming && !HoldableNumber(input))
+                if (captionKnown && !refusedNaming && !HoldableNumber(input))
                     faults += shown + ": refused without naming the field: " + fed.Boxes[0] + "\n";
                 continue;
             }
@@ -547,6 +585,7 @@ struct TFinerTyping {
 // there) gets the other direction, then its shown text again; a refusal that names no field of the walk
 // has every field put back as shown.
 TFinerTyping TypeFinerAndOk(QWidget& window, TOpening& opening) {
+    const TBoxesNoted noted(opening);
     TFinerTyping typing;
     // What the field holds after the typing (a field that takes no such keys keeps what it showed, which
     // counts as not typed).
@@ -573,9 +612,11 @@ TFinerTyping TypeFinerAndOk(QWidget& window, TOpening& opening) {
         // it is the one the window refused (and puts the user back into).
         ok->setFocus();
         ok->click();
+        // A refused cell is the current one of its table, which has the focus.
         QWidget* focus = window.focusWidget();
         const auto focused = std::find_if(fields.begin(), fields.end(), [focus](const TField& field) {
-            return field.Cell == nullptr && field.Control == focus;
+            return field.Control == focus &&
+                   (field.Cell == nullptr || static_cast<QTableWidget*>(focus)->currentItem() == field.Cell);
         });
         // A window that follows every key refuses at the field (a red frame and a tool tip), not in a box.
         const auto marked = std::find_if(fields.begin(), fields.end(), [](const TField& field) {
@@ -635,13 +676,12 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     // keeps it) or the start value the command sets at every opening (a new connection's time base starts
     // at 10.0); the record OK added is not what they show.
     static const std::set<std::string> kNewRecordForms = {"AddConnection1", "AddConnectionatend1"};
-    // Windows whose fields still show a value taken otherwise than typed, not mended yet: the area's Y max
-    // taken by OK (the area then holding the walk's earlier typings, near 2.1e9 over 5.6e8) is held as 0
-    // by the area's first curve when the dialog opens again; the variable table shows whole numbers and
-    // limits other than typed. What OK without an edit keeps is checked for them all the same.
+    // Windows whose fields still show a value taken otherwise than typed, not mended yet. What OK without an
+    // edit keeps is checked for them all the same.
     static const std::set<std::string> kShownFormNotExamined = {
-        "EditVariable1",  // variable table
-        "Setaewamaxandmin1",
+        // The variable table's Modbus address column keeps 7 characters: a longer text is cut when OK
+        // stores it, where a refusal would need a message of its own.
+        "EditVariable1",
     };
     TReachWalk reach(*window_, [this] { putCurves(); });
     reach.Select = SelectFirstElement;

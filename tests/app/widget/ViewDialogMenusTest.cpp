@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -148,22 +147,64 @@ TEST_F(ViewDialogMenus, AreaMaxAndMinWithoutCurvesSaysSoInEveryLanguage) {
     qor::SelectedArea = 1;
     for (const int16_t language : {0, 1, 2}) {
         qor::CurrentLang = language;
-        QString told;
         QString opened;
         QTimer::singleShot(0, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) told = box->text();
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 opened = modal->objectName();
                 modal->close();
             }
         });
+        boxes_.boxes.clear();
         action("Setaewamaxandmin1")->trigger();
         const QString expected = qor::toQString(qor::LangText(qor::LangSection::Label, 1225), language);
         EXPECT_FALSE(expected.isEmpty()) << language;
-        EXPECT_EQ(told, expected) << language;
+        ASSERT_EQ(boxes_.boxes.size(), 1u) << language;
+        EXPECT_EQ(qor::toQString(boxes_.boxes[0].Text, language), expected) << language;
         EXPECT_NE(opened, "FormMaxMin") << language;
     }
     qor::CurrentLang = 0;
+}
+
+// The area's Y max and min typed and taken by OK are what the dialog shows when it opens again after the
+// area was drawn, in a plain area and in the views whose first curve is the X axis, which keeps its range.
+TEST_F(ViewDialogMenus, AreaMaxAndMinTakenAreShownAgainAfterTheAreaIsDrawn) {
+    showOneMinute();
+    uint8_t qor::TAreaSettings::*const views[] = {nullptr, &qor::TAreaSettings::XYView,
+                                                   &qor::TAreaSettings::LengthAlign};
+    for (uint8_t qor::TAreaSettings::*const view : views) {
+        qor::NewAnalysis();
+        qortest::addTestCurve(1, qortest::numberCurve({-40, 0, 40}).ranged(40, -40));
+        for (float lift : {1.f, 2.f})
+            qortest::addTestCurve(1, qortest::numberCurve({lift, lift + 1, lift + 2}).ranged(3, 0));
+        if (view != nullptr) qor::AreaSettings[1].*view = 1;
+        qor::SelectedArea = 1;
+        const auto typeInto = [this](const QString& max, const QString& min) {
+            QString shown;
+            QTimer::singleShot(0, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                ASSERT_NE(dialog, nullptr);
+                auto* edit1 = dialog->findChild<QLineEdit*>("Edit1");
+                auto* edit2 = dialog->findChild<QLineEdit*>("Edit2");
+                shown = edit1->text() + " " + edit2->text();
+                if (max.isEmpty()) {
+                    dialog->close();
+                    return;
+                }
+                edit1->setText(max);
+                edit2->setText(min);
+                dialog->findChild<QPushButton*>("BitBtn1")->click();
+            });
+            action("Setaewamaxandmin1")->trigger();
+            window_->Panel1()->AllRefresh();
+            return shown;
+        };
+        const bool xAxis = view != nullptr;
+        EXPECT_EQ(typeInto("2000000000", "560000000").toStdString(), xAxis ? "3.000 0.000" : "40.000 -40.000")
+            << xAxis;
+        EXPECT_EQ(typeInto({}, {}).toStdString(), "2000000000.000 560000000.000") << xAxis;
+        const qor::TCurveBufferInfo& first = qortest::bufferOf(1, 1);
+        EXPECT_EQ(first.DisplayMax == 40 && first.DisplayMin == -40, xAxis) << "the X axis keeps its range";
+    }
 }
 
 TEST_F(ViewDialogMenus, FindDataMovesTheViewToTheSampleFound) {

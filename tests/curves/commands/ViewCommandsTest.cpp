@@ -112,6 +112,37 @@ TEST_F(ViewCommands, AreaRangeStartsFromSlotOneAndReadsTolerantly) {
     }
 }
 
+// Where the first curve is the X axis (X-Y, length-aligned, X-Y map), the range the dialog shows and sets is
+// that of the curves on the Y axis: the X axis keeps the range its horizontal scale is drawn with, and an
+// area holding only the X axis has no Y range to set.
+TEST_F(ViewCommands, AreaRangeOfAViewWithAnXAxisIsThatOfItsYCurves) {
+    uint8_t TAreaSettings::*const xViews[] = {&TAreaSettings::XYView, &TAreaSettings::LengthAlign,
+                                               &TAreaSettings::XYMapView};
+    for (uint8_t TAreaSettings::*const view : xViews) {
+        qortest::resetPanelModel();
+        addTestCurve(1, numberCurve(ramp(50)).ranged(500, -500));  // the X axis
+        addTestCurve(1, numberCurve(ramp(50)).ranged(12.5, -3));
+        addTestCurve(1, numberCurve(ramp(50)).ranged(1, 0));
+        addTestCurve(2, numberCurve(ramp(50)).ranged(500, -500));  // the X axis alone
+        AreaSettings[1].*view = 1;
+        AreaSettings[2].*view = 1;
+        EXPECT_EQ(AreaRangeCurveCount(1), 2);
+        EXPECT_EQ(AreaRangeCurveCount(2), 0);
+        const TAreaRangeTexts texts = AreaRangeTexts(1);
+        EXPECT_EQ(texts.Max, "12.500");
+        EXPECT_EQ(texts.Min, "-3.000");
+        ApplyAreaRange(1, "2000000000", "560000000");
+        EXPECT_DOUBLE_EQ(bufferOf(1, 1).DisplayMax, 500.0);
+        EXPECT_DOUBLE_EQ(bufferOf(1, 1).DisplayMin, -500.0);
+        for (int slot : {2, 3}) {
+            EXPECT_DOUBLE_EQ(bufferOf(1, slot).DisplayMax, 2e9);
+            EXPECT_DOUBLE_EQ(bufferOf(1, slot).DisplayMin, 5.6e8);
+        }
+        EXPECT_EQ(AreaRangeTexts(1).Max, "2000000000.000");
+        EXPECT_EQ(AreaRangeTexts(1).Min, "560000000.000");
+    }
+}
+
 TEST_F(ViewCommands, FixedHeightRedrawsOnlyWhenUnfixing) {
     addTestCurve(1, numberCurve(ramp(50)));
     ToggleFixedAreaHeight(1);

@@ -10,6 +10,8 @@
 #include "curves/drawing/RealtimeDrawing.h"
 #include "datasources/ImportDataFile.h"
 #include "datasources/OpenedDataFiles.h"
+#include "model/ConfigurationSnapshot.h"
+#include "model/Systems.h"
 
 namespace qor {
 namespace {
@@ -23,6 +25,13 @@ protected:
     void SetUp() override {
         PanelCommandTest::SetUp();
         layoutOnRefresh = false;
+        // The time base dialog reads and stretches the acquisition's base period: every test starts from
+        // the program's start configuration (0.05 ms, no connection, no data file open), whatever an
+        // earlier test of the run left.
+        WorkingConfiguration = StartConfiguration();
+        PublishWorkingConfiguration();
+        OpenedDataFiles.clear();
+        OpenedDataFileCount = 0;
     }
 };
 

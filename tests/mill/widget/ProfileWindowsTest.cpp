@@ -1,13 +1,10 @@
 // The flatness, crown and mold-width dialogs and the two bar windows as the user meets them: a dialog shows
 // the selected area's values and stores them on OK or refuses them with a message; a bar window lays out its
 // frame, takes the profile at the cursor after a fill of the statistics grid and keeps its position.
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +18,7 @@
 #include "mill/profile/ProfileBarWindow.h"
 #include "mill/profile/ProfileViewDialogs.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 namespace {
@@ -55,17 +53,11 @@ protected:
         return found;
     }
 
-    // The text of the refusal that `press` shows (closed at once); empty when none is shown.
-    static QString refusalOf(const std::function<void()>& press) {
-        QString text;
-        QTimer::singleShot(0, [&text] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                text = box->text();
-                box->accept();
-            }
-        });
+    // The text of the refusal that `press` shows; empty when none is shown.
+    QString refusalOf(const std::function<void()>& press) {
+        const size_t before = boxes.texts.size();
         press();
-        return text;
+        return boxes.texts.size() > before ? toQString(boxes.texts.back(), CurrentLang) : QString();
     }
 
     RecordedBoxes boxes;

@@ -396,13 +396,9 @@ TEST_F(ScreenEditor, SizeDialogSetsTheClientArea) {
             TfrmHeghtWidth* dialog = form.sizeDialog();
             dialog->widthEdit()->setText(QString::fromStdString(width));
             dialog->heightEdit()->setText(QString::fromStdString(height));
-            QTimer::singleShot(0, [&] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    told = box->text();
-                    box->accept();
-                }
-            });
+            const size_t boxes = questions.boxes.size();
             dialog->okButton()->click();
+            if (questions.boxes.size() > boxes) told = QString::fromStdString(questions.boxes.back());
             stayed = dialog->isVisible();
             dialog->reject();
         });

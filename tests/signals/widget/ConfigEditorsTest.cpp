@@ -93,6 +93,26 @@ TEST_F(ConfigEditors, ChannelEditReachesTheSavedConfigCsv) {
     EXPECT_EQ(read.Type, "INT");
 }
 
+// The Modbus address edit takes no more characters than Config.csv keeps of it: what it shows is what OK
+// stores, not a text cut afterwards.
+TEST_F(ConfigEditors, TheModbusAddressTakesNoMoreThanItsFieldKeeps) {
+    qor::TTreeNode* node = channelNode("12:", "1:");
+    ASSERT_NE(node, nullptr);
+    QString shown;
+    WhenShown<qor::TfmVar>([&](qor::TfmVar& dialog) {
+        auto* modbus = Find<QLineEdit>(dialog, "txtModbusAdr");
+        modbus->selectAll();
+        modbus->del();
+        QTest::keyClicks(modbus, "400012345");
+        shown = modbus->text();
+        Find<QPushButton>(dialog, "BitBtn3")->click();
+    });
+    bool saveAll = false;
+    ASSERT_TRUE(qor::EditChannel(&owner, &tree, node, &saveAll));
+    EXPECT_EQ(shown, "4000123");
+    EXPECT_EQ(qor::Connections[1].Channels[1].ModbusAdr, "4000123");
+}
+
 TEST_F(ConfigEditors, FailingTagAddressStoresNothingOnCancel) {
     qor::TTreeNode* node = channelNode("13:", "1:");
     WhenShown<qor::TfmVar>([](qor::TfmVar& dialog) {

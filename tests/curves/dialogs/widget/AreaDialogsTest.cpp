@@ -1,12 +1,9 @@
 // The area and view dialogs as the user works them: a span button applies its time base at once, the
 // range dialog stays open on a minimum not below the maximum, the span dialog adds its fields.
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <tuple>
 
@@ -17,10 +14,21 @@
 #include "curves/dialogs/AreaValueDialogs.h"
 #include "curves/templates/BufferIndexRepair.h"
 #include "datasources/ImportDataFile.h"
+#include "datasources/MessageBoxHook.h"
 #include "model/UnitLang.h"
+#include "platform/CodePage.h"
 
 namespace qor {
 namespace {
+
+// The texts of the boxes shown on the program's box road, as the user reads them.
+class ShownBoxes : public MessageBoxSink {
+public:
+    void showMessageBox(TOwnerWindow, const std::string&, const std::string& text, TMessageIcon) override {
+        texts << toQString(text, CurrentLang);
+    }
+    QStringList texts;
+};
 
 class AreaDialogsTest : public qortest::PanelCommandTest {
 protected:
@@ -28,11 +36,14 @@ protected:
         PanelCommandTest::SetUp();
         layoutOnRefresh = false;
         MonitoringOn = false;
+        SetMessageBoxSink(&boxes);
     }
     void TearDown() override {
+        SetMessageBoxSink(nullptr);
         MonitoringOn = false;
         PanelCommandTest::TearDown();
     }
+    ShownBoxes boxes;
 };
 
 TEST_F(AreaDialogsTest, ASpanButtonSetsTheTimeBaseForThePlotWidthAndAppliesIt) {
@@ -57,15 +68,9 @@ TEST_F(AreaDialogsTest, TheRangeDialogStaysOpenOnEqualLimits) {
     dialog.show();
     dialog.Edit1->setText("10");
     dialog.Edit2->setText("10");
-    QString message;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->accept();
-        }
-    });
     dialog.OkButton()->click();
-    EXPECT_TRUE(message.contains("Max < min.")) << message.toStdString();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains("Max < min.")) << boxes.texts[0].toStdString();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Accepted, 0);
     dialog.Edit2->setText("9.5");
@@ -108,16 +113,7 @@ TEST_F(AreaDialogsTest, EveryNumberEditRefusesWhatItsSettingCannotHold) {
     // Showing the limit dialog puts default limits into an area without any: taken before the walk.
     for (QDialog* dialog : dialogs) dialog->show();
     const auto before = settings();
-    QStringList messages;  // every box raised, closed as it shows
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            messages << box->text();
-            box->accept();
-        }
-    });
-    closer.start();
+    QStringList& messages = boxes.texts;  // every box raised
     int edits = 0;
     for (QDialog* dialog : dialogs) {
         dialog->show();
