@@ -33,6 +33,7 @@ constexpr size_t kGridGroupWidth = 16;
 constexpr size_t kGridModbusWidth = kModbusAdrWidth;
 
 constexpr int kGridTextRefusedKey = 1266;  // %1 the channel and column, %2 the text typed
+constexpr int kGridTextTooLongKey = 1407;  // %1 the channel and column, %2 the text typed, %3 the width
 constexpr int kNotAnEntryKey = 1259;       // %1 the channel and column, %2 the text typed, %3 the entries
 constexpr size_t kGridTypeColumn = 2;
 
@@ -43,6 +44,17 @@ struct TGridTextColumn {
     bool Colons;
 };
 constexpr TGridTextColumn kGridTextColumns[] = {{4, true}, {8, false}, {9, false}};
+
+// The text columns Config.csv keeps to a width (in bytes of its code page), as the save cuts them.
+struct TGridWidthColumn {
+    size_t Column;
+    size_t Width;
+};
+constexpr TGridWidthColumn kGridWidthColumns[] = {{1, kGridNameWidth},
+                                                  {3, kGridNoteWidth},
+                                                  {4, kGridUnitWidth},
+                                                  {8, kGridGroupWidth},
+                                                  {9, kGridModbusWidth}};
 
 bool storedOtherwise(std::string_view text, bool colons) {
     return std::any_of(text.begin(), text.end(), [colons](char c) {
@@ -159,6 +171,16 @@ TChannelGridRefusal ChannelGridRefusal(const TChannelGridCells& cells, const TCh
             return {static_cast<int>(n), column.Column,
                     FillTextArgs(LangText(LangSection::Label, kGridTextRefusedKey),
                                  {cells[n][0] + " " + header(column.Column), text})};
+        }
+    // A text longer than its column keeps is refused where it was typed, not cut when it is stored.
+    for (size_t n = 1; n < cells.size(); ++n)
+        for (const TGridWidthColumn& column : kGridWidthColumns) {
+            const std::string& text = cells[n][column.Column];
+            if ((n < shown.size() && text == shown[n][column.Column]) || text.size() <= column.Width) continue;
+            const int c = static_cast<int>(column.Column);
+            return {static_cast<int>(n), c,
+                    FillTextArgs(LangText(LangSection::Label, kGridTextTooLongKey),
+                                 {cells[n][0] + " " + header(c), text, std::to_string(column.Width)})};
         }
     return {};
 }

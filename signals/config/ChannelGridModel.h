@@ -52,8 +52,9 @@ const std::vector<TChannelGridNumberColumn>& ChannelGridNumberColumns();
 // The first changed type that is none of the list, else the first changed cell of the number columns that its
 // field cannot hold (by the rule of the row's type), else the first changed cell of the unit, Modbus address
 // and group columns holding a character Config.csv stores as a blank there (a comma or line break; in the
-// unit a colon too), as its row and column and the message naming the channel and the column by `header`; row
-// 0 when every changed cell holds.
+// unit a colon too), else the first changed text cell longer than Config.csv keeps in its column, as its row
+// and column and the message naming the channel and the column by `header`; row 0 when every changed cell
+// holds.
 struct TChannelGridRefusal {
     int Row = 0;
     int Column = 0;

@@ -676,13 +676,6 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
     // keeps it) or the start value the command sets at every opening (a new connection's time base starts
     // at 10.0); the record OK added is not what they show.
     static const std::set<std::string> kNewRecordForms = {"AddConnection1", "AddConnectionatend1"};
-    // Windows whose fields still show a value taken otherwise than typed, not mended yet. What OK without an
-    // edit keeps is checked for them all the same.
-    static const std::set<std::string> kShownFormNotExamined = {
-        // The variable table's Modbus address column keeps 7 characters: a longer text is cut when OK
-        // stores it, where a refusal would need a message of its own.
-        "EditVariable1",
-    };
     TReachWalk reach(*window_, [this] { putCurves(); });
     reach.Select = SelectFirstElement;
     std::vector<TReachRoad> roads;
@@ -731,7 +724,7 @@ TEST_F(NumberFieldWalk, OkWithoutAnEditKeepsEveryNumberHeld) {
                               "\" shown \"" + again->second.toStdString() + "\";";
         }
         if (!changed.empty()) faults += name + ": OK without an edit changed" + changed + "\n";
-        if (!shownOther.empty() && !kShownFormNotExamined.count(road.back().Key))
+        if (!shownOther.empty())
             faults += name + ": opened again, fields shown otherwise than typed:" + shownOther + "\n";
     }
     EXPECT_TRUE(faults.empty()) << faults;

@@ -379,6 +379,48 @@ TEST_F(NumberFieldChecks, ANumbersLengthIsItsSize) {
     }
 }
 
+// A text longer than its column keeps in Config.csv is refused where it was typed, not cut when it is stored;
+// a text the file held is kept as long as it is not edited.
+TEST_F(NumberFieldChecks, ATextLongerThanItsColumnKeepsIsRefusedInTheVariableTable) {
+    struct TCase {
+        size_t Column;
+        std::string Text;
+        std::string Refusal;  // empty: taken
+    };
+    const TCase cases[] = {
+        {9, "-0.0001", ""},
+        {9, "-0.0001234", "CH1 Column: \"-0.0001234\" is not accepted: Config.csv keeps at most 7 bytes in this "
+                          "column (a Chinese character takes two)."},
+        {4, "kN/m2 at 20C", ""},
+        {4, "kN/m2 at 20 C", "CH1 Column: \"kN/m2 at 20 C\" is not accepted: Config.csv keeps at most 12 bytes in "
+                             "this column (a Chinese character takes two)."},
+        {8, std::string(17, 'g'), "CH1 Column: \"" + std::string(17, 'g') +
+                                      "\" is not accepted: Config.csv keeps at most 16 bytes in this column (a "
+                                      "Chinese character takes two)."},
+        {1, std::string(160, 'n'), ""},
+    };
+    const auto header = [](int) { return std::string("Column"); };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Column) + " " + c.Text);
+        TConnection connection;
+        connection.ChannelCount = 1;
+        connection.Channels.resize(2);
+        connection.Channels[1].Name = "CH1";
+        connection.Channels[1].Type = "REAL";
+        connection.Channels[1].Len = 4;
+        connection.Channels[1].Gain = 1;
+        TChannelGridCells shown = ChannelGridCells(connection);
+        TChannelGridCells cells = shown;
+        cells[1][c.Column] = c.Text;
+        const TChannelGridRefusal refusal = ChannelGridRefusal(cells, shown, header);
+        EXPECT_EQ(refusal.Message, c.Refusal);
+        EXPECT_EQ(refusal.Column, c.Refusal.empty() ? 0 : static_cast<int>(c.Column));
+        // Held so by the file, the text stands until it is edited.
+        shown[1][c.Column] = c.Text;
+        EXPECT_EQ(ChannelGridRefusal(cells, shown, header).Message, "");
+    }
+}
+
 // Every field a kind uses whose example is an IPv4 address is on the kind's table as an address.
 TEST_F(NumberFieldChecks, EveryAddressFieldOfEveryKindIsChecked) {
     using F = TConnectionFields;
