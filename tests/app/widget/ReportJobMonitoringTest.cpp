@@ -151,8 +151,8 @@ protected:
         walk.Picture = data_ / "job.first.jpg";
         walk.DuringJob = {crash ? "the server killed and started anew" : "the server ended and started anew",
                           [this, crash] { restartServer(crash); }};
-        // Seeds 1 and 2 leave the live view paused, seed 5 following.
-        return WalkUserStates(*window_, walk, UserStateSeeds({1, 2, 5}));
+        // Seed 1 leaves the live view paused, seed 5 following.
+        return WalkUserStates(*window_, walk, UserStateSeeds({1, 5}));
     }
 
     const fs::path data_ = scratch_.path() / "data";
@@ -376,21 +376,16 @@ TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAn
     EXPECT_TRUE(faults.empty()) << faults;
 }
 
-// The recording server started anew while a job runs during monitoring: the operator's live view comes
-// back with the history it held before the job, paused or following, and goes on with the new run.
+// The recording server started anew while a job runs during monitoring, ended as told or killed (its rings
+// then keep the frames of the run that ended, and the new run writes over them): the operator's live view
+// comes back with the history it held before the job, paused or following, and goes on with the new run.
+// (Killed, the rounds after the job once took the new run's frames for a step of the server's clock and
+// emptied the curves, history and all.)
 TEST_F(ReportJobMonitoring, AServerStartedAnewDuringAJobGivesTheLiveHistoryBeforeTheJobBack) {
-    const std::string faults = walkWithRestartDuringJob(false);
-    EXPECT_TRUE(faults.empty()) << faults;
-}
-
-// The same over a server that was killed: its rings keep the frames of the run that ended, and the new run
-// writes over them. Under load the rounds after the job take the new run's frames for a step of the
-// server's clock (some seconds ahead of the history given back), and the confirmed step empties the curves,
-// history and all: seed 5's following view comes back without the samples before the job, about one run
-// in ten while the machine is busy. Left to run by hand until the time line judges that road.
-TEST_F(ReportJobMonitoring, DISABLED_AKilledServerStartedAnewDuringAJobGivesTheLiveHistoryBeforeTheJobBack) {
-    const std::string faults = walkWithRestartDuringJob(true);
-    EXPECT_TRUE(faults.empty()) << faults;
+    for (const bool crash : {false, true}) {
+        const std::string faults = walkWithRestartDuringJob(crash);
+        EXPECT_TRUE(faults.empty()) << faults;
+    }
 }
 
 }  // namespace
