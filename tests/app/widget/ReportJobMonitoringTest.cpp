@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QMetaObject>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,10 +106,53 @@ protected:
                                             : std::string();
     }
 
-    qor::TReportJobResult runJob() {
-        const std::unique_ptr<TRunningReportJob> job =
-            StartReportJob(steps_, {(data_ / "job").string()}, stop_);
+    // The job over job.dat; `during`, where it has a call, is given on the window's thread once the job has
+    // taken the operator's view (right before its "New analysis"), while the job waits for it.
+    qor::TReportJobResult runJob(const std::function<void()>& during = {}) {
+        qor::TReportJobSteps steps = steps_;
+        if (during)
+            steps.NewAnalysis = [real = steps_.NewAnalysis, during,
+                                 given = std::make_shared<std::atomic<bool>>(false)] {
+                if (!given->exchange(true))
+                    QMetaObject::invokeMethod(
+                        qApp, [&during] { during(); }, Qt::BlockingQueuedConnection);
+                return real();
+            };
+        const std::unique_ptr<TRunningReportJob> job = StartReportJob(steps, {(data_ / "job").string()}, stop_);
         return FinishReportJob(*job, stop_);
+    }
+
+    // Back to the user's file opened from the File menu's road, with no curve and monitoring off.
+    void openUserFileAnew() {
+        if (qor::MonitoringOn) switchMonitoring();
+        window_->CommandMenus()->Action("Newanalysisfile1")->trigger();
+        qor::TMainWindowCommandTarget target(window_.get());
+        qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "user.dat").string()}, target);
+    }
+
+    // The recording server ended, as it is told to end (its shared-memory objects' names removed) or as a
+    // crash ends it (its objects left with their frames), and started anew with the same connections.
+    void restartServer(bool crash) {
+        if (crash)
+            simulator_.Kill();
+        else
+            simulator_.End();
+        EXPECT_TRUE(simulator_.Start(runtime_, qor::SharedMemoryPrefix(), scratch_.path().string(),
+                                     simulatorConnections()))
+            << simulator_.Output;
+    }
+
+    // The user-state walk over the live view, the server started anew during every job; its faults.
+    std::string walkWithRestartDuringJob(bool crash) {
+        TUserStateWalk walk;
+        walk.Bases = {{"live view", [this] { startLiveView(); }}};
+        walk.Reset = [this] { openUserFileAnew(); };
+        walk.RunJob = [this](std::string&, const std::function<void()>& during) { return runJob(during); };
+        walk.Picture = data_ / "job.first.jpg";
+        walk.DuringJob = {crash ? "the server killed and started anew" : "the server ended and started anew",
+                          [this, crash] { restartServer(crash); }};
+        // Seed 1 leaves the live view paused, seed 5 following.
+        return WalkUserStates(*window_, walk, UserStateSeeds({1, 5}));
     }
 
     const fs::path data_ = scratch_.path() / "data";
@@ -320,13 +365,8 @@ TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAn
                        switchMonitoring();
                    }}};
     // Each state starts from the user's file opened from the File menu's road, with no curve.
-    walk.Reset = [this] {
-        if (qor::MonitoringOn) switchMonitoring();
-        window_->CommandMenus()->Action("Newanalysisfile1")->trigger();
-        qor::TMainWindowCommandTarget target(window_.get());
-        qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, (data_ / "user.dat").string()}, target);
-    };
-    walk.RunJob = [this](std::string&) { return runJob(); };
+    walk.Reset = [this] { openUserFileAnew(); };
+    walk.RunJob = [this](std::string&, const std::function<void()>& during) { return runJob(during); };
     walk.Picture = data_ / "job.first.jpg";
     // Seed 2 draws the bar graph of curves without samples, which once showed the bars of the curves drawn
     // in their slots before. Seeds 1 and 2 leave the live view paused, seed 5 following: each once came back
@@ -334,6 +374,18 @@ TEST_F(ReportJobMonitoring, TheSameJobGivesTheSamePictureFromLiveAndEmptyViewsAn
     // which once kept the areas drawn over the live window of the switch-on.
     const std::string faults = WalkUserStates(*window_, walk, UserStateSeeds({1, 2, 5, 6}));
     EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// The recording server started anew while a job runs during monitoring, ended as told or killed (its rings
+// then keep the frames of the run that ended, and the new run writes over them): the operator's live view
+// comes back with the history it held before the job, paused or following, and goes on with the new run.
+// (Killed, the rounds after the job once took the new run's frames for a step of the server's clock and
+// emptied the curves, history and all.)
+TEST_F(ReportJobMonitoring, AServerStartedAnewDuringAJobGivesTheLiveHistoryBeforeTheJobBack) {
+    for (const bool crash : {false, true}) {
+        const std::string faults = walkWithRestartDuringJob(crash);
+        EXPECT_TRUE(faults.empty()) << faults;
+    }
 }
 
 }  // namespace

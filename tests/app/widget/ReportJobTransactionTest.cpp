@@ -663,9 +663,8 @@ TEST_F(ReportJobTransaction, TheSameJobGivesTheSamePictureFromEveryUserStateAndG
                    }}};
     // Each state starts from the user's file opened as another program opens it.
     walk.Reset = [this] { qor::DeliverCopyDataCommand({qor::kCommandOpenDataFile, userFile()}, *target_); };
-    walk.RunJob = [this](std::string& faults) {
-        return runJob(interfered(
-            {}, [] {}, faults));
+    walk.RunJob = [this](std::string& faults, const std::function<void()>& during) {
+        return runJob(interfered(during ? TWhen{"NewAnalysis"} : TWhen{}, during ? during : [] {}, faults));
     };
     walk.Picture = data_ / "job.first.jpg";
     // Seed 2 first: its bar graph, picked in a view without a template, was once lost to the job. Seed 4

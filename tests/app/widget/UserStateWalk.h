@@ -44,6 +44,8 @@
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "model/CurveModel.h"
+#include "model/DateTime.h"
+#include "online/NewerSamples.h"
 
 namespace qortest::app {
 
@@ -299,15 +301,20 @@ using TNamedStep = std::pair<std::string, std::function<void()>>;
 struct TUserStateWalk {
     std::vector<TNamedStep> Bases;
     std::function<void()> Reset;  // back to where every state starts
-    // Runs the job (adding what went wrong in its steps to the faults); it writes `Picture`.
-    std::function<qor::TReportJobResult(std::string& faults)> RunJob;
+    // Runs the job (adding what went wrong in its steps to the faults); it writes `Picture`. `during`, where
+    // it has a call, comes while the job runs, once the job has taken the user's view.
+    std::function<qor::TReportJobResult(std::string& faults, const std::function<void()>& during)> RunJob;
     std::filesystem::path Picture;
+    // An event that comes during the job in every state (the recording server started anew, ...); its name
+    // is part of each state's line. None without a call; the reference picture is taken without it.
+    TNamedStep DuringJob;
 };
 
-// The job's picture, written anew.
-inline std::vector<uint8_t> UserStateJobPicture(const TUserStateWalk& walk, std::string& faults) {
+// The job's picture, written anew; `during` comes while the job runs.
+inline std::vector<uint8_t> UserStateJobPicture(const TUserStateWalk& walk, std::string& faults,
+                                                const std::function<void()>& during = {}) {
     std::filesystem::remove(walk.Picture);
-    const qor::TReportJobResult result = walk.RunJob(faults);
+    const qor::TReportJobResult result = walk.RunJob(faults, during);
     if (result.Written != 1) faults += qor::ReportJobResultLine(result) + "\n";
     SettleDataWork();
     return readBytes(walk.Picture.string());
@@ -338,7 +345,9 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
             base();
             SettleDataWork();
             // Two to five commands or gestures, each given once or several times.
-            std::string state = "seed " + std::to_string(seed) + ", " + baseName + ":";
+            std::string state = "seed " + std::to_string(seed) + ", " + baseName +
+                                (walk.DuringJob.second ? ", " + walk.DuringJob.first + " during the job" : "") +
+                                ":";
             const int steps = 2 + static_cast<int>(generator() % 4);
             for (int step = 0; step < steps; ++step) {
                 const int times = 1 + static_cast<int>(generator() % 3);
@@ -381,16 +390,29 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
             const double jobStart = live ? NewestCommonLiveStamp() : -HUGE_VAL;
             const std::string historyBefore = live ? LiveSamplesIn(-HUGE_VAL, jobStart) : std::string();
             std::string jobFaults;
-            if (UserStateJobPicture(walk, jobFaults) != reference) faults += state + " the picture differs\n";
+            if (UserStateJobPicture(walk, jobFaults, walk.DuringJob.second) != reference)
+                faults += state + " the picture differs\n";
             if (!jobFaults.empty()) faults += state + " " + jobFaults;
             if (live && qor::MonitoringOn && jobStart > -HUGE_VAL) {
                 // Once a round has read on after the job (a formula's curve is computed again by the rounds).
                 const double jobEnd = NewestCommonLiveStamp();
                 WaitFor([jobEnd] { return NewestCommonLiveStamp() > jobEnd; });
-                if (const std::string historyAfter = LiveSamplesIn(-HUGE_VAL, jobStart);
-                    historyAfter != historyBefore)
-                    faults += state + " the live history before the job:" + historyBefore +
-                              "\n    after:" + historyAfter + "\n";
+                const auto compareHistory = [&](const std::string& when) {
+                    if (const std::string historyAfter = LiveSamplesIn(-HUGE_VAL, jobStart);
+                        historyAfter != historyBefore)
+                        faults += state + " the live history before the job:" + historyBefore + "\n    " + when +
+                                  ":" + historyAfter + "\n";
+                };
+                compareHistory("after");
+                // After an event during the job (a server started anew) also once the rounds have read on for
+                // longer than a step of the server's clock takes to be confirmed: a confirmed step starts the
+                // curves anew.
+                if (walk.DuringJob.second) {
+                    const double readOn = NewestCommonLiveStamp();
+                    const double confirmed = (qor::kStepConfirmMs + qor::kTimeLineSlackMs) / qor::kMsPerDay;
+                    WaitFor([readOn, confirmed] { return NewestCommonLiveStamp() > readOn + confirmed; });
+                    compareHistory("after the rounds read on");
+                }
             }
             faults += NegativeSpans(state + " after the job");
             if (const std::string after = UserViewState(window); after != before)
