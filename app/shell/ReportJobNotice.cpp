@@ -145,6 +145,9 @@ public:
             return false;
         }
         if (event->type() != QEvent::MouseButtonPress || !runningLine().isEmpty()) return false;
+        // Only a told line is clicked away: a job's line says what holds it and stays while it holds (the
+        // told line behind it is kept for afterwards).
+        if (!watched->property(kShowsToldProperty).toBool()) return false;
         if (auto* line = qobject_cast<QLabel*>(watched)) {
             if (line->parent() != nullptr) line->parent()->setProperty(kToldProperty, QString());
             line->hide();

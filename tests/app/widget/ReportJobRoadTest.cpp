@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QTest>
 
 #include <algorithm>
 #include <atomic>
@@ -206,6 +207,49 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     // The user's view is given back.
     EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "panel.dat");
     EXPECT_EQ(qor::ReportJobWaitNotice(*window_), nullptr);
+}
+
+// The line that says what a job waits for is no message to click away: a click leaves it as it is (logged
+// once), and the failed job told before it, which the user has not clicked away, is told again afterwards.
+TEST_F(ReportJobRoad, AClickOnTheWaitLineLeavesItAndTheFailureToldBefore) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"job.dat", "panel.dat"}));
+    startMainWindow({QString::fromStdString((data_ / "panel.dat").string())});
+    WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; });
+    ASSERT_EQ(qor::OpenedDataFileCount, 1);
+    {
+        const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+        writeText((scratch_.path() / "absent.dov").string(), (data_ / "absent").string() + "\r\n");
+        thread->Start();
+        const QString failed = QString::fromStdString(qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures,
+                                                                         {"0", "1"}));
+        ASSERT_TRUE(WaitFor([&] { return told().startsWith(failed); })) << told().toStdString();
+        thread->Stop();
+    }
+    const QString failure = told();
+
+    QDialog* report = qor::StiffnessTraceWindow(window_.get());
+    report->show();
+    QCoreApplication::processEvents();
+    std::atomic<bool> stop{false};
+    const qor::TReportJobSteps steps =
+        qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop);
+    std::atomic<bool> done{false};
+    std::thread job([&] {
+        qor::RunReportJob({(data_ / "job").string()}, steps, stop);
+        done = true;
+    });
+    const QString waits = entryLead(0, 806).trimmed() + ' ' + report->windowTitle();
+    EXPECT_TRUE(WaitFor([&] { return told().startsWith(waits); })) << told().toStdString();
+    QLabel* notice = qor::ReportJobWaitNotice(*window_);
+    ASSERT_NE(notice, nullptr);
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_TRUE(HoldsFor([&] { return told().startsWith(waits); }, 300)) << told().toStdString();
+    EXPECT_EQ(timesLogged(waits.toStdString()), 1u);
+
+    report->hide();
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
+    job.join();
+    EXPECT_TRUE(WaitFor([&] { return told() == failure; })) << told().toStdString();
 }
 
 // A program folder with a "Time" folder but no "Len" folder takes no job: a job file dropped there is left
