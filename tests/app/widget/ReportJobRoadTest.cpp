@@ -362,6 +362,26 @@ TEST_F(ReportJobRoad, AFailedJobsLinesAreInTheLogOnceEach) {
         EXPECT_EQ(timesLogged(line), 1u) << line;
 }
 
+// A job file whose writer wrote something other than text (a program that wrote its buffer whole) names no
+// data file: the job is consumed, and it failed - on the notice line and in the log, never "job done".
+TEST_F(ReportJobRoad, AJobFileThatIsNotTextIsAFailedJob) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    startMainWindow();
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    const fs::path job = scratch_.path() / "binary.dov";
+    writeText(job.string(), std::string(40, '\x01') + (data_ / "coil").string() + "\r\n");
+    thread->Start();
+    const std::string result = qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"0", "1"});
+    ASSERT_TRUE(WaitFor([&] { return told().contains(QString::fromStdString(result)); })) << told().toStdString();
+    thread->Stop();
+    EXPECT_TRUE(told().startsWith(QString::fromStdString(result))) << told().toStdString();
+    EXPECT_TRUE(told().contains(QStringLiteral("binary.dov"))) << told().toStdString();
+    EXPECT_FALSE(fs::exists(job));
+    EXPECT_FALSE(fs::exists(data_ / "coil.first.jpg"));
+    EXPECT_EQ(timesLogged(result), 1u);
+    EXPECT_EQ(timesLogged(qor::ReportJobText(qor::ReportJobTextKey::Done, {"0"})), 0u);
+}
+
 bool RefuseRemoval(const std::string&, std::error_code& error) {
     error = std::make_error_code(std::errc::permission_denied);
     return false;
