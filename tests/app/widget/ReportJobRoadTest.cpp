@@ -252,6 +252,26 @@ TEST_F(ReportJobRoad, AClickOnTheWaitLineLeavesItAndTheFailureToldBefore) {
     EXPECT_TRUE(WaitFor([&] { return told() == failure; })) << told().toStdString();
 }
 
+// A job that pictured one file and failed on another over the user's own data file: once the user's view is
+// given back, its failure stays on the notice line (the content it speaks of is the user's again).
+TEST_F(ReportJobRoad, APartlyFailedJobOverTheUsersFileStaysToldAfterTheViewIsGivenBack) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"job.dat", "panel.dat"}));
+    startMainWindow({QString::fromStdString((data_ / "panel.dat").string())});
+    WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; });
+    ASSERT_EQ(qor::OpenedDataFileCount, 1);
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    writeText((scratch_.path() / "part.dov").string(),
+              (data_ / "job").string() + "\r\n" + (data_ / "absent").string() + "\r\n");
+    thread->Start();
+    const QString failed =
+        QString::fromStdString(qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"1", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return told().startsWith(failed); })) << told().toStdString();
+    thread->Stop();
+    EXPECT_TRUE(fs::exists(data_ / "job.first.jpg"));
+    EXPECT_TRUE(HoldsFor([&] { return told().startsWith(failed); }, 1000)) << told().toStdString();
+    EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "panel.dat");
+}
+
 // A program folder with a "Time" folder but no "Len" folder takes no job: a job file dropped there is left
 // where it is, and the log and the notice line say why.
 TEST_F(ReportJobRoad, WithoutALenFolderAJobFileIsLeftWhereItIsAndToldWhy) {
