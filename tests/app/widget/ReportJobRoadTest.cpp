@@ -146,6 +146,29 @@ TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
     EXPECT_FALSE(qor::MonitoringOn);
 }
 
+// A template of the folder that cannot be applied (cut short by its writer) fails its own picture only: the
+// templates after it picture the file as they do without it.
+TEST_F(ReportJobRoad, ATemplateThatCannotBeAppliedFailsItsPictureAloneAndLeavesTheNextAsWithoutIt) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    const fs::path time = scratch_.path() / "Time";
+    const std::string whole = readText((time / "first.qor").string());
+    writeText((time / "second.qor").string(), whole.substr(0, whole.size() / 3));
+    fs::copy_file(time / "first.qor", time / "third.qor");
+    startMainWindow();
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    writeText((scratch_.path() / "t.dov").string(), (data_ / "coil").string() + "\r\n");
+    thread->Start();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(data_ / "coil.third.jpg"); }));
+    const QString failed =
+        QString::fromStdString(qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"2", "1"}));
+    EXPECT_TRUE(WaitFor([&] { return told().startsWith(failed); })) << told().toStdString();
+    thread->Stop();
+    EXPECT_TRUE(told().contains(QStringLiteral("coil.second.jpg"))) << told().toStdString();
+    EXPECT_FALSE(fs::exists(data_ / "coil.second.jpg"));
+    EXPECT_EQ(qor::ReadJpegFile((data_ / "coil.third.jpg").string()),
+              qor::ReadJpegFile((data_ / "coil.first.jpg").string()));
+}
+
 TEST_F(ReportJobRoad, AJobPicturesItsFileWhileTheUsersViewHoldsCurvesWithoutSamples) {
     // The start template of the program folder shows two curves; started without a data file, they hold no
     // sample. The job's file is judged by itself, not by them.
