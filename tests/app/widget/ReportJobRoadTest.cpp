@@ -425,6 +425,28 @@ TEST_F(ReportJobRoad, AJobFileThatIsNotTextIsAFailedJob) {
     EXPECT_EQ(timesLogged(qor::ReportJobText(qor::ReportJobTextKey::Done, {"0"})), 0u);
 }
 
+// A job failed; the next job's file is seen empty before its writer fills it. Its telling covers the
+// failure only while it holds: once the file is filled (and its job done), the failure that nobody has
+// clicked away is told again.
+TEST_F(ReportJobRoad, AFailureCoveredByAnEmptyJobFileIsToldAgainOnceTheFileIsFilled) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    startMainWindow();
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    writeText((scratch_.path() / "a.dov").string(), (data_ / "absent").string() + "\r\n");
+    thread->Start();
+    const QString failed =
+        QString::fromStdString(qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"0", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return told().startsWith(failed); })) << told().toStdString();
+    const QString failure = told();
+    const fs::path next = scratch_.path() / "b.dov";
+    writeText(next.string(), "");
+    ASSERT_TRUE(WaitFor([&] { return told().contains(QStringLiteral("b.dov")); })) << told().toStdString();
+    writeText(next.string(), (data_ / "coil").string() + "\r\n");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(data_ / "coil.first.jpg") && !fs::exists(next); }));
+    EXPECT_TRUE(WaitFor([&] { return told() == failure; })) << told().toStdString();
+    thread->Stop();
+}
+
 bool RefuseRemoval(const std::string&, std::error_code& error) {
     error = std::make_error_code(std::errc::permission_denied);
     return false;
