@@ -67,7 +67,7 @@ private:
 struct TReportJobResult;
 
 // Takes the first settled job file of the folder (name order, see TReportJobFileLooks): its lines (blank
-// ones and line ends dropped) and the file deleted; `jobName` gets its file name. None when there is no
+// ones, line ends and the blanks, tabs and end mark after a name dropped) and the file deleted; `jobName` gets its file name. None when there is no
 // settled job file, or when it cannot be read (it stays for the next cycle), or when it cannot be removed
 // (told once; it is not run, so that it is not run again and again). What to tell of a job file that cannot
 // be removed goes to `notRemovable` when given, for the caller to tell; else to the log. A job file that is
