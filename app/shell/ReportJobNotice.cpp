@@ -96,12 +96,26 @@ QString toldLine(QObject& window) {
     return {};
 }
 
+// A told line that a newer one covered: it comes back when the newer one is taken back (an empty job file
+// filled, a job file that could not be removed gone), as long as it speaks of what the window shows.
+struct TCoveredTold {
+    QString Told;
+    QString Content;
+    int Language = 0;
+    int Charset = 0;
+    std::vector<TReportJobTelling> Tellings;
+};
+
+// The newest covered lines are kept, so that a line told many times over stays bounded.
+constexpr size_t kCoveredToldKept = 8;
+
 // The job thread's tellings on the told line, kept as they were told (entries and their arguments, not
 // finished text): the line words them in the shown language, again at every switch.
 class TToldTellings : public QObject {
 public:
     using QObject::QObject;
     std::vector<TReportJobTelling> Tellings;
+    std::vector<TCoveredTold> Covered;  // oldest first
 };
 
 constexpr const char* kToldTellingsName = "ReportJobToldTellings";
@@ -152,12 +166,18 @@ public:
             return false;
         }
         if (event->type() != QEvent::MouseButtonPress || !runningLine().isEmpty()) return false;
+        // Only a told line (or the paused view's) is clicked away: a job's line says what holds it and stays
+        // while it holds (the told line behind it is kept for afterwards).
+        if (!watched->property(kShowsToldProperty).toBool() && !watched->property(kShowsPausedProperty).toBool())
+            return false;
         if (auto* line = qobject_cast<QLabel*>(watched)) {
             auto* window = qobject_cast<QMainWindow*>(line->parent());
             if (window != nullptr && line->property(kShowsPausedProperty).toBool()) {
                 window->setProperty(kPausedLineDismissedProperty, true);
             } else if (window != nullptr) {
+                // The user has read it: what it covered goes with it.
                 window->setProperty(kToldProperty, QString());
+                toldTellings(*window).Covered.clear();
             }
             line->hide();
             // What else there is to say (a paused view before the history) shows in its place.
@@ -265,6 +285,41 @@ void showLine(QMainWindow& window, const QString& shown) {
     line->show();
 }
 
+// The told line shown now, as a covered line.
+TCoveredTold currentTold(QMainWindow& window) {
+    return {window.property(kToldProperty).toString(), window.property(kToldContentProperty).toString(),
+            window.property(kToldLanguageProperty).toInt(), window.property(kToldCharsetProperty).toInt(),
+            toldTellings(window).Tellings};
+}
+
+// A newer told line covers the one shown (kept while it still speaks of what the window shows).
+void coverTold(QMainWindow& window) {
+    if (toldLine(window).isEmpty()) return;
+    std::vector<TCoveredTold>& covered = toldTellings(window).Covered;
+    covered.push_back(currentTold(window));
+    if (covered.size() > kCoveredToldKept) covered.erase(covered.begin());
+}
+
+// The newest covered line that still speaks of what the window shows comes back, in the shown language;
+// none when none is left.
+void uncoverTold(QMainWindow& window) {
+    TToldTellings& told = toldTellings(window);
+    window.setProperty(kToldProperty, QString());
+    told.Tellings.clear();
+    while (!told.Covered.empty()) {
+        TCoveredTold back = std::move(told.Covered.back());
+        told.Covered.pop_back();
+        if (!DataTransactionOpen() && back.Content != shownContent()) continue;
+        window.setProperty(kToldProperty, back.Told);
+        window.setProperty(kToldContentProperty, back.Content);
+        window.setProperty(kToldLanguageProperty, back.Language);
+        window.setProperty(kToldCharsetProperty, back.Charset);
+        told.Tellings = std::move(back.Tellings);
+        rewordTold(window);
+        return;
+    }
+}
+
 // The told line as it is shown now, kept with what the window showed and the language it was told in.
 void showTold(QMainWindow& window, const QString& told) {
     window.setProperty(kToldProperty, told);
@@ -299,22 +354,29 @@ void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>&
         told.replace(at, end == std::string::npos ? std::string::npos : end - at,
                      end == std::string::npos ? "" : kLogLineBreak);
     }
+    coverTold(window);
     toldTellings(window).Tellings.clear();
     showTold(window, toQString(told, CurrentLang, UiCharset));
 }
 
 void ShowReportJobTellings(QMainWindow& window, const std::vector<TReportJobTelling>& tellings) {
     if (tellings.empty()) return;
+    coverTold(window);
     toldTellings(window).Tellings = tellings;
     showTold(window, wordedTellings(tellings));
 }
 
 void WithdrawReportJobTelling(QMainWindow& window, const TReportJobTelling& telling) {
-    const std::vector<TReportJobTelling>& tellings = toldTellings(window).Tellings;
-    if (window.property(kToldProperty).toString().isEmpty() || tellings.size() != 1 ||
-        tellings.front() != telling)
-        return;
-    window.setProperty(kToldProperty, QString());
+    TToldTellings& told = toldTellings(window);
+    const auto isThis = [&telling](const std::vector<TReportJobTelling>& tellings) {
+        return tellings.size() == 1 && tellings.front() == telling;
+    };
+    // Covered, it will not come back.
+    told.Covered.erase(std::remove_if(told.Covered.begin(), told.Covered.end(),
+                                      [&](const TCoveredTold& covered) { return isThis(covered.Tellings); }),
+                       told.Covered.end());
+    if (window.property(kToldProperty).toString().isEmpty() || !isThis(told.Tellings)) return;
+    uncoverTold(window);
     showLine(window, runningLine());
 }
 

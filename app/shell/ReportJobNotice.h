@@ -34,7 +34,8 @@ void ShowUnattendedMessages(QMainWindow& window, const std::vector<std::string>&
 // language and again at each switch; the line shows it as it shows what a box told.
 void ShowReportJobTellings(QMainWindow& window, const std::vector<TReportJobTelling>& tellings);
 
-// Takes the told line away when it is this telling alone (what it said no longer holds); another line stays.
+// Takes the told line away when it is this telling alone (what it said no longer holds); the told line it
+// covered, if still about what the window shows, comes back. Another line stays.
 void WithdrawReportJobTelling(QMainWindow& window, const TReportJobTelling& telling);
 
 // A paused live view whose window lies before the history kept (PausedWindowBeforeHistory, looked at by

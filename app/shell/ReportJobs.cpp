@@ -43,6 +43,25 @@ void waitWhileBusy(const TReportJobSteps& steps, const std::atomic<bool>& stop) 
     while (!stop && steps.Busy && steps.Busy()) std::this_thread::sleep_for(kBusyStep);
 }
 
+// A job file that holds only a byte-order mark is as empty as one without a byte: its writer has begun it
+// and not yet written a line.
+bool holdsNoText(const std::string& file, std::uintmax_t size) {
+    if (size == 0) return true;
+    constexpr std::uintmax_t kLongestMark = 3;
+    if (size > kLongestMark) return false;
+    std::string bytes;
+    TTextInput input;
+    if (ReadTextInputBytes(file, bytes, input) != TTextInputStatus::Read) return false;
+    return bytes == "\xEF\xBB\xBF" || bytes == "\xFF\xFE" || bytes == "\xFE\xFF";
+}
+
+// `file` is a name as the system spells it; it is told through the one conversion of a shown name.
+void fail(TReportJobResult& result, const std::string& file, const TReportJobTelling& reason) {
+    result.Failures.push_back(ShownFileName(file) + ": " + ReportJobTellingText(reason));
+    result.FailureTellings.push_back(JobTelling(ReportJobTextKey::Failed, {JobFileName(file), reason}));
+    WriteLogLine(true, kJobLogTag, 2, ReportJobTellingText(result.FailureTellings.back()));
+}
+
 }  // namespace
 
 std::string ReportPictureName(const std::string& base, const std::string& templatePath, bool lengthBased) {
@@ -54,18 +73,17 @@ std::string TReportJobFileLooks::SettledFile(const std::string& programFolder) {
     std::string settled;
     for (const std::string& file : FilesEndingWith(programFolder + "\\", kJobExtension)) {
         std::error_code sizeError, timeError;
-        const TLook look{std::filesystem::file_size(file, sizeError),
-                         std::filesystem::last_write_time(file, timeError)};
+        TLook look{std::filesystem::file_size(file, sizeError), std::filesystem::last_write_time(file, timeError)};
         if (sizeError || timeError) continue;
+        look.Empty = holdsNoText(file, look.Size);
         seen[file] = look;
-        if (const auto before = last_.find(file);
-            look.Size == 0 && (before == last_.end() || before->second.Size > 0))
+        if (const auto before = last_.find(file); look.Empty && (before == last_.end() || !before->second.Empty))
             newlyEmpty_.push_back(file);
         const auto refused = refused_.find(file);
         if (refused != refused_.end() && refused->second == look) continue;
         // An empty file is still being written (or never will be): it waits.
         const auto before = last_.find(file);
-        if (settled.empty() && look.Size > 0 && before != last_.end() && before->second == look)
+        if (settled.empty() && !look.Empty && before != last_.end() && before->second == look)
             settled = file;
     }
     for (auto refused = refused_.begin(); refused != refused_.end();)
@@ -103,21 +121,26 @@ bool TReportJobFileLooks::RemoveJobFile(const std::string& jobFile, std::error_c
 
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
                                                           TReportJobFileLooks& looks, std::string* jobName,
-                                                          TReportJobTelling* notRemovable) {
+                                                          TReportJobTelling* notRemovable,
+                                                          TReportJobResult* notText) {
     const std::string job = looks.SettledFile(programFolder);
     if (job.empty()) return std::nullopt;
     if (jobName != nullptr) *jobName = fileNameOf(job);
     TTextInput input;
     // The lines are file names: kept as the system spells them, whatever the shown language.
     const TTextInputStatus status = ReadTextInputAsFileNames(job, input, CurrentLang);
-    if (status != TTextInputStatus::Read && status != TTextInputStatus::Empty) {
+    const bool failsAsNotText = status == TTextInputStatus::NotText && notText != nullptr;
+    if (status != TTextInputStatus::Read && status != TTextInputStatus::Empty && !failsAsNotText) {
         WriteLogLine(true, kJobLogTag, 2, TextInputRefusal(status, job, input));
         if (status == TTextInputStatus::Unreadable) return std::nullopt;
     }
     std::vector<std::string> lines;
     if (status == TTextInputStatus::Read)
         for (std::string_view line : SplitTextLines(input.Text)) {
-            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+            // Blanks and tabs after a name are no part of it (no file name ends with them), nor is the end
+            // mark an old editor writes after the last line.
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\x1A'))
+                line.remove_suffix(1);
             if (!line.empty()) lines.emplace_back(line);
         }
     // The job is consumed before any work: one that fails later is not run again. One that cannot be
@@ -134,17 +157,15 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
         looks.Refuse(job);
         return std::nullopt;
     }
+    if (failsAsNotText) {
+        *notText = TReportJobResult{};
+        fail(*notText, job, JobTelling(kTextInputNotTextKey, {JobFileName(job)}));
+        return std::nullopt;
+    }
     return lines;
 }
 
 namespace {
-
-// `file` is a name as the system spells it; it is told through the one conversion of a shown name.
-void fail(TReportJobResult& result, const std::string& file, const TReportJobTelling& reason) {
-    result.Failures.push_back(ShownFileName(file) + ": " + ReportJobTellingText(reason));
-    result.FailureTellings.push_back(JobTelling(ReportJobTextKey::Failed, {JobFileName(file), reason}));
-    WriteLogLine(true, kJobLogTag, 2, ReportJobTellingText(result.FailureTellings.back()));
-}
 
 // A reason worded elsewhere (a step's, the data layer's).
 void fail(TReportJobResult& result, const std::string& file, const std::string& reason) {
@@ -341,6 +362,17 @@ void TReportJobThread::tell(const TReportJobTelling& telling) {
     if (steps_.Tell) steps_.Tell({telling});
 }
 
+void TReportJobThread::tellResult(const TReportJobResult& result) {
+    WriteLogLine(true, kJobLogTag, 3, ReportJobResultLine(result));
+    // Nobody saw the job's boxes: a failed job is told on the notice line as well (the log has each line
+    // already): the result first, so that a line too narrow for the failures still says it.
+    if (!result.FailureTellings.empty() && steps_.Tell) {
+        std::vector<TReportJobTelling> told{ReportJobResultTelling(result)};
+        told.insert(told.end(), result.FailureTellings.begin(), result.FailureTellings.end());
+        steps_.Tell(told);
+    }
+}
+
 void TReportJobThread::tellUntaken(const std::string& missingFolder) {
     std::set<std::string> seen;
     for (const std::string& file : FilesEndingWith(programFolder_ + "\\", kJobExtension)) {
@@ -356,20 +388,16 @@ void TReportJobThread::run() {
     while (!stop_) {
         std::string jobName;
         TReportJobTelling notRemovable;
+        TReportJobResult notText;
         const std::string missingFolder = steps_.MissingTemplateFolder ? steps_.MissingTemplateFolder() : "";
         if (!missingFolder.empty()) {
             tellUntaken(missingFolder);
         } else if (std::optional<std::vector<std::string>> lines =
-                       TakeReportJobFile(programFolder_, looks_, &jobName, &notRemovable)) {
-            const TReportJobResult result = RunReportJob(*lines, steps_, stop_, jobName);
-            WriteLogLine(true, kJobLogTag, 3, ReportJobResultLine(result));
-            // Nobody saw the job's boxes: a failed job is told on the notice line as well (the log has each
-            // line already): the result first, so that a line too narrow for the failures still says it.
-            if (!result.FailureTellings.empty() && steps_.Tell) {
-                std::vector<TReportJobTelling> told{ReportJobResultTelling(result)};
-                told.insert(told.end(), result.FailureTellings.begin(), result.FailureTellings.end());
-                steps_.Tell(told);
-            }
+                       TakeReportJobFile(programFolder_, looks_, &jobName, &notRemovable, &notText)) {
+            tellResult(RunReportJob(*lines, steps_, stop_, jobName));
+        } else if (!notText.FailureTellings.empty()) {
+            // Consumed, but no line of it could be read: a job that failed, not one that had nothing to do.
+            tellResult(notText);
         } else if (notRemovable != TReportJobTelling{}) {
             // Nobody is at the screen for a box: the notice line tells it as well as the log.
             toldNotRemovable_[notRemovable.Arguments.front().Text] = notRemovable;  // by the file it names
@@ -392,7 +420,7 @@ void TReportJobThread::run() {
         for (auto told = toldEmpty_.begin(); told != toldEmpty_.end();) {
             std::error_code error;
             const auto size = std::filesystem::file_size(told->first, error);
-            if (!error && size == 0) {
+            if (!error && holdsNoText(told->first, size)) {
                 ++told;
                 continue;
             }

@@ -31,7 +31,8 @@ inline constexpr int kReportJpegQuality = 100;
 // file), T being the template's file name with every ".qor" removed.
 std::string ReportPictureName(const std::string& base, const std::string& templatePath, bool lengthBased);
 
-// What the last look saw of each job file of the folder: a file is taken only when its writer is done.
+// What the last look saw of each job file of the folder: a file is taken only when its writer is done. A
+// file that holds nothing, or only a byte-order mark, is empty: it waits for its writer.
 class TReportJobFileLooks {
 public:
     // The first job file (name order) that holds something and whose size and time are what the last look
@@ -55,6 +56,7 @@ private:
     struct TLook {
         std::uintmax_t Size = 0;
         std::filesystem::file_time_type Time;
+        bool Empty = false;  // no byte, or a byte-order mark alone
         bool operator==(const TLook&) const = default;
     };
     std::map<std::string, TLook> last_;
@@ -62,15 +64,20 @@ private:
     std::vector<std::string> newlyEmpty_;
 };
 
+struct TReportJobResult;
+
 // Takes the first settled job file of the folder (name order, see TReportJobFileLooks): its lines (blank
-// ones and line ends dropped) and the file deleted; `jobName` gets its file name. None when there is no
+// ones, line ends and the blanks, tabs and end mark after a name dropped) and the file deleted; `jobName` gets its file name. None when there is no
 // settled job file, or when it cannot be read (it stays for the next cycle), or when it cannot be removed
 // (told once; it is not run, so that it is not run again and again). What to tell of a job file that cannot
-// be removed goes to `notRemovable` when given, for the caller to tell; else to the log.
+// be removed goes to `notRemovable` when given, for the caller to tell; else to the log. A job file that is
+// not text is deleted as any job file; when `notText` is given, none is returned and `notText` gets the
+// failed job (its failure logged), else the refusal is logged and the job has no lines.
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
                                                           TReportJobFileLooks& looks,
                                                           std::string* jobName = nullptr,
-                                                          TReportJobTelling* notRemovable = nullptr);
+                                                          TReportJobTelling* notRemovable = nullptr,
+                                                          TReportJobResult* notText = nullptr);
 
 // What a job does to the view. Each returns false when it could not be done. A job is one transaction:
 // Begin opens it once the job has found its files and nothing holds it, End closes it after the last
@@ -157,6 +164,8 @@ private:
     void tell(const TReportJobTelling& telling);
     // Without both template folders nothing is taken: each job file found is told about once.
     void tellUntaken(const std::string& missingFolder);
+    // The job's last log line, and a failed job on the notice line (its result, then its failures).
+    void tellResult(const TReportJobResult& result);
 
     std::string programFolder_;
     TReportJobSteps steps_;

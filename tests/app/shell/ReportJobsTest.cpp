@@ -153,7 +153,7 @@ TEST_F(ReportJobTest, EveryLineEndAndEncodingOfAJobFileNamesTheSameFiles) {
     std::string wide = "\xFF\xFE";
     for (const char c : a + "\r\n" + b + "\r\n") wide += std::string{c, '\0'};
     const std::string shapes[] = {a + "\r" + b + "\r", a + "\n" + b, "\xEF\xBB\xBF" + a + "\r\n" + b + "\r\n",
-                                  a + " \r\n\r\n" + b + "\n", wide};
+                                  a + " \r\n\r\n" + b + "\n", a + "\t\r\n" + b + "\r\n\x1A", wide};
     for (const std::string& shape : shapes) {
         writeText((program_ / "job.DOV").string(), shape);
         const auto lines = takeSettled();
@@ -285,16 +285,19 @@ TEST_F(ReportJobTest, WhatKeepsAJobFileFromBeingTakenIsToldOnceAndAFilledFileIsT
     const struct {
         const char* Case;
         const char* MissingFolder;
+        const char* Mark;     // the byte-order mark its writer begins it with
         const char* Written;  // what the job file holds at first
         int Key;
     } cases[] = {
-        {"empty job file", "", "", qor::ReportJobTextKey::EmptyJobFile},
-        {"no Len folder", "Len", "d", qor::ReportJobTextKey::NoTemplateFolder},
+        {"empty job file", "", "", "", qor::ReportJobTextKey::EmptyJobFile},
+        {"UTF-8 mark alone", "", "\xEF\xBB\xBF", "", qor::ReportJobTextKey::EmptyJobFile},
+        {"UTF-16 mark alone", "", "\xFF\xFE", "", qor::ReportJobTextKey::EmptyJobFile},
+        {"no Len folder", "Len", "", "d", qor::ReportJobTextKey::NoTemplateFolder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         const std::string job = (program_ / "w.dov").string();
-        writeText(job, c.Written[0] != '\0' ? base(c.Written) + "\r\n" : "");
+        writeText(job, c.Mark + (c.Written[0] != '\0' ? base(c.Written) + "\r\n" : ""));
         std::mutex toldMutex;
         std::vector<qor::TReportJobTelling> told, withdrawn;
         qor::TReportJobSteps s = steps();
@@ -326,7 +329,12 @@ TEST_F(ReportJobTest, WhatKeepsAJobFileFromBeingTakenIsToldOnceAndAFilledFileIsT
         }
         if (c.MissingFolder[0] == '\0') {
             // Filled by its writer, it is taken as any job file, and what was told about it is taken back.
-            writeText(job, base("d") + "\r\n");
+            std::string filled = base("d") + "\r\n";
+            if (std::string(c.Mark) == "\xFF\xFE") {
+                filled.clear();
+                for (const char letter : base("d") + "\r\n") filled += std::string{letter, '\0'};
+            }
+            writeText(job, c.Mark + filled);
             EXPECT_TRUE(WaitFor([&] { return fs::exists(base("d.one.jpg")); }));
             EXPECT_FALSE(fs::exists(job));
             const std::lock_guard lock(toldMutex);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QTest>
 
 #include <algorithm>
 #include <atomic>
@@ -145,6 +146,29 @@ TEST_F(ReportJobRoad, TwoLinesThroughThreeTimeTemplatesGiveSixPictures) {
     EXPECT_FALSE(qor::MonitoringOn);
 }
 
+// A template of the folder that cannot be applied (cut short by its writer) fails its own picture only: the
+// templates after it picture the file as they do without it.
+TEST_F(ReportJobRoad, ATemplateThatCannotBeAppliedFailsItsPictureAloneAndLeavesTheNextAsWithoutIt) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    const fs::path time = scratch_.path() / "Time";
+    const std::string whole = readText((time / "first.qor").string());
+    writeText((time / "second.qor").string(), whole.substr(0, whole.size() / 3));
+    fs::copy_file(time / "first.qor", time / "third.qor");
+    startMainWindow();
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    writeText((scratch_.path() / "t.dov").string(), (data_ / "coil").string() + "\r\n");
+    thread->Start();
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(data_ / "coil.third.jpg"); }));
+    const QString failed =
+        QString::fromStdString(qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"2", "1"}));
+    EXPECT_TRUE(WaitFor([&] { return told().startsWith(failed); })) << told().toStdString();
+    thread->Stop();
+    EXPECT_TRUE(told().contains(QStringLiteral("coil.second.jpg"))) << told().toStdString();
+    EXPECT_FALSE(fs::exists(data_ / "coil.second.jpg"));
+    EXPECT_EQ(qor::ReadJpegFile((data_ / "coil.third.jpg").string()),
+              qor::ReadJpegFile((data_ / "coil.first.jpg").string()));
+}
+
 TEST_F(ReportJobRoad, AJobPicturesItsFileWhileTheUsersViewHoldsCurvesWithoutSamples) {
     // The start template of the program folder shows two curves; started without a data file, they hold no
     // sample. The job's file is judged by itself, not by them.
@@ -206,6 +230,69 @@ TEST_F(ReportJobRoad, AJobWaitsWhileAReportDialogReadsThePanel) {
     // The user's view is given back.
     EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "panel.dat");
     EXPECT_EQ(qor::ReportJobWaitNotice(*window_), nullptr);
+}
+
+// The line that says what a job waits for is no message to click away: a click leaves it as it is (logged
+// once), and the failed job told before it, which the user has not clicked away, is told again afterwards.
+TEST_F(ReportJobRoad, AClickOnTheWaitLineLeavesItAndTheFailureToldBefore) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"job.dat", "panel.dat"}));
+    startMainWindow({QString::fromStdString((data_ / "panel.dat").string())});
+    WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; });
+    ASSERT_EQ(qor::OpenedDataFileCount, 1);
+    {
+        const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+        writeText((scratch_.path() / "absent.dov").string(), (data_ / "absent").string() + "\r\n");
+        thread->Start();
+        const QString failed = QString::fromStdString(qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures,
+                                                                         {"0", "1"}));
+        ASSERT_TRUE(WaitFor([&] { return told().startsWith(failed); })) << told().toStdString();
+        thread->Stop();
+    }
+    const QString failure = told();
+
+    QDialog* report = qor::StiffnessTraceWindow(window_.get());
+    report->show();
+    QCoreApplication::processEvents();
+    std::atomic<bool> stop{false};
+    const qor::TReportJobSteps steps =
+        qor::MainWindowReportJobSteps(*window_, *window_->AnalysisMenus(), *window_->Panel1(), stop);
+    std::atomic<bool> done{false};
+    std::thread job([&] {
+        qor::RunReportJob({(data_ / "job").string()}, steps, stop);
+        done = true;
+    });
+    const QString waits = entryLead(0, 806).trimmed() + ' ' + report->windowTitle();
+    EXPECT_TRUE(WaitFor([&] { return told().startsWith(waits); })) << told().toStdString();
+    QLabel* notice = qor::ReportJobWaitNotice(*window_);
+    ASSERT_NE(notice, nullptr);
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_TRUE(HoldsFor([&] { return told().startsWith(waits); }, 300)) << told().toStdString();
+    EXPECT_EQ(timesLogged(waits.toStdString()), 1u);
+
+    report->hide();
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }));
+    job.join();
+    EXPECT_TRUE(WaitFor([&] { return told() == failure; })) << told().toStdString();
+}
+
+// A job that pictured one file and failed on another over the user's own data file: once the user's view is
+// given back, its failure stays on the notice line (the content it speaks of is the user's again).
+TEST_F(ReportJobRoad, APartlyFailedJobOverTheUsersFileStaysToldAfterTheViewIsGivenBack) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"job.dat", "panel.dat"}));
+    startMainWindow({QString::fromStdString((data_ / "panel.dat").string())});
+    WaitFor([] { return qor::OpenedDataFileCount == 1 && !qor::CurveLoadBusy; });
+    ASSERT_EQ(qor::OpenedDataFileCount, 1);
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    writeText((scratch_.path() / "part.dov").string(),
+              (data_ / "job").string() + "\r\n" + (data_ / "absent").string() + "\r\n");
+    thread->Start();
+    const QString failed =
+        QString::fromStdString(qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"1", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return told().startsWith(failed); })) << told().toStdString();
+    thread->Stop();
+    EXPECT_TRUE(fs::exists(data_ / "job.first.jpg"));
+    EXPECT_TRUE(HoldsFor([&] { return told().startsWith(failed); }, 1000)) << told().toStdString();
+    EXPECT_EQ(fs::path(qor::OpenedDataFiles[0].FileName).filename(), "panel.dat");
 }
 
 // A program folder with a "Time" folder but no "Len" folder takes no job: a job file dropped there is left
@@ -316,6 +403,48 @@ TEST_F(ReportJobRoad, AFailedJobsLinesAreInTheLogOnceEach) {
     };
     for (const std::string& line : {result, failed(data_ / "absent.dat"), failed(data_ / "coil.first.jpg")})
         EXPECT_EQ(timesLogged(line), 1u) << line;
+}
+
+// A job file whose writer wrote something other than text (a program that wrote its buffer whole) names no
+// data file: the job is consumed, and it failed - on the notice line and in the log, never "job done".
+TEST_F(ReportJobRoad, AJobFileThatIsNotTextIsAFailedJob) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    startMainWindow();
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    const fs::path job = scratch_.path() / "binary.dov";
+    writeText(job.string(), std::string(40, '\x01') + (data_ / "coil").string() + "\r\n");
+    thread->Start();
+    const std::string result = qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"0", "1"});
+    ASSERT_TRUE(WaitFor([&] { return told().contains(QString::fromStdString(result)); })) << told().toStdString();
+    thread->Stop();
+    EXPECT_TRUE(told().startsWith(QString::fromStdString(result))) << told().toStdString();
+    EXPECT_TRUE(told().contains(QStringLiteral("binary.dov"))) << told().toStdString();
+    EXPECT_FALSE(fs::exists(job));
+    EXPECT_FALSE(fs::exists(data_ / "coil.first.jpg"));
+    EXPECT_EQ(timesLogged(result), 1u);
+    EXPECT_EQ(timesLogged(qor::ReportJobText(qor::ReportJobTextKey::Done, {"0"})), 0u);
+}
+
+// A job failed; the next job's file is seen empty before its writer fills it. Its telling covers the
+// failure only while it holds: once the file is filled (and its job done), the failure that nobody has
+// clicked away is told again.
+TEST_F(ReportJobRoad, AFailureCoveredByAnEmptyJobFileIsToldAgainOnceTheFileIsFilled) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    startMainWindow();
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    writeText((scratch_.path() / "a.dov").string(), (data_ / "absent").string() + "\r\n");
+    thread->Start();
+    const QString failed =
+        QString::fromStdString(qor::ReportJobText(qor::ReportJobTextKey::DoneWithFailures, {"0", "1"}));
+    ASSERT_TRUE(WaitFor([&] { return told().startsWith(failed); })) << told().toStdString();
+    const QString failure = told();
+    const fs::path next = scratch_.path() / "b.dov";
+    writeText(next.string(), "");
+    ASSERT_TRUE(WaitFor([&] { return told().contains(QStringLiteral("b.dov")); })) << told().toStdString();
+    writeText(next.string(), (data_ / "coil").string() + "\r\n");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(data_ / "coil.first.jpg") && !fs::exists(next); }));
+    EXPECT_TRUE(WaitFor([&] { return told() == failure; })) << told().toStdString();
+    thread->Stop();
 }
 
 bool RefuseRemoval(const std::string&, std::error_code& error) {
