@@ -33,8 +33,10 @@
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/shell/DataTransaction.h"
+#include "app/shell/ReportJobNotice.h"
 #include "app/shell/ReportJobs.h"
 #include "curves/PanelState.h"
+#include "curves/drawing/PausedLiveHold.h"
 #include "curves/panel/PanelA.h"
 #include "curves/statistics/StatisticsWindow.h"
 #include "curves/templates/AnalysisFile.h"
@@ -217,7 +219,9 @@ inline void TurnWheel(qor::TForm1& window, int delta) {
 // A grab of the whole window once its events have run and its tool buttons show the state (as the
 // window's state timer makes them every few seconds). With `drawFirst` the panel is drawn from the view's
 // values first, also where a stopped play left it not drawing by itself; without, it shows what the last
-// drawing left.
+// drawing left. The notice line's look at a paused view (made by the window's timer twice a second) is made
+// once the drawing is done, as the user sees it a moment later: a paused window before the history kept is
+// told once its held pictures are drawn anew.
 inline QImage WindowShot(qor::TForm1& window, bool drawFirst) {
     for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
     window.CommandMenus()->SyncChecks();
@@ -227,6 +231,8 @@ inline QImage WindowShot(qor::TForm1& window, bool drawFirst) {
         window.Panel1()->AllRefresh();
         qor::ViewPaused = paused;
     }
+    QCoreApplication::processEvents();
+    qor::ShowPausedViewNotice(window, qor::PausedWindowBeforeHistory());
     QCoreApplication::processEvents();
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
