@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +24,7 @@
 
 #include <functional>
 #include "LiveGapPixels.h"
+#include "PainterWarnings.h"
 #include "PanelPixels.h"
 #include "SimulatorMonitoring.h"
 #include "app/AnalysisMenus.h"
@@ -327,34 +327,6 @@ TEST_F(OnlineMonitoring, TheNavigatorTabShowsTheLiveCurveAndTheGapWhereMonitorin
     overview.save(QString::fromStdString((artifactDir() / "navigator-gap.png").string()));
 }
 
-// Qt's warnings of the painters while one lives: a painter refused or used without a device is a drawing
-// that did not happen.
-class TPainterWarnings {
-public:
-    TPainterWarnings() { previous_ = qInstallMessageHandler(&TPainterWarnings::take); }
-    ~TPainterWarnings() { qInstallMessageHandler(previous_); }
-    TPainterWarnings(const TPainterWarnings&) = delete;
-    TPainterWarnings& operator=(const TPainterWarnings&) = delete;
-
-    std::string text() const {
-        const std::lock_guard lock(mutex_);
-        return taken_;
-    }
-
-private:
-    static void take(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (message.startsWith(QLatin1String("QPainter"))) {
-            const std::lock_guard lock(mutex_);
-            taken_ += message.toStdString() + "\n";
-        }
-        if (previous_ != nullptr) previous_(type, context, message);
-    }
-
-    static inline QtMessageHandler previous_ = nullptr;
-    static inline std::mutex mutex_;
-    static inline std::string taken_;
-};
-
 // The x cursors switched on from the View menu while another thread draws an area picture under the curve
 // data lock, as the online refresh's rounds do: the command's captions wait for the lock and are drawn into
 // the picture after it, rather than beside the other painter (which Qt refuses, leaving the caption
@@ -378,7 +350,7 @@ TEST_F(OnlineMonitoring, TheXCursorsSwitchedOnWhileAnAreaIsDrawnWaitForItsPictur
     ASSERT_TRUE(qor::AreaSurfaceReady(1));
     ASSERT_EQ(qor::ShowX1X2, 0);
 
-    const TPainterWarnings warnings;
+    TPainterWarnings warnings;
     std::atomic<bool> painting{false};
     std::atomic<bool> commandDone{false};
     std::thread round([&] {
@@ -394,7 +366,7 @@ TEST_F(OnlineMonitoring, TheXCursorsSwitchedOnWhileAnAreaIsDrawnWaitForItsPictur
     commandDone = true;
     round.join();
     EXPECT_EQ(qor::ShowX1X2, 1);
-    EXPECT_EQ(warnings.text(), "");
+    EXPECT_EQ(warnings.Take(), "");
 }
 
 // The README's road for a newcomer: the simulator runs in a folder of its own; the client, started from
