@@ -12,6 +12,7 @@
 #include "curves/statistics/Cursors.h"
 #include "curves/statistics/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
 
@@ -125,6 +126,10 @@ void ToggleViewOption(int code) {
             return;
         case kToggleX1X2: {
             if (!WaitDataIdle()) return;
+            // The captions go into the area pictures, which the online refresh draws on its own thread under
+            // the curve data lock, area by area: drawn under it as well, they wait for the area being drawn
+            // (a picture takes one painter at a time), and the statistics read samples no round appends to.
+            const TCurveDataLock lock = LockCurveData();
             CursorX1Previous = CursorX1Pos - 1;
             CursorX2Previous = CursorX2Pos - 1;
             CursorX1PlotX = PanelXToPlotX(CursorX1Pos);
@@ -290,6 +295,9 @@ bool MoveViewOneStep(int code) {
 
 void PlayTick() {
     if (CurveLoadBusy) return;
+    // The tick draws the areas and their captions: under the curve data lock, as every drawing of the area
+    // pictures is, so that no other thread draws a picture meanwhile.
+    const TCurveDataLock lock = LockCurveData();
     const bool wasPlaying = !ViewPaused;
     ViewMsPerPixel = TimeBase;
     const double span = viewSpanDays();

@@ -3,12 +3,15 @@
 // simulator's known signals; the composed panel is kept as a test artifact. Switching off pauses the view
 // and holds the poll thread.
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAction>
@@ -21,6 +24,7 @@
 
 #include <functional>
 #include "LiveGapPixels.h"
+#include "PainterWarnings.h"
 #include "PanelPixels.h"
 #include "SimulatorMonitoring.h"
 #include "app/AnalysisMenus.h"
@@ -321,6 +325,48 @@ TEST_F(OnlineMonitoring, TheNavigatorTabShowsTheLiveCurveAndTheGapWhereMonitorin
     EXPECT_GT(curveColumns(from - 20, from - 2), 0) << "the overview draws the curve up to the pause";
     EXPECT_EQ(curveColumns(from, to), 0) << "overview columns " << from << ".." << to;
     overview.save(QString::fromStdString((artifactDir() / "navigator-gap.png").string()));
+}
+
+// The x cursors switched on from the View menu while another thread draws an area picture under the curve
+// data lock, as the online refresh's rounds do: the command's captions wait for the lock and are drawn into
+// the picture after it, rather than beside the other painter (which Qt refuses, leaving the caption
+// undrawn, and which races on the picture's pixels).
+TEST_F(OnlineMonitoring, TheXCursorsSwitchedOnWhileAnAreaIsDrawnWaitForItsPicture) {
+    qor::TForm1 window(options());
+    showMainWindowAndWait(window);
+    ASSERT_GE(qor::ConnectionCount, 1);
+    showChannel(1, 1);
+    window.Panel1()->AllRefresh();
+    const auto switchMonitoring = [&window] {
+        window.CommandMenus()->Action("Monitoringonoff1")->trigger();
+        QCoreApplication::processEvents();
+    };
+    switchMonitoring();
+    ASSERT_TRUE(qor::MonitoringOn);
+    ASSERT_TRUE(WaitFor([] { return counterSamples() > 100; }));
+    // Off again: the thread below is the only one that draws beside the window.
+    switchMonitoring();
+    ASSERT_FALSE(qor::MonitoringOn);
+    ASSERT_TRUE(qor::AreaSurfaceReady(1));
+    ASSERT_EQ(qor::ShowX1X2, 0);
+
+    TPainterWarnings warnings;
+    std::atomic<bool> painting{false};
+    std::atomic<bool> commandDone{false};
+    std::thread round([&] {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        QPainter dc(&qor::AreaImages[1]);
+        painting = dc.isActive();
+        // The area is drawn until the window waits for the curve data, or its command came back without.
+        WaitFor([&] { return qor::CurveDataWaiters() > 0 || commandDone; });
+        dc.fillRect(QRect(0, 0, 4, 4), Qt::black);
+    });
+    ASSERT_TRUE(WaitFor([&] { return painting.load(); }));
+    window.CommandMenus()->Action("N8")->trigger();
+    commandDone = true;
+    round.join();
+    EXPECT_EQ(qor::ShowX1X2, 1);
+    EXPECT_EQ(warnings.Take(), "");
 }
 
 // The README's road for a newcomer: the simulator runs in a folder of its own; the client, started from

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "PainterWarnings.h"
 #include "ReachableActions.h"
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
@@ -331,8 +332,12 @@ inline std::vector<uint8_t> UserStateJobPicture(const TUserStateWalk& walk, std:
 inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& walk,
                                   const std::vector<unsigned>& seeds) {
     std::string faults;
+    // Every picture of the walk is drawn whole: a painter Qt refused is a fault of the state it came in.
+    TPainterWarnings painterWarnings;
     const std::vector<uint8_t> reference = UserStateJobPicture(walk, faults);
     if (reference.empty()) return "no reference picture: " + faults;
+    if (const std::string refused = painterWarnings.Take(); !refused.empty())
+        faults += "painters refused before the walk:\n" + refused;
     size_t states = 0;
     const std::vector<QAction*> commands = PanelMenuCommands(window);
     // Keys and the wheel, as the user gives them to the window.
@@ -446,6 +451,8 @@ inline std::string WalkUserStates(qor::TForm1& window, const TUserStateWalk& wal
                     navigatorAfter.save(
                         QString::fromStdString((artifactDir() / (name + "-after.png")).string()));
                 }
+            if (const std::string refused = painterWarnings.Take(); !refused.empty())
+                faults += state + " painters refused:\n" + refused;
         }
     }
     if (states != seeds.size() * walk.Bases.size())
