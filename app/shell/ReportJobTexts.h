@@ -27,6 +27,7 @@ constexpr int TemplateNotApplied = 1217;    // "template not applied: %1"
 constexpr int PictureNotWritten = 1218;     // "the picture was not written"
 constexpr int ViewNotEmptied = 1219;        // "the view could not be emptied"
 constexpr int PictureThere = 1405;          // "the picture is already there: ... never written over"
+constexpr int NotText = 1408;               // "the job file is not a text file: ..."
 }  // namespace ReportJobTextKey
 
 // The Message entries a job tells.

@@ -159,7 +159,7 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
     }
     if (failsAsNotText) {
         *notText = TReportJobResult{};
-        fail(*notText, job, JobTelling(kTextInputNotTextKey, {JobFileName(job)}));
+        fail(*notText, job, JobTelling(ReportJobTextKey::NotText, {}));
         return std::nullopt;
     }
     return lines;

@@ -419,6 +419,9 @@ TEST_F(ReportJobRoad, AJobFileThatIsNotTextIsAFailedJob) {
     thread->Stop();
     EXPECT_TRUE(told().startsWith(QString::fromStdString(result))) << told().toStdString();
     EXPECT_TRUE(told().contains(QStringLiteral("binary.dov"))) << told().toStdString();
+    // Said as a job file's, not as an import's ("Nothing was imported").
+    EXPECT_TRUE(told().contains(QString::fromStdString(qor::ReportJobText(qor::ReportJobTextKey::NotText, {}))))
+        << told().toStdString();
     EXPECT_FALSE(fs::exists(job));
     EXPECT_FALSE(fs::exists(data_ / "coil.first.jpg"));
     EXPECT_EQ(timesLogged(result), 1u);
