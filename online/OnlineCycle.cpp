@@ -634,6 +634,10 @@ void ForgetChannelTimeLines() {
     historyGivenBack.clear();
 }
 
+void ForgetLeftOutStampEpisodes() {
+    StampLog().clearAll();
+}
+
 double ClockOffsetCorrection(double dataEnd, double viewEnd) {
     const double behind = dataEnd - viewEnd;
     if (behind < kNearestBehindDays) return -kOffsetStepDays;

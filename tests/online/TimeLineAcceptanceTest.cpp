@@ -183,6 +183,8 @@ protected:
         SetServerMapChangeHandler([this] { reloadRequested = true; });
         ForgetClockSteps();
         ResetRingCopyState();
+        // Nor a stamp left out by the schedule before (each schedule counts the lines its own stamps ask for).
+        ForgetLeftOutStampEpisodes();
         // A program that starts: no announcement taken, no place in the ring (a test run before in this
         // process left its own).
         LastRingIndex = -1;
