@@ -1401,8 +1401,9 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // back 1.9 s, forward an hour, outliers, a run of 1500 bad stamps 43 min ahead on connection 2 that begins
 // 0.7 s after the hour's step: the hour is now taken with its block on both connections and the run judged
 // against the new time line, but the run lasts 15 s, longer than kStepConfirmMs, and is told as "went forward
-// by 2580 s" once it lasted, as a connection's stream started anew alone would be; and the frame the wait asks
-// connection 2 to reach lies inside the run, with its damaged stamp), 4678459453411 (three
+// by 2580 s" once it lasted, as a connection's stream started anew alone would be; and where connection 2's
+// block before the step ended on an outlier held back as a jump and taken as a gap, the held sample goes first
+// and the part before the step on the new time line: the hour told twice), 4678459453411 (three
 // 100-ms connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and
 // started over its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost
 // on every connection without a line); on the rings 3085399732056 (two 1-ms
