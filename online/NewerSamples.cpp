@@ -426,7 +426,12 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const double running =
             acrossAGap ? std::max(line.CandidateNewest, NextDataStamp(times, n, 0) - look.Period)
                        : line.CandidateNewest;
-        end = Pass(times, n, 0, running, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack, jump,
+        // A block that goes on from the run without a gap is the run's, judged by the period its stamps were
+        // written at (the old run's last monitor data file, read after the configuration of a server started
+        // anew at another period was loaded, is no run of jumps).
+        const double runPeriod = goesOn ? RunPeriod(line, look.Period) : look.Period;
+        const double runJump = JumpDays(runPeriod);
+        end = Pass(times, n, 0, running, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack, runJump,
                    TStampRun{}, chosen, look.Off);
         look.Step = line.CandidateStep;
         // Unless the run comes back within the block to where the time line has gone meanwhile: the block
@@ -449,8 +454,8 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
             const size_t at = chosen.All ? k : chosen.Taken[k];
             const double stamp = StampAt(times, at);
             const double gap = stamp - before;
-            if ((k > 0 || !acrossAGap) && gap > jump &&
-                std::fabs(gap + look.Step) <= std::max(4 * look.Period, -look.Step / 4) &&
+            if ((k > 0 || !acrossAGap) && gap > runJump &&
+                std::fabs(gap + look.Step) <= std::max(4 * runPeriod, -look.Step / 4) &&
                 stamp > line.Newest && stamp - line.Newest <= bound)
                 from = at;
             else
