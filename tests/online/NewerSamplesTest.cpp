@@ -534,9 +534,9 @@ TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
 }
 
 // A 20-ms server steps back one period and is started anew at 2 ms before the step is confirmed, its clock
-// where the old one stood: the new run's first block, a second after the run held back, goes on from that run
-// by the run's own period (the configuration loaded meanwhile gives the new one), and confirms the step once
-// the run lasted.
+// where the old one stood. The old run's last block, read after the new configuration was loaded, goes on from
+// the run held back, and so does the new run's first block, a second later: both by the run's own period (the
+// configuration gives the new one), which confirms the step once the run lasted.
 TEST(TimeLine, ARunHeldBackIsJudgedByThePeriodItWasWrittenAt) {
     TStampTimeLine line;
     TNewerSamples chosen;
@@ -544,12 +544,18 @@ TEST(TimeLine, ARunHeldBackIsJudgedByThePeriodItWasWrittenAt) {
     const std::vector<uint8_t> first = Stamps(Every(0, 20, 100));
     ChooseTimeLineSamples(first.data(), 100, 20, line, now, chosen);
     ASSERT_EQ(chosen.Count, 100u);
-    now += std::chrono::seconds(2);
-    const std::vector<uint8_t> back = Stamps(Every(1980, 20, 100));
-    ChooseTimeLineSamples(back.data(), 100, 20, line, now, chosen);
+    now += std::chrono::seconds(1);
+    const std::vector<uint8_t> back = Stamps(Every(1980, 20, 50));
+    ChooseTimeLineSamples(back.data(), 50, 20, line, now, chosen);
     ASSERT_EQ(chosen.Count, 0u);
-    ASSERT_EQ(line.CandidateCount, 100u);
-    now += std::chrono::seconds(3);
+    ASSERT_EQ(line.CandidateCount, 50u);
+    now += std::chrono::seconds(1);
+    const std::vector<uint8_t> lastOfOldRun = Stamps(Every(2980, 20, 50));
+    ChooseTimeLineSamples(lastOfOldRun.data(), 50, 2, line, now, chosen);
+    EXPECT_EQ(chosen.Excursion, 0u);
+    EXPECT_EQ(chosen.Count, 0u);
+    EXPECT_EQ(line.CandidateCount, 100u);
+    now += std::chrono::seconds(2);
     const std::vector<uint8_t> anew = Stamps(Every(3960 + 1000, 2, 500));
     EXPECT_TRUE(GoesOnFromCandidateAfterAGap(anew.data(), 500, 2, line, now));
     ChooseTimeLineSamples(anew.data(), 500, 2, line, now, chosen);
