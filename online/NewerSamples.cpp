@@ -42,6 +42,9 @@ void noteChoice(TNewerSamples& chosen, size_t i, bool taken) {
     }
 }
 
+// A stamp more than this many periods past the one before is a jump that the stamps after it must confirm.
+constexpr double kJumpPeriods = 1.25;
+
 // A range of stamps (days); empty when Low > High.
 struct TStampRun {
     double Low = HUGE_VAL;
@@ -54,6 +57,7 @@ struct TStampRise {
     double Newest = -HUGE_VAL;
     size_t Count = 0;
     size_t Begin = 0;  // the position of its first stamp in the block
+    size_t Last = 0;   // the position of its newest stamp in the block
     bool Ahead = false;
     bool goesOnWith(double stamp, double slack) const {
         return Count > 0 && stamp > Newest && stamp - Newest <= slack;
@@ -92,7 +96,20 @@ struct TOffRun : TStampRise {
         }
         positions.push_back(static_cast<uint32_t>(at));
         Newest = stamp;
+        Last = at;
         ++Count;
+    }
+    // `stamp` at `at` goes on from a run behind the stamps taken that began after the last of them (`taken`:
+    // one past its position), within a jump and a period for every frame left out since the run's newest (an
+    // outlier among them): this run, or the one that stamps off it interrupted (a stamp far ahead does not
+    // end a run behind either).
+    bool goesOnBehind(size_t at, double stamp, size_t taken, double jump) const {
+        const auto behind = [&](const TStampRise& run) {
+            const double passedOver = at > run.Last ? static_cast<double>(at - run.Last - 1) : 0.0;
+            return run.Count > 0 && !run.Ahead && run.Begin >= taken && stamp > run.Newest &&
+                   stamp - run.Newest <= jump * (1 + passedOver / kJumpPeriods);
+        };
+        return behind(*this) || (Count > 0 && behind(interrupted_));
     }
     // It rises at the period over enough stamps.
     bool steady(double period) const {
@@ -100,6 +117,9 @@ struct TOffRun : TStampRise {
         const double gap = (Newest - First) / static_cast<double>(Count - 1);
         return gap >= period / 2 && gap <= 2 * period;
     }
+
+    // The run that stamps off it interrupted (the longer one, when several did).
+    const TStampRise& interrupted() const { return interrupted_; }
 
 private:
     // The run that stamps off it interrupted, and its positions.
@@ -147,8 +167,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (first) {
             take = stamp >= run.Low && stamp <= run.High;
             if (!take) ++chosen.Dropped;
-        } else if (stamp - running > same && stamp - running <= ahead && off.Count > 0 && !off.Ahead &&
-                   off.Begin >= end && stamp > off.Newest && stamp - off.Newest <= jump) {
+        } else if (stamp - running > same && stamp - running <= ahead && off.goesOnBehind(i, stamp, end, jump)) {
             // It goes on from a run behind the stamps taken that began after the last of them: the server's
             // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
             // that run's, not the old time line's.
@@ -240,9 +259,6 @@ double SlackDays(double period) {
     return std::max(kTimeLineSlackMs / kMsPerDay, 4 * period);
 }
 
-// A stamp more than this many periods past the one before is a jump that the stamps after it must confirm.
-constexpr double kJumpPeriods = 1.25;
-
 double JumpDays(double period) {
     return period > 0 ? kJumpPeriods * period : HUGE_VAL;
 }
@@ -260,18 +276,25 @@ double LineStandsAt(const TStampTimeLine& line, TStampTimeLine::TClock::time_poi
     return line.Newest + (passed > kTimeLineSlackMs / kMsPerDay ? passed : period);
 }
 
+// The period a run held back is judged by: the one its stamps were written at (`period`, the block's, for a
+// run held back before that was kept).
+double RunPeriod(const TStampTimeLine& line, double period) {
+    return line.CandidatePeriod > 0 ? line.CandidatePeriod : period;
+}
+
 }  // namespace
 
 bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line) {
     if (!line.held() || line.CandidateCount == 0 || line.CandidateJump) return false;
-    // Its first stamp a period after the candidate's newest, or as many more as frames without data lie
-    // before it. A candidate of one block that ended on the newest stamp held is a block read again instead.
+    // Its first stamp a period of the run after the candidate's newest, or as many more as frames without
+    // data lie before it. A candidate of one block that ended on the newest stamp held is a block read again
+    // instead.
     const double period = PeriodDays(periodMs);
     size_t at = 0;
     const double next = NextDataStamp(times, n, 0, &at);
     const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
     return !readAgain && next > line.CandidateNewest &&
-           next - line.CandidateNewest <= JumpDays(period) + static_cast<double>(at) * period;
+           next - line.CandidateNewest <= JumpDays(RunPeriod(line, period)) + static_cast<double>(at) * period;
 }
 
 namespace {
@@ -304,8 +327,9 @@ bool CandidateRisesAtItsPeriod(const TStampTimeLine& line, double period) {
 // Both are carried on alike by the time that passed here (a hold, a server that fell behind and then wrote what it owed
 // at once, move both), and the old time line stands the candidate's step away from the run: across a gap, neither the
 // jump from the candidate's newest stamp nor the old time line's reach since its newest was taken tells a return.
-bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double period, double slack,
+bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double blockPeriod, double slack,
                                    const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
+    const double period = RunPeriod(line, blockPeriod);
     if (!line.held() || line.CandidateCount == 0 || line.CandidateJump ||
         !std::isfinite(line.CandidateStep) || !CandidateRisesAtItsPeriod(line, period))
         return false;
@@ -341,7 +365,8 @@ namespace {
 
 // The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
 void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double period,
-                   TStampTimeLine::TClock::time_point now) {
+                   TStampTimeLine::TClock::time_point now, bool alone) {
+    line.CandidateAlone = alone;
     line.CandidateFirst = off.First;
     line.CandidateNewest = off.Newest;
     line.CandidateCount = off.Count;
@@ -371,6 +396,12 @@ struct TLook {
     bool CameBack = false;
     size_t Returned = 0;
     double ReturnedNewest = -HUGE_VAL;
+    // The trailing run interrupted a steady run off the time line that began after the stamps taken on it (a
+    // step of the clock, right after which one connection wrote bad stamps): the step that run would begin
+    // (NaN: none), its position and first stamp.
+    double StepBefore = std::nan("");
+    size_t BeforeBegin = 0;
+    double BeforeFirst = 0;
 };
 
 // The first pass over a stream's block: chosen holds the stamps on the time line, and in Pending the
@@ -395,7 +426,12 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const double running =
             acrossAGap ? std::max(line.CandidateNewest, NextDataStamp(times, n, 0) - look.Period)
                        : line.CandidateNewest;
-        end = Pass(times, n, 0, running, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack, jump,
+        // A block that goes on from the run without a gap is the run's, judged by the period its stamps were
+        // written at (the old run's last monitor data file, read after the configuration of a server started
+        // anew at another period was loaded, is no run of jumps).
+        const double runPeriod = goesOn ? RunPeriod(line, look.Period) : look.Period;
+        const double runJump = JumpDays(runPeriod);
+        end = Pass(times, n, 0, running, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack, runJump,
                    TStampRun{}, chosen, look.Off);
         look.Step = line.CandidateStep;
         // Unless the run comes back within the block to where the time line has gone meanwhile: the block
@@ -418,8 +454,8 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
             const size_t at = chosen.All ? k : chosen.Taken[k];
             const double stamp = StampAt(times, at);
             const double gap = stamp - before;
-            if ((k > 0 || !acrossAGap) && gap > jump &&
-                std::fabs(gap + look.Step) <= std::max(4 * look.Period, -look.Step / 4) &&
+            if ((k > 0 || !acrossAGap) && gap > runJump &&
+                std::fabs(gap + look.Step) <= std::max(4 * runPeriod, -look.Step / 4) &&
                 stamp > line.Newest && stamp - line.Newest <= bound)
                 from = at;
             else
@@ -469,6 +505,15 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     const double lostPeriods = look.Period * static_cast<double>(1 + framesLost);
     look.Step = off.First - (chosen.Count > 0 ? chosen.Newest + look.Period
                                               : LineStandsAt(line, now, lostPeriods, off.First, off.Newest));
+    const TStampRise& before = off.interrupted();
+    if (before.Count >= kSteadyRunSamples && before.Begin >= end && before.Last < off.Begin &&
+        RunSteady(before.First, before.Newest, before.Count, look.Period)) {
+        look.StepBefore =
+            before.First - (chosen.Count > 0 ? chosen.Newest + look.Period
+                                             : LineStandsAt(line, now, lostPeriods, before.First, before.Newest));
+        look.BeforeBegin = before.Begin;
+        look.BeforeFirst = before.First;
+    }
     return look;
 }
 
@@ -476,6 +521,45 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
 // clock stepping again rather than an outlier: it rises steadily, or lies further off than the slack.
 bool StepsAgain(const TOffRun& off, double step, const TLook& look) {
     return !off.Jump && (off.steady(look.Period) || std::fabs(step) > look.Slack);
+}
+
+// How far the block's trailing run lies on from the run held back before it (`runNewest`: that run's newest
+// stamp, in this block or before it), when the held run is the stream's alone (another connection of the
+// server went on on its time line while it waited) and both rise steadily: a step of the server's clock moves
+// every stamp a connection writes, a run of bad stamps too, so a jump of that run by the step the server's
+// other connections make in the same block is the clock stepping beneath it. NaN otherwise.
+double StepBeneathRun(const TStampTimeLine& line, const TLook& look, double runNewest, size_t runCount) {
+    if (!line.CandidateAlone || line.CandidateCount == 0 || line.CandidateJump || !look.Trailing ||
+        !look.Off.steady(look.Period) || !RunSteady(line.CandidateFirst, runNewest, runCount, look.Period))
+        return std::nan("");
+    return look.Off.First - (runNewest + look.Period);
+}
+
+// The server's clock stepped by `step` beneath the run held back (the stream's alone): the time line steps
+// with the server's other connections, and the run, moved with it, is held back on with the block's samples of
+// it (those that went on from it, `chosen`, and the trailing run, `off`), as far from the new time line as it
+// lay from the old one. It is still judged as bad stamps or a stream started anew: by coming back to the time
+// line, or by lasting.
+void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double step, const TOffRun& off,
+                            TStampTimeLine::TClock::time_point now) {
+    (line.Provisional ? chosen.GaveWay : chosen.Step) = step;
+    ++line.Epoch;
+    line.Newest += step;
+    line.Provisional = false;
+    static thread_local std::vector<uint32_t> held;
+    held.clear();
+    for (size_t k = 0; k < chosen.Count; ++k)
+        held.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
+    held.insert(held.end(), chosen.Pending.begin(), chosen.Pending.end());
+    chosen.Pending.swap(held);
+    line.CandidateFirst += step;
+    line.CandidateNewest = off.Newest;
+    line.CandidateCount += chosen.Count + off.Count;
+    line.CandidateAt = now;
+    chosen.All = false;
+    chosen.Taken.clear();
+    chosen.Count = 0;
+    chosen.Newest = line.Newest;
 }
 
 }  // namespace
@@ -496,6 +580,12 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     const TLook look = LookAt(times, n, periodMs, line, now, scratch);
     TSign sign{connection, std::nan(""), look.Slack, look.EndsOnLine && !look.Continues};
     if (look.Continues || (look.Trailing && look.Off.steady(look.Period))) sign.Step = look.Step;
+    sign.Before = look.StepBefore;
+    if (look.Continues)
+        sign.FromCandidate = StepBeneathRun(line, look, std::max(scratch.Newest, line.CandidateNewest),
+                                            line.CandidateCount + scratch.Count);
+    else if (scratch.Count == 0)
+        sign.FromCandidate = StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
     signs_.push_back(sign);
 }
 
@@ -504,7 +594,10 @@ bool TBlockClockSteps::Shared(double stepDays, double slackDays) const {
     bool two = false;
     for (const TSign& sign : signs_) {
         if (sign.Against) return false;
-        if (!(std::fabs(sign.Step - stepDays) <= std::max(sign.Slack, slackDays))) continue;
+        const double slack = std::max(sign.Slack, slackDays);
+        if (!(std::fabs(sign.Step - stepDays) <= slack) && !(std::fabs(sign.FromCandidate - stepDays) <= slack) &&
+            !(std::fabs(sign.Before - stepDays) <= slack))
+            continue;
         if (showing == nullptr)
             showing = &sign;
         else
@@ -573,6 +666,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     const TOffRun& off = look.Off;
     const bool elsewhere = block != nullptr && connection >= 0 && block->OnLineElsewhere(connection);
     bool confirmed = false;
+    double confirmedStep = look.Step;
+    bool holdAfter = false;
     size_t begin = 0;
     double from = 0;
     if (look.Continues) {
@@ -592,11 +687,24 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                                         std::fabs(runNewest - reference) + look.Slack;
         // A steady run that the block leaves for yet another run off both time lines (not back to the old
         // one) was a step: the clock stepped again.
+        // Not a run of one connection, though: another connection's stream that went on on its time line
+        // while the run waited showed the run to be that connection's alone.
         const bool stepsAgain =
-            look.Trailing && !elsewhere && StepsAgain(off, off.First - (runNewest + period), look) &&
+            look.Trailing && !elsewhere && !line.CandidateAlone &&
+            StepsAgain(off, off.First - (runNewest + period), look) &&
             RunSteady(line.CandidateFirst, runNewest, line.CandidateCount + chosen.Count, period);
+        // Such a run that jumps by the step the server's other connections make in this block moved with the
+        // clock: the time line steps beneath it.
+        const double beneath = StepBeneathRun(line, look, runNewest, line.CandidateCount + chosen.Count);
+        if (!lasting && !joinsElsewhere && std::fabs(beneath) > look.Slack && block != nullptr &&
+            block->Shared(beneath, look.Slack)) {
+            chosen.Outliers -= off.Count;
+            StepBeneathRunHeldBack(line, chosen, beneath, off, now);
+            return;
+        }
         if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
             // Held back a while longer, with the samples of this block.
+            line.CandidateAlone = line.CandidateAlone || elsewhere;
             chosen.Pending.clear();
             for (size_t k = 0; k < chosen.Count; ++k)
                 chosen.Pending.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
@@ -620,7 +728,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (look.Trailing) {
             chosen.Outliers -= off.Count;
             HoldCandidate(line, off, off.First - LineStandsAt(line, now, period, off.First, off.Newest), period,
-                          now);
+                          now, elsewhere);
         }
         return;
     }
@@ -632,11 +740,25 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         from = std::nextafter(off.First - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
         line.TakenAt = now;
         chosen.DropPending = true;
+    } else if (look.Trailing && std::fabs(look.StepBefore) > look.Slack && !elsewhere && block != nullptr &&
+               block->Shared(look.StepBefore, look.Slack)) {
+        // The block's streams show the step alike at the steady run that this stream's trailing run cut short
+        // (bad stamps of this connection right after the step): taken from that run on, and the trailing run
+        // is judged against the new time line.
+        confirmed = true;
+        confirmedStep = look.StepBefore;
+        holdAfter = true;
+        begin = look.BeforeBegin;
+        from = std::nextafter(look.BeforeFirst - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+        line.TakenAt = now;
+        chosen.DropPending = true;
     }
+    TOffRun after;
+    bool trailingAfter = false;
     if (confirmed) {
         // The server's clock stepped. A provisional time line was begun by bad stamps rather: it gives way,
         // with no step to tell.
-        (line.Provisional ? chosen.GaveWay : chosen.Step) = look.Step;
+        (line.Provisional ? chosen.GaveWay : chosen.Step) = confirmedStep;
         line.Newest = from;
         ++line.Epoch;
         line.CandidateCount = 0;
@@ -649,11 +771,14 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (chosen.Step != 0)
             for (size_t k = 0; k < chosen.Count; ++k)
                 before.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
-        TOffRun after;
-        Pass(times, n, begin, from, slack + DaysBetween(line.TakenAt, now), slack, JumpDays(period), TStampRun{},
-             chosen, after);
+        const size_t afterEnd = Pass(times, n, begin, from, slack + DaysBetween(line.TakenAt, now), slack,
+                                     JumpDays(period), TStampRun{}, chosen, after);
         chosen.Dropped = dropped;
-        chosen.Pending.clear();
+        trailingAfter = holdAfter && after.Count > 0 && afterEnd <= after.Begin && chosen.Count > 0;
+        if (trailingAfter)
+            chosen.Outliers -= after.Count;
+        else
+            chosen.Pending.clear();
         if (!before.empty()) {
             if (chosen.All)
                 for (uint32_t k = 0; k < chosen.Count; ++k) chosen.Taken.push_back(k);
@@ -669,7 +794,15 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         double trailingStep = look.Step;
         if (candidate) {
             const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
-            if (!readAgain && look.Trailing && chosen.Count == 0 && !elsewhere &&
+            const double beneath = readAgain || chosen.Count > 0
+                                       ? std::nan("")
+                                       : StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
+            if (std::fabs(beneath) > look.Slack && block != nullptr && block->Shared(beneath, look.Slack)) {
+                // The clock stepped beneath a run of this connection alone, which goes on moved with it.
+                StepBeneathRunHeldBack(line, chosen, beneath, off, now);
+                return;
+            }
+            if (!readAgain && look.Trailing && chosen.Count == 0 && !elsewhere && !line.CandidateAlone &&
                 StepsAgain(off, off.First - (line.CandidateNewest + period), look) &&
                 RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, period)) {
                 // A steady run that the stamps left for yet another run off both time lines, not back to the
@@ -691,13 +824,14 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.DropPending = !chosen.TakePending;
         }
         line.CandidateCount = 0;
-        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now);
+        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now, elsewhere);
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;
         line.TakenAt = now;
         line.Provisional = firstBlock && !SteadyTaken(times, chosen, look.Period);
     }
+    if (trailingAfter) HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false);
     if (chosen.Count == 0) chosen.Newest = line.Newest;
 }
 

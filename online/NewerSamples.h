@@ -49,12 +49,16 @@
 // back to the old time line: a steady candidate (kSteadyRunSamples at the period) that the stamps leave for
 // yet another run off both (steady itself, or further off than the slack) was a step, confirmed then with its
 // own size and its held-back samples taken (TakePending); the new run is the next candidate, its step
-// measured from the first step's newest stamp. Across frames the road missed (a hold, monitoring off, a
-// monitor data file passed over), a block past a candidate that rises at its period (two stamps or more, by
-// the period they were written at, kept with it) goes on from it when it lies nearer to where the
-// candidate's run stands now than to where the old time line does (the candidate's step away from it), both
-// carried on by the time that passed here; neither the jump across the gap nor the old time line's reach
-// since its newest stamp tells a return, nor the candidate's length a step from bad stamps.
+// measured from the first step's newest stamp. Not so a candidate that another connection of the server
+// refuted by going on on its time line while it waited (TStampTimeLine::CandidateAlone): it is only ever
+// confirmed by lasting or by standing where the other connections stand. A clock step moves its stamps too:
+// when it jumps by the step the server's other connections make in the same block, the time line steps beneath
+// it (Step with nothing taken) and the run, moved with it, is held back on. Across frames the road missed (a
+// hold, monitoring off, a monitor data file passed over), a block past a candidate that rises at its period
+// (two stamps or more, by the period they were written at, kept with it) goes on from it when it lies nearer
+// to where the candidate's run stands now than to where the old time line does (the candidate's step away
+// from it), both carried on by the time that passed here; neither the jump across the gap nor the old time
+// line's reach since its newest stamp tells a return, nor the candidate's length a step from bad stamps.
 // The step is measured from where the old time line stands when the run begins: a period on from its newest
 // stamp, or, when more than the slack passed here since that was taken (monitoring was off), that much later
 // less how far the run had gone on when its block was read.
@@ -145,8 +149,11 @@ struct TStampTimeLine {
     TClock::time_point CandidateAt{};
     TClock::time_point CandidateBegunAt{};
     double CandidateStep = 0;      // days: the step it would begin, measured once, when it began
+    // A stream of another connection of the server went on on its time line in a block while the candidate
+    // waited: it is this connection's alone (bad stamps, or its stream started anew), no step of the clock.
+    bool CandidateAlone = false;
     // Days: the period its stamps were written at (a configuration loaded anew before it is confirmed may
-    // give the stream another).
+    // give the stream another). A run held back is judged by it, whatever the blocks after it are written at.
     double CandidatePeriod = 0;
     // The candidate is one stamp at a block's end that jumped ahead within the allowance: a gap in the
     // server's frames when the next block goes on from it, else an outlier.
@@ -173,8 +180,10 @@ struct TStampTimeLine {
 };
 
 // What the streams of one block (one server's) show of a step of its clock, gathered before any of them is
-// taken: a step is shared when streams of at least two connections show it alike, by a steady run or by a
-// block that goes on from their candidate, and no stream's block ends on its old time line.
+// taken: a step is shared when streams of at least two connections show it alike, by a steady run (the block's
+// trailing run, or one that a trailing run of bad stamps cut short), by a block that goes on from their
+// candidate, or by a run of bad stamps held back that jumps by it, and no stream's block ends on its old time
+// line.
 class TBlockClockSteps {
 public:
     void Clear() {
@@ -203,6 +212,12 @@ private:
         double Step = 0;       // days; NaN: none shown
         double Slack = 0;      // days
         bool Against = false;  // the block ends on the old time line
+        // days: how far the block's run lies on from the run off the time line that the stream held before it
+        // (a step of the clock moves a run of bad stamps too); NaN: none shown
+        double FromCandidate = std::nan("");
+        // days: the step a steady run off the time line would begin that the block's trailing run cut short;
+        // NaN: none shown
+        double Before = std::nan("");
     };
     std::vector<TSign> signs_;
     std::vector<std::pair<int32_t, double>> held_;

@@ -101,6 +101,9 @@ struct TChannelRead {
     std::optional<std::pair<int32_t, int16_t>> Stream;
     // Begun at a new configuration load and nothing taken since (resumeAfterLoad).
     bool Resuming = false;
+    // The time line began anew and nothing of it was taken yet (the server's clock stepped beneath a run of
+    // this connection held back): the curve is empty by the time line's own step, not emptied by others.
+    bool SteppedEmpty = false;
     // Samples held back while a run off the time line waits to be confirmed (TNewerSamples::Pending).
     std::vector<double> HeldTimes;
     std::vector<uint8_t> HeldValues;
@@ -129,6 +132,7 @@ void startChannelReadsAnew(uint32_t load) {
             kept = TChannelRead{};
             kept.Line = read.Line;
             kept.Line.Provisional = false;
+            kept.SteppedEmpty = read.SteppedEmpty;
             kept.HeldTimes = std::move(read.HeldTimes);
             kept.HeldValues = std::move(read.HeldValues);
         }
@@ -630,6 +634,10 @@ void ForgetChannelTimeLines() {
     historyGivenBack.clear();
 }
 
+void ForgetLeftOutStampEpisodes() {
+    StampLog().clearAll();
+}
+
 double ClockOffsetCorrection(double dataEnd, double viewEnd) {
     const double behind = dataEnd - viewEnd;
     if (behind < kNearestBehindDays) return -kOffsetStepDays;
@@ -655,6 +663,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         const auto kept = keptTimeLines.find(*read.Stream);
         if (kept != keptTimeLines.end()) {
             read.Line = kept->second.Line;
+            read.SteppedEmpty = kept->second.SteppedEmpty;
             read.HeldTimes = std::move(kept->second.HeldTimes);
             read.HeldValues = std::move(kept->second.HeldValues);
             keptTimeLines.erase(kept);
@@ -694,7 +703,9 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     // The buffer is what the time line holds: one emptied or filled by others sets it anew.
     const auto now = blockReadAt;
     const bool givenBack = historyGivenBack.erase(bufferIndex) > 0;
-    if (times.empty()) {
+    if (times.empty() && read.SteppedEmpty && read.Line.held()) {
+        // It stands where its step put it.
+    } else if (times.empty()) {
         ForgetLiveBreaks(bufferIndex);
         if (read.Line.held()) {
             read.Emptied = read.Line.Newest;
@@ -828,6 +839,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
                           n > before ? getLE<double>(newTimes, before * 8) : std::nan(""), periodMs,
                           chosen.Step != 0);
     putOnTimeLine(target, newValues + before * width, newTimes + before * 8, n - before, read.Line.Epoch);
+    if (chosen.Step != 0 || chosen.GaveWay != 0 || n > before) read.SteppedEmpty = n == before;
     if (heldCount > 0 && !text)
         testUndrawnAlarms(connectionNumber, channel, bufferIndex, getLE<double>(newTimes, 0));
 }

@@ -32,6 +32,10 @@ void NoteHistoryGivenBack(int32_t bufferIndex);
 // the next block of each channel begins its time line as a client's first block does.
 void ForgetChannelTimeLines();
 
+// Every connection's stamps left out are said afresh, as by a program that starts: no episode stands (a test
+// that starts the online side anew in the same process).
+void ForgetLeftOutStampEpisodes();
+
 // Step of the server clock offset (days) for the newest sample dataEnd and the view end: -0.5 s when the
 // sample lies less than 2 s after the view end, +0.5 s when more than 3 s, else 0.
 double ClockOffsetCorrection(double dataEnd, double viewEnd);

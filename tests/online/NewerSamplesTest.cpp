@@ -268,6 +268,7 @@ struct TStream {
     std::vector<std::vector<double>> Blocks;  // each 100 ms after the one before
     std::vector<size_t> Taken;
     std::vector<double> StepSeconds;
+    std::vector<size_t> Excursion{};  // stamps said to have left the time line and come back; unchecked if empty
 };
 
 struct TBlockStepCase {
@@ -296,6 +297,23 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     // The same with one stamp 1.5 s behind among the new time line's first (an outlier behind).
     const std::vector<double> forwardOutlierBehind =
         Mixed(Mixed(Frames(100, 50), Frames(30150, 25)), Mixed({30175 - 1500.0}, Frames(30176, 24)));
+    // Connection 2 writes a run 43 min ahead for three blocks; the server's clock goes back 30 s at the third,
+    // which moves that run as well; then connection 2 comes back to the new time line.
+    const std::vector<std::vector<double>> beneathRun = {start, Frames(100 + 2580000, 100), Frames(200 + 2580000, 100),
+                                                         Frames(300 + 2580000 - 30000, 100), Frames(400 - 30000, 100)};
+    const std::vector<std::vector<double>> steppedUnder = {start, goesOn, Frames(200, 100), Frames(300 - 30000, 100),
+                                                           Frames(400 - 30000, 100)};
+    // Forward 30 s in the middle of the block, connection 2's new time line cut short by a run 43 min ahead
+    // of it, which comes back in the next block.
+    const std::vector<double> forwardThenRun =
+        Mixed(Frames(100, 50), Mixed(Frames(30150, 20), Frames(30170 + 2580000, 30)));
+    const std::vector<double> runComesBack = Mixed(Frames(30200 + 2580000, 50), Frames(30250, 50));
+    // Back one period (the newest stamp written again), both connections; on connection 2 one stamp 1.5 s
+    // ahead among the run behind.
+    const std::vector<double> before = Frames(-300, 100);
+    const std::vector<double> onePeriodBack = Frames(-201, 50);
+    const std::vector<double> onePeriodBackOutlier =
+        Mixed(Frames(-201, 25), Mixed({-176 + 1500.0}, Frames(-175, 24)));
     const TBlockStepCase cases[] = {
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
@@ -342,6 +360,15 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a stamp behind right after a step is left out alone: the step is taken from its first stamp",
          {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50))}, {100, 100}, {0, 30}},
           {1, 1, {start, forwardOutlierBehind}, {100, 99}, {0, 30}}}},
+        {"a clock set back beneath a run 43 min ahead on one connection moves the run: one step, one excursion",
+         {{0, 1, steppedUnder, {100, 100, 100, 100, 100}, {0, 0, 0, -30, 0}},
+          {1, 1, beneathRun, {100, 0, 0, 0, 100}, {0, 0, 0, -30, 0}, {0, 0, 0, 0, 300}}}},
+        {"a step whose new time line a run of bad stamps cuts short on one connection is taken with the block",
+         {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50)), Frames(30200, 100)}, {100, 100, 100}, {0, 30, 0}},
+          {1, 1, {start, forwardThenRun, runComesBack}, {100, 70, 50}, {0, 30, 0}, {0, 0, 30 + 50}}}},
+        {"a stamp ahead among a run one period back does not cut the run short",
+         {{0, 1, {before, onePeriodBack, Frames(-151, 100)}, {100, 0, 100}, {0, 0, -0.001}},
+          {1, 1, {before, onePeriodBackOutlier, Frames(-151, 100)}, {100, 0, 100}, {0, 0, -0.001}}}},
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},
@@ -370,6 +397,9 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                 EXPECT_EQ(chosen.Count, stream.Taken[b]) << c.Name << ", stream " << s << ", block " << b;
                 EXPECT_NEAR(chosen.Step * 86400, stream.StepSeconds[b], 0.2)
                     << c.Name << ", stream " << s << ", block " << b;
+                if (!stream.Excursion.empty()) {
+                    EXPECT_EQ(chosen.Excursion, stream.Excursion[b]) << c.Name << ", stream " << s << ", block " << b;
+                }
                 // What is taken with a step lies on the new time line, but for the part of the block before it.
                 std::vector<uint8_t> scratch;
                 const uint8_t* taken = GatherChosenSamples(bytes[s].data(), 8, chosen, scratch);
@@ -501,6 +531,37 @@ TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
             EXPECT_EQ(leftOut, 0u);
         }
     }
+}
+
+// A 20-ms server steps back one period and is started anew at 2 ms before the step is confirmed, its clock
+// where the old one stood. The old run's last block, read after the new configuration was loaded, goes on from
+// the run held back, and so does the new run's first block, a second later: both by the run's own period (the
+// configuration gives the new one), which confirms the step once the run lasted.
+TEST(TimeLine, ARunHeldBackIsJudgedByThePeriodItWasWrittenAt) {
+    TStampTimeLine line;
+    TNewerSamples chosen;
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    const std::vector<uint8_t> first = Stamps(Every(0, 20, 100));
+    ChooseTimeLineSamples(first.data(), 100, 20, line, now, chosen);
+    ASSERT_EQ(chosen.Count, 100u);
+    now += std::chrono::seconds(1);
+    const std::vector<uint8_t> back = Stamps(Every(1980, 20, 50));
+    ChooseTimeLineSamples(back.data(), 50, 20, line, now, chosen);
+    ASSERT_EQ(chosen.Count, 0u);
+    ASSERT_EQ(line.CandidateCount, 50u);
+    now += std::chrono::seconds(1);
+    const std::vector<uint8_t> lastOfOldRun = Stamps(Every(2980, 20, 50));
+    ChooseTimeLineSamples(lastOfOldRun.data(), 50, 2, line, now, chosen);
+    EXPECT_EQ(chosen.Excursion, 0u);
+    EXPECT_EQ(chosen.Count, 0u);
+    EXPECT_EQ(line.CandidateCount, 100u);
+    now += std::chrono::seconds(2);
+    const std::vector<uint8_t> anew = Stamps(Every(3960 + 1000, 2, 500));
+    EXPECT_TRUE(GoesOnFromCandidateAfterAGap(anew.data(), 500, 2, line, now));
+    ChooseTimeLineSamples(anew.data(), 500, 2, line, now, chosen);
+    EXPECT_NEAR(chosen.Step * kMsPerDay, -20, 1);
+    EXPECT_TRUE(chosen.TakePending);
+    EXPECT_EQ(chosen.Count, 500u);
 }
 
 }  // namespace

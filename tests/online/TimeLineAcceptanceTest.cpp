@@ -183,6 +183,8 @@ protected:
         SetServerMapChangeHandler([this] { reloadRequested = true; });
         ForgetClockSteps();
         ResetRingCopyState();
+        // Nor a stamp left out by the schedule before (each schedule counts the lines its own stamps ask for).
+        ForgetLeftOutStampEpisodes();
         // A program that starts: no announcement taken, no place in the ring (a test run before in this
         // process left its own).
         LastRingIndex = -1;
@@ -1319,6 +1321,12 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // the restart: its 30 samples left out, the step told as 3598 s, the new time line begun late).
     // 10346014842907: two 10-ms connections on the monitor data file a second apart, forward an hour, 300 bad
     // stamps, switched off (the wait asked for a frame whose stamp the server damaged, never held).
+    // 31833455440984: two 1-ms connections on the rings in 200-frame blocks, a run of 1500 stamps 43 min ahead
+    // on connection 2 that the server's clock, set back an hour, moved with it (the run was told as a step
+    // forward by 2580 s, the hour twice and the return as a step back). 32304848285112: two 20-ms connections
+    // on the monitor data file, back an hour and one period, outliers 1.5 s ahead, bad stamps, killed and
+    // started over new objects at 2 ms (an outlier among the run one period back cut it short on connection 2,
+    // and connection 1's run, judged by the new run's period, was left out as held back: the step never told).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1326,7 +1334,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
                                 17725427891005ull, 9811964125069ull, 22365834099784ull,
                                 10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
-                                10346014842907ull};
+                                10346014842907ull, 31833455440984ull, 32304848285112ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1368,18 +1376,11 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
-// hold). Found by a later run, failing on the build before it as well: on the rings, 31833455440984 (two 1-ms
-// connections in 200-frame blocks, back an hour, outliers 43 min ahead, 1500 bad stamps, random bytes, the server
-// falling behind 0.7 s: the bad-stamp run held as a new time line, "went forward by 2580 s"; the run is cut by the
-// step back, and in the step's block the other connection steps too, so the run's leaving for yet another run
-// off both time lines looked like the clock stepping again, although that connection went on on its time line
-// in every block before) and 15550691434435
+// hold). Found by a later run, failing on the build before it as well: on the rings 15550691434435
 // (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
 // off: samples with damaged stamps held, the run never said); on the monitor data file 21610594414698 (three 2-ms
 // connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
-// time line begins late), 32304848285112 (two 20-ms connections, back an hour and one
-// period, outliers, 1500 bad stamps, random bytes, killed and started over new objects: 100 samples of connection 1
-// left out as held back, the end never reached)
+// time line begins late)
 // 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead on
 // connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the run
 // with their damaged stamps went to the alarms). Found by a later run, failing on the build before it as well:
@@ -1398,9 +1399,11 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // before that too).
 // Found by a later run, on the monitor data file: 9513972193994 (two 10-ms connections in 10-frame blocks,
 // back 1.9 s, forward an hour, outliers, a run of 1500 bad stamps 43 min ahead on connection 2 that begins
-// 0.7 s after the hour's step: the run taken for another step, "went forward by 6181 s", its samples with
-// their damaged stamps in the curve and files and the new time line's first 69 frames missing from the
-// alarms; failing on the build before it as well, told there as "forward by 2580 s"), 4678459453411 (three
+// 0.7 s after the hour's step: the hour is now taken with its block on both connections and the run judged
+// against the new time line, but the run lasts 15 s, longer than kStepConfirmMs, and is told as "went forward
+// by 2580 s" once it lasted, as a connection's stream started anew alone would be; and where connection 2's
+// block before the step ended on an outlier held back as a jump and taken as a gap, the held sample goes first
+// and the part before the step on the new time line: the hour told twice), 4678459453411 (three
 // 100-ms connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and
 // started over its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost
 // on every connection without a line); on the rings 3085399732056 (two 1-ms
@@ -1413,8 +1416,8 @@ std::vector<TAcceptanceParam> OpenSchedules() {
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
                                 28414386632820ull, 29780476277731ull, 9163146633254ull,
-                                25395650164217ull, 22865577076597ull, 10759429901348ull, 31833455440984ull,
-                                15550691434435ull, 21610594414698ull, 32304848285112ull,
+                                25395650164217ull, 22865577076597ull, 10759429901348ull,
+                                15550691434435ull, 21610594414698ull,
                                 17791201308948ull, 5973146372967ull,
                                 4564527150456ull, 5681742304762ull, 16495985526203ull,
                                 9513972193994ull, 4678459453411ull, 3085399732056ull})
