@@ -28,6 +28,7 @@ constexpr int PictureNotWritten = 1218;     // "the picture was not written"
 constexpr int ViewNotEmptied = 1219;        // "the view could not be emptied"
 constexpr int PictureThere = 1405;          // "the picture is already there: ... never written over"
 constexpr int NotText = 1408;               // "the job file is not a text file: ..."
+constexpr int NotReadable = 1409;           // "not run: %2; the job file %1 is taken again ..."
 }  // namespace ReportJobTextKey
 
 // The Message entries a job tells.

@@ -121,19 +121,30 @@ bool TReportJobFileLooks::RemoveJobFile(const std::string& jobFile, std::error_c
 
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
                                                           TReportJobFileLooks& looks, std::string* jobName,
-                                                          TReportJobTelling* notRemovable,
+                                                          TReportJobTelling* notTaken,
                                                           TReportJobResult* notText) {
     const std::string job = looks.SettledFile(programFolder);
     if (job.empty()) return std::nullopt;
     if (jobName != nullptr) *jobName = fileNameOf(job);
     TTextInput input;
     // The lines are file names: kept as the system spells them, whatever the shown language.
-    const TTextInputStatus status = ReadTextInputAsFileNames(job, input, CurrentLang);
-    const bool failsAsNotText = status == TTextInputStatus::NotText && notText != nullptr;
-    if (status != TTextInputStatus::Read && status != TTextInputStatus::Empty && !failsAsNotText) {
-        WriteLogLine(true, kJobLogTag, 2, TextInputRefusal(status, job, input));
-        if (status == TTextInputStatus::Unreadable) return std::nullopt;
+    const TTextInputStatus status = looks.Read(job, input, CurrentLang);
+    // Told once, not at every look: the file stays and is taken again once it is written anew.
+    const auto leaveUntaken = [&](const TReportJobTelling& refusal) {
+        if (notTaken != nullptr)
+            *notTaken = refusal;
+        else
+            WriteLogLine(true, kJobLogTag, 2, ReportJobTellingText(refusal));
+        looks.Refuse(job);
+    };
+    if (status == TTextInputStatus::Unreadable) {
+        leaveUntaken(JobTelling(ReportJobTextKey::NotReadable,
+                                {JobFileName(job), JobWordedText(TextInputRefusal(status, job, input))}));
+        return std::nullopt;
     }
+    const bool failsAsNotText = status == TTextInputStatus::NotText && notText != nullptr;
+    if (status != TTextInputStatus::Read && status != TTextInputStatus::Empty && !failsAsNotText)
+        WriteLogLine(true, kJobLogTag, 2, TextInputRefusal(status, job, input));
     std::vector<std::string> lines;
     if (status == TTextInputStatus::Read)
         for (std::string_view line : SplitTextLines(input.Text)) {
@@ -148,13 +159,8 @@ std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& pro
     // every other look, the user's view replaced each time.
     std::error_code error;
     if (!looks.Remove(job, error) && error && exists(job)) {
-        const TReportJobTelling refusal =
-            JobTelling(ReportJobTextKey::NotRemovable, {JobFileName(job), JobWordedText(SystemReason(error))});
-        if (notRemovable != nullptr)
-            *notRemovable = refusal;
-        else
-            WriteLogLine(true, kJobLogTag, 2, ReportJobTellingText(refusal));
-        looks.Refuse(job);
+        leaveUntaken(
+            JobTelling(ReportJobTextKey::NotRemovable, {JobFileName(job), JobWordedText(SystemReason(error))}));
         return std::nullopt;
     }
     if (failsAsNotText) {
@@ -387,34 +393,35 @@ void TReportJobThread::tellUntaken(const std::string& missingFolder) {
 void TReportJobThread::run() {
     while (!stop_) {
         std::string jobName;
-        TReportJobTelling notRemovable;
+        TReportJobTelling notTaken;
         TReportJobResult notText;
         const std::string missingFolder = steps_.MissingTemplateFolder ? steps_.MissingTemplateFolder() : "";
         if (!missingFolder.empty()) {
             tellUntaken(missingFolder);
         } else if (std::optional<std::vector<std::string>> lines =
-                       TakeReportJobFile(programFolder_, looks_, &jobName, &notRemovable, &notText)) {
+                       TakeReportJobFile(programFolder_, looks_, &jobName, &notTaken, &notText)) {
             tellResult(RunReportJob(*lines, steps_, stop_, jobName));
         } else if (!notText.FailureTellings.empty()) {
             // Consumed, but no line of it could be read: a job that failed, not one that had nothing to do.
             tellResult(notText);
-        } else if (notRemovable != TReportJobTelling{}) {
-            // Nobody is at the screen for a box: the notice line tells it as well as the log.
-            toldNotRemovable_[notRemovable.Arguments.front().Text] = notRemovable;  // by the file it names
-            tell(notRemovable);
+        } else if (notTaken != TReportJobTelling{}) {
+            // A job file left where it is: nobody is at the screen for a box, the notice line tells it as well
+            // as the log.
+            toldNotTaken_[notTaken.Arguments.front().Text] = notTaken;  // by the file it names
+            tell(notTaken);
         }
         for (const std::string& empty : looks_.TakeNewlyEmpty()) {
             toldEmpty_[empty] = JobTelling(ReportJobTextKey::EmptyJobFile, {JobFileName(fileNameOf(empty))});
             tell(toldEmpty_[empty]);
         }
         // A job file told not removable that is gone or written anew (taken again) is no longer worth a word.
-        for (auto told = toldNotRemovable_.begin(); told != toldNotRemovable_.end();) {
+        for (auto told = toldNotTaken_.begin(); told != toldNotTaken_.end();) {
             if (looks_.StillRefused(told->first)) {
                 ++told;
                 continue;
             }
             if (steps_.Withdraw) steps_.Withdraw(told->second);
-            told = toldNotRemovable_.erase(told);
+            told = toldNotTaken_.erase(told);
         }
         // A file told empty that its writer has filled (or that is gone) is no longer worth a word.
         for (auto told = toldEmpty_.begin(); told != toldEmpty_.end();) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/shell/ReportJobTexts.h"
+#include "model/TextInput.h"
 
 namespace qor {
 
@@ -51,6 +52,10 @@ public:
     using TRemover = bool (*)(const std::string& jobFile, std::error_code& error);
     TRemover Remove = RemoveJobFile;
     static bool RemoveJobFile(const std::string& jobFile, std::error_code& error);
+    // How a settled job file is read, its lines being file names (tests put a file system that refuses in its
+    // place).
+    using TReader = TTextInputStatus (*)(const std::string& jobFile, TTextInput& input, int lang);
+    TReader Read = ReadTextInputAsFileNames;
 
 private:
     struct TLook {
@@ -67,16 +72,17 @@ private:
 struct TReportJobResult;
 
 // Takes the first settled job file of the folder (name order, see TReportJobFileLooks): its lines (blank
-// ones, line ends and the blanks, tabs and end mark after a name dropped) and the file deleted; `jobName` gets its file name. None when there is no
-// settled job file, or when it cannot be read (it stays for the next cycle), or when it cannot be removed
-// (told once; it is not run, so that it is not run again and again). What to tell of a job file that cannot
-// be removed goes to `notRemovable` when given, for the caller to tell; else to the log. A job file that is
-// not text is deleted as any job file; when `notText` is given, none is returned and `notText` gets the
-// failed job (its failure logged), else the refusal is logged and the job has no lines.
+// ones, line ends and the blanks, tabs and end mark after a name dropped) and the file deleted; `jobName`
+// gets its file name. None when there is no settled job file, or when it cannot be read or removed (told
+// once; it is not run, so that it is not run again and again, nor told at every look; it is taken again when
+// it is written anew). What to tell of a job file that cannot be read or removed goes to `notTaken` when
+// given, for the caller to tell; else to the log. A job file that is not text is deleted as any job file;
+// when `notText` is given, none is returned and `notText` gets the failed job (its failure logged), else
+// the refusal is logged and the job has no lines.
 std::optional<std::vector<std::string>> TakeReportJobFile(const std::string& programFolder,
                                                           TReportJobFileLooks& looks,
                                                           std::string* jobName = nullptr,
-                                                          TReportJobTelling* notRemovable = nullptr,
+                                                          TReportJobTelling* notTaken = nullptr,
                                                           TReportJobResult* notText = nullptr);
 
 // What a job does to the view. Each returns false when it could not be done. A job is one transaction:
@@ -154,6 +160,8 @@ public:
     void SetSteps(TReportJobSteps steps) { steps_ = std::move(steps); }
     // How a taken job file is removed, set before Start (tests put a file system that refuses in its place).
     void SetJobFileRemover(TReportJobFileLooks::TRemover remove) { looks_.Remove = remove; }
+    // How a settled job file is read, set before Start (tests put a file system that refuses in its place).
+    void SetJobFileReader(TReportJobFileLooks::TReader read) { looks_.Read = read; }
     void Start();
     // Sets the stop flag, wakes the cycle and joins.
     void Stop();
@@ -174,7 +182,7 @@ private:
     TReportJobFileLooks looks_;
     std::set<std::string> toldUntaken_;
     std::map<std::string, TReportJobTelling> toldEmpty_;  // job file -> what was told about it
-    std::map<std::string, TReportJobTelling> toldNotRemovable_;
+    std::map<std::string, TReportJobTelling> toldNotTaken_;
     std::mutex gate_;
     std::condition_variable wake_;
     std::thread thread_;

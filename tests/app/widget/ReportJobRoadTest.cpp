@@ -455,6 +455,46 @@ bool RefuseRemoval(const std::string&, std::error_code& error) {
     return false;
 }
 
+// A file system that refuses to read the job files while `readingRefused` holds (the tests run as a user
+// who may read every file).
+std::atomic<bool> readingRefused{true};
+qor::TTextInputStatus RefuseReading(const std::string& jobFile, qor::TTextInput& input, int lang) {
+    if (!readingRefused) return qor::ReadTextInputAsFileNames(jobFile, input, lang);
+    input.Opening = qor::TReadOpeningStatus::Unreadable;
+    input.Error = EACCES;
+    return qor::TTextInputStatus::Unreadable;
+}
+
+// A job file this program may not read is not run and told once, on the notice line as well as in the log,
+// however many looks pass (it was logged at every look, all day long); written anew and readable, it runs.
+TEST_F(ReportJobRoad, AJobFileThatCannotBeReadIsToldOnceAndRunsOnceWrittenAnew) {
+    ASSERT_NO_FATAL_FAILURE(prepareJob({"coil.dat"}));
+    startMainWindow();
+    const std::unique_ptr<qor::TReportJobThread> thread = jobThread();
+    readingRefused = true;
+    thread->SetJobFileReader(RefuseReading);
+    const fs::path job = scratch_.path() / "unreadable.dov";
+    writeText(job.string(), (data_ / "coil").string() + "\r\n");
+    thread->Start();
+    // "not run: <reason>; the job file <file> is taken again ..."
+    const QString text = qor::toQString(
+        qor::LangText(0, qor::LangSection::Label, qor::ReportJobTextKey::NotReadable), 0);
+    const std::string after = text.mid(text.indexOf(QLatin1String("%1")) + 2).toStdString();
+    const std::string logged = "unreadable.dov" + after;
+    ASSERT_TRUE(WaitFor([&] { return told().contains(QString::fromStdString(logged)); })) << told().toStdString();
+    EXPECT_TRUE(HoldsFor([&] { return timesLogged(logged) == 1; }, 300)) << timesLogged(logged);
+    EXPECT_TRUE(fs::exists(job));
+    EXPECT_FALSE(fs::exists(data_ / "coil.first.jpg"));
+
+    readingRefused = false;
+    writeText(job.string(), (data_ / "coil").string() + "\r\n\r\n");  // written anew: another size
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(data_ / "coil.first.jpg") && !fs::exists(job); }));
+    // The telling is taken back, and the job has ended.
+    EXPECT_TRUE(WaitFor([&] { return told().isEmpty(); })) << told().toStdString();
+    EXPECT_EQ(timesLogged(qor::ReportJobText(qor::ReportJobTextKey::Done, {"1"})), 1u);
+    thread->Stop();
+}
+
 // A job file this program may not delete is not run. Nobody is at the screen for a box: the notice line
 // tells it as well as the log, once however many looks pass, and takes it back once the file is gone.
 TEST_F(ReportJobRoad, AJobFileThatCannotBeRemovedIsToldOnTheNoticeLineAndInTheLogOnce) {
