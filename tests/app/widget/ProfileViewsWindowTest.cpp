@@ -199,7 +199,9 @@ TEST_F(ProfileViewsWindow, AFlatnessMaximumIsTakenAsTypedOrRefused) {
     };
     for (const TTypedLimit& c : cases) {
         qor::AreaSettings[1].FlatnessMin = -5;
-        ExpectTakenAsTyped(c, typeAndOk(c.Command, c.Field, c.Typed));
+        const std::optional<QString> shown = typeAndOk(c.Command, c.Field, c.Typed);
+        EXPECT_EQ(shown.has_value(), std::strtod(c.Typed, nullptr) >= 0.01) << c.Command << " " << c.Typed;
+        ExpectTakenAsTyped(c, shown);
     }
     // A maximum inside the range is taken.
     EXPECT_FLOAT_EQ(qor::AreaSettings[1].FlatnessMax, 99999.0f);
