@@ -152,7 +152,10 @@ TDerivedSeriesDialog::TDerivedSeriesDialog(TDerivedSeriesKind kind, QWidget* own
         label->setBuddy(edit);
         grid->addWidget(label, static_cast<int>(i), 0);
         // Each parameter is a time, a gain or a factor of 0 or more (OK asks the checked one to be above 0).
-        numbers_.add(edit, SingleRule(0, FLT_MAX));
+        // The integral's factor 0 would be shown, and kept, as 1: it is refused.
+        TNumberRule rule = SingleRule(0, FLT_MAX);
+        if (kind == TDerivedSeriesKind::Integral) rule.Zero = TZeroRule::Never;
+        numbers_.add(edit, rule);
         grid->addWidget(edit, static_cast<int>(i), 1);
         if (kind != TDerivedSeriesKind::Integral)
             grid->addWidget(new QLabel(QStringLiteral("ms"), this), static_cast<int>(i), 2);

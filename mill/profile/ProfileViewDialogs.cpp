@@ -166,7 +166,7 @@ TfrmProfileView::TfrmProfileView(TProfileView view, QWidget* owner) : QDialog(ow
     grid->addWidget(lower_, 1, 1);
     upperCaption->setBuddy(upper_);
     lowerCaption->setBuddy(lower_);
-    numbers_.add(upper_, SingleRule());
+    numbers_.add(upper_, flatness ? FlatnessMaxRule() : SingleRule());
     numbers_.add(lower_, SingleRule());
     if (flatness) {
         upper_->setObjectName(view == TProfileView::FlatnessXY ? "MaskEdit2" : "MaskEdit1");

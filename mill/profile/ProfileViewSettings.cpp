@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "curves/PanelState.h"
 #include "curves/drawing/RealtimeDrawing.h"
@@ -55,6 +56,11 @@ TFlatnessValues ShowFlatnessValues(TProfileView view, int area) {
     values.Max = FormatDialogNumber(flatnessFormat(view), s.FlatnessMax);
     values.Min = FormatDialogNumber(flatnessFormat(view), s.FlatnessMin);
     return values;
+}
+
+TNumberRule FlatnessMaxRule() {
+    // 0.01 as typed: every text the rule takes is stored as kSmallestFlatnessMax or above.
+    return SingleRule(0.01, std::numeric_limits<float>::max());
 }
 
 std::string FlatnessEditText(TProfileView view, const std::string& text) {

@@ -3,6 +3,8 @@
 // shows for the selected area (with the corrections made on showing), and the checks and stores of its OK.
 #include <string>
 
+#include "model/NumberFieldChecks.h"
+
 namespace qor {
 
 enum class TProfileView { Flatness, FlatnessXY, Crown, CrownXY };
@@ -25,6 +27,9 @@ TFlatnessValues ShowFlatnessValues(TProfileView view, int area);
 // switches the area into the view, marks it dirty and refreshes the panel.
 bool ApplyFlatnessValues(TProfileView view, int area, bool byPdi, const std::string& maxText,
                          const std::string& minText);
+// The rule of the maximum the flatness dialogs take: from 0.01 up, as the views draw it; a smaller one
+// would be drawn and shown again as 150, so it is refused with the field named.
+TNumberRule FlatnessMaxRule();
 // The text an edit shows after Enter.
 std::string FlatnessEditText(TProfileView view, const std::string& text);
 

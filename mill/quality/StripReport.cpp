@@ -28,8 +28,6 @@ constexpr int kStripToleranceLabel = 135;
 constexpr int kStripPictureWidth = 600;
 constexpr int kStripPictureHeight = 200;
 constexpr double kStripDeviationTop = 150;
-// Head and tail are lengths along a strip (m), none longer than the longest coil a mill rolls; the tolerance
-// is a thickness deviation (um): above 0, since nothing lies within a tolerance of 0, and below a centimetre.
 constexpr double kStripEndLengthMax = 100000;
 constexpr double kStripToleranceMin = 0.001;
 constexpr double kStripToleranceMax = 10000;
@@ -51,6 +49,14 @@ std::string metres(double value) {
 
 }  // namespace
 
+TNumberRule StripEndLengthRule() {
+    return SingleRule(0, kStripEndLengthMax);
+}
+
+TNumberRule StripToleranceRule() {
+    return SingleRule(kStripToleranceMin, kStripToleranceMax);
+}
+
 bool StripAreaFits(int area) {
     if (!IsValidArea(area) || CountedSlots(area) < kStripReportCurves) return false;
     for (int slot = 1; slot <= kStripReportCurves; ++slot)
@@ -64,8 +70,8 @@ TReportOutcome StripQualityReport(int16_t area, const TStripReportInput& input, 
     // The threshold, head and tail length and the tolerance through the number rule: a text it refuses is
     // named (its caption, the text, the range) and nothing is written. The threshold's mask fills its
     // empty places with blanks.
-    const TNumberRule endLength = SingleRule(0, kStripEndLengthMax);
-    const TNumberRule tolerance = SingleRule(kStripToleranceMin, kStripToleranceMax);
+    const TNumberRule endLength = StripEndLengthRule();
+    const TNumberRule tolerance = StripToleranceRule();
     const std::string thresholdText = withoutBlanks(input.ThresholdText);
     const std::vector<TTypedNumber> typed = {
         {MessageBoxText(LangSection::Label, kStripThresholdLabel), thresholdText, SingleRule()},

@@ -8,6 +8,7 @@
 
 #include "mill/WordReport.h"
 #include "mill/quality/StripQuality.h"
+#include "model/NumberFieldChecks.h"
 
 namespace qor {
 
@@ -24,6 +25,11 @@ struct TStripReportInput {
 // The refusal of the menu command: an area that cannot hold the report's curves (fewer than five, or a text
 // curve among the first five) does not fit.
 bool StripAreaFits(int area);
+
+// Head and tail are lengths along a strip (m), none longer than the longest coil a mill rolls; the tolerance
+// is a thickness deviation (um): above 0, since nothing lies within a tolerance of 0, and below a centimetre.
+TNumberRule StripEndLengthRule();
+TNumberRule StripToleranceRule();
 
 TReportOutcome StripQualityReport(int16_t area, const TStripReportInput& input, TStripRun& run);
 

@@ -76,8 +76,10 @@ TFrmReport::TFrmReport(QWidget* owner) : QDialog(owner) {
 
     const auto edit = [&](const char* name, const char* labelName, int key, const char* unit, double value) {
         ++row;
-        grid->addWidget(label(labelName, key), row, 0);
+        QLabel* caption = label(labelName, key);
+        grid->addWidget(caption, row, 0);
         auto* e = new QLineEdit(QString::fromStdString(SingleFixedText(value, 1)), this);
+        caption->setBuddy(e);
         e->setObjectName(name);
         grid->addWidget(e, row, 3);
         grid->addWidget(new QLabel(QString::fromLatin1(unit), this), row, 4);
@@ -86,6 +88,10 @@ TFrmReport::TFrmReport(QWidget* owner) : QDialog(owner) {
     edit1_ = edit("Edit1", "lHeaderlength", 133, "m", StripSettings.HeadLength);
     edit2_ = edit("Edit2", "lTaillength", 134, "m", StripSettings.TailLength);
     edit3_ = edit("Edit3", "lTolerance", 135, "um", StripSettings.DeviationTolerance);
+    // A refusal names the field by its caption, quotes the text as it was typed and puts the focus there.
+    numbers_.add(edit1_, StripEndLengthRule());
+    numbers_.add(edit2_, StripEndLengthRule());
+    numbers_.add(edit3_, StripToleranceRule());
 
     const std::pair<const char*, int> roles[] = {
         {"lLengthAct", 137}, {"lThicknessDev", 138}, {"lWidthAct", 139}, {"lThicknessSet", 142},
@@ -133,6 +139,8 @@ void TFrmReport::showEvent(QShowEvent* event) {
     bitBtn1_->setText(DialogText(kReportConfirm));
     bitBtn2_->setText(DialogText(kReportCancel));
     checkBox2_->setText(reportLabelText(239));
+    // A text refused before and left there with Cancel is put back to the last one taken.
+    numbers_.markShown();
     QDialog::showEvent(event);
     maskEdit1_->setFocus();
 }
@@ -153,13 +161,14 @@ bool TFrmReport::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmReport::BitBtn1Click() {
+    if (!numbers_.accepted(this)) return;
     ReportOwnerWindow = reinterpret_cast<TOwnerWindow>(this);
     TStripReportInput input;
     input.Criterion = ListEntryText(comboBox1_).toStdString();
     input.ThresholdText = maskEdit1_->text().toStdString();
-    input.HeadText = edit1_->text().toStdString();
-    input.TailText = edit2_->text().toStdString();
-    input.ToleranceText = edit3_->text().toStdString();
+    input.HeadText = NumberEditText(edit1_);
+    input.TailText = NumberEditText(edit2_);
+    input.ToleranceText = NumberEditText(edit3_);
     input.Print = checkBox2_->isChecked();
     if (StripQualityReport(static_cast<int16_t>(SelectedArea), input, strip_) == TReportOutcome::Written)
         accept();

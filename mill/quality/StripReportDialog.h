@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "curves/NumberEdits.h"
 #include "mill/quality/StripReport.h"
 
 class QCheckBox;
@@ -43,6 +44,7 @@ private:
     QLineEdit* edit1_ = nullptr;
     QLineEdit* edit2_ = nullptr;
     QLineEdit* edit3_ = nullptr;
+    TNumberEdits numbers_;  // head, tail and tolerance
     QCheckBox* checkBox2_ = nullptr;
     QPushButton* bitBtn1_ = nullptr;
     QPushButton* bitBtn2_ = nullptr;

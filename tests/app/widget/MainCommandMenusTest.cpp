@@ -24,6 +24,7 @@
 #include "analysis/TwoCurveFitWindow.h"
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
+#include "app/LanguageSwitch.h"
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowTimers.h"

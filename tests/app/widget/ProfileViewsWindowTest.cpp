@@ -5,11 +5,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +80,46 @@ protected:
         qor::AreaSettings[1].RescaleOnce = 1;
         window_->Panel1()->AllRefresh();
     }
+    // Opens the command's dialog, types the text into the field and presses OK, as a user does. Empty when
+    // OK kept the dialog open with a message; otherwise what the field shows when the dialog opens again.
+    std::optional<QString> typeAndOk(const char* command, const char* field, const char* text) {
+        QAction* action = window_->findChild<QAction*>(QString::fromLatin1(command));
+        EXPECT_NE(action, nullptr) << command;
+        if (action == nullptr) return QString();
+        bool stayed = false;
+        QString told;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<qor::TfrmProfileView*>(QApplication::activeModalWidget());
+            auto* edit = dialog != nullptr ? dialog->findChild<QLineEdit*>(QString::fromLatin1(field)) : nullptr;
+            if (edit == nullptr) return;
+            edit->setText(QString::fromLatin1(text));
+            QTimer::singleShot(0, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    told = box->text();
+                    box->accept();
+                }
+            });
+            const size_t recorded = boxes_.boxes.size();
+            dialog->BitBtn1Click();
+            if (boxes_.boxes.size() > recorded) told = QString::fromStdString(boxes_.boxes.back().Text);
+            stayed = dialog->isVisible();
+            if (stayed) dialog->reject();
+        });
+        action->trigger();
+        if (stayed) {
+            EXPECT_FALSE(told.isEmpty()) << command << " " << field << " \"" << text << "\": stayed without a word";
+            return std::nullopt;
+        }
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<qor::TfrmProfileView*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(field))) shown = edit->text();
+            dialog->reject();
+        });
+        action->trigger();
+        return shown;
+    }
     void keep(const std::string& name) {
         ASSERT_TRUE(qor::PanelBackBuffer.save(QString::fromStdString((artifactDir() / name).string())));
     }
@@ -126,6 +170,57 @@ TEST_F(ProfileViewsWindow, EachViewDrawsTheAreaAndTheCursorFillsTheBarWindow) {
     EXPECT_EQ(qor::AreaSettings[1].MultiPositionWidth, 1);
     keep("view_mold_width.png");
     qor::CloseProfileBarWindows();
+}
+
+struct TTypedLimit {
+    const char* Command;
+    const char* Field;
+    const char* Typed;
+};
+
+// A value OK takes is the value the dialog shows when it opens again; one the views would draw as another is
+// refused at OK with a message, and nothing is stored.
+void ExpectTakenAsTyped(const TTypedLimit& c, const std::optional<QString>& shown) {
+    if (!shown) return;  // refused with a message
+    bool read = false;
+    const double value = shown->trimmed().toDouble(&read);
+    EXPECT_TRUE(read && static_cast<float>(value) == static_cast<float>(std::strtod(c.Typed, nullptr)))
+        << c.Command << " " << c.Field << " \"" << c.Typed << "\": shown again as \"" << shown->toStdString()
+        << "\"";
+}
+
+// The flatness scale's maximum: below 0.01 the views draw it, and show it again, as 150.
+TEST_F(ProfileViewsWindow, AFlatnessMaximumIsTakenAsTypedOrRefused) {
+    const TTypedLimit cases[] = {
+        {"Flatness1", "MaskEdit1", "0.001"},  {"FlatnessXY1", "MaskEdit2", "0.005"},
+        {"Flatness1", "MaskEdit1", "-0"},     {"FlatnessXY1", "MaskEdit2", "0.0099"},
+        {"Flatness1", "MaskEdit1", "0.01"},   {"FlatnessXY1", "MaskEdit2", "0.0123456"},
+        {"Flatness1", "MaskEdit1", "99999"},
+    };
+    for (const TTypedLimit& c : cases) {
+        qor::AreaSettings[1].FlatnessMin = -5;
+        const std::optional<QString> shown = typeAndOk(c.Command, c.Field, c.Typed);
+        EXPECT_EQ(shown.has_value(), std::strtod(c.Typed, nullptr) >= 0.01) << c.Command << " " << c.Typed;
+        ExpectTakenAsTyped(c, shown);
+    }
+    // A maximum inside the range is taken.
+    EXPECT_FLOAT_EQ(qor::AreaSettings[1].FlatnessMax, 99999.0f);
+}
+
+// A crown limit in percent of the target of 0.01 or less is shown again as 1 or -1 (the start's stand-ins
+// for an area without limits): OK takes it without a word, and the next showing puts the stand-in in its
+// place, which the following OK stores. Open: the number rule holds a range, not a range with a gap about 0.
+TEST_F(ProfileViewsWindow, DISABLED_ACrownLimitInPercentIsTakenAsTypedOrRefused) {
+    const TTypedLimit cases[] = {
+        {"Crown1", "Edit3", "-0"},
+        {"CrownXY1", "MaskEdit1", "0.005"},
+        {"Crown1", "Edit2", "0.01"},
+        {"Crown1", "Edit2", "2.5"},
+    };
+    for (const TTypedLimit& c : cases) {
+        qor::AreaSettings[1].CrownLimitByValue = 0;
+        ExpectTakenAsTyped(c, typeAndOk(c.Command, c.Field, c.Typed));
+    }
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -58,6 +62,21 @@ protected:
         qortest::addTestCurve(1, qortest::numberCurve(length).named("Length act"));
         for (int i = 0; i < 4; ++i)
             qortest::addTestCurve(1, qortest::numberCurve(std::vector<float>(600, 2.5f)));
+    }
+    // The text of the refusal the press shows, in a message box of its own (the number rule's) or through
+    // the program's message boxes; empty when none.
+    QString refusalOf(const std::function<void()>& press) {
+        QString text;
+        QTimer::singleShot(0, [&text] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            }
+        });
+        const size_t recorded = boxes_.Texts.size();
+        press();
+        if (boxes_.Texts.size() > recorded) text = QString::fromStdString(boxes_.Texts.back());
+        return text;
     }
     RecordedBoxes boxes_;
     qortest::ScratchDir dir_;
@@ -163,10 +182,47 @@ TEST_F(StripReportDialogTest, SettingsThatLeaveNoSoundBodyAreRefused) {
         dialog.Edit1()->setText(QString::fromLatin1(c.Head));
         dialog.Edit2()->setText(QString::fromLatin1(c.Tail));
         dialog.Edit3()->setText(QString::fromLatin1(c.Tolerance));
-        dialog.BitBtn1Click();
-        EXPECT_EQ(boxes_.Texts.size(), 1u) << c.Head << " " << c.Tail << " " << c.Tolerance;
+        EXPECT_FALSE(refusalOf([&] { dialog.BitBtn1Click(); }).isEmpty())
+            << c.Head << " " << c.Tail << " " << c.Tolerance;
         EXPECT_FALSE(std::filesystem::exists(dir_.file("strip.docx")))
             << c.Head << " " << c.Tail << " " << c.Tolerance;
+    }
+}
+
+// A length or tolerance the rule refuses is named by its caption and quoted as it was typed (full-width digits
+// as they stand, not as their bytes read in the language's code page), the focus goes back into the field, and
+// no report is written.
+TEST_F(StripReportDialogTest, ARefusedFieldIsNamedAndQuotedAsTyped) {
+    fiveCurves();
+    SelectedArea = 1;
+    TFrmReport dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, qortest::kWaitBoundMs));
+    const struct {
+        QLineEdit* Edit;
+        QString Typed;
+    } cases[] = {
+        {dialog.Edit1(), QString::fromUtf8("\xEF\xBC\x91\xEF\xBC\x90")},  // full-width 10
+        {dialog.Edit2(), QStringLiteral("12000,5")},
+        {dialog.Edit3(), QStringLiteral("0.0005")},
+        {dialog.Edit1(), QString(400, QLatin1Char('7'))},
+        {dialog.Edit2(), QStringLiteral("1e309")},
+    };
+    for (const auto& c : cases) {
+        dialog.Edit1()->setText("10.0");
+        dialog.Edit2()->setText("10.0");
+        dialog.Edit3()->setText("30.0");
+        c.Edit->setText(c.Typed);
+        dialog.BitBtn1()->setFocus();
+        const QString told = refusalOf([&] { dialog.BitBtn1Click(); });
+        const std::string typed = c.Typed.left(20).toStdString();
+        EXPECT_TRUE(told.contains(c.Typed.left(static_cast<qsizetype>(kRefusalQuoteChars))))
+            << typed << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains(NumberEditLabel(c.Edit)) && !NumberEditLabel(c.Edit).isEmpty())
+            << typed << ": " << told.toStdString();
+        EXPECT_EQ(dialog.focusWidget(), c.Edit) << typed;
+        EXPECT_TRUE(dialog.isVisible()) << typed;
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("strip.docx"))) << typed;
     }
 }
 
