@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -51,6 +54,50 @@ protected:
         startup.Arguments = std::move(arguments);
         window_ = std::make_unique<qor::TForm1>(startup);
         showMainWindowAndWait(*window_);
+    }
+
+    // What a field of the window a command opens takes at OK, as a user meets it: `text` typed into the field
+    // named `field`, OK (BitBtn1) pressed, a box it raises read and accepted.
+    struct TTypedAtOk {
+        bool Stayed = false;  // OK kept the window open (it was cancelled then)
+        QString Told;         // what the box OK raised said, when the window stayed
+        QString ShownAgain;   // what the field shows when the window opens again, when OK closed it
+    };
+    template <typename TDialog>
+    TTypedAtOk typeAtOk(const char* command, const char* field, const char* text) {
+        TTypedAtOk typed;
+        QAction* action = window_->findChild<QAction*>(QString::fromLatin1(command));
+        EXPECT_NE(action, nullptr) << command;
+        if (action == nullptr) return typed;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+            auto* edit = dialog != nullptr ? dialog->template findChild<QLineEdit*>(QString::fromLatin1(field))
+                                           : nullptr;
+            if (edit == nullptr) return;
+            edit->setText(QString::fromLatin1(text));
+            QTimer::singleShot(0, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    typed.Told = box->text();
+                    box->accept();
+                }
+            });
+            const size_t recorded = boxes_.boxes.size();
+            dialog->BitBtn1Click();
+            if (boxes_.boxes.size() > recorded) typed.Told = QString::fromStdString(boxes_.boxes.back().Text);
+            typed.Stayed = dialog->isVisible();
+            if (typed.Stayed) dialog->reject();
+        });
+        action->trigger();
+        if (typed.Stayed) return typed;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (auto* edit = dialog->template findChild<QLineEdit*>(QString::fromLatin1(field)))
+                typed.ShownAgain = edit->text();
+            dialog->reject();
+        });
+        action->trigger();
+        return typed;
     }
 
     // The language item of the Help menu (0 English, 1 Simplified, 2 Traditional), as the user picks it;

@@ -83,42 +83,11 @@ protected:
     // Opens the command's dialog, types the text into the field and presses OK, as a user does. Empty when
     // OK kept the dialog open with a message; otherwise what the field shows when the dialog opens again.
     std::optional<QString> typeAndOk(const char* command, const char* field, const char* text) {
-        QAction* action = window_->findChild<QAction*>(QString::fromLatin1(command));
-        EXPECT_NE(action, nullptr) << command;
-        if (action == nullptr) return QString();
-        bool stayed = false;
-        QString told;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<qor::TfrmProfileView*>(QApplication::activeModalWidget());
-            auto* edit = dialog != nullptr ? dialog->findChild<QLineEdit*>(QString::fromLatin1(field)) : nullptr;
-            if (edit == nullptr) return;
-            edit->setText(QString::fromLatin1(text));
-            QTimer::singleShot(0, [&] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    told = box->text();
-                    box->accept();
-                }
-            });
-            const size_t recorded = boxes_.boxes.size();
-            dialog->BitBtn1Click();
-            if (boxes_.boxes.size() > recorded) told = QString::fromStdString(boxes_.boxes.back().Text);
-            stayed = dialog->isVisible();
-            if (stayed) dialog->reject();
-        });
-        action->trigger();
-        if (stayed) {
-            EXPECT_FALSE(told.isEmpty()) << command << " " << field << " \"" << text << "\": stayed without a word";
-            return std::nullopt;
-        }
-        QString shown;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<qor::TfrmProfileView*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
-            if (auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(field))) shown = edit->text();
-            dialog->reject();
-        });
-        action->trigger();
-        return shown;
+        const TTypedAtOk typed = typeAtOk<qor::TfrmProfileView>(command, field, text);
+        if (!typed.Stayed) return typed.ShownAgain;
+        EXPECT_FALSE(typed.Told.isEmpty())
+            << command << " " << field << " \"" << text << "\": stayed without a word";
+        return std::nullopt;
     }
     void keep(const std::string& name) {
         ASSERT_TRUE(qor::PanelBackBuffer.save(QString::fromStdString((artifactDir() / name).string())));
