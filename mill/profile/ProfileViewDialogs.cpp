@@ -38,6 +38,7 @@ constexpr int kCrownXYViewText = 615;
 constexpr int kWidthStartText = 624;
 constexpr int kWidthIntervalText = 625;
 constexpr int kUpperLimitText = 652;
+constexpr int kPercentLimitRefusedKey = 1410;  // %1 the field, %2 the text typed, %3 the smallest size
 constexpr int kLowerLimitText = 653;
 constexpr int kByValueText = 712;
 constexpr int kByPercentText = 713;
@@ -352,6 +353,22 @@ void TfrmProfileView::BitBtn1Click() {
             return;
         }
     } else {
+        // A limit in percent that the view would take for none (0.01 or less in size) is refused where it is
+        // typed: taken, it was shown again as 1 or -1 and stored so at the next OK.
+        if (!byPdi_->isChecked() && !byValue_->isChecked())
+            for (QLineEdit* edit : {upper_, lower_}) {
+                if (CrownPercentLimitHolds(numbers_.value(edit))) continue;
+                const int field = edit == upper_ ? kUpperLimitText : kLowerLimitText;
+                ShowMessageBox(reinterpret_cast<TOwnerWindow>(this), "",
+                               FillTextArgs(LangText(LangSection::Label, kPercentLimitRefusedKey),
+                                            {LangText(LangSection::Label, field),
+                                             fromQStringAsTyped(edit->text(), CurrentLang, UiCharset),
+                                             kSmallestCrownPercentText}),
+                               TMessageIcon::Warning);
+                edit->setFocus();
+                edit->selectAll();
+                return;
+            }
         TCrownValues values;
         values.ByPdi = byPdi_->isChecked();
         values.LimitKind = byValue_->isChecked() ? 0 : 1;

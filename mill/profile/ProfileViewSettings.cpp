@@ -99,13 +99,15 @@ TCrownValues ShowCrownValues(int area) {
     TAreaSettings& s = AreaSettings[area];
     values.ByPdi = s.CrownByPdi != 0;
     values.LimitKind = s.CrownLimitByValue != 0 ? 0 : 1;
-    if (s.CrownLimitByValue == 0) {
-        if (!(std::fabs(s.CrownUpperLimit) > kSmallestPercent)) s.CrownUpperLimit = 1;
-        if (!(std::fabs(s.CrownLowerLimit) > kSmallestPercent)) s.CrownLowerLimit = -1;
-    }
-    values.Upper = generalText(s.CrownUpperLimit);
-    values.Lower = generalText(s.CrownLowerLimit);
+    // An area without limits in percent shows the stand-ins 1 and -1; the area keeps what it holds until OK.
+    const bool byPercent = s.CrownLimitByValue == 0;
+    values.Upper = generalText(byPercent && !CrownPercentLimitHolds(s.CrownUpperLimit) ? 1.0f : s.CrownUpperLimit);
+    values.Lower = generalText(byPercent && !CrownPercentLimitHolds(s.CrownLowerLimit) ? -1.0f : s.CrownLowerLimit);
     return values;
+}
+
+bool CrownPercentLimitHolds(double limit) {
+    return std::fabs(limit) > kSmallestPercent;
 }
 
 void ApplyCrownValues(TProfileView view, int area, const TCrownValues& values) {

@@ -41,6 +41,10 @@ struct TCrownValues {
 };
 // The values of the area; limits by percent of magnitude 0.01 or less become 1 and -1 in the record.
 TCrownValues ShowCrownValues(int area);
+// A crown limit in percent of the target is larger than 0.01 in size: a smaller one means no limit, shown as
+// 1 or -1.
+bool CrownPercentLimitHolds(double limit);
+inline constexpr const char* kSmallestCrownPercentText = "0.01";
 // OK: stores any numbers, switches the area into the view, marks it dirty and refreshes the panel.
 void ApplyCrownValues(TProfileView view, int area, const TCrownValues& values);
 

@@ -176,19 +176,28 @@ TEST_F(ProfileViewsWindow, AFlatnessMaximumIsTakenAsTypedOrRefused) {
     EXPECT_FLOAT_EQ(qor::AreaSettings[1].FlatnessMax, 99999.0f);
 }
 
-// A crown limit in percent of the target of 0.01 or less is shown again as 1 or -1 (the start's stand-ins
-// for an area without limits): OK takes it without a word, and the next showing puts the stand-in in its
-// place, which the following OK stores. Open: the number rule holds a range, not a range with a gap about 0.
-TEST_F(ProfileViewsWindow, DISABLED_ACrownLimitInPercentIsTakenAsTypedOrRefused) {
+// A crown limit in percent of the target of 0.01 or less means none, shown as 1 or -1: OK took it without a
+// word, and the next showing put the stand-in in its place (in the area's record too, also when the window
+// was then cancelled), which the following OK stored. It is refused with its field named.
+TEST_F(ProfileViewsWindow, ACrownLimitInPercentIsTakenAsTypedOrRefused) {
     const TTypedLimit cases[] = {
         {"Crown1", "Edit3", "-0"},
         {"CrownXY1", "MaskEdit1", "0.005"},
         {"Crown1", "Edit2", "0.01"},
         {"Crown1", "Edit2", "2.5"},
     };
+    // An area without limits: the window shows the stand-ins, and a window left without OK changes nothing.
+    qor::AreaSettings[1].CrownUpperLimit = 0;
+    qor::AreaSettings[1].CrownLowerLimit = 0;
     for (const TTypedLimit& c : cases) {
         qor::AreaSettings[1].CrownLimitByValue = 0;
-        ExpectTakenAsTyped(c, typeAndOk(c.Command, c.Field, c.Typed));
+        const std::optional<QString> shown = typeAndOk(c.Command, c.Field, c.Typed);
+        EXPECT_EQ(shown.has_value(), std::fabs(std::strtod(c.Typed, nullptr)) > 0.01) << c.Command << " " << c.Typed;
+        ExpectTakenAsTyped(c, shown);
+        if (!shown.has_value()) {
+            EXPECT_EQ(qor::AreaSettings[1].CrownUpperLimit, 0.0f) << c.Command << " " << c.Typed;
+            EXPECT_EQ(qor::AreaSettings[1].CrownLowerLimit, 0.0f) << c.Command << " " << c.Typed;
+        }
     }
 }
 
