@@ -61,7 +61,7 @@ inline constexpr int LangSectionCount = 28;       // sections and single strings
 inline constexpr int LangArraySectionCount = 14;  // File .. Message
 inline constexpr int LangRecordCount = 1378;      // strings of the record, positions 0..1377
 inline constexpr int LabelRecordCount = 1001;     // Label keys inside the record
-inline constexpr int LabelKeyCount = 1410;        // Label keys in all: 1001..1409 at positions 1378..1786
+inline constexpr int LabelKeyCount = 1411;        // Label keys in all: 1001..1410 at positions 1378..1787
 inline constexpr int LangEntryCount =
     LangRecordCount + LabelKeyCount - LabelRecordCount;  // strings of one language
 inline constexpr int LanguageCount = 4;                  // 0 English, 1 Simplified, 2 Traditional, 3 custom

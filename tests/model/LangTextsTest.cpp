@@ -59,7 +59,7 @@ TEST(LangLayout, SectionsKeepTheirOrderSizesAndPositions) {
             << langSectionInfo(langSectionAt(s)).name;
     }
     EXPECT_EQ(record.Message.size(), 121u);
-    EXPECT_EQ(record.Label.size(), 1410u);  // keys 0..1000 in the record, 1001..1409 after it
+    EXPECT_EQ(record.Label.size(), 1411u);  // keys 0..1000 in the record, 1001..1410 after it
 
     struct Case {
         LangSection section;
@@ -74,7 +74,7 @@ TEST(LangLayout, SectionsKeepTheirOrderSizesAndPositions) {
         {S::Setup, 15, 98},      {S::Help, 0, 99},       {S::Help, 7, 106},      {S::Popu, 0, 107},
         {S::Popu, 78, 185},      {S::ShowTip, 0, 186},   {S::ShowTip, 55, 241},  {S::Label, 0, 242},
         {S::Label, 739, 981},    {S::Label, 1000, 1242}, {S::Message, 0, 1243},  {S::Message, 26, 1269},
-        {S::Message, 120, 1363}, {S::Label, 1001, 1378}, {S::Label, 1229, 1606}, {S::Label, 1409, 1786},
+        {S::Message, 120, 1363}, {S::Label, 1001, 1378}, {S::Label, 1229, 1606}, {S::Label, 1410, 1787},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(langPosition(c.section, c.key), c.position);
@@ -115,7 +115,7 @@ TEST(LangLayout, SectionsKeepTheirOrderSizesAndPositions) {
     EXPECT_FALSE(langKeyAt(LangEntryCount));
     EXPECT_THROW(record.at(LangEntryCount), std::out_of_range);
     EXPECT_THROW(record.entry(S::Label, 1410), std::out_of_range);
-    EXPECT_EQ(LangEntryCount, 1787);
+    EXPECT_EQ(LangEntryCount, 1788);
     EXPECT_FALSE(findLangSection("file"));
     EXPECT_FALSE(findLangSection(""));
 }

@@ -138,7 +138,11 @@ TEST_F(LanguageIniTest, TemplateHoldsTheEnglishTextsInTheirBlocks) {
         text.find("\r\n1399=_CastIdCalc(\"expr1\",\"expr2\",constant,\"expr4\")<CR>return the slab Id<CR>"),
         std::string::npos);
     EXPECT_NE(text.find("<CR><CR>offline\r\n1400=_"), std::string::npos);
-    EXPECT_NE(text.find("\r\n1409=_\r\n\r\n[Message]\r\n"), std::string::npos);
+    // The last Label key ends the section, before the Message section.
+    const size_t lastLabel = text.find("\r\n1410=_");
+    EXPECT_NE(lastLabel, std::string::npos);
+    EXPECT_EQ(text.find("\r\n1411="), std::string::npos);
+    EXPECT_LT(lastLabel, text.find("\r\n[Message]\r\n"));
     EXPECT_NE(text.find("\r\n120=_" + LangTexts[0].Message[120] + "\r\n\r\n[Corporation]\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("\r\n265=_Calibration method\xA3\xBA<CR>\n1 Set k"), std::string::npos);
