@@ -107,7 +107,7 @@ TCrownValues ShowCrownValues(int area) {
 }
 
 bool CrownPercentLimitHolds(double limit) {
-    return std::fabs(limit) > kSmallestPercent;
+    return std::fabs(static_cast<float>(limit)) > kSmallestPercent;  // as the area holds it
 }
 
 void ApplyCrownValues(TProfileView view, int area, const TCrownValues& values) {

@@ -51,7 +51,7 @@ private:
 };
 
 TEST(LangLayout, SectionsKeepTheirOrderSizesAndPositions) {
-    const int sizes[LangArraySectionCount] = {31, 1, 10, 13, 6, 13, 5, 4, 16, 8, 79, 56, 1410, 121};
+    const int sizes[LangArraySectionCount] = {31, 1, 10, 13, 6, 13, 5, 4, 16, 8, 79, 56, 1411, 121};
     TLangStr record;
     for (int s = 0; s < LangSectionCount; ++s) {
         const int expected = s < LangArraySectionCount ? sizes[s] : 1;
@@ -114,7 +114,7 @@ TEST(LangLayout, SectionsKeepTheirOrderSizesAndPositions) {
     EXPECT_FALSE(langKeyAt(-1));
     EXPECT_FALSE(langKeyAt(LangEntryCount));
     EXPECT_THROW(record.at(LangEntryCount), std::out_of_range);
-    EXPECT_THROW(record.entry(S::Label, 1410), std::out_of_range);
+    EXPECT_THROW(record.entry(S::Label, 1411), std::out_of_range);
     EXPECT_EQ(LangEntryCount, 1788);
     EXPECT_FALSE(findLangSection("file"));
     EXPECT_FALSE(findLangSection(""));
