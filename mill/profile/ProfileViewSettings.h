@@ -39,7 +39,8 @@ struct TCrownValues {
     std::string Upper;
     std::string Lower;
 };
-// The values of the area; limits by percent of magnitude 0.01 or less become 1 and -1 in the record.
+// The values of the area; limits by percent of magnitude 0.01 or less (none) are shown as 1 and -1, the
+// record keeping them until OK.
 TCrownValues ShowCrownValues(int area);
 // A crown limit in percent of the target is larger than 0.01 in size: a smaller one means no limit, shown as
 // 1 or -1.
