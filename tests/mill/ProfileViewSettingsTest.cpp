@@ -63,8 +63,9 @@ TEST_F(ProfileViewSettingsTest, CrownPercentagesOfNothingOpenAsOneAndMinusOne) {
     EXPECT_EQ(shown.LimitKind, 1);
     EXPECT_EQ(shown.Upper, "1");
     EXPECT_EQ(shown.Lower, "-1");
-    EXPECT_EQ(area().CrownUpperLimit, 1);
-    EXPECT_EQ(area().CrownLowerLimit, -1);
+    // Shown, not stored: the area keeps what it holds until OK (a window left with Cancel changes nothing).
+    EXPECT_EQ(area().CrownUpperLimit, 0);
+    EXPECT_EQ(area().CrownLowerLimit, 0);
 
     area().CrownLimitByValue = 1;
     area().CrownUpperLimit = 0;
