@@ -488,10 +488,12 @@ TEST_F(ReportJobRoad, AJobFileThatCannotBeReadIsToldOnceAndRunsOnceWrittenAnew) 
 
     readingRefused = false;
     writeText(job.string(), (data_ / "coil").string() + "\r\n\r\n");  // written anew: another size
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(data_ / "coil.first.jpg") && !fs::exists(job); }));
-    // The telling is taken back, and the job has ended.
+    const std::string done = qor::ReportJobText(qor::ReportJobTextKey::Done, {"1"});
+    EXPECT_TRUE(WaitFor([&] { return timesLogged(done) == 1; })) << timesLogged(done);
+    EXPECT_TRUE(fs::exists(data_ / "coil.first.jpg"));
+    EXPECT_FALSE(fs::exists(job));
+    // The telling is taken back once the job has ended.
     EXPECT_TRUE(WaitFor([&] { return told().isEmpty(); })) << told().toStdString();
-    EXPECT_EQ(timesLogged(qor::ReportJobText(qor::ReportJobTextKey::Done, {"1"})), 1u);
     thread->Stop();
 }
 
