@@ -254,7 +254,8 @@ QString pausedLine(const QObject& window) {
 void showLine(QMainWindow& window, const QString& shown) {
     QLabel* line = notice(window);
     QString text = shown.isEmpty() ? toldLine(window) : shown;
-    const bool paused = text.isEmpty() && !pausedLine(window).isEmpty();
+    // Nothing else to say: the paused view's line, if it has one.
+    const bool paused = text.isEmpty();
     if (paused) text = pausedLine(window);
     if (text.isEmpty()) {
         if (line != nullptr) line->hide();

@@ -72,10 +72,9 @@ std::string TReportJobFileLooks::SettledFile(const std::string& programFolder) {
     std::map<std::string, TLook> seen;
     std::string settled;
     for (const std::string& file : FilesEndingWith(programFolder + "\\", kJobExtension)) {
-        std::error_code sizeError, timeError;
-        TLook look{std::filesystem::file_size(file, sizeError), std::filesystem::last_write_time(file, timeError)};
-        if (sizeError || timeError) continue;
-        look.Empty = holdsNoText(file, look.Size);
+        const std::optional<TLook> looked = lookAt(file);
+        if (!looked) continue;
+        const TLook& look = *looked;
         seen[file] = look;
         if (const auto before = last_.find(file); look.Empty && (before == last_.end() || !before->second.Empty))
             newlyEmpty_.push_back(file);
@@ -99,20 +98,21 @@ std::vector<std::string> TReportJobFileLooks::TakeNewlyEmpty() {
     return taken;
 }
 
-void TReportJobFileLooks::Refuse(const std::string& jobFile) {
+std::optional<TReportJobFileLooks::TLook> TReportJobFileLooks::lookAt(const std::string& jobFile) {
     std::error_code sizeError, timeError;
-    const TLook look{std::filesystem::file_size(jobFile, sizeError),
-                     std::filesystem::last_write_time(jobFile, timeError)};
-    if (!sizeError && !timeError) refused_[jobFile] = look;
+    TLook look{std::filesystem::file_size(jobFile, sizeError), std::filesystem::last_write_time(jobFile, timeError)};
+    if (sizeError || timeError) return std::nullopt;
+    look.Empty = holdsNoText(jobFile, look.Size);
+    return look;
+}
+
+void TReportJobFileLooks::Refuse(const std::string& jobFile) {
+    if (const std::optional<TLook> look = lookAt(jobFile)) refused_[jobFile] = *look;
 }
 
 bool TReportJobFileLooks::StillRefused(const std::string& jobFile) const {
     const auto refused = refused_.find(jobFile);
-    if (refused == refused_.end()) return false;
-    std::error_code sizeError, timeError;
-    const TLook look{std::filesystem::file_size(jobFile, sizeError),
-                     std::filesystem::last_write_time(jobFile, timeError)};
-    return !sizeError && !timeError && refused->second == look;
+    return refused != refused_.end() && lookAt(jobFile) == refused->second;
 }
 
 bool TReportJobFileLooks::RemoveJobFile(const std::string& jobFile, std::error_code& error) {
@@ -414,7 +414,8 @@ void TReportJobThread::run() {
             toldEmpty_[empty] = JobTelling(ReportJobTextKey::EmptyJobFile, {JobFileName(fileNameOf(empty))});
             tell(toldEmpty_[empty]);
         }
-        // A job file told not removable that is gone or written anew (taken again) is no longer worth a word.
+        // A job file told not readable or not removable that is gone or written anew (taken again) is no longer
+        // worth a word.
         for (auto told = toldNotTaken_.begin(); told != toldNotTaken_.end();) {
             if (looks_.StillRefused(told->first)) {
                 ++told;

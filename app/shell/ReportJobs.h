@@ -42,7 +42,7 @@ public:
     // (its writer writing it anew makes it a new job).
     std::string SettledFile(const std::string& programFolder);
     void Refuse(const std::string& jobFile);
-    // The job file is there as it was when it could not be removed.
+    // The job file is there as it was when it could not be read or removed.
     bool StillRefused(const std::string& jobFile) const;
     // The job files that the last look found empty and the look before did not (new or emptied): each is
     // told once, however long it stays empty.
@@ -64,6 +64,8 @@ private:
         bool Empty = false;  // no byte, or a byte-order mark alone
         bool operator==(const TLook&) const = default;
     };
+    // The file's look now; none when its size or time cannot be read.
+    static std::optional<TLook> lookAt(const std::string& jobFile);
     std::map<std::string, TLook> last_;
     std::map<std::string, TLook> refused_;
     std::vector<std::string> newlyEmpty_;
@@ -145,9 +147,9 @@ TReportJobTelling ReportJobResultTelling(const TReportJobResult& result);
 // The job thread: a cycle of at most one job every kReportJobCycle until stopped. A job file is taken at the
 // first cycle that finds it as the cycle before found it (size and time), so one written at once waits one to
 // two cycles. What keeps a job file from being taken (it is empty; a template folder is missing) or from
-// being run (it cannot be removed) is told once per file, in the log and through the Tell step (the empty
-// file's and the unremovable file's telling taken back once it no longer holds); so is a job that failed (its
-// result and failures).
+// being run (it cannot be read or removed) is told once per file, in the log and through the Tell step (the
+// empty file's and the unread or unremovable file's telling taken back once it no longer holds); so is a job
+// that failed (its result and failures).
 class TReportJobThread {
 public:
     TReportJobThread(std::string programFolder, TReportJobSteps steps,
