@@ -34,14 +34,6 @@ bool WalkCharacters(std::string_view text, size_t maxBytes, CharBytes charBytes,
     return true;
 }
 
-size_t Utf8At(std::string_view text, size_t at) {
-    const size_t bytes = Utf8CharBytes(static_cast<uint8_t>(text[at]));
-    if (bytes == 0 || at + bytes > text.size()) return 0;
-    for (size_t k = 1; k < bytes; ++k)
-        if (!IsUtf8Continuation(static_cast<uint8_t>(text[at + k]))) return 0;
-    return bytes;
-}
-
 size_t GbkAt(std::string_view text, size_t at) {
     const auto lead = static_cast<uint8_t>(text[at]);
     if (lead < 0x80) return 1;
@@ -51,6 +43,14 @@ size_t GbkAt(std::string_view text, size_t at) {
 }
 
 }  // namespace
+
+size_t Utf8At(std::string_view text, size_t at) {
+    const size_t bytes = Utf8CharBytes(static_cast<uint8_t>(text[at]));
+    if (bytes == 0 || at + bytes > text.size()) return 0;
+    for (size_t k = 1; k < bytes; ++k)
+        if (!IsUtf8Continuation(static_cast<uint8_t>(text[at + k]))) return 0;
+    return bytes;
+}
 
 size_t CharBoundaryLength(std::string_view text, size_t maxBytes) {
     if (text.size() <= maxBytes) return text.size();

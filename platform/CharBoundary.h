@@ -17,4 +17,7 @@ size_t CharBoundaryLength(std::string_view text, size_t maxBytes);
 // The text cut to at most maxBytes bytes at a character boundary.
 std::string CutAtCharBoundary(std::string_view text, size_t maxBytes);
 
+// The bytes of the whole UTF-8 character that starts at `at` (1 for ASCII); 0 where none starts there.
+size_t Utf8At(std::string_view text, size_t at);
+
 }  // namespace qor

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/CharBoundary.h"
+
 namespace qor {
 
 namespace {
@@ -148,15 +150,10 @@ namespace {
 size_t utf8RunAt(std::string_view bytes, size_t at) {
     size_t end = at;
     while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) ++end;
+    const std::string_view run = bytes.substr(0, end);
     for (size_t i = at; i < end;) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        size_t length = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-        if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-        if (length == 0 || i + length > end) return 0;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return 0;
+        const size_t length = Utf8At(run, i);
+        if (length == 0) return 0;
         i += length;
     }
     return end - at;
