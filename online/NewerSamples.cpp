@@ -449,17 +449,23 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
             std::max(line.CandidateNewest, chosen.Count > 0 ? chosen.Newest : -HUGE_VAL) < lastsBy)
             from = back.Begin;
         double before = line.CandidateNewest;
-        // (Across a gap, the block's first stamp was judged by where the run stands: no such jump.)
+        // The position after the stamp before: the candidate's newest ended the block before.
+        size_t afterBefore = 0;
+        // (Across a gap, the block's first stamp was judged by where the run stands: no such jump.) The jump is
+        // measured less a period for every place passed over since the stamp before (an outlier left out
+        // among them, a frame without data): going on across them is no return.
         for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0 && before < lastsBy; ++k) {
             const size_t at = chosen.All ? k : chosen.Taken[k];
             const double stamp = StampAt(times, at);
-            const double gap = stamp - before;
+            const double gap = stamp - before - static_cast<double>(at - afterBefore) * runPeriod;
             if ((k > 0 || !acrossAGap) && gap > runJump &&
                 std::fabs(gap + look.Step) <= std::max(4 * runPeriod, -look.Step / 4) &&
-                stamp > line.Newest && stamp - line.Newest <= bound)
+                stamp > line.Newest && stamp - line.Newest <= bound) {
                 from = at;
-            else
+            } else {
                 before = stamp;
+                afterBefore = at + 1;
+            }
         }
         if (from == n) {
             // A run off both that ends the block (the clock stepped again) is held back as it would be off

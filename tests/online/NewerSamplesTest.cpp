@@ -119,6 +119,10 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         {"a first block of a few stamps gives way untold to a run 30 s back that the next blocks go on with",
          {{Frames(0, 3), 0, 3, 0, 0}, {Frames(100 - 30000, 100), 100, 0, 0, 0},
           {Frames(200 - 30000, 100), 100, 100, 0, 0, -29.9}}},
+        {"a run back by one period that goes on across an outlier 43 min ahead is held back, no return",
+         {{Frames(0, 100), 0, 100, 0, 0},
+          {Mixed(Mixed(Frames(99, 5), {2580104}), Frames(105, 4)), 10, 0, 1, 0},
+          {Mixed(Mixed(Frames(109, 5), {2580114}), Frames(115, 4)), 10, 0, 1, 0}}},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;

@@ -40,6 +40,7 @@
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/Systems.h"
 #include "online/AlarmDetection.h"
 #include "online/ClockSteps.h"
 #include "online/MonitorFiles.h"
@@ -106,6 +107,7 @@ struct TRoadOf {
 using TAcceptanceParam = std::tuple<TAcceptanceCase, TRoadOf>;
 
 constexpr double kMonitorFileMs = 1300;  // the time one monitor data file holds
+constexpr double kCopyRoundMs = 50;      // the ring copy looks at the rings once in this time
 
 void PrintTo(const TAcceptanceCase& row, std::ostream* out) {
     *out << row.Name;
@@ -456,8 +458,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // The server ended or killed, and started anew; the new run's connections and block. Each connection's
     // frames of the runs before: those written when it stopped.
     std::array<int64_t, 4> stoppedAt{};
-    // A run started anew while the client was held wrote over its first frames before they could be read.
-    bool newRunWrittenOverWhileHeld = false;
+    // On the rings, a hold longer than the ring keeps frames, or a run started anew while the client was held,
+    // wrote over frames before they could be read.
+    bool writtenOverWhileHeld = false;
     const auto startAnew = [&] {
         restartAt = -1;
         if (c.RestartEnded)
@@ -571,10 +574,26 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const double heldBeforeRestart = restartWhileHeld ? c.RestartAt - c.HoldFrom : 0;
                 qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
                 std::array<int64_t, 4> newRunFrom = from;
-                // The newest frame the client held when held (the curves do not move while it is held).
+                // The newest frame the client held when held (the curves do not move while it is held). On the
+                // rings, the newest frame the copy read when held: the frame of its place that the leading
+                // connection wrote last (the copy looks once a round, and its time lines may hold samples back
+                // that the curves do not show yet).
                 std::array<int64_t, 4> newestHeld{};
+                std::array<int64_t, 4> newestCopied{};
+                newestCopied.fill(-1);
                 {
                     const qortest::TSimulatorRecord record = readRecord();
+                    const std::vector<qortest::TRecordedFrame>& leader = record.Frames(1);
+                    const int64_t ring = SamplesPerMap;
+                    if (rings() && LastRingFrame >= 0 && ring > 0 && from[1] > 0 &&
+                        static_cast<size_t>(from[1]) <= leader.size()) {
+                        const qortest::TRecordedFrame& newest = leader[static_cast<size_t>(from[1] - 1)];
+                        const auto written = static_cast<int64_t>(newest.Sequence);
+                        const int64_t sequence = written - ((written - LastRingFrame) % ring + ring) % ring;
+                        for (int area = 1; sequence >= 0 && area <= c.Connections; ++area)
+                            newestCopied[area] =
+                                record.IndexOfSequence(area, newest.Run, static_cast<uint64_t>(sequence));
+                    }
                     for (int area = 1; area <= c.Connections; ++area) {
                         const TCurveSlot& slot = CurveSlots[area][1];
                         const std::vector<double>& times = CurveTimes[slot.BufferIndex];
@@ -593,21 +612,33 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 qortest::LetTimePass(static_cast<int>(std::lround((c.HoldFor - heldBeforeRestart) * 1000)));
                 const std::array<int64_t, 4> to = writtenNow();
                 const int64_t keptFrames = rings() ? ringFrames - blockFrames : std::llround(kMonitorFileMs / periodMs);
-                // Not read yet when held: the announced block, or on the monitor-file road what the server
+                // Not read yet when held: on the rings the announced block, and what was announced since the
+                // copy's last round, from the frame after the newest it read (up to the ring's span: frames
+                // older than that were written over before the hold); on the monitor-file road what the server
                 // had not put into a data file yet, from the frame after the newest held (up to one file's
                 // frames: a 1-s server's file holds two).
                 const auto unreadFrom = [&](int area) -> int64_t {
-                    if (rings()) return from[area] - blockFrames;
+                    if (rings())
+                        return newestCopied[area] < 0
+                                   ? from[area] - blockFrames
+                                   : std::max(std::min(newestCopied[area] + 1, from[area] - blockFrames),
+                                              from[area] - ringFrames);
                     const int64_t fileFrames =
                         static_cast<int64_t>(std::llround(kMonitorFileMs / periodMs)) + blockFrames;
                     return std::max(newestHeld[area] + 1, from[area] - fileFrames);
                 };
+                // Up to what the road no longer keeps when the client reads again: on the rings, the server writes
+                // on over the oldest frames while the copy's round that waited wakes (a round's time allowed).
+                const int64_t readAgainFrames =
+                    2 * blockFrames + (rings() ? static_cast<int64_t>(std::llround(kCopyRoundMs / periodMs)) : 0);
                 for (int area = 1; area <= c.Connections; ++area)
                     if (to[area] - newRunFrom[area] > keptFrames) {
-                        newRunWrittenOverWhileHeld = restartWhileHeld && rings();
+                        writtenOverWhileHeld = rings();
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
-                                                   to[area] - keptFrames + 2 * blockFrames);
+                                                   to[area] - keptFrames + readAgainFrames);
                     }
+                // Released at once: the rest waits for the next look.
+                return false;
             }
             if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()) ||
                 untilStamps.empty())
@@ -717,8 +748,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     if (c.RestartAt < 0) {
         EXPECT_EQ(logLinesWith("started anew"), 0);
     }
-    // Frames of a new run written over while the client was held are lost, and said.
-    if (newRunWrittenOverWhileHeld) {
+    // Frames written over while the client was held are lost, and said.
+    if (writtenOverWhileHeld) {
         EXPECT_GE(logLinesWith("written over before they were read"), 1) << logText();
     }
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
