@@ -473,6 +473,17 @@ bool StampWritten(const TBlockRing& ring, size_t position) {
     return bytes != 0;
 }
 
+// Whether the span's frames from `from` to before `to` are bytes that are no frames: every stamp written, and
+// no two of them in a row at the period (random bytes over a ring hold a plant's time now and then, never a
+// run). Places never written, and frames of an earlier lap, are not.
+bool BytesThatAreNoFrames(const TBlockRing& ring, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (!StampWritten(ring, i) ||
+            (i > from && FollowsAtThePeriod(SpanStampAt(ring, i - 1), SpanStampAt(ring, i), ring.PeriodDays)))
+            return false;
+    return from < to;
+}
+
 // The announced block's newest frame: its last one, unless that one has no data.
 double NewestOfTheBlock(const TBlockRing& ring, const TRingSpan& span) {
     const size_t n = static_cast<size_t>(span.Count);
@@ -715,9 +726,17 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const size_t blockFrames = static_cast<size_t>(span.BlockFrames);
     size_t first =
         span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
-    if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach, ring.PeriodDays) >=
-                         LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
-        first = 0;
+    // The run that follows on from those handed out, when only bytes that are no frames lie between it and
+    // the run that leads up to the block, is handed out as well: the server wrote them over the places after
+    // the run, in the ring's order, so the run was written since too.
+    size_t followedOn = 0;
+    if (first > 0) {
+        const size_t followingOn = FollowingOnFromHeld(stamps, n, held, reach, ring.PeriodDays);
+        if (followingOn >= LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
+            first = 0;
+        else if (followingOn > 0 && BytesThatAreNoFrames(ring, followingOn, first))
+            followedOn = followingOn;
+    }
     // A span round the whole ring that ends with a frame with data: the next span starts after that frame,
     // with the frames at this span's start that the server wrote after it. Those follow on from the block's
     // last frame: a connection written ahead of the others lapped the copy's place (which made the span the
@@ -791,12 +810,12 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // leaves out, counts and says with its connection, as on the monitor data file.
     const double upper = NewestOfTheBlock(ring, span);
     bool leftOut = false;
-    for (size_t i = 0; i < first; ++i)
+    for (size_t i = followedOn; i < first; ++i)
         leftOut = leftOut || (FrameHasData(stampAt(i)) && !ring.HandedBefore[i] &&
                               !(nextSpanFollows && stampAt(i) > upper));
     bool firstHandedOut = true;
     HandOut(ring, n, [&](size_t i) {
-        if (i < first || writtenAfterTheBlock(i) || ring.HandedBefore[i]) return false;
+        if ((i >= followedOn && i < first) || writtenAfterTheBlock(i) || ring.HandedBefore[i]) return false;
         if (!FrameHasData(stampAt(i))) return i >= blockStart && StampWritten(ring, i);
         // The copy was held for longer than the ring holds, and the server wrote over frames that followed
         // the last one handed out before they were read.

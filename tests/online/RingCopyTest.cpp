@@ -451,6 +451,26 @@ TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1250.0));
 }
 
+// Bytes written over a ring from some frames after the copy's place up to the announced block and over it: the
+// frames before them, which follow on from those handed out, were written since and go to the time lines; of
+// the bytes only the block's go (the time line leaves their stamps out and says so). A stamp among the bytes
+// that happens to be a plant's time does not make them frames: those are said left out, once.
+TEST_F(RingCopy, FramesBeforeBytesThatReachTheAnnouncedBlockAreTaken) {
+    ResetRingCopyState();
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // frames 50..149, the newest stamped 1149
+    const double bytes[] = {1e-300, 1e22, -3.0, std::nan(""), 95.3, At(99999.0)};
+    for (int32_t j = 165; j < kRingFrames; ++j) Stamp(j, bytes[j % 6]);
+    LastRingFrame = 149;
+    ASSERT_TRUE(Announce(190, 10));
+    const std::vector<double> stamps = FirstItemStamps();
+    ASSERT_EQ(stamps.size(), 15u + 10u);
+    for (int32_t j = 150; j < 165; ++j) EXPECT_EQ(stamps[static_cast<size_t>(j - 150)], At(1000.0 + j)) << j;
+    EXPECT_EQ(logLinesWith("were left out"), 1);
+    EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
+}
+
 // Bytes over a ring, or over the server's announcement, that come and go from round to round are one
 // episode: one line each, which does not say that the server started anew.
 TEST_F(RingCopy, BytesOverTheRingRoundAfterRoundWriteOneLine) {
