@@ -1358,6 +1358,16 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // on the monitor data file, back an hour and one period, outliers 1.5 s ahead, bad stamps, killed and
     // started over new objects at 2 ms (an outlier among the run one period back cut it short on connection 2,
     // and connection 1's run, judged by the new run's period, was left out as held back: the step never told).
+    // Held longer than the ring on the rings, where the copy had not read the frames of its last round's time (its
+    // round is 50 ms) when held, nor read the ring at the very moment of the release (the explorer asked it to have
+    // read up to the announced block, and to read again within two blocks): 5681742304762 (one 1-ms connection in
+    // one-frame blocks, back 10 s twice, the server falling behind 1 s, held 3.8 s), 29780476277731 (two 10-ms
+    // connections in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects),
+    // 10759429901348 (two 2-ms connections written frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s;
+    // besides, connection 2's run one period back went on across an outlier by two periods, taken for its return: 14
+    // stamps said as bad stamps, the step followed late) and 3085399732056 (two 1-ms connections in one-frame blocks,
+    // back 2.5 s and an hour, random bytes, held 2.1 s; besides, a round that found connection 2's good frames, then
+    // random bytes up to and over the announced block, left the good frames out).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1365,7 +1375,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
                                 17725427891005ull, 9811964125069ull, 22365834099784ull,
                                 10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
-                                10346014842907ull, 31833455440984ull, 32304848285112ull};
+                                10346014842907ull, 31833455440984ull, 32304848285112ull, 5681742304762ull,
+                                29780476277731ull, 10759429901348ull, 3085399732056ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1397,17 +1408,14 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // switched off after the client could read the second step, ended and started anew: now and then (one run
 // in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms),
 // 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
-// fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
-// in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
-// frames lost); 25395650164217 (one
+// fell behind and the client was held: the run not told by its count); 25395650164217 (one
 // 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
 // was confirmed: the run's 2800 samples left out as held back and the step never told, in about one run of
 // eighteen; a block ending on the old time line's newest no longer decides it either, and it passed 6 of 6
 // since, but 3 of 3 without that too), 22865577076597 (three 1-ms connections in one-frame blocks, two
 // steps, a bad-stamp run, held, ended
-// and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
-// frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
-// hold). Found by a later run, failing on the build before it as well: on the rings 15550691434435
+// and started over its kept objects: the end never reached). Found by a later run, failing on the build before
+// it as well: on the rings 15550691434435
 // (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
 // off: samples with damaged stamps held, the run never said); on the monitor data file 21610594414698 (three 2-ms
 // connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
@@ -1422,9 +1430,8 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // and 30 s, outliers 1.5 s ahead, random bytes, held: the 30-s step told three times, the new time line begun
 // 500 frames late) and 4564527150456 (two 10-ms connections, back 1.9 s, forward an hour, a run of bad stamps
 // 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s").
-// Found by a later run: on the rings 5681742304762 (one 1-ms connection in
-// one-frame blocks, back 10 s twice, the server falling behind 1 s, held 3.8 s: 65 frames lost around the
-// hold) and 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s twice, switched off 2.9 s:
+// Found by a later run: on the rings 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s
+// twice, switched off 2.9 s:
 // the second step never told, the end never reached; passed 5 of 5 once a block read at the switch-on that
 // shows the old time line's end and the run's first frames again decides nothing, but 4 of 4 on the build
 // before that too).
@@ -1437,21 +1444,18 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // and the part before the step on the new time line: the hour told twice), 4678459453411 (three
 // 100-ms connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and
 // started over its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost
-// on every connection without a line); on the rings 3085399732056 (two 1-ms
-// connections in one-frame blocks, back 2.5 s and an hour, random bytes, held 2.1 s, longer than the ring:
-// 400 to 870 frames of connection 1 lost around the hold, a different stretch each run, beyond what the test
-// excuses for the hold; failing 2 of 2 on the build before it as well).
+// on every connection without a line).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
-                                28414386632820ull, 29780476277731ull, 9163146633254ull,
-                                25395650164217ull, 22865577076597ull, 10759429901348ull,
+                                28414386632820ull, 9163146633254ull,
+                                25395650164217ull, 22865577076597ull,
                                 15550691434435ull, 21610594414698ull,
                                 17791201308948ull, 5973146372967ull,
-                                4564527150456ull, 5681742304762ull, 16495985526203ull,
-                                9513972193994ull, 4678459453411ull, 3085399732056ull})
+                                4564527150456ull, 16495985526203ull,
+                                9513972193994ull, 4678459453411ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
