@@ -111,6 +111,11 @@ struct TOffRun : TStampRise {
         };
         return behind(*this) || (Count > 0 && behind(interrupted_));
     }
+    // `stamp` jumps ahead of the run, within the slack, and `next`, the stamp after it, goes on from the run's
+    // newest rather than from it: an outlier among the run.
+    bool jumpsOffIt(double stamp, double next, double slack, double jump) const {
+        return goesOnWith(stamp, slack) && stamp - Newest > jump && next > Newest && next < stamp;
+    }
     // It rises at the period over enough stamps.
     bool steady(double period) const {
         if (!(period > 0) || Count < kSteadyRunSamples) return false;
@@ -189,6 +194,10 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             }
         } else if (stamp < kEarliestPlantDay) {
             ++chosen.Dropped;
+        } else if (off.jumpsOffIt(stamp, NextDataStamp(times, n, i + 1), slack, jump)) {
+            // A jump ahead of the run off the time line that the stamp after it does not go on from: an
+            // outlier among the run, left out alone as one on the time line is.
+            ++chosen.Outliers;
         } else {
             off.note(i, stamp, slack, stamp - running > same, end, chosen.Pending);
             ++chosen.Outliers;
@@ -638,6 +647,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     chosen.ExcursionSpan = 0;
     chosen.TakePending = false;
     chosen.DropPending = false;
+    chosen.PendingBeforeStep = false;
     const bool firstBlock = !line.held();
     const double period = PeriodDays(periodMs);
     const double slack = SlackDays(period);
@@ -661,6 +671,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             line.TakenAt = line.CandidateAt;
             line.Provisional = false;
             chosen.TakePending = true;
+            chosen.PendingBeforeStep = true;
         }
         line.CandidateCount = 0;
         line.CandidateJump = false;

@@ -44,6 +44,7 @@
 #include "online/AlarmDetection.h"
 #include "online/ClockSteps.h"
 #include "online/MonitorFiles.h"
+#include "online/NewerSamples.h"
 #include "online/OnlineCfg.h"
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
@@ -762,6 +763,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     bool damagedStampsRead = false;
     bool damagedStampsAllRead = true;
     int64_t damagedStamps = 0;
+    // The run's frames written, and those of them that carry its stamps.
+    int64_t runFrames = 0;
+    int64_t runStamps = 0;
     const auto pastTheWait = [&](const qortest::TRecordedFrame& frame) {
         return untilRun >= 0 &&
                (frame.Run > untilRun ||
@@ -774,10 +778,22 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const size_t badFrom = runOutputs[0].find(badSaid);
     const int64_t firstBad =
         badFrom == std::string::npos ? -1 : std::atoll(runOutputs[0].c_str() + badFrom + badSaid.size());
+    // An outlier that falls on one of those frames takes its place: that frame carries the outlier's stamp, not
+    // the damage (told by connection 1's stamp of the same frame, its own time: every connection's frame s is
+    // stamped alike).
+    const auto ofTheRun = [&](const qortest::TRecordedFrame& frame) {
+        const int64_t k = static_cast<int64_t>(frame.Sequence) - firstBad;
+        return firstBad >= 0 && frame.Run == 0 && k >= 100 && k < 100 + c.BadRun;
+    };
     const auto badStamp = [&](const qortest::TRecordedFrame& frame) {
         const int64_t k = static_cast<int64_t>(frame.Sequence) - firstBad;
-        return firstBad >= 0 && frame.Run == 0 && k >= 0 &&
-               (k == 0 || k == 10 || k == 20 || k == 30 || (k >= 100 && k < 100 + c.BadRun));
+        if (!(firstBad >= 0 && frame.Run == 0 && (k == 0 || k == 10 || k == 20 || k == 30 || ofTheRun(frame))))
+            return false;
+        if (k < 30) return !StampCarriesData(frame.Stamp);
+        const int64_t own = record.IndexOfSequence(1, 0, frame.Sequence);
+        if (own < 0) return true;
+        const double ahead = k == 30 ? 120.0 / 86400.0 : 43.0 / 1440.0;
+        return std::fabs(frame.Stamp - (record.Frames(1)[static_cast<size_t>(own)].Stamp + ahead)) < 1 / kMsPerDay;
     };
     bool outlierStampsRead = false;
     if (c.Connections >= 2)
@@ -785,10 +801,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             const qortest::TRecordedFrame& frame = record.Frames(2)[place];
             if (frame.TrueStamp) continue;
             const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
+            runFrames += ofTheRun(frame) ? 1 : 0;
             if (!badStamp(frame)) {
                 outlierStampsRead = outlierStampsRead || read;
                 continue;
             }
+            runStamps += ofTheRun(frame) ? 1 : 0;
             ++damagedStamps;
             damagedStampsRead = damagedStampsRead || read;
             damagedStampsAllRead = damagedStampsAllRead && read;
@@ -796,8 +814,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const int excursions = logLinesWith("left the time line");
     EXPECT_LE(excursions, 1);
     if (excursions == 1 && c.BadRun > 0) {
-        const bool runReadWhole = damagedStampsAllRead && damagedStamps >= c.BadRun;
-        EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(c.BadRun) : std::string()) +
+        const bool runReadWhole = damagedStampsAllRead && runFrames >= c.BadRun;
+        EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(runStamps) : std::string()) +
                                " time stamps of connection 2 (channel"),
                   1)
             << logText();
@@ -1208,7 +1226,8 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
                                               ":" + std::to_string(pick(1.5, -1.5, 2580.0))});
     }
     if (c.Connections >= 2 && periodMs <= 20 && chance(0.25)) {
-        c.BadRun = pick(20, 300, 1500);
+        // A server's run of bad stamps lasts 3 s at most (the time lines confirm a lone run after 3.5 s).
+        c.BadRun = std::min(pick(20, 300, 1500), 3000 / periodMs);
         c.Arguments.insert(c.Arguments.end(),
                            {"--bad-stamps", std::to_string(between(1, at)) + ":2:" + std::to_string(c.BadRun)});
     }
@@ -1368,6 +1387,17 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // stamps said as bad stamps, the step followed late) and 3085399732056 (two 1-ms connections in one-frame blocks,
     // back 2.5 s and an hour, random bytes, held 2.1 s; besides, a round that found connection 2's good frames, then
     // random bytes up to and over the announced block, left the good frames out).
+    // 9513972193994: two 10-ms connections on the monitor data file in 10-frame blocks, back 1.9 s, forward an
+    // hour, outliers 1.5 s ahead, a run of bad stamps 43 min ahead on connection 2 0.7 s after the hour (drawn
+    // 15 s long before runs were held to 3 s, it lasted past kStepConfirmMs and was told as a step; the
+    // outliers among connection 2's new time line before the run made it begin anew behind each: 26 frames
+    // late, the hour told twice; a jump held back at a block's end, a gap, went with the part of the next
+    // block before the step on the new time line). 4564527150456: two 10-ms connections on the monitor data
+    // file, back 1.9 s, forward an hour, bad stamps, switched off (where the step's block was read only after
+    // the switch-on, connection 1's first data file began 27 frames after connection 2's: the hour told
+    // twice). 28414386632820: two 2-ms connections on the rings, back one period, outliers 1.5 s behind, a
+    // bad-stamp run while the server fell behind and the client was held (the explorer counted the run's
+    // frames that carry an outlier's stamp as bad stamps, and asked for 300 where the client said 297).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1376,7 +1406,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 17725427891005ull, 9811964125069ull, 22365834099784ull,
                                 10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
                                 10346014842907ull, 31833455440984ull, 32304848285112ull, 5681742304762ull,
-                                29780476277731ull, 10759429901348ull, 3085399732056ull};
+                                29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
+                                4564527150456ull, 28414386632820ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1407,8 +1438,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
 // switched off after the client could read the second step, ended and started anew: now and then (one run
 // in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms),
-// 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
-// fell behind and the client was held: the run not told by its count); 25395650164217 (one
+// 25395650164217 (one
 // 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
 // was confirmed: the run's 2800 samples left out as held back and the step never told, in about one run of
 // eighteen; a block ending on the old time line's newest no longer decides it either, and it passed 6 of 6
@@ -1428,20 +1458,13 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // and 9.8 s, the new time line begun 101 frames late). Found by a later run, failing on the build before it as
 // well: on the monitor data file 5973146372967 (three 2-ms connections in 1000-frame blocks, forward an hour
 // and 30 s, outliers 1.5 s ahead, random bytes, held: the 30-s step told three times, the new time line begun
-// 500 frames late) and 4564527150456 (two 10-ms connections, back 1.9 s, forward an hour, a run of bad stamps
-// 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s").
+// 500 frames late).
 // Found by a later run: on the rings 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s
 // twice, switched off 2.9 s:
 // the second step never told, the end never reached; passed 5 of 5 once a block read at the switch-on that
 // shows the old time line's end and the run's first frames again decides nothing, but 4 of 4 on the build
 // before that too).
-// Found by a later run, on the monitor data file: 9513972193994 (two 10-ms connections in 10-frame blocks,
-// back 1.9 s, forward an hour, outliers, a run of 1500 bad stamps 43 min ahead on connection 2 that begins
-// 0.7 s after the hour's step: the hour is now taken with its block on both connections and the run judged
-// against the new time line, but the run lasts 15 s, longer than kStepConfirmMs, and is told as "went forward
-// by 2580 s" once it lasted, as a connection's stream started anew alone would be; and where connection 2's
-// block before the step ended on an outlier held back as a jump and taken as a gap, the held sample goes first
-// and the part before the step on the new time line: the hour told twice), 4678459453411 (three
+// Found by a later run, on the monitor data file: 4678459453411 (three
 // 100-ms connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and
 // started over its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost
 // on every connection without a line).
@@ -1450,12 +1473,11 @@ std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
-                                28414386632820ull, 9163146633254ull,
+                                9163146633254ull,
                                 25395650164217ull, 22865577076597ull,
                                 15550691434435ull, 21610594414698ull,
                                 17791201308948ull, 5973146372967ull,
-                                4564527150456ull, 16495985526203ull,
-                                9513972193994ull, 4678459453411ull})
+                                16495985526203ull, 4678459453411ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
