@@ -111,9 +111,9 @@ struct TOffRun : TStampRise {
         };
         return behind(*this) || (Count > 0 && behind(interrupted_));
     }
-    // `stamp` would go on from the run but jumps more than `jump` past its newest, and the block's next stamp
-    // with data (`next`) lies between the two: an outlier among the run, left out alone as one on the time
-    // line is (it would end the run, the stamps after it lying behind it).
+    // `stamp` at `at` would go on from the run but jumps more than `jump` past its newest, and the block's
+    // next stamp with data lies between the two: an outlier among the run, left out alone as one on the time
+    // line is (as the run's newest it would end the run, the stamps after it lying behind it).
     bool outlierAmong(double stamp, double slack, double jump, const uint8_t* times, size_t n, size_t at) const;
     // It rises at the period over enough stamps.
     bool steady(double period) const {

@@ -417,7 +417,8 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                 EXPECT_EQ(chosen.Count, stream.Taken[b]) << c.Name << ", stream " << s << ", block " << b;
                 EXPECT_NEAR(chosen.Step * 86400, stream.StepSeconds[b], 0.2)
                     << c.Name << ", stream " << s << ", block " << b;
-                EXPECT_EQ(chosen.Step != 0, stream.StepSeconds[b] != 0) << c.Name << ", stream " << s << ", block " << b;
+                EXPECT_EQ(chosen.Step != 0, stream.StepSeconds[b] != 0)
+                    << c.Name << ", stream " << s << ", block " << b;
                 if (!stream.Excursion.empty()) {
                     EXPECT_EQ(chosen.Excursion, stream.Excursion[b]) << c.Name << ", stream " << s << ", block " << b;
                 }
