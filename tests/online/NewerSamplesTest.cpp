@@ -317,8 +317,8 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     // Forward 30 s at the block's first frame; on connection 2 one stamp 1.5 s ahead among the run ahead.
     const std::vector<double> forwardOutlierAhead =
         Mixed(Frames(30100, 50), Mixed({30150 + 1500.0}, Frames(30151, 49)));
-    // Connection 2 writes a run 43 min ahead for three blocks; the server's clock goes back one period in the
-    // middle of the second, which moves that run as well; then connection 2 comes back to the new time line.
+    // One of three connections writes a run 43 min ahead for three blocks; the server's clock goes back one
+    // period in the middle of the second, which moves that run as well; then it comes back to the new time line.
     const double ahead = 2580000;
     const std::vector<std::vector<double>> beneathRunOnePeriod = {
         Frames(-500, 100), Frames(-400 + ahead, 100), Mixed(Frames(-300 + ahead, 50), Frames(-251 + ahead, 50)),
