@@ -45,6 +45,7 @@
 #include "online/ClockSteps.h"
 #include "online/MonitorFiles.h"
 #include "online/NewerSamples.h"
+#include "online/OnlineBlock.h"
 #include "online/OnlineCfg.h"
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
@@ -360,8 +361,37 @@ protected:
         return missing;
     }
 
-    // Excuses the frames of every run but the last that the client could not have taken at its end, and on
-    // the monitor-file road those of a new run before its first held sample (up to a data file's time).
+    // On the monitor-file road, once a run stopped: per connection, the place in the record of the newest
+    // frame in the data file it left (-1: none read). What it wrote after that is in no data file: the frames
+    // it collected since it built that block, and a block it built but stopped before writing (its worker
+    // writes a block after the build; a kill, or the end, between the two leaves it unwritten).
+    void noteFiledAtRunEnd() {
+        std::array<int64_t, 4> filed{-1, -1, -1, -1};
+        TMonitorDataReader left;
+        left.SetFileName(MonitorDataFile.FileName());
+        uint32_t counter = ~0u;
+        std::vector<uint8_t> block;
+        uint32_t length = 0;
+        std::chrono::steady_clock::time_point writtenAt;
+        if (!rings() && left.ReadBlock(counter, block, length, writtenAt) == TMonitorRead::NewBlock) {
+            const qortest::TSimulatorRecord record = readRecord();
+            for (int32_t area = 1; area <= row().Connections; ++area) {
+                const auto item = FindOnlineItem(block.data(), length,
+                                                 TOnlineItemKey{area, static_cast<int16_t>(area), 5, 1}, 4);
+                if (!item) continue;
+                const size_t last = static_cast<size_t>(item->Count) - 1;
+                filed[static_cast<size_t>(area)] =
+                    record.IndexOf(area, getLE<double>(block.data(), item->TimesOffset + last * 8),
+                                   getLE<float>(block.data(), item->ValuesOffset + last * 4));
+            }
+        }
+        filedAtRunEnd.push_back(filed);
+    }
+
+    // Excuses the frames of every run but the last that the client could not have taken at its end (on the
+    // monitor-file road its last data file's, which the new run may write over before it is read, and those
+    // after it), and on the monitor-file road those of a new run before its first held sample (up to a data
+    // file's time).
     void excuseRunEnds(const qortest::TSimulatorRecord& record, int32_t connection,
                        const std::vector<int64_t>& held) {
         const std::vector<qortest::TRecordedFrame>& frames = record.Frames(connection);
@@ -387,6 +417,11 @@ protected:
             excuses[connection].emplace_back(
                 rings() ? announced : std::max(first, end - monitorFramesOf(run)), end);
             if (rings()) continue;
+            // Nor what the run never put into a data file: no client can take it, and none can know of it.
+            const int64_t filed = static_cast<size_t>(run) < filedAtRunEnd.size()
+                                      ? filedAtRunEnd[static_cast<size_t>(run)][static_cast<size_t>(connection)]
+                                      : -1;
+            if (filed >= first) excuses[connection].emplace_back(filed + 1, end);
             // The new run's frames before the first held of it: those its server wrote before it read the
             // request file, up to one data file's time at the new run's period.
             const auto next = std::find_if(held.begin(), held.end(), [&](int64_t place) {
@@ -404,6 +439,7 @@ protected:
     std::vector<std::string> runOutputs;  // what each run of the simulator said
     std::vector<int64_t> runBlocks;       // each run's block, frames
     std::vector<double> runPeriods;       // each run's frame period, ms
+    std::vector<std::array<int64_t, 4>> filedAtRunEnd;  // each stopped run's, noteFiledAtRunEnd()
     std::atomic<bool> reloadRequested{false};
     std::optional<qortest::ProgramOnlineSide> online;
     std::string folder;
@@ -470,6 +506,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             simulator.Kill();
         runOutputs.back() = simulator.Output;
         stoppedAt = writtenNow();
+        noteFiledAtRunEnd();
         qortest::LetTimePass(static_cast<int>(std::lround(c.RestartPause * 1000)));
         QStringList arguments;
         for (const std::string& argument : c.RestartArguments) arguments << QString::fromStdString(argument);
@@ -1398,6 +1435,18 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // twice). 28414386632820: two 2-ms connections on the rings, back one period, outliers 1.5 s behind, a
     // bad-stamp run while the server fell behind and the client was held (the explorer counted the run's
     // frames that carry an outlier's stamp as bad stamps, and asked for 300 where the client said 297).
+    // 5973146372967: three 2-ms connections on the monitor data file in 1000-frame blocks, forward an hour and
+    // 30 s, an outlier 1.5 s ahead in the middle of the block that begins 30 s ahead (it joined the run off the
+    // time line as its newest, and the frames after it began the run anew: connection 2's new time line began
+    // 500 frames late and the step was told three times). 21610594414698: three 2-ms connections on the monitor
+    // data file written frame by frame, back 0.3 s, 1500 bad stamps of connection 2 that the server's clock,
+    // set back one period, moved with it (that block counted as on the old time line for the other
+    // connections: the run was cut at the step, 539 of its stamps left out without a word, and connection 2's
+    // time line never stepped). 4678459453411: three 100-ms connections on the monitor data file in 10-frame
+    // blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and started over its kept objects 40 s
+    // back (the explorer asked for frames 110..116, 7 frames more than one data file's time before the kill: a
+    // server killed between building a block and writing it leaves that block's 20 frames and the 10 it
+    // collected after in no data file; it now asks for what the data file left at the kill held).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1407,7 +1456,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
                                 10346014842907ull, 31833455440984ull, 32304848285112ull, 5681742304762ull,
                                 29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
-                                4564527150456ull, 28414386632820ull};
+                                4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
+                                4678459453411ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1447,27 +1497,17 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // and started over its kept objects: the end never reached). Found by a later run, failing on the build before
 // it as well: on the rings 15550691434435
 // (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
-// off: samples with damaged stamps held, the run never said); on the monitor data file 21610594414698 (three 2-ms
-// connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
-// time line begins late)
+// off: samples with damaged stamps held, the run never said)
 // 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead on
 // connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the run
 // with their damaged stamps went to the alarms). Found by a later run, failing on the build before it as well:
 // 17791201308948 (two 2-ms connections on the rings written frame
 // by frame in 200-frame blocks, back 1.9 s and 10 s, outliers 1.5 s ahead: the 10-s step told twice, as 10 s
 // and 9.8 s, the new time line begun 101 frames late). Found by a later run, failing on the build before it as
-// well: on the monitor data file 5973146372967 (three 2-ms connections in 1000-frame blocks, forward an hour
-// and 30 s, outliers 1.5 s ahead, random bytes, held: the 30-s step told three times, the new time line begun
-// 500 frames late).
-// Found by a later run: on the rings 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s
-// twice, switched off 2.9 s:
-// the second step never told, the end never reached; passed 5 of 5 once a block read at the switch-on that
-// shows the old time line's end and the run's first frames again decides nothing, but 4 of 4 on the build
+// well: on the rings 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s twice, switched off
+// 2.9 s: the second step never told, the end never reached; passed 5 of 5 once a block read at the switch-on
+// that shows the old time line's end and the run's first frames again decides nothing, but 4 of 4 on the build
 // before that too).
-// Found by a later run, on the monitor data file: 4678459453411 (three
-// 100-ms connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and
-// started over its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost
-// on every connection without a line).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
@@ -1475,9 +1515,9 @@ std::vector<TAcceptanceParam> OpenSchedules() {
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
                                 9163146633254ull,
                                 25395650164217ull, 22865577076597ull,
-                                15550691434435ull, 21610594414698ull,
-                                17791201308948ull, 5973146372967ull,
-                                16495985526203ull, 4678459453411ull})
+                                15550691434435ull,
+                                17791201308948ull,
+                                16495985526203ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
