@@ -345,6 +345,8 @@ protected:
         std::string last;
         const std::vector<int64_t> toldLate = framesToldLate(connection);
         for (size_t i = 1; i < places.size(); ++i) {
+            // A sample held twice or back is a failure of its own (placesOf): no gap before it.
+            if (places[i] <= places[i - 1]) continue;
             // Frames a late copy found written over, said with their count: the whole gap, to the frame.
             const auto gap = std::count_if(frames.begin() + places[i - 1] + 1, frames.begin() + places[i],
                                            [&](const auto& frame) { return expected(frame); });
