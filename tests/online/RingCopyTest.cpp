@@ -991,6 +991,10 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
         {"a round every few frames", 100000, {}},
         {"back at the next lap's first frame", 400, {200, 203, 250, 300, 350, 399, 411, 450, 600, 604, 700}},
         {"back inside the next lap", 430, {200, 203, 250, 300, 350, 399, 411, 450, 600, 604, 700}},
+        // Its block read a few frames after the next lap wrote over the block's first places: the frames
+        // from the step on come with the rounds before it, by the ring's order alone.
+        {"back at the next lap's first frame, its block read late", 400,
+         {200, 250, 300, 350, 400, 450, 500, 550, 604, 650, 700}},
     };
     const auto stampOf = [](const TCase& c, int32_t frame) {
         return At(1000.0 + frame - (frame >= c.StepFrom ? 30000.0 : 0.0));
@@ -1020,6 +1024,29 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
         EXPECT_EQ(handedOut, expected);
         EXPECT_EQ(logLinesWith("left out") + logLinesWith("wrote over the first frames"), 0);
     }
+}
+
+// A server whose block is its whole ring killed in the middle of a lap and started anew over its kept ring
+// and status map: the new run writes from the ring's first place on, over the place of the newest frame
+// handed out and past it, while the last run's announcement still stands. Nothing of it goes out between the
+// announcements (the frames after that place are not the next lap of what was handed out); its first block
+// comes whole, in the order written.
+TEST_F(RingCopy, ARunStartedAnewOverAKeptWholeRingWaitsForItsFirstBlock) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    ASSERT_TRUE(Announce(0, kRingFrames));  // frames 0..199 of the run that is killed
+    for (int32_t frame = 200; frame < 260; ++frame) Stamp(frame % kRingFrames, At(1000.0 + frame));
+    ASSERT_TRUE(Announce(0, kRingFrames));  // its next lap, up to frame 258
+    std::vector<double> taken;
+    for (int32_t j = 0; j < 120; ++j) Stamp(j, At(2000.0 + j));  // the new run
+    block.clear();
+    if (Announce(0, kRingFrames)) taken = FirstItemStamps();
+    for (int32_t j = 120; j < kRingFrames; ++j) Stamp(j, At(2000.0 + j));
+    ASSERT_TRUE(Announce(0, kRingFrames));  // its first block
+    const std::vector<double> first = FirstItemStamps();
+    taken.insert(taken.end(), first.begin(), first.end());
+    std::vector<double> expected;
+    for (int32_t j = 0; j < kRingFrames; ++j) expected.push_back(At(2000.0 + j));
+    EXPECT_EQ(taken, expected);
 }
 
 // The block that stands announced when monitoring is switched on again was announced while the copy did not

@@ -174,6 +174,7 @@ protected:
         runBlocks = {blockFrames};
         runPeriods = {periodMs};
         ringFrames = std::atoll(simulator.Output.c_str() + simulator.Output.rfind(", ", block) + 2);
+        runRings = {ringFrames};
         ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
         ComputeBlockCount();
         ResetCurveModel();
@@ -288,7 +289,8 @@ protected:
     // Whether the client may have missed the frame at `place` of connection `connection`: while monitoring
     // was off or the client was held longer than the road keeps frames, at a server's end (frames it wrote
     // but never announced, or on the monitor-file road never put into a data file) and at a new run's start
-    // on the monitor-file road (what the server collected before it read the request file); or the few a
+    // (on the monitor-file road what the server collected before it read the request file, on the rings what
+    // it wrote over before its first block could be read); or the few a
     // connection written a lap less a block ahead overwrote, where the log says so.
     bool excused(const qortest::TSimulatorRecord& record, int32_t connection, int64_t place) const {
         for (const auto& [from, to] : excuses[connection])
@@ -347,6 +349,8 @@ protected:
         std::string last;
         const std::vector<int64_t> toldLate = framesToldLate(connection);
         for (size_t i = 1; i < places.size(); ++i) {
+            // A sample held twice or back is a failure of its own (placesOf): no gap before it.
+            if (places[i] <= places[i - 1]) continue;
             // Frames a late copy found written over, said with their count: the whole gap, to the frame.
             const auto gap = std::count_if(frames.begin() + places[i - 1] + 1, frames.begin() + places[i],
                                            [&](const auto& frame) { return expected(frame); });
@@ -416,19 +420,35 @@ protected:
             const int64_t announced = first + lastConnectionFrames / runBlocks[run] * runBlocks[run];
             excuses[connection].emplace_back(
                 rings() ? announced : std::max(first, end - monitorFramesOf(run)), end);
-            if (rings()) continue;
             // Nor what the run never put into a data file: no client can take it, and none can know of it.
-            const int64_t filed = static_cast<size_t>(run) < filedAtRunEnd.size()
+            const int64_t filed = !rings() && static_cast<size_t>(run) < filedAtRunEnd.size()
                                       ? filedAtRunEnd[static_cast<size_t>(run)][static_cast<size_t>(connection)]
                                       : -1;
             if (filed >= first) excuses[connection].emplace_back(filed + 1, end);
-            // The new run's frames before the first held of it: those its server wrote before it read the
-            // request file, up to one data file's time at the new run's period.
+            // The new run's frames before the first held of it. On the monitor-file road (and on the rings
+            // where they fell silent so long that the monitor data file fed the curves meanwhile) those its
+            // server wrote before it read the request file, up to one data file's time at the new run's
+            // period. On the rings the places its connection wrote again before the copy could read the
+            // run's first block: a run announces no block before its last connection wrote one (an empty
+            // status map names none), and by then a connection written ahead of it is that far on, a block
+            // as long as the ring is written over from its first place on as soon as it is announced, and
+            // the copy reads it within its round (half a second given to a loaded machine).
             const auto next = std::find_if(held.begin(), held.end(), [&](int64_t place) {
                 return frames[static_cast<size_t>(place)].Run == run + 1;
             });
-            if (next != held.end() && *next - end <= monitorFramesOf(run + 1))
-                excuses[connection].emplace_back(end, *next);
+            const auto& restart = row().RestartArguments;
+            const auto lag = std::find(restart.begin(), restart.end(), "--frame-by-frame");
+            const int64_t ahead =
+                lag == restart.end() || lag + 1 == restart.end()
+                    ? 0
+                    : std::atoll((lag + 1)->c_str()) * (row().Connections - connection);
+            const auto newRun = static_cast<size_t>(run + 1);
+            const int64_t writtenOverAtFirstBlock = std::max<int64_t>(
+                0, ahead + runBlocks[newRun] + std::llround(500 / runPeriods[newRun]) - runRings[newRun]);
+            const bool fileRoad = !rings() || logLinesWith("the monitor data file feeds the curves") > 0;
+            const int64_t unreadable =
+                std::max(fileRoad ? monitorFramesOf(run + 1) : 0, rings() ? writtenOverAtFirstBlock : 0);
+            if (next != held.end() && *next - end <= unreadable) excuses[connection].emplace_back(end, *next);
         }
     }
 
@@ -440,6 +460,7 @@ protected:
     std::vector<int64_t> runBlocks;       // each run's block, frames
     std::vector<double> runPeriods;       // each run's frame period, ms
     std::vector<std::array<int64_t, 4>> filedAtRunEnd;  // each stopped run's, noteFiledAtRunEnd()
+    std::vector<int64_t> runRings;        // each run's ring, frames
     std::atomic<bool> reloadRequested{false};
     std::optional<qortest::ProgramOnlineSide> online;
     std::string folder;
@@ -516,6 +537,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const size_t block = simulator.Output.find(" frames per ring, block ");
         runBlocks.push_back(block == std::string::npos ? blockFrames
                                                        : std::atoll(simulator.Output.c_str() + block + 24));
+        runRings.push_back(block == std::string::npos
+                               ? ringFrames
+                               : std::atoll(simulator.Output.c_str() + simulator.Output.rfind(", ", block) + 2));
         double runPeriodMs = periodMs;
         double runFrameZero = 0;
         runPeriods.push_back(simulator.FrameClock(runPeriodMs, runFrameZero) ? runPeriodMs : periodMs);
@@ -1447,6 +1471,14 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // back (the explorer asked for frames 110..116, 7 frames more than one data file's time before the kill: a
     // server killed between building a block and writing it leaves that block's 20 frames and the 10 it
     // collected after in no data file; it now asks for what the data file left at the kill held).
+    // 340591845291: two 20-ms connections on the rings written frame by frame whose block is the whole ring,
+    // back 2.5 s with a bad-stamp run, killed and started over new objects (the frames of a lap after the
+    // step, or after a stamp that is no time, were left to their block and written over when its round came
+    // late; and a new run's first frames that the ring no longer held at its first block were asked for).
+    // 502747735207: two 20-ms connections on the rings a second apart whose block is the whole ring, back 10 s
+    // and an hour, ended and started over new objects (the new run's frames written over before its first
+    // block was announced were asked for, and those before the monitor data file's first block where the
+    // rings fell silent that long).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1457,7 +1489,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 10346014842907ull, 31833455440984ull, 32304848285112ull, 5681742304762ull,
                                 29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
-                                4678459453411ull};
+                                4678459453411ull, 340591845291ull, 502747735207ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1477,14 +1509,10 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): seed 3 (20 ms, two
 // connections written frame by frame in one-frame blocks, back 1.9 s, random bytes) loses one frame on the
-// rings now and then; 340591845291 (two 20-ms connections written frame by frame, back 2.5 s with a
-// bad-stamp run, killed and started over new objects) loses the new run's first frames and begins its last
-// time line late. Found by a later run of the explorer, failing on the build
+// rings now and then. Found by a later run of the explorer, failing on the build
 // before that run's mends as well: on the rings, 5598118869866 (two 10-ms connections whose block is the
 // whole ring, back 2.5 s: 55 frames missing from the alarms), 31987677639453 (three 20-ms connections whose
 // block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
-// 502747735207 (two 20-ms connections a second apart, back 10 s and an hour, ended and started over new
-// objects: the new run's first frame lost),
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
 // switched off after the client could read the second step, ended and started anew: now and then (one run
 // in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms),
@@ -1511,8 +1539,8 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
-                                31987677639453ull, 502747735207ull, 12262450115099ull,
+    for (const uint64_t seed : {3ull, 5598118869866ull,
+                                31987677639453ull, 12262450115099ull,
                                 9163146633254ull,
                                 25395650164217ull, 22865577076597ull,
                                 15550691434435ull,
