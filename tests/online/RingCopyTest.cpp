@@ -156,6 +156,7 @@ protected:
     void TearDown() override {
         SetOnlineCycleCalls({});
         writer.reset();
+        second.reset();
         OnlineTest::TearDown();
     }
 
@@ -207,7 +208,43 @@ protected:
         EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 0);
     }
 
+    // Connection 13 made a ring of the same kind as 12 (`second`): the server's last connection, which it
+    // writes after the shown one.
+    void MakeSecondRing() {
+        Connections[2].Kind = Connections[1].Kind;
+        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+        SamplesPerMap = kRingFrames;
+        PublishWorkingConfiguration();
+        second = TSharedMemory::createOrOpen(ConnectionMapName(13), Connections[2].RingFrameBytes * kRingFrames);
+        ASSERT_TRUE(second);
+    }
+    void StampSecond(int32_t frame, double time) {
+        putLE<double>(second->data() + frame * Connections[2].RingFrameBytes, 6, time);
+    }
+
+    // A server whose shown connection (12) is written ahead of its last one (13, MakeSecondRing), both from
+    // frame -100 (the lap before) on, each frame stamped by `stampOf`: the copy starts anew, both rings
+    // mapped, and WriteUpTo writes each connection up to the frame given.
+    struct TLeaderAhead {
+        RingCopy* Test;
+        std::function<double(int32_t)> StampOf;
+        int32_t Leader = -100;  // the next frame each connection writes
+        int32_t Last = -100;
+        void WriteUpTo(int32_t leader, int32_t last) {
+            for (; Leader <= leader; ++Leader) Test->Stamp(PlaceOf(Leader), StampOf(Leader));
+            for (; Last <= last; ++Last) Test->StampSecond(PlaceOf(Last), StampOf(Last));
+        }
+        static int32_t PlaceOf(int32_t frame) { return (frame % kRingFrames + kRingFrames) % kRingFrames; }
+    };
+    TLeaderAhead StartLeaderAhead(std::function<double(int32_t)> stampOf) {
+        ResetRingCopyState();
+        EXPECT_TRUE(OpenConnectionFileMap(1));
+        EXPECT_TRUE(OpenConnectionFileMap(2));
+        return TLeaderAhead{this, std::move(stampOf)};
+    }
+
     std::unique_ptr<TSharedMemory> writer;
+    std::unique_ptr<TSharedMemory> second;
     std::vector<uint8_t> block;
     int reads = 0;
     int refreshes = 0;
@@ -590,13 +627,7 @@ TEST_F(RingCopy, FramesOfTheNextLapOverTheBlocksFirstPlacesAreNotHandedOutAheadO
 // out every frame of every block once and in the order written, but those written over before they could be
 // read.
 TEST_F(RingCopy, AStepBackOfALeadingConnectionHandsOutEveryBlockInTheOrderWritten) {
-    Connections[2].Kind = Connections[1].Kind;
-    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
-    SamplesPerMap = kRingFrames;
-    PublishWorkingConfiguration();
-    const size_t lastBytes = Connections[2].RingFrameBytes;
-    auto last = TSharedMemory::createOrOpen(ConnectionMapName(13), lastBytes * kRingFrames);
-    ASSERT_TRUE(last);
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
     constexpr int32_t kBlock = 100;
     constexpr int32_t kBlocks = 6;
     // Frames from `stepFrom` on are stamped 5 s back; such a stamp is told from the others by its sign.
@@ -621,21 +652,9 @@ TEST_F(RingCopy, AStepBackOfALeadingConnectionHandsOutEveryBlockInTheOrderWritte
         for (int32_t stepFrom = 195; stepFrom <= 405; stepFrom += 5) {
             SCOPED_TRACE("read " + std::to_string(late) +
                          " periods after each announcement, back 5 s from frame " + std::to_string(stepFrom));
-            ResetRingCopyState();
-            ASSERT_TRUE(OpenConnectionFileMap(1));
-            ASSERT_TRUE(OpenConnectionFileMap(2));
-            const auto stampOf = [&](int32_t frame) { return At(frame >= stepFrom ? frame - 5000 : frame); };
-            int32_t written = -kBlock;  // the next frame the leader writes, and the last connection
-            int32_t lastWritten = -kBlock;
-            const auto placeOf = [](int32_t frame) {
-                return (frame % kRingFrames + kRingFrames) % kRingFrames;
-            };
-            const auto writeUpTo = [&](int32_t leader, int32_t lastConnection) {
-                for (; written <= leader; ++written) Stamp(placeOf(written), stampOf(written));
-                for (; lastWritten <= lastConnection; ++lastWritten)
-                    putLE<double>(last->data() + placeOf(lastWritten) * lastBytes, 6, stampOf(lastWritten));
-            };
-            writeUpTo(kBlock - 1, kBlock - 1);
+            TLeaderAhead server =
+                StartLeaderAhead([&](int32_t frame) { return At(frame >= stepFrom ? frame - 5000 : frame); });
+            server.WriteUpTo(kBlock - 1, kBlock - 1);
             LastRingFrame = kRingFrames - 1;
             LastRingIndex = -1;
             ASSERT_TRUE(Announce(0, kBlock));
@@ -644,8 +663,8 @@ TEST_F(RingCopy, AStepBackOfALeadingConnectionHandsOutEveryBlockInTheOrderWritte
             for (int32_t b = 1; b <= kBlocks; ++b) {
                 // Block b announced once the last connection wrote it; the leader is a lap less a block
                 // ahead.
-                writeUpTo(b * kBlock + kBlock - 1 + kRingFrames - kBlock + late,
-                          b * kBlock + kBlock - 1 + late);
+                server.WriteUpTo(b * kBlock + kBlock - 1 + kRingFrames - kBlock + late,
+                                 b * kBlock + kBlock - 1 + late);
                 ASSERT_TRUE(Announce(b * kBlock % kRingFrames, kBlock));
                 for (const double stamp : FirstItemStamps()) handedOut.push_back(frameOf(stamp));
                 for (long k = b * kBlock + late; k < (b + 1) * kBlock; ++k) expected.push_back(k);
@@ -659,13 +678,7 @@ TEST_F(RingCopy, AStepBackOfALeadingConnectionHandsOutEveryBlockInTheOrderWritte
 // announced block, or of a block whose announcement the copy missed, before they could be read. Those are
 // lost, counted for the read cycle and said with their count; every other frame is handed out once, in order.
 TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithTheirCount) {
-    Connections[2].Kind = Connections[1].Kind;
-    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
-    SamplesPerMap = kRingFrames;
-    PublishWorkingConfiguration();
-    const size_t lastBytes = Connections[2].RingFrameBytes;
-    auto last = TSharedMemory::createOrOpen(ConnectionMapName(13), lastBytes * kRingFrames);
-    ASSERT_TRUE(last);
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
     constexpr int32_t kBlock = 100;
     struct Case {
         int32_t Late;   // periods after block 3 was announced
@@ -673,18 +686,9 @@ TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithThei
     };
     for (const Case c : {Case{20, false}, Case{60, true}, Case{134, true}, Case{170, true}}) {
         SCOPED_TRACE("the copy late " + std::to_string(c.Late) + " periods");
-        ResetRingCopyState();
-        ASSERT_TRUE(OpenConnectionFileMap(1));
-        ASSERT_TRUE(OpenConnectionFileMap(2));
-        int32_t written = -kBlock;
-        int32_t lastWritten = -kBlock;
-        const auto placeOf = [](int32_t frame) { return (frame % kRingFrames + kRingFrames) % kRingFrames; };
-        const auto writeUpTo = [&](int32_t lastConnection) {
-            for (; written <= lastConnection + kRingFrames - kBlock; ++written)
-                Stamp(placeOf(written), At(written));
-            for (; lastWritten <= lastConnection; ++lastWritten)
-                putLE<double>(last->data() + placeOf(lastWritten) * lastBytes, 6, At(lastWritten));
-        };
+        // The leader a lap less a block ahead.
+        TLeaderAhead server = StartLeaderAhead([](int32_t frame) { return At(frame); });
+        const auto writeUpTo = [&](int32_t last) { server.WriteUpTo(last + kRingFrames - kBlock, last); };
         writeUpTo(kBlock - 1);
         LastRingFrame = kRingFrames - 1;
         LastRingIndex = -1;
@@ -1241,17 +1245,12 @@ TEST_F(RingCopy, ARoundHeldAcrossAServerStartedAnewTakesWhatStandsAnnouncedThen)
 // copy's place moved on over the other ring's frames, and the frames written into the unread ring meanwhile
 // lie before it. They reach the block once that ring is read again.
 TEST_F(RingCopy, FramesOfARingNotReadWhileAnotherWasReachTheBlock) {
-    Connections[2].Kind = Connections[1].Kind;
-    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
-    SamplesPerMap = kRingFrames;
-    PublishWorkingConfiguration();
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
     const size_t frameBytes = Connections[2].RingFrameBytes;
-    auto second = TSharedMemory::createOrOpen(ConnectionMapName(13), frameBytes * kRingFrames);
-    ASSERT_TRUE(second);
     const auto stampBoth = [&](int32_t from, int32_t to, double ms) {
         for (int32_t j = from; j < to; ++j) {
             Stamp(j, At(ms + j));
-            putLE<double>(second->data() + j * frameBytes, 6, At(ms + j));
+            StampSecond(j, At(ms + j));
         }
     };
     stampBoth(0, kRingFrames, 1000.0);
