@@ -353,9 +353,10 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
     // In a span short of the whole ring, the frames that lead up to the announced block frame by frame at the
     // period were written since the copy's place, one after the other into the block: new, whatever stamp
     // they share with the frame handed out from their place a lap before (a clock set back by exactly the
-    // ring's span writes those stamps again). A lap that a server started anew over leads up to nothing.
+    // ring's span writes those stamps again, each to the rounding of its last bits: some the same bytes, some
+    // not, and the run leads up through both). A lap that a server started anew over leads up to nothing.
     if (readAgain == n || n >= ringFrames) return;
-    for (size_t i = readAgain; i > 0 && ring.HandedBefore[i - 1]; --i) {
+    for (size_t i = readAgain; i > 0; --i) {
         if (!FollowsAtThePeriod(getLE<double>(ring.Stamps.data(), (i - 1) * 8),
                                 getLE<double>(ring.Stamps.data(), i * 8), ring.PeriodDays))
             break;

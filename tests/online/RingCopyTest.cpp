@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -754,30 +755,46 @@ TEST_F(RingCopy, TheFirstRoundStartsFromABlockAnnouncedWithItsCount) {
 }
 
 // The server's clock goes back by exactly the ring's span while the copy is a block late: the frames it
-// writes then carry, byte for byte, the stamps of the frames handed out from their places a lap before.
-// They are new all the same (the span reaches from the copy's place to the block announced): every one is
-// handed out, and the time line tells the step.
+// writes then carry the stamps of the frames handed out from their places a lap before, byte for byte or, where
+// the server's arithmetic rounds the other way, a last bit off. They are new all the same (the span reaches
+// from the copy's place to the block announced): every one is handed out, and the time line tells the step.
 TEST_F(RingCopy, AClockBackByTheRingsSpanWhileTheCopyIsABlockLateLosesNothing) {
-    ResetRingCopyState();
-    ASSERT_TRUE(OpenConnectionFileMap(1));
-    LastRingFrame = kRingFrames - 1;
-    LastRingIndex = -1;
-    // Frame k at its place, stamped k periods on; from frame 200 on, a lap less.
-    const auto write = [this](int32_t first, int32_t count) {
-        for (int32_t k = first; k < first + count; ++k) Stamp(k % kRingFrames, At(k < 200 ? k : k - 200));
+    struct TCase {
+        const char* Name;
+        std::vector<int32_t> RoundedOtherwise;  // frames of the lap written again a last bit off
     };
-    for (int32_t block = 0; block < 4; ++block) {
-        write(block * 50, 50);
-        ASSERT_TRUE(Announce(block * 50, 50));
+    const TCase cases[] = {{"byte for byte", {}},
+                           {"some a last bit off", {203, 230, 246}},
+                           {"the frame before the block a last bit off", {249}},
+                           {"the first frame after the step a last bit off", {200}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = kRingFrames - 1;
+        LastRingIndex = -1;
+        // Frame k at its place, stamped k periods on; from frame 200 on, a lap less.
+        const auto write = [&](int32_t first, int32_t count) {
+            for (int32_t k = first; k < first + count; ++k) {
+                const double stamp = At(k < 200 ? k : k - 200);
+                const bool off = std::find(c.RoundedOtherwise.begin(), c.RoundedOtherwise.end(), k) !=
+                                 c.RoundedOtherwise.end();
+                Stamp(k % kRingFrames, off ? std::nextafter(stamp, HUGE_VAL) : stamp);
+            }
+        };
+        for (int32_t block = 0; block < 4; ++block) {
+            write(block * 50, 50);
+            ASSERT_TRUE(Announce(block * 50, 50));
+        }
+        write(200, 100);
+        ASSERT_TRUE(Announce(50, 50));  // the announcement of frames 200..249 missed
+        std::vector<long> handedOut;
+        for (const double stamp : FirstItemStamps())
+            handedOut.push_back(std::lround((stamp - At(0)) * kMsPerDay));
+        std::vector<long> expected(100);
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(handedOut, expected);
     }
-    write(200, 100);
-    ASSERT_TRUE(Announce(50, 50));  // the announcement of frames 200..249 missed
-    std::vector<long> handedOut;
-    for (const double stamp : FirstItemStamps())
-        handedOut.push_back(std::lround((stamp - At(0)) * kMsPerDay));
-    std::vector<long> expected(100);
-    std::iota(expected.begin(), expected.end(), 0);
-    EXPECT_EQ(handedOut, expected);
 }
 
 // A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed
