@@ -23,6 +23,7 @@
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "online/ClockSteps.h"
 #include "online/NewerSamples.h"
 #include "online/OnlineData.h"
 #include "platform/ByteLayout.h"
@@ -1353,6 +1354,7 @@ void HandToTheReadCycle(TCurveDataLock& lock, std::optional<TCurveDataHold>& hol
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
     OnlineFramesLostBeforeBlock.clear();
+    OnlineBlockAnnouncedAt.reset();
     OnlineReadBusy = false;
     hold.reset();
     lock.unlock();
@@ -1429,6 +1431,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const bool lookedAtAll = looked;
     lastLook = std::chrono::steady_clock::now();
     looked = true;
+    const auto announcementReadAt = PassedTimeNow();
     const int32_t index = ServerRingIndex.load();
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int32_t count = std::max<int32_t>(announcedFrames, 1);
@@ -1537,6 +1540,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     }
     RamOnlineActive = true;
     nextLapFollows = span.BlockAnnounced && count == samplesPerMap;
+    // The block's frames were written when its announcement was read: a round that waited for the curve data
+    // (a drawing held it) or for a core since then does not make them younger. Unless the server wrote over
+    // the copy's place meanwhile: then the span holds what the ring holds now.
+    if (!writtenOver) OnlineBlockAnnouncedAt = announcementReadAt;
     HandToTheReadCycle(lock, hold);
     return true;
 }

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -21,6 +23,7 @@
 #include "datasources/OnlineState.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
+#include "online/ClockSteps.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
@@ -148,6 +151,7 @@ protected:
         SetOnlineCycleCalls({[this] {
                                  ++reads;
                                  lostAtRead = FramesLostBeforeBlock(12);
+                                 announcedAt = OnlineBlockAnnouncedAt;
                                  block.assign(OnlineDataBuffer[0].begin(),
                                               OnlineDataBuffer[0].begin() + OnlineDataLength);
                                  return true;
@@ -250,6 +254,8 @@ protected:
     int reads = 0;
     int refreshes = 0;
     uint32_t lostAtRead = 0;  // the frames lost before the block, as the last read found them
+    // When the last read's block was known written, as the copy told it.
+    std::optional<std::chrono::steady_clock::time_point> announcedAt;
 };
 
 TEST_F(RingCopy, PacksTheNewFramesOfEveryShownChannelOnce) {
@@ -795,6 +801,28 @@ TEST_F(RingCopy, AClockBackByTheRingsSpanWhileTheCopyIsABlockLateLosesNothing) {
         std::iota(expected.begin(), expected.end(), 0);
         EXPECT_EQ(handedOut, expected);
     }
+}
+
+// A round that waits for the curve data after it read the announcement (a drawing holds it): the block's
+// frames were written by the time the announcement was read, and the read cycle dates them from then, not
+// from the end of the wait, so that the time lines do not take them for younger than they are.
+TEST_F(RingCopy, ABlockIsDatedFromTheLookThatReadItsAnnouncement) {
+    ASSERT_TRUE(Announce(0, 100));
+    for (int32_t j = 100; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+    std::atomic<bool> drawing{false};
+    std::chrono::steady_clock::time_point released{};
+    std::thread drawer([&] {
+        const TCurveDataLock lock = LockCurveData();
+        drawing = true;
+        qortest::LetTimePass(300);
+        released = PassedTimeNow();
+    });
+    const bool announced = qortest::WaitFor([&] { return drawing.load(); }) && Announce(100, 100);
+    drawer.join();
+    ASSERT_TRUE(announced);
+    ASSERT_TRUE(announcedAt.has_value());
+    EXPECT_LT(*announcedAt, released);
+    EXPECT_FALSE(OnlineBlockAnnouncedAt.has_value()) << "told for its own block only";
 }
 
 // A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed

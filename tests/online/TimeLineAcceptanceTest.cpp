@@ -1327,6 +1327,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // on the monitor data file, back an hour and one period, outliers 1.5 s ahead, bad stamps, killed and
     // started over new objects at 2 ms (an outlier among the run one period back cut it short on connection 2,
     // and connection 1's run, judged by the new run's period, was left out as held back: the step never told).
+    // 25395650164217: one 1-ms connection on the rings in one-frame blocks, back 2.5 s, the server falling
+    // behind, switched off before the step was confirmed (under load the run's 1900 to 2800 samples were left
+    // out as held back and the step never told: the monitor data file's last block from before the switch-off,
+    // read first at the switch-on, and a ring block read after a long wait for the curve data each dated the
+    // run later than the server wrote it, and the rings after the switch-off no longer went on from it).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1334,7 +1339,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
                                 17725427891005ull, 9811964125069ull, 22365834099784ull,
                                 10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
-                                10346014842907ull, 31833455440984ull, 32304848285112ull};
+                                10346014842907ull, 31833455440984ull, 32304848285112ull,
+                                25395650164217ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1368,11 +1374,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
 // fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
 // in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
-// frames lost); 25395650164217 (one
-// 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
-// was confirmed: the run's 2800 samples left out as held back and the step never told, in about one run of
-// eighteen; a block ending on the old time line's newest no longer decides it either, and it passed 6 of 6
-// since, but 3 of 3 without that too), 22865577076597 (three 1-ms connections in one-frame blocks, two
+// frames lost); 22865577076597 (three 1-ms connections in one-frame blocks, two
 // steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
@@ -1416,7 +1418,7 @@ std::vector<TAcceptanceParam> OpenSchedules() {
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
                                 28414386632820ull, 29780476277731ull, 9163146633254ull,
-                                25395650164217ull, 22865577076597ull, 10759429901348ull,
+                                22865577076597ull, 10759429901348ull,
                                 15550691434435ull, 21610594414698ull,
                                 17791201308948ull, 5973146372967ull,
                                 4564527150456ull, 5681742304762ull, 16495985526203ull,
