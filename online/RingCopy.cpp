@@ -23,6 +23,7 @@
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "online/ClockSteps.h"
 #include "online/NewerSamples.h"
 #include "online/OnlineData.h"
 #include "platform/ByteLayout.h"
@@ -357,9 +358,10 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
     // In a span short of the whole ring, the frames that lead up to the announced block frame by frame at the
     // period were written since the copy's place, one after the other into the block: new, whatever stamp
     // they share with the frame handed out from their place a lap before (a clock set back by exactly the
-    // ring's span writes those stamps again). A lap that a server started anew over leads up to nothing.
+    // ring's span writes those stamps again, each to the rounding of its last bits: some the same bytes, some
+    // not, and the run leads up through both). A lap that a server started anew over leads up to nothing.
     if (readAgain == n || n >= ringFrames) return;
-    for (size_t i = readAgain; i > 0 && ring.HandedBefore[i - 1]; --i) {
+    for (size_t i = readAgain; i > 0; --i) {
         if (!FollowsAtThePeriod(getLE<double>(ring.Stamps.data(), (i - 1) * 8),
                                 getLE<double>(ring.Stamps.data(), i * 8), ring.PeriodDays))
             break;
@@ -1461,6 +1463,7 @@ void HandToTheReadCycle(TCurveDataLock& lock, std::optional<TCurveDataHold>& hol
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
     OnlineFramesLostBeforeBlock.clear();
+    OnlineBlockAnnouncedAt.reset();
     OnlineReadBusy = false;
     hold.reset();
     lock.unlock();
@@ -1537,6 +1540,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const bool lookedAtAll = looked;
     lastLook = std::chrono::steady_clock::now();
     looked = true;
+    const auto announcementReadAt = PassedTimeNow();
     const int32_t index = ServerRingIndex.load();
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int32_t count = std::max<int32_t>(announcedFrames, 1);
@@ -1645,6 +1649,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     }
     RamOnlineActive = true;
     nextLapFollows = span.BlockAnnounced && count == samplesPerMap;
+    // The block's frames were written when its announcement was read: a round that waited for the curve data
+    // (a drawing held it) or for a core since then does not make them younger. Unless the server wrote over
+    // the copy's place meanwhile: then the span holds what the ring holds now.
+    if (!writtenOver) OnlineBlockAnnouncedAt = announcementReadAt;
     HandToTheReadCycle(lock, hold);
     return true;
 }

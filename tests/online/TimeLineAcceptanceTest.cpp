@@ -1479,6 +1479,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // and an hour, ended and started over new objects (the new run's frames written over before its first
     // block was announced were asked for, and those before the monitor data file's first block where the
     // rings fell silent that long).
+    // 25395650164217: one 1-ms connection on the rings in one-frame blocks, back 2.5 s, the server falling
+    // behind, switched off before the step was confirmed (under load the run's 1900 to 2800 samples were left
+    // out as held back and the step never told: the monitor data file's last block from before the switch-off,
+    // read first at the switch-on, and a ring block read after a long wait for the curve data each dated the
+    // run later than the server wrote it, and the rings after the switch-off no longer went on from it).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1489,7 +1494,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 10346014842907ull, 31833455440984ull, 32304848285112ull, 5681742304762ull,
                                 29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
-                                4678459453411ull, 340591845291ull, 502747735207ull};
+                                4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1516,11 +1521,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
 // switched off after the client could read the second step, ended and started anew: now and then (one run
 // in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms),
-// 25395650164217 (one
-// 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
-// was confirmed: the run's 2800 samples left out as held back and the step never told, in about one run of
-// eighteen; a block ending on the old time line's newest no longer decides it either, and it passed 6 of 6
-// since, but 3 of 3 without that too), 22865577076597 (three 1-ms connections in one-frame blocks, two
+// 22865577076597 (three 1-ms connections in one-frame blocks, two
 // steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached). Found by a later run, failing on the build before
 // it as well: on the rings 15550691434435
@@ -1541,8 +1542,7 @@ std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 5598118869866ull,
                                 31987677639453ull, 12262450115099ull,
-                                9163146633254ull,
-                                25395650164217ull, 22865577076597ull,
+                                9163146633254ull, 22865577076597ull,
                                 15550691434435ull,
                                 17791201308948ull,
                                 16495985526203ull})
