@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "OnlineTestSupport.h"
+#include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -793,6 +794,8 @@ TEST_F(RingCopy, AnOnlineSideStartsWithNothingOfOneStoppedBefore) {
     LastRingFrame = 49;
     ASSERT_TRUE(Announce(50, 100));  // frames 50..149 handed out
     { const TOnlineSide side; }
+    // Its close stopped the poll as the program's close does; the copy's rounds run on here alone.
+    StopOnlinePoll = false;
     TakeBlocks();
     MonitoringOn = true;
     ASSERT_TRUE(Announce(150, 50));
