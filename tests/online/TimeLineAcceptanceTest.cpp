@@ -1498,7 +1498,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // run later than the server wrote it, and the rings after the switch-off no longer went on from it).
     // 3: two 20-ms connections on the rings written frame by frame in one-frame blocks, back 1.9 s, random
     // bytes (now and then the good frame before the bytes, which reached up to the announced block, was left
-    // out as one that does not lead up to it).
+    // out as one that does not lead up to it). 5598118869866: two 10-ms connections on the rings whose block
+    // is the whole ring, back 2.5 s at a lap's first frame (the rounds between the announcements stopped at
+    // the step, and a round that read the next block late, under load, found the lap's first frames written
+    // over: the new time line began late and those frames never reached the alarms).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1510,7 +1513,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
-                                3ull};
+                                3ull, 5598118869866ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1530,8 +1533,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests). Found by a later run of
 // the explorer, failing on the build
-// before that run's mends as well: on the rings, 5598118869866 (two 10-ms connections whose block is the
-// whole ring, back 2.5 s: 55 frames missing from the alarms), 31987677639453 (three 20-ms connections whose
+// before that run's mends as well: on the rings, 31987677639453 (three 20-ms connections whose
 // block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
 // switched off after the client could read the second step, ended and started anew: now and then (one run
@@ -1555,8 +1557,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {5598118869866ull,
-                                31987677639453ull, 12262450115099ull,
+    for (const uint64_t seed : {31987677639453ull, 12262450115099ull,
                                 9163146633254ull, 22865577076597ull,
                                 15550691434435ull,
                                 17791201308948ull,
