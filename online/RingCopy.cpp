@@ -1663,6 +1663,12 @@ TRamOnlineCopy::~TRamOnlineCopy() {
 
 void TRamOnlineCopy::Start() {
     if (watchThread_.joinable()) return;
+    // The copy starts as with the program: no announcement taken, no place in the rings, no frame handed
+    // out (a copy started before in this process, and stopped, leaves its own).
+    ResetRingCopyState();
+    LastRingIndex = 0;
+    LastRingFrame = -1;
+    lastRingFrames = -1;
     closing_ = false;
     watchThread_ = std::thread([this] {
         while (!closing_) {

@@ -20,11 +20,13 @@
 #include <vector>
 
 #include "OnlineTestSupport.h"
+#include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "online/ClockSteps.h"
 #include "online/OnlineData.h"
+#include "online/OnlineSide.h"
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
 
@@ -148,6 +150,10 @@ protected:
         RealtimeDataMode = true;
         ViewPaused = false;
         LastRingIndex = -1;
+        TakeBlocks();
+    }
+    // The read cycle's calls: each block the copy packs is kept.
+    void TakeBlocks() {
         SetOnlineCycleCalls({[this] {
                                  ++reads;
                                  lostAtRead = FramesLostBeforeBlock(12);
@@ -778,6 +784,24 @@ TEST_F(RingCopy, TheFirstRoundStartsFromABlockAnnouncedWithItsCount) {
     for (int32_t k = 230; k < 300; ++k) Stamp(k % kRingFrames, At(k));
     ASSERT_TRUE(Announce(100, 100));
     EXPECT_EQ(framesHandedOut(), framesFrom(100, 100));
+}
+
+// The online side starts as the program does, whatever a side started and stopped before in the same process
+// left: its copy's first round starts from the announced block and the run of rising frames that leads up to
+// it within the ring's span, not from the place the earlier copy reached.
+TEST_F(RingCopy, AnOnlineSideStartsWithNothingOfOneStoppedBefore) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // frames 50..149 handed out
+    { const TOnlineSide side; }
+    // Its close stopped the poll as the program's close does; the copy's rounds run on here alone.
+    StopOnlinePoll = false;
+    TakeBlocks();
+    MonitoringOn = true;
+    ASSERT_TRUE(Announce(150, 50));
+    std::vector<double> expected;
+    for (int32_t j = 0; j < kRingFrames; ++j) expected.push_back(At(1000.0 + j));
+    EXPECT_EQ(FirstItemStamps(), expected);
 }
 
 // The server's clock goes back by exactly the ring's span while the copy is a block late: the frames it

@@ -348,13 +348,24 @@ protected:
         };
         std::string last;
         const std::vector<int64_t> toldLate = framesToldLate(connection);
+        // Frames a late copy found written over, said with their count: the whole gap, to the frame; or the
+        // end of them, where the monitor data file brought their first ones before the rings took over (the
+        // frames said begin at the block's first place written over and end right before the held frame
+        // after the gap).
+        const auto toldWrittenOver = [&](int64_t gap, int64_t after) {
+            const qortest::TRecordedFrame& frame = frames[static_cast<size_t>(after)];
+            const int64_t block = runBlocks[static_cast<size_t>(frame.Run)];
+            const int64_t firstOver = static_cast<int64_t>(frame.Sequence) - firstPlaceWrittenOver(block);
+            return std::any_of(toldLate.begin(), toldLate.end(), [&](int64_t count) {
+                return count == gap || (count > gap && ((firstOver - count) % block + block) % block == 0);
+            });
+        };
         for (size_t i = 1; i < places.size(); ++i) {
             // A sample held twice or back is a failure of its own (placesOf): no gap before it.
             if (places[i] <= places[i - 1]) continue;
-            // Frames a late copy found written over, said with their count: the whole gap, to the frame.
             const auto gap = std::count_if(frames.begin() + places[i - 1] + 1, frames.begin() + places[i],
                                            [&](const auto& frame) { return expected(frame); });
-            if (gap > 0 && std::find(toldLate.begin(), toldLate.end(), gap) != toldLate.end()) continue;
+            if (gap > 0 && toldWrittenOver(gap, places[i])) continue;
             for (int64_t place = places[i - 1] + 1; place < places[i]; ++place) {
                 if (!expected(frames[static_cast<size_t>(place)]) || excused(record, connection, place)) continue;
                 if (missing.Count++ == 0) missing.Which = "lost from " + frameName(place);
@@ -1051,9 +1062,10 @@ const TAcceptanceCase kLeadingConnectionSteps[] = {
      .LeaderWritesOverTheBlock = true},
 };
 
-// One program run (one test process) per schedule, its ring road first: a ring row that follows another in
-// the same process may still meet the open start-up fault of the ring copy (its first round takes the
-// leading connection's frames before the first block is announced).
+// One program run (one test process) per schedule, its ring road first. A ring row that follows another in
+// the same process meets more often the race of the server's first monitor data file against its first
+// announced block: the file brings the first frames, and a copy come late at the rings' second block finds
+// the leader's frames after them written over, said with the ring's count (lost() excuses the rest of them).
 const auto kLeadingStepName = [](const auto& info) {
     return std::get<0>(info.param).Name + "_" + std::get<1>(info.param).Name;
 };
@@ -1494,6 +1506,12 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 16495985526203: one 100-ms connection on the rings in 10-frame blocks, back 1.9 s twice, switched off
     // 2.9 s (the second step was once never told; no mend of its own: it passed 20 of 20 runs, two at once on
     // the shared machine, ten of them beside a build of the program, load 4 to 9).
+    // 3: two 20-ms connections on the rings written frame by frame in one-frame blocks, back 1.9 s, random
+    // bytes (now and then the good frame before the bytes, which reached up to the announced block, was left
+    // out as one that does not lead up to it). 5598118869866: two 10-ms connections on the rings whose block
+    // is the whole ring, back 2.5 s at a lap's first frame (the rounds between the announcements stopped at
+    // the step, and a round that read the next block late, under load, found the lap's first frames written
+    // over: the new time line began late and those frames never reached the alarms).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1505,7 +1523,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
-                                17791201308948ull, 22865577076597ull, 16495985526203ull};
+                                17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1523,11 +1541,9 @@ const auto kSeedName = [](const auto& info) {
 
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
-// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): seed 3 (20 ms, two
-// connections written frame by frame in one-frame blocks, back 1.9 s, random bytes) loses one frame on the
-// rings now and then. Found by a later run of the explorer, failing on the build
-// before that run's mends as well: on the rings, 5598118869866 (two 10-ms connections whose block is the
-// whole ring, back 2.5 s: 55 frames missing from the alarms), 31987677639453 (three 20-ms connections whose
+// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests). Found by a later run of
+// the explorer, failing on the build
+// before that run's mends as well: on the rings, 31987677639453 (three 20-ms connections whose
 // block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
 // switched off after the client could read the second step, ended and started anew: now and then (one run
@@ -1542,8 +1558,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 5598118869866ull,
-                                31987677639453ull, 12262450115099ull,
+    for (const uint64_t seed : {31987677639453ull, 12262450115099ull,
                                 9163146633254ull,
                                 15550691434435ull})
         schedules.push_back(ScheduleOfSeed(seed));
