@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -20,6 +21,7 @@
 #include "datasources/OnlineState.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
+#include "online/NewerSamples.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
@@ -192,17 +194,22 @@ protected:
     // Frames 150..179 announced while the copy did not look, a run of `frames` of them from `from` on lying
     // `aheadMs` ahead of their true time: every frame of the span is handed out, in order, none said left
     // out.
-    void ExpectAMissedBlockHandedOutWhole(int32_t from, int32_t frames, double aheadMs) {
+    // The damaged frames are stamped aheadMs ahead of their time, or with `written` (a stamp that is no
+    // time) when it is given.
+    void ExpectAMissedBlockHandedOutWhole(int32_t from, int32_t frames, double aheadMs,
+                                          std::optional<double> written = std::nullopt) {
         ASSERT_TRUE(OpenConnectionFileMap(1));
         LastRingFrame = 49;
         ASSERT_TRUE(Announce(50, 100));
         const auto damaged = [&](int32_t frame) { return frame >= from && frame < from + frames; };
-        for (int32_t frame = from; frame < from + frames; ++frame) Stamp(frame, At(1000.0 + frame + aheadMs));
+        const auto stampOf = [&](int32_t frame) {
+            return !damaged(frame) ? At(1000.0 + frame) : written ? *written : At(1000.0 + frame + aheadMs);
+        };
+        for (int32_t frame = 150; frame < 200; ++frame) Stamp(frame, stampOf(frame));
         LastRingFrame = 149;
         ASSERT_TRUE(Announce(180, 20));
         std::vector<double> expected;
-        for (int32_t frame = 150; frame < 200; ++frame)
-            expected.push_back(At(1000.0 + frame + (damaged(frame) ? aheadMs : 0.0)));
+        for (int32_t frame = 150; frame < 200; ++frame) expected.push_back(stampOf(frame));
         EXPECT_EQ(FirstItemStamps(), expected);
         EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 0);
     }
@@ -312,15 +319,17 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesPlacesNotWritten) {
     Stamp(160, 1e22);
     Stamp(161, 1e-300);
     ASSERT_TRUE(Announce(0, 30));
-    // The frames that lead up to the block (162..199 of the older lap, back to the bytes of another layout)
-    // and the block's frames the server wrote go to the time lines, which leave out those behind the time
-    // line and the bad stamps (counted and said there); the places not written stay out.
+    // The frames that lead up to the block (161..199 of the older lap, back to the bytes of another layout
+    // that read as a stamp of no time) and the block's frames the server wrote go to the time lines, which
+    // leave out those behind the time line and the bad stamps (counted and said there); the places not
+    // written stay out.
     std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 38 + 25);
-    for (int i = 0; i < 38; ++i) EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), At(962.0 + i));
+    ASSERT_EQ(items[0].n, 1 + 38 + 25);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 0), 1e-300);
+    for (int i = 0; i < 38; ++i) EXPECT_EQ(getLE<double>(items[0].stamps, (1 + i) * 8), At(962.0 + i));
     for (int i = 0; i < 20; ++i) {
-        const int at = 38 + i;
+        const int at = 1 + 38 + i;
         EXPECT_EQ(getLE<double>(items[0].stamps, at * 8), At(5000.0 + i));
         EXPECT_EQ(getLE<float>(items[0].values, at * 4), 1.5f * i);
         EXPECT_EQ(getLE<float>(items[1].values, at * 4), i % 2 ? 1.0f : 0.0f);
@@ -328,12 +337,12 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesPlacesNotWritten) {
                   "s" + std::to_string(1000 + i));
     }
     for (int i = 0; i < 4; ++i) {
-        const double stamp = getLE<double>(items[0].stamps, (58 + i) * 8);
+        const double stamp = getLE<double>(items[0].stamps, (59 + i) * 8);
         EXPECT_TRUE(std::memcmp(&stamp, &withoutData[1 + i], 8) == 0) << i;
-        EXPECT_EQ(getLE<float>(items[0].values, (58 + i) * 4), 1.5f * (21 + i));
+        EXPECT_EQ(getLE<float>(items[0].values, (59 + i) * 4), 1.5f * (21 + i));
     }
-    EXPECT_EQ(getLE<double>(items[0].stamps, 62 * 8), At(5100.0));
-    EXPECT_EQ(getLE<float>(items[0].values, 62 * 4), 1.5f * 29);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 63 * 8), At(5100.0));
+    EXPECT_EQ(getLE<float>(items[0].values, 63 * 4), 1.5f * 29);
     EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
 
     // The same block announced again (the copy's place set back) is handed again: an announced block holds
@@ -380,6 +389,30 @@ TEST_F(RingCopy, ABadStampRunInAMissedBlockLeavesNoFrameOut) {
     ExpectAMissedBlockHandedOutWhole(155, 20, 2580000.0);
 }
 
+// The same where the damaged frames are the first the copy reads after the frames it handed out (the run that
+// follows on from those goes on after them by the ring's order), and where their stamps are no time (an
+// infinity, -1, bytes of another layout): every one of them goes to the time line, which leaves them out and
+// says so. (Before, a run of bad stamps right after the frames handed out broke the run that follows on from
+// them, and frames without data before the announced block were lost without a word.)
+TEST_F(RingCopy, DamagedFramesOfAMissedBlockAllReachTheTimeLine) {
+    const struct {
+        int32_t From;
+        int32_t Frames;
+        double AheadMs;
+        std::optional<double> Written;
+    } cases[] = {
+        {150, 20, 2580000.0, std::nullopt},
+        {150, 1, 0.0, INFINITY},
+        {160, 1, 0.0, -1.0},
+        {155, 3, 0.0, 1e-300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.From) + " for " + std::to_string(c.Frames));
+        ResetRingCopyState();
+        ExpectAMissedBlockHandedOutWhole(c.From, c.Frames, c.AheadMs, c.Written);
+    }
+}
+
 // The server's clock stepped in a block that this copy saw no announcement of: the frames written before the
 // step, in the earlier blocks of the round, go to the time lines as well as those after it, whatever the size
 // of the step (back by one period, back by more than the ring's span, forward).
@@ -405,9 +438,9 @@ TEST_F(RingCopy, AStepInAnUnseenEarlierBlockLeavesNoFrameBeforeItOut) {
 
 // Bytes written over a ring in blocks the copy missed: every frame the server wrote since the copy's place goes
 // to the time lines, the frames before a run of bytes too (the run goes on after it by the ring's order), and
-// of those before the announced block none whose stamp is no plant's time. A frame of the block itself goes
-// whatever its stamp: the server announced it, and the time line leaves a stamp that is no time out and says
-// so.
+// so do the bytes themselves, whatever their stamps: a frame of a block the copy missed was announced as the
+// block's own is, and the time line leaves a stamp that is no time out and says so (a server's bad stamps
+// there, an infinity or a NaN, were lost without a word).
 TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     ResetRingCopyState();
     ASSERT_TRUE(OpenConnectionFileMap(1));
@@ -424,17 +457,19 @@ TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     Stamp(49, 0.0001);
     LastRingFrame = 149;
     ASSERT_TRUE(Announce(0, 50));
-    // Frames 150..199 and 0..48 with a plant's time go to the time lines (the one frame off the run at 180
-    // too: the time line leaves it out alone), in the ring's order, and the block's last frame after them;
-    // the bytes that are no time before the block do not, and no frame is left out.
+    // Frames 150..199 and 0..48 go to the time lines (the one frame off the run at 180 too: the time line
+    // leaves it out alone; and the bytes that are no time), in the ring's order, and the block's last frame
+    // after them; no frame is left out.
     std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 100 - 2 - 7);
+    ASSERT_EQ(items[0].n, 100);
     EXPECT_EQ(getLE<double>(items[0].stamps, (items[0].n - 1) * 8), 0.0001);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 10 * 8), 1e-300);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 18 * 8), 1e22);
     double before = 0;
     for (int i = 0; i < items[0].n - 1; ++i) {
         const double stamp = getLE<double>(items[0].stamps, i * 8);
-        if (stamp == At(1549.0)) continue;
+        if (stamp == At(1549.0) || !(StampCarriesData(stamp) && stamp >= kEarliestPlantDay)) continue;
         EXPECT_GT(stamp, before) << i;
         EXPECT_GE(stamp, At(1150.0));
         EXPECT_LE(stamp, At(1248.0));

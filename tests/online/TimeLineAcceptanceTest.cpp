@@ -1177,7 +1177,8 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
                                               ":" + std::to_string(pick(1.5, -1.5, 2580.0))});
     }
     if (c.Connections >= 2 && periodMs <= 20 && chance(0.25)) {
-        c.BadRun = pick(20, 300, 1500);
+        // A server's run of bad stamps lasts 3 s at most (the time lines confirm a lone run after 3.5 s).
+        c.BadRun = std::min(pick(20, 300, 1500), 3000 / periodMs);
         c.Arguments.insert(c.Arguments.end(),
                            {"--bad-stamps", std::to_string(between(1, at)) + ":2:" + std::to_string(c.BadRun)});
     }
