@@ -1328,6 +1328,13 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // on the monitor data file, back an hour and one period, outliers 1.5 s ahead, bad stamps, killed and
     // started over new objects at 2 ms (an outlier among the run one period back cut it short on connection 2,
     // and connection 1's run, judged by the new run's period, was left out as held back: the step never told).
+    // 15550691434435: three 1-ms connections on the rings written frame by frame in 10-frame blocks, forward
+    // 30 s, outliers 1.5 s ahead, 20 bad stamps, switched off (an outlier followed by the run 43 min ahead was
+    // taken: the time line stood 1.5 s ahead, outliers went to the alarms, a false step told; the run's stamps
+    // of no time in blocks the copy missed were lost unsaid). 9163146633254: two 10-ms connections on the rings
+    // in blocks of 10, a run of bad stamps 43 min ahead on connection 2, switched off, killed and started over
+    // its kept objects (the explorer drew a run of 15 s, which the time line rightly took as a new time line
+    // after 3.5 s; runs of bad stamps are drawn 3 s long at most now).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1335,7 +1342,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
                                 17725427891005ull, 9811964125069ull, 22365834099784ull,
                                 10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
-                                10346014842907ull, 31833455440984ull, 32304848285112ull};
+                                10346014842907ull, 31833455440984ull, 32304848285112ull,
+                                15550691434435ull, 9163146633254ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1377,14 +1385,10 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
 // frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
-// hold). Found by a later run, failing on the build before it as well: on the rings 15550691434435
-// (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
-// off: samples with damaged stamps held, the run never said); on the monitor data file 21610594414698 (three 2-ms
+// hold). Found by a later run, failing on the build before it as well: on the monitor data file
+// 21610594414698 (three 2-ms
 // connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
-// time line begins late)
-// 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead on
-// connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the run
-// with their damaged stamps went to the alarms). Found by a later run, failing on the build before it as well:
+// time line begins late). Found by a later run, failing on the build before it as well:
 // 17791201308948 (two 2-ms connections on the rings written frame
 // by frame in 200-frame blocks, back 1.9 s and 10 s, outliers 1.5 s ahead: the 10-s step told twice, as 10 s
 // and 9.8 s, the new time line begun 101 frames late). Found by a later run, failing on the build before it as
@@ -1416,9 +1420,9 @@ std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
-                                28414386632820ull, 29780476277731ull, 9163146633254ull,
+                                28414386632820ull, 29780476277731ull,
                                 25395650164217ull, 22865577076597ull, 10759429901348ull,
-                                15550691434435ull, 21610594414698ull,
+                                21610594414698ull,
                                 17791201308948ull, 5973146372967ull,
                                 4564527150456ull, 5681742304762ull, 16495985526203ull,
                                 9513972193994ull, 4678459453411ull, 3085399732056ull})
