@@ -743,11 +743,22 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const size_t badFrom = runOutputs[0].find(badSaid);
     const int64_t firstBad =
         badFrom == std::string::npos ? -1 : std::atoll(runOutputs[0].c_str() + badFrom + badSaid.size());
+    // A frame that the outliers stamp (the middle of every block of their time) carries an outlier's stamp,
+    // whatever other damage falls on it: a run of bad stamps among them holds that many stamps fewer.
+    const auto outlierFrame = [&](const qortest::TRecordedFrame& frame) {
+        const double atMs = static_cast<double>(static_cast<int64_t>(frame.Sequence) - scheduleFrame) * periodMs;
+        return c.OutliersFrom >= 0 && frame.Run == 0 && static_cast<int64_t>(frame.Sequence) % blockFrames ==
+               blockFrames / 2 && atMs >= c.OutliersFrom * 1000 && atMs < (c.OutliersFrom + c.OutliersFor) * 1000;
+    };
     const auto badStamp = [&](const qortest::TRecordedFrame& frame) {
         const int64_t k = static_cast<int64_t>(frame.Sequence) - firstBad;
-        return firstBad >= 0 && frame.Run == 0 && k >= 0 &&
+        return firstBad >= 0 && frame.Run == 0 && k >= 0 && !outlierFrame(frame) &&
                (k == 0 || k == 10 || k == 20 || k == 30 || (k >= 100 && k < 100 + c.BadRun));
     };
+    int64_t runStamps = 0;  // the stamps of the run 43 min ahead
+    if (c.Connections >= 2)
+        for (const qortest::TRecordedFrame& frame : record.Frames(2))
+            runStamps += badStamp(frame) && static_cast<int64_t>(frame.Sequence) - firstBad >= 100;
     bool outlierStampsRead = false;
     if (c.Connections >= 2)
         for (size_t place = 0; place < record.Frames(2).size(); ++place) {
@@ -765,8 +776,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const int excursions = logLinesWith("left the time line");
     EXPECT_LE(excursions, 1);
     if (excursions == 1 && c.BadRun > 0) {
-        const bool runReadWhole = damagedStampsAllRead && damagedStamps >= c.BadRun;
-        EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(c.BadRun) : std::string()) +
+        const bool runReadWhole = damagedStampsAllRead && damagedStamps >= runStamps;
+        EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(runStamps) : std::string()) +
                                " time stamps of connection 2 (channel"),
                   1)
             << logText();
