@@ -192,10 +192,8 @@ protected:
     }
 
     // Frames 150..179 announced while the copy did not look, a run of `frames` of them from `from` on lying
-    // `aheadMs` ahead of their true time: every frame of the span is handed out, in order, none said left
-    // out.
-    // The damaged frames are stamped aheadMs ahead of their time, or with `written` (a stamp that is no
-    // time) when it is given.
+    // `aheadMs` ahead of their true time, or stamped `written` (a stamp that is no time) when it is given:
+    // every frame of the span is handed out, in order, none said left out.
     void ExpectAMissedBlockHandedOutWhole(int32_t from, int32_t frames, double aheadMs,
                                           std::optional<double> written = std::nullopt) {
         ASSERT_TRUE(OpenConnectionFileMap(1));
