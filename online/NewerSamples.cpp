@@ -68,15 +68,31 @@ struct TStampRise {
 // positions are kept in `positions` (the chosen samples' Pending). Stamps that lie off the run itself (one
 // far ahead, a short run of bad stamps) do not end it when a later stamp goes on from it and nothing was
 // taken on the time line since it began: they are left out alone, as outliers are on the time line; so is a
-// lone stamp behind the run that the next stamp would go on from too. (Before, a stamp 120 s ahead, 20 stamps
+// lone stamp behind the run that the next stamp would go on from too, and a stamp of the run that jumped ahead
+// of the one before it when the next stamp goes on from that one instead. (Before, a stamp 120 s ahead, 20 stamps
 // 43 min ahead or one stamp 1.5 s behind right after a step began the run anew behind them: the step's first
 // frames were left out, and the step was measured and told again from there.)
 struct TOffRun : TStampRise {
     bool Jump = false;  // one stamp at the block's end that jumped ahead within the allowance
     // `stamp` at `at` lies off the time line; `taken` is one past the position of the last stamp taken on it.
+    // `jump`: the stamps' jump (kJumpPeriods periods).
     void note(size_t at, double stamp, double slack, bool ahead, size_t taken,
-              std::vector<uint32_t>& positions) {
+              std::vector<uint32_t>& positions, double jump) {
         Jump = false;
+        if (Count >= 2 && std::isfinite(before_) && !(stamp > Newest) && Newest - before_ > jump &&
+            stamp > before_ &&
+            stamp - before_ <= jump * (1 + static_cast<double>(at - beforeAt_ - 1) / kJumpPeriods)) {
+            // The run's newest jumped ahead of the stamp before it, and this one goes on from that stamp
+            // instead: the jump was an outlier off the run (one 1.5 s ahead among a run behind the time
+            // line), left out alone, as on the time line.
+            positions.pop_back();
+            Newest = before_;
+            Last = beforeAt_;
+            --Count;
+        }
+        const double newestBefore = Newest;
+        const size_t lastBefore = Last;
+        bool appended = true;
         const bool goesOnHere = goesOnWith(stamp, slack);
         // A lone stamp behind the run is one too: the stamp after it goes on from the run.
         if (!goesOnHere || Count == 1) {
@@ -84,6 +100,7 @@ struct TOffRun : TStampRise {
                 // The stamps since it was interrupted lay off it: the run goes on.
                 std::swap(static_cast<TStampRise&>(*this), interrupted_);
                 positions.swap(interruptedPositions_);
+                appended = false;
             } else if (!goesOnHere) {
                 // The longer of the two waits for a stamp that goes on from it.
                 if (Count >= interrupted_.Count) {
@@ -92,12 +109,15 @@ struct TOffRun : TStampRise {
                 }
                 static_cast<TStampRise&>(*this) = TStampRise{stamp, stamp, 0, at, ahead};
                 positions.clear();
+                appended = false;
             }
         }
         positions.push_back(static_cast<uint32_t>(at));
         Newest = stamp;
         Last = at;
         ++Count;
+        before_ = appended ? newestBefore : -HUGE_VAL;
+        beforeAt_ = lastBefore;
     }
     // `stamp` at `at` goes on from a run behind the stamps taken that began after the last of them (`taken`:
     // one past its position), within a jump and a period for every frame left out since the run's newest (an
@@ -122,6 +142,9 @@ struct TOffRun : TStampRise {
     const TStampRise& interrupted() const { return interrupted_; }
 
 private:
+    // The run's stamp before its newest, and its position (-inf: not known).
+    double before_ = -HUGE_VAL;
+    size_t beforeAt_ = 0;
     // The run that stamps off it interrupted, and its positions.
     TStampRise interrupted_;
     std::vector<uint32_t> interruptedPositions_;
@@ -172,14 +195,14 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             // It goes on from a run behind the stamps taken that began after the last of them: the server's
             // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
             // that run's, not the old time line's.
-            off.note(i, stamp, slack, false, end, chosen.Pending);
+            off.note(i, stamp, slack, false, end, chosen.Pending, jump);
             ++chosen.Outliers;
         } else if (stamp - running > same && stamp - running <= ahead) {
             take = stamp - running <= jump;
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
                 if (std::isnan(next)) {
-                    off.note(i, stamp, slack, true, end, chosen.Pending);
+                    off.note(i, stamp, slack, true, end, chosen.Pending, jump);
                     off.Jump = off.Count == 1;
                     ++chosen.Outliers;
                 } else if (next > running && next < stamp) {
@@ -194,7 +217,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (stamp < kEarliestPlantDay) {
             ++chosen.Dropped;
         } else {
-            off.note(i, stamp, slack, stamp - running > same, end, chosen.Pending);
+            off.note(i, stamp, slack, stamp - running > same, end, chosen.Pending, jump);
             ++chosen.Outliers;
         }
         if (take) {
