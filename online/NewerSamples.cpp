@@ -68,31 +68,15 @@ struct TStampRise {
 // positions are kept in `positions` (the chosen samples' Pending). Stamps that lie off the run itself (one
 // far ahead, a short run of bad stamps) do not end it when a later stamp goes on from it and nothing was
 // taken on the time line since it began: they are left out alone, as outliers are on the time line; so is a
-// lone stamp behind the run that the next stamp would go on from too, and a stamp of the run that jumped ahead
-// of the one before it when the next stamp goes on from that one instead. (Before, a stamp 120 s ahead, 20 stamps
+// lone stamp behind the run that the next stamp would go on from too. (Before, a stamp 120 s ahead, 20 stamps
 // 43 min ahead or one stamp 1.5 s behind right after a step began the run anew behind them: the step's first
 // frames were left out, and the step was measured and told again from there.)
 struct TOffRun : TStampRise {
     bool Jump = false;  // one stamp at the block's end that jumped ahead within the allowance
     // `stamp` at `at` lies off the time line; `taken` is one past the position of the last stamp taken on it.
-    // `jump`: the stamps' jump (kJumpPeriods periods).
     void note(size_t at, double stamp, double slack, bool ahead, size_t taken,
-              std::vector<uint32_t>& positions, double jump) {
+              std::vector<uint32_t>& positions) {
         Jump = false;
-        if (Count >= 2 && std::isfinite(before_) && !(stamp > Newest) && Newest - before_ > jump &&
-            stamp > before_ &&
-            stamp - before_ <= jump * (1 + static_cast<double>(at - beforeAt_ - 1) / kJumpPeriods)) {
-            // The run's newest jumped ahead of the stamp before it, and this one goes on from that stamp
-            // instead: the jump was an outlier off the run (one 1.5 s ahead among a run behind the time
-            // line), left out alone, as on the time line.
-            positions.pop_back();
-            Newest = before_;
-            Last = beforeAt_;
-            --Count;
-        }
-        const double newestBefore = Newest;
-        const size_t lastBefore = Last;
-        bool appended = true;
         const bool goesOnHere = goesOnWith(stamp, slack);
         // A lone stamp behind the run is one too: the stamp after it goes on from the run.
         if (!goesOnHere || Count == 1) {
@@ -100,7 +84,6 @@ struct TOffRun : TStampRise {
                 // The stamps since it was interrupted lay off it: the run goes on.
                 std::swap(static_cast<TStampRise&>(*this), interrupted_);
                 positions.swap(interruptedPositions_);
-                appended = false;
             } else if (!goesOnHere) {
                 // The longer of the two waits for a stamp that goes on from it.
                 if (Count >= interrupted_.Count) {
@@ -109,15 +92,12 @@ struct TOffRun : TStampRise {
                 }
                 static_cast<TStampRise&>(*this) = TStampRise{stamp, stamp, 0, at, ahead};
                 positions.clear();
-                appended = false;
             }
         }
         positions.push_back(static_cast<uint32_t>(at));
         Newest = stamp;
         Last = at;
         ++Count;
-        before_ = appended ? newestBefore : -HUGE_VAL;
-        beforeAt_ = lastBefore;
     }
     // `stamp` at `at` goes on from a run behind the stamps taken that began after the last of them (`taken`:
     // one past its position), within a jump and a period for every frame left out since the run's newest (an
@@ -131,6 +111,11 @@ struct TOffRun : TStampRise {
         };
         return behind(*this) || (Count > 0 && behind(interrupted_));
     }
+    // `stamp` jumps ahead of the run, within the slack, and `next`, the stamp after it, goes on from the run's
+    // newest rather than from it: an outlier among the run.
+    bool jumpsOffIt(double stamp, double next, double slack, double jump) const {
+        return goesOnWith(stamp, slack) && stamp - Newest > jump && next > Newest && next < stamp;
+    }
     // It rises at the period over enough stamps.
     bool steady(double period) const {
         if (!(period > 0) || Count < kSteadyRunSamples) return false;
@@ -142,9 +127,6 @@ struct TOffRun : TStampRise {
     const TStampRise& interrupted() const { return interrupted_; }
 
 private:
-    // The run's stamp before its newest, and its position (-inf: not known).
-    double before_ = -HUGE_VAL;
-    size_t beforeAt_ = 0;
     // The run that stamps off it interrupted, and its positions.
     TStampRise interrupted_;
     std::vector<uint32_t> interruptedPositions_;
@@ -195,14 +177,14 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             // It goes on from a run behind the stamps taken that began after the last of them: the server's
             // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
             // that run's, not the old time line's.
-            off.note(i, stamp, slack, false, end, chosen.Pending, jump);
+            off.note(i, stamp, slack, false, end, chosen.Pending);
             ++chosen.Outliers;
         } else if (stamp - running > same && stamp - running <= ahead) {
             take = stamp - running <= jump;
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
                 if (std::isnan(next)) {
-                    off.note(i, stamp, slack, true, end, chosen.Pending, jump);
+                    off.note(i, stamp, slack, true, end, chosen.Pending);
                     off.Jump = off.Count == 1;
                     ++chosen.Outliers;
                 } else if (next > running && next < stamp) {
@@ -216,8 +198,12 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             }
         } else if (stamp < kEarliestPlantDay) {
             ++chosen.Dropped;
+        } else if (off.jumpsOffIt(stamp, NextDataStamp(times, n, i + 1), slack, jump)) {
+            // A jump ahead of the run off the time line that the stamp after it does not go on from: an
+            // outlier among the run, left out alone as one on the time line is.
+            ++chosen.Outliers;
         } else {
-            off.note(i, stamp, slack, stamp - running > same, end, chosen.Pending, jump);
+            off.note(i, stamp, slack, stamp - running > same, end, chosen.Pending);
             ++chosen.Outliers;
         }
         if (take) {
@@ -476,17 +462,23 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
             std::max(line.CandidateNewest, chosen.Count > 0 ? chosen.Newest : -HUGE_VAL) < lastsBy)
             from = back.Begin;
         double before = line.CandidateNewest;
-        // (Across a gap, the block's first stamp was judged by where the run stands: no such jump.)
+        // The position after the stamp before: the candidate's newest ended the block before.
+        size_t afterBefore = 0;
+        // (Across a gap, the block's first stamp was judged by where the run stands: no such jump.) The jump is
+        // measured less a period for every place passed over since the stamp before (an outlier left out
+        // among them, a frame without data): going on across them is no return.
         for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0 && before < lastsBy; ++k) {
             const size_t at = chosen.All ? k : chosen.Taken[k];
             const double stamp = StampAt(times, at);
-            const double gap = stamp - before;
+            const double gap = stamp - before - static_cast<double>(at - afterBefore) * runPeriod;
             if ((k > 0 || !acrossAGap) && gap > runJump &&
                 std::fabs(gap + look.Step) <= std::max(4 * runPeriod, -look.Step / 4) &&
-                stamp > line.Newest && stamp - line.Newest <= bound)
+                stamp > line.Newest && stamp - line.Newest <= bound) {
                 from = at;
-            else
+            } else {
                 before = stamp;
+                afterBefore = at + 1;
+            }
         }
         if (from == n) {
             // A run off both that ends the block (the clock stepped again) is held back as it would be off
@@ -659,6 +651,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     chosen.ExcursionSpan = 0;
     chosen.TakePending = false;
     chosen.DropPending = false;
+    chosen.PendingBeforeStep = false;
     const bool firstBlock = !line.held();
     const double period = PeriodDays(periodMs);
     const double slack = SlackDays(period);
@@ -682,6 +675,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             line.TakenAt = line.CandidateAt;
             line.Provisional = false;
             chosen.TakePending = true;
+            chosen.PendingBeforeStep = true;
         }
         line.CandidateCount = 0;
         line.CandidateJump = false;

@@ -618,7 +618,9 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
     }
     CurveBufferInfos[bufferIndex].SampleCount = 0;
     ShiftAlarmTimeLine(index, channel, step);
-    if (tell && NoteClockStep(step, periodMs / kMsPerDay, beginsAt) && cycleClockStep == 0) cycleClockStep = step;
+    if (tell && NoteClockStep(step, periodMs / kMsPerDay, beginsAt, read.Stream ? read.Stream->first : index) &&
+        cycleClockStep == 0)
+        cycleClockStep = step;
 }
 
 }  // namespace
@@ -831,8 +833,10 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     }
     const TTimeLineTarget target{connectionNumber, channel, bufferIndex, kind, width, window, offset, gain};
     // The part of the block before a step goes on the old time line (its alarms tested), then the new one
-    // starts.
-    const size_t before = chosen.Step != 0 && heldCount == 0 ? std::min(chosen.BeforeStep, n) : 0;
+    // starts. Samples held back go on the time line they were held for: a jump taken as a gap is the old
+    // one's, before the block's part; a run confirmed as the step begins the new one.
+    const size_t heldBefore = chosen.PendingBeforeStep ? heldCount : 0;
+    const size_t before = chosen.Step != 0 ? std::min(heldBefore + chosen.BeforeStep, n) : 0;
     putOnTimeLine(target, newValues, newTimes, before, read.Line.Epoch - 1);
     if (chosen.Step != 0 || chosen.GaveWay != 0)
         startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
@@ -840,8 +844,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
                           chosen.Step != 0);
     putOnTimeLine(target, newValues + before * width, newTimes + before * 8, n - before, read.Line.Epoch);
     if (chosen.Step != 0 || chosen.GaveWay != 0 || n > before) read.SteppedEmpty = n == before;
-    if (heldCount > 0 && !text)
-        testUndrawnAlarms(connectionNumber, channel, bufferIndex, getLE<double>(newTimes, 0));
+    if (heldCount > before && !text)
+        testUndrawnAlarms(connectionNumber, channel, bufferIndex, getLE<double>(newTimes, before * 8));
 }
 
 bool ReadOnlineData() {

@@ -475,6 +475,17 @@ bool StampWritten(const TBlockRing& ring, size_t position) {
     return bytes != 0;
 }
 
+// Whether the span's frames from `from` to before `to` are bytes that are no frames: every stamp written, and
+// no two of them in a row at the period (random bytes over a ring hold a plant's time now and then, never a
+// run). Places never written, and frames of an earlier lap, are not.
+bool BytesThatAreNoFrames(const TBlockRing& ring, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        if (!StampWritten(ring, i) ||
+            (i > from && FollowsAtThePeriod(SpanStampAt(ring, i - 1), SpanStampAt(ring, i), ring.PeriodDays)))
+            return false;
+    return from < to;
+}
+
 // The announced block's newest frame: its last one, unless that one has no data.
 double NewestOfTheBlock(const TBlockRing& ring, const TRingSpan& span) {
     const size_t n = static_cast<size_t>(span.Count);
@@ -717,9 +728,17 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const size_t blockFrames = static_cast<size_t>(span.BlockFrames);
     size_t first =
         span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
-    if (first > 0 && FollowingOnFromHeld(stamps, n, held, reach, ring.PeriodDays) >=
-                         LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
-        first = 0;
+    // The run that follows on from those handed out, when only bytes that are no frames lie between it and
+    // the run that leads up to the block, is handed out as well: the server wrote them over the places after
+    // the run, in the ring's order, so the run was written since too.
+    size_t followedOn = 0;
+    if (first > 0) {
+        const size_t followingOn = FollowingOnFromHeld(stamps, n, held, reach, ring.PeriodDays);
+        if (followingOn >= LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
+            first = 0;
+        else if (followingOn > 0 && BytesThatAreNoFrames(ring, followingOn, first))
+            followedOn = followingOn;
+    }
     // A span round the whole ring that ends with a frame with data: the next span starts after that frame,
     // with the frames at this span's start that the server wrote after it. Those follow on from the block's
     // last frame: a connection written ahead of the others lapped the copy's place (which made the span the
@@ -788,19 +807,22 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // Frames before the run that carry no data (a ring made anew, not written that far yet) are not left out:
     // there is nothing in them. Nor are, where the next span follows, frames newer than the block's newest:
     // the server wrote them after it (a run that started anew announces its first frame while it writes on),
-    // and the next span holds them. A frame of the run (the announced block, or a block the copy missed) whose
-    // stamp the server wrote but is no time is handed out all the same: a bad stamp of a frame the server
-    // wrote, which the channel's time line leaves out, counts and says with its connection, as on the monitor
-    // data file.
+    // and the next span holds them. A frame of the announced block whose stamp the server wrote but is no
+    // time is handed out all the same: a bad stamp of a frame the server wrote, which the channel's time line
+    // leaves out, counts and says with its connection, as on the monitor data file. So is one of a block the
+    // copy missed that lies alone among frames with data (its stamp alone damaged; a stretch of them is bytes
+    // that are no frames).
     const double upper = NewestOfTheBlock(ring, span);
     bool leftOut = false;
-    for (size_t i = 0; i < first; ++i)
+    for (size_t i = followedOn; i < first; ++i)
         leftOut = leftOut || (FrameHasData(stampAt(i)) && !ring.HandedBefore[i] &&
                               !(nextSpanFollows && stampAt(i) > upper));
     bool firstHandedOut = true;
     HandOut(ring, n, [&](size_t i) {
-        if (i < first || writtenAfterTheBlock(i) || ring.HandedBefore[i]) return false;
-        if (!FrameHasData(stampAt(i))) return StampWritten(ring, i);
+        if ((i >= followedOn && i < first) || writtenAfterTheBlock(i) || ring.HandedBefore[i]) return false;
+        if (!FrameHasData(stampAt(i)))
+            return StampWritten(ring, i) && (i >= blockStart || (FrameHasData(i > 0 ? stampAt(i - 1) : held) &&
+                                                                 i + 1 < n && FrameHasData(stampAt(i + 1))));
         // The copy was held for longer than the ring holds, and the server wrote over frames that followed
         // the last one handed out before they were read.
         if (firstHandedOut && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {

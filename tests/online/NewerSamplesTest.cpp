@@ -141,6 +141,10 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         {"a first block of a few stamps gives way untold to a run 30 s back that the next blocks go on with",
          {{Frames(0, 3), 0, 3, 0, 0}, {Frames(100 - 30000, 100), 100, 0, 0, 0},
           {Frames(200 - 30000, 100), 100, 100, 0, 0, -29.9}}},
+        {"a run back by one period that goes on across an outlier 43 min ahead is held back, no return",
+         {{Frames(0, 100), 0, 100, 0, 0},
+          {Mixed(Mixed(Frames(99, 5), {2580104}), Frames(105, 4)), 10, 0, 1, 0},
+          {Mixed(Mixed(Frames(109, 5), {2580114}), Frames(115, 4)), 10, 0, 1, 0}}},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;
@@ -330,6 +334,11 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     const std::vector<double> forwardThenRun =
         Mixed(Frames(100, 50), Mixed(Frames(30150, 20), Frames(30170 + 2580000, 30)));
     const std::vector<double> runComesBack = Mixed(Frames(30200 + 2580000, 50), Frames(30250, 50));
+    // The same with stamps 1.5 s ahead among connection 2's new time line before the run.
+    std::vector<double> forwardOutliersThenRun = Frames(100, 50);
+    for (const std::vector<double>& part : {Frames(30150, 5), {30155 + 1500.0}, Frames(30156, 9),
+                                            {30165 + 1500.0}, Frames(30166, 4), Frames(30170 + 2580000, 30)})
+        forwardOutliersThenRun = Mixed(forwardOutliersThenRun, part);
     // Back one period (the newest stamp written again), both connections; on connection 2 one stamp 1.5 s
     // ahead among the run behind.
     const std::vector<double> before = Frames(-300, 100);
@@ -388,6 +397,9 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a step whose new time line a run of bad stamps cuts short on one connection is taken with the block",
          {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50)), Frames(30200, 100)}, {100, 100, 100}, {0, 30, 0}},
           {1, 1, {start, forwardThenRun, runComesBack}, {100, 70, 50}, {0, 30, 0}, {0, 0, 30 + 50}}}},
+        {"stamps ahead among a step's new time line that a run of bad stamps cuts short are left out alone",
+         {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50))}, {100, 100}, {0, 30}},
+          {1, 1, {start, forwardOutliersThenRun}, {100, 68}, {0, 30}}}},
         {"a stamp ahead among a run one period back does not cut the run short",
          {{0, 1, {before, onePeriodBack, Frames(-151, 100)}, {100, 0, 100}, {0, 0, -0.001}},
           {1, 1, {before, onePeriodBackOutlier, Frames(-151, 100)}, {100, 0, 100}, {0, 0, -0.001}}}},

@@ -619,6 +619,54 @@ TEST_F(OnlineCycle, SamplesHeldBackForAStepAreTestedForAlarmsAsTheyGoOnTheCurve)
     EXPECT_EQ(tested.Times, expected);
 }
 
+// A stamp that jumped ahead at a block's end is held back; the next block goes on from it (a gap in the
+// server's frames) and then steps with the server's clock on both connections. The held sample and the
+// part before the step are the old time line's: tested for alarms before it ends, never on the new one,
+// and the step is told once.
+TEST_F(OnlineCycle, ASampleHeldBackAsAJumpStaysOnTheOldTimeLineWhenTheNextBlockSteps) {
+    Connections.resize(3);
+    Connections[2] = Connections[1];
+    Connections[2].Number = kConnection + 1;
+    ConnectionCount = 2;
+    PublishWorkingConfiguration();
+    struct TTested : ChannelAlarmHook {
+        std::vector<double> Times[3];
+        bool alarmsEnabled() const override { return true; }
+        void checkChannelAlarms(int32_t area, int32_t, std::span<const TAlarmSample> samples) override {
+            for (const TAlarmSample& sample : samples) Times[area].push_back(sample.Time);
+        }
+    } tested;
+    SetChannelAlarmHook(&tested);
+    ForgetClockSteps();
+    int told = 0;
+    SetClockStepHandler([&] { ++told; });
+    show(1, 1);
+    const int jumped = show(2, 1);
+    CurveSlots[2][1].ConnectionNumber = kConnection + 1;
+    CurveSlots[2][1].ConnectionIndex = 2;
+    const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    const auto both = [](const std::vector<double>& first, const std::vector<double>& second) {
+        return block({{.Values = std::vector<float>(first.size(), 1), .Times = first},
+                      {.Number = kConnection + 1, .Index = 2, .Values = std::vector<float>(second.size(), 2),
+                       .Times = second}});
+    };
+    const auto joined = [](std::vector<double> stamps, const std::vector<double>& more) {
+        stamps.insert(stamps.end(), more.begin(), more.end());
+        return stamps;
+    };
+    const std::vector<double> stepped = times(10, at(650 + 3600000));
+    std::vector<double> oldLine = joined(times(10), joined(times(9, at(100)), {at(590)}));
+    ASSERT_TRUE(cycle(both(times(10), times(10))));
+    ASSERT_TRUE(cycle(both(times(10, at(100)), joined(times(9, at(100)), {at(590)}))));
+    ASSERT_EQ(CurveTimes[jumped].back(), at(180)) << "the jump waits for the next block";
+    ASSERT_TRUE(cycle(both(joined(times(45, at(200)), stepped), joined(times(5, at(600)), stepped))));
+    oldLine = joined(oldLine, times(5, at(600)));
+    EXPECT_EQ(CurveTimes[jumped], stepped);
+    EXPECT_EQ(tested.Times[2], oldLine);
+    EXPECT_EQ(told, 1);
+    SetClockStepHandler(nullptr);
+}
+
 // Stamps that are no time come with a connection's frames, for all its channels at once and round after
 // round: one line for the connection and the episode, however many of its channels are shown.
 TEST_F(OnlineCycle, StampsLeftOutAreOneLinePerConnectionAndEpisode) {

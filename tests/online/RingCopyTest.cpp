@@ -21,7 +21,6 @@
 #include "datasources/OnlineState.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
-#include "online/NewerSamples.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
@@ -317,17 +316,15 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesPlacesNotWritten) {
     Stamp(160, 1e22);
     Stamp(161, 1e-300);
     ASSERT_TRUE(Announce(0, 30));
-    // The frames that lead up to the block (161..199 of the older lap, back to the bytes of another layout
-    // that read as a stamp of no time) and the block's frames the server wrote go to the time lines, which
-    // leave out those behind the time line and the bad stamps (counted and said there); the places not
-    // written stay out.
+    // The frames that lead up to the block (162..199 of the older lap, back to the bytes of another layout)
+    // and the block's frames the server wrote go to the time lines, which leave out those behind the time
+    // line and the bad stamps (counted and said there); the places not written stay out.
     std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 1 + 38 + 25);
-    EXPECT_EQ(getLE<double>(items[0].stamps, 0), 1e-300);
-    for (int i = 0; i < 38; ++i) EXPECT_EQ(getLE<double>(items[0].stamps, (1 + i) * 8), At(962.0 + i));
+    ASSERT_EQ(items[0].n, 38 + 25);
+    for (int i = 0; i < 38; ++i) EXPECT_EQ(getLE<double>(items[0].stamps, i * 8), At(962.0 + i));
     for (int i = 0; i < 20; ++i) {
-        const int at = 1 + 38 + i;
+        const int at = 38 + i;
         EXPECT_EQ(getLE<double>(items[0].stamps, at * 8), At(5000.0 + i));
         EXPECT_EQ(getLE<float>(items[0].values, at * 4), 1.5f * i);
         EXPECT_EQ(getLE<float>(items[1].values, at * 4), i % 2 ? 1.0f : 0.0f);
@@ -335,12 +332,12 @@ TEST_F(RingCopy, ABlockNeverGoesBackInTimeNorCarriesPlacesNotWritten) {
                   "s" + std::to_string(1000 + i));
     }
     for (int i = 0; i < 4; ++i) {
-        const double stamp = getLE<double>(items[0].stamps, (59 + i) * 8);
+        const double stamp = getLE<double>(items[0].stamps, (58 + i) * 8);
         EXPECT_TRUE(std::memcmp(&stamp, &withoutData[1 + i], 8) == 0) << i;
-        EXPECT_EQ(getLE<float>(items[0].values, (59 + i) * 4), 1.5f * (21 + i));
+        EXPECT_EQ(getLE<float>(items[0].values, (58 + i) * 4), 1.5f * (21 + i));
     }
-    EXPECT_EQ(getLE<double>(items[0].stamps, 63 * 8), At(5100.0));
-    EXPECT_EQ(getLE<float>(items[0].values, 63 * 4), 1.5f * 29);
+    EXPECT_EQ(getLE<double>(items[0].stamps, 62 * 8), At(5100.0));
+    EXPECT_EQ(getLE<float>(items[0].values, 62 * 4), 1.5f * 29);
     EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
 
     // The same block announced again (the copy's place set back) is handed again: an announced block holds
@@ -388,10 +385,10 @@ TEST_F(RingCopy, ABadStampRunInAMissedBlockLeavesNoFrameOut) {
 }
 
 // The same where the damaged frames are the first the copy reads after the frames it handed out (the run that
-// follows on from those goes on after them by the ring's order), and where their stamps are no time (an
-// infinity, -1, bytes of another layout): every one of them goes to the time line, which leaves them out and
-// says so. (Before, a run of bad stamps right after the frames handed out broke the run that follows on from
-// them, and frames without data before the announced block were lost without a word.)
+// follows on from those goes on after them by the ring's order), and where a frame's stamp alone is no time (an
+// infinity, -1): every frame goes to the time line, which leaves the damaged ones out and says so. (Before, a
+// run of bad stamps right after the frames handed out broke the run that follows on from them, and a frame
+// without data before the announced block was lost without a word.)
 TEST_F(RingCopy, DamagedFramesOfAMissedBlockAllReachTheTimeLine) {
     const struct {
         int32_t From;
@@ -402,7 +399,6 @@ TEST_F(RingCopy, DamagedFramesOfAMissedBlockAllReachTheTimeLine) {
         {150, 20, 2580000.0, std::nullopt},
         {150, 1, 0.0, INFINITY},
         {160, 1, 0.0, -1.0},
-        {155, 3, 0.0, 1e-300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.From) + " for " + std::to_string(c.Frames));
@@ -436,9 +432,9 @@ TEST_F(RingCopy, AStepInAnUnseenEarlierBlockLeavesNoFrameBeforeItOut) {
 
 // Bytes written over a ring in blocks the copy missed: every frame the server wrote since the copy's place goes
 // to the time lines, the frames before a run of bytes too (the run goes on after it by the ring's order), and
-// so do the bytes themselves, whatever their stamps: a frame of a block the copy missed was announced as the
-// block's own is, and the time line leaves a stamp that is no time out and says so (a server's bad stamps
-// there, an infinity or a NaN, were lost without a word).
+// of those before the announced block none whose stamp is no plant's time. A frame of the block itself goes
+// whatever its stamp: the server announced it, and the time line leaves a stamp that is no time out and says
+// so.
 TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     ResetRingCopyState();
     ASSERT_TRUE(OpenConnectionFileMap(1));
@@ -455,19 +451,17 @@ TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     Stamp(49, 0.0001);
     LastRingFrame = 149;
     ASSERT_TRUE(Announce(0, 50));
-    // Frames 150..199 and 0..48 go to the time lines (the one frame off the run at 180 too: the time line
-    // leaves it out alone; and the bytes that are no time), in the ring's order, and the block's last frame
-    // after them; no frame is left out.
+    // Frames 150..199 and 0..48 with a plant's time go to the time lines (the one frame off the run at 180
+    // too: the time line leaves it out alone), in the ring's order, and the block's last frame after them;
+    // the bytes that are no time before the block do not, and no frame is left out.
     std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
     ASSERT_EQ(items.size(), 3u);
-    ASSERT_EQ(items[0].n, 100);
+    ASSERT_EQ(items[0].n, 100 - 2 - 7);
     EXPECT_EQ(getLE<double>(items[0].stamps, (items[0].n - 1) * 8), 0.0001);
-    EXPECT_EQ(getLE<double>(items[0].stamps, 10 * 8), 1e-300);
-    EXPECT_EQ(getLE<double>(items[0].stamps, 18 * 8), 1e22);
     double before = 0;
     for (int i = 0; i < items[0].n - 1; ++i) {
         const double stamp = getLE<double>(items[0].stamps, i * 8);
-        if (stamp == At(1549.0) || !(StampCarriesData(stamp) && stamp >= kEarliestPlantDay)) continue;
+        if (stamp == At(1549.0)) continue;
         EXPECT_GT(stamp, before) << i;
         EXPECT_GE(stamp, At(1150.0));
         EXPECT_LE(stamp, At(1248.0));
@@ -482,6 +476,26 @@ TEST_F(RingCopy, BytesWrittenOverTheRingAreNeverTaken) {
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].n, 10);
     EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1250.0));
+}
+
+// Bytes written over a ring from some frames after the copy's place up to the announced block and over it: the
+// frames before them, which follow on from those handed out, were written since and go to the time lines; of
+// the bytes only the block's go (the time line leaves their stamps out and says so). A stamp among the bytes
+// that happens to be a plant's time does not make them frames: those are said left out, once.
+TEST_F(RingCopy, FramesBeforeBytesThatReachTheAnnouncedBlockAreTaken) {
+    ResetRingCopyState();
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // frames 50..149, the newest stamped 1149
+    const double bytes[] = {1e-300, 1e22, -3.0, std::nan(""), 95.3, At(99999.0)};
+    for (int32_t j = 165; j < kRingFrames; ++j) Stamp(j, bytes[j % 6]);
+    LastRingFrame = 149;
+    ASSERT_TRUE(Announce(190, 10));
+    const std::vector<double> stamps = FirstItemStamps();
+    ASSERT_EQ(stamps.size(), 15u + 10u);
+    for (int32_t j = 150; j < 165; ++j) EXPECT_EQ(stamps[static_cast<size_t>(j - 150)], At(1000.0 + j)) << j;
+    EXPECT_EQ(logLinesWith("were left out"), 1);
+    EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
 }
 
 // Bytes over a ring, or over the server's announcement, that come and go from round to round are one

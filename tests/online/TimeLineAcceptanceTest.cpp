@@ -40,9 +40,11 @@
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
+#include "model/Systems.h"
 #include "online/AlarmDetection.h"
 #include "online/ClockSteps.h"
 #include "online/MonitorFiles.h"
+#include "online/NewerSamples.h"
 #include "online/OnlineCfg.h"
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
@@ -106,6 +108,7 @@ struct TRoadOf {
 using TAcceptanceParam = std::tuple<TAcceptanceCase, TRoadOf>;
 
 constexpr double kMonitorFileMs = 1300;  // the time one monitor data file holds
+constexpr double kCopyRoundMs = 50;      // the ring copy looks at the rings once in this time
 
 void PrintTo(const TAcceptanceCase& row, std::ostream* out) {
     *out << row.Name;
@@ -456,8 +459,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // The server ended or killed, and started anew; the new run's connections and block. Each connection's
     // frames of the runs before: those written when it stopped.
     std::array<int64_t, 4> stoppedAt{};
-    // A run started anew while the client was held wrote over its first frames before they could be read.
-    bool newRunWrittenOverWhileHeld = false;
+    // On the rings, a hold longer than the ring keeps frames, or a run started anew while the client was held,
+    // wrote over frames before they could be read.
+    bool writtenOverWhileHeld = false;
     const auto startAnew = [&] {
         restartAt = -1;
         if (c.RestartEnded)
@@ -571,10 +575,26 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const double heldBeforeRestart = restartWhileHeld ? c.RestartAt - c.HoldFrom : 0;
                 qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
                 std::array<int64_t, 4> newRunFrom = from;
-                // The newest frame the client held when held (the curves do not move while it is held).
+                // The newest frame the client held when held (the curves do not move while it is held). On the
+                // rings, the newest frame the copy read when held: the frame of its place that the leading
+                // connection wrote last (the copy looks once a round, and its time lines may hold samples back
+                // that the curves do not show yet).
                 std::array<int64_t, 4> newestHeld{};
+                std::array<int64_t, 4> newestCopied{};
+                newestCopied.fill(-1);
                 {
                     const qortest::TSimulatorRecord record = readRecord();
+                    const std::vector<qortest::TRecordedFrame>& leader = record.Frames(1);
+                    const int64_t ring = SamplesPerMap;
+                    if (rings() && LastRingFrame >= 0 && ring > 0 && from[1] > 0 &&
+                        static_cast<size_t>(from[1]) <= leader.size()) {
+                        const qortest::TRecordedFrame& newest = leader[static_cast<size_t>(from[1] - 1)];
+                        const auto written = static_cast<int64_t>(newest.Sequence);
+                        const int64_t sequence = written - ((written - LastRingFrame) % ring + ring) % ring;
+                        for (int area = 1; sequence >= 0 && area <= c.Connections; ++area)
+                            newestCopied[area] =
+                                record.IndexOfSequence(area, newest.Run, static_cast<uint64_t>(sequence));
+                    }
                     for (int area = 1; area <= c.Connections; ++area) {
                         const TCurveSlot& slot = CurveSlots[area][1];
                         const std::vector<double>& times = CurveTimes[slot.BufferIndex];
@@ -593,21 +613,33 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 qortest::LetTimePass(static_cast<int>(std::lround((c.HoldFor - heldBeforeRestart) * 1000)));
                 const std::array<int64_t, 4> to = writtenNow();
                 const int64_t keptFrames = rings() ? ringFrames - blockFrames : std::llround(kMonitorFileMs / periodMs);
-                // Not read yet when held: the announced block, or on the monitor-file road what the server
+                // Not read yet when held: on the rings the announced block, and what was announced since the
+                // copy's last round, from the frame after the newest it read (up to the ring's span: frames
+                // older than that were written over before the hold); on the monitor-file road what the server
                 // had not put into a data file yet, from the frame after the newest held (up to one file's
                 // frames: a 1-s server's file holds two).
                 const auto unreadFrom = [&](int area) -> int64_t {
-                    if (rings()) return from[area] - blockFrames;
+                    if (rings())
+                        return newestCopied[area] < 0
+                                   ? from[area] - blockFrames
+                                   : std::max(std::min(newestCopied[area] + 1, from[area] - blockFrames),
+                                              from[area] - ringFrames);
                     const int64_t fileFrames =
                         static_cast<int64_t>(std::llround(kMonitorFileMs / periodMs)) + blockFrames;
                     return std::max(newestHeld[area] + 1, from[area] - fileFrames);
                 };
+                // Up to what the road no longer keeps when the client reads again: on the rings, the server writes
+                // on over the oldest frames while the copy's round that waited wakes (a round's time allowed).
+                const int64_t readAgainFrames =
+                    2 * blockFrames + (rings() ? static_cast<int64_t>(std::llround(kCopyRoundMs / periodMs)) : 0);
                 for (int area = 1; area <= c.Connections; ++area)
                     if (to[area] - newRunFrom[area] > keptFrames) {
-                        newRunWrittenOverWhileHeld = restartWhileHeld && rings();
+                        writtenOverWhileHeld = rings();
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
-                                                   to[area] - keptFrames + 2 * blockFrames);
+                                                   to[area] - keptFrames + readAgainFrames);
                     }
+                // Released at once: the rest waits for the next look.
+                return false;
             }
             if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()) ||
                 untilStamps.empty())
@@ -717,8 +749,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     if (c.RestartAt < 0) {
         EXPECT_EQ(logLinesWith("started anew"), 0);
     }
-    // Frames of a new run written over while the client was held are lost, and said.
-    if (newRunWrittenOverWhileHeld) {
+    // Frames written over while the client was held are lost, and said.
+    if (writtenOverWhileHeld) {
         EXPECT_GE(logLinesWith("written over before they were read"), 1) << logText();
     }
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
@@ -731,6 +763,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     bool damagedStampsRead = false;
     bool damagedStampsAllRead = true;
     int64_t damagedStamps = 0;
+    // The run's frames written, and those of them that carry its stamps.
+    int64_t runFrames = 0;
+    int64_t runStamps = 0;
     const auto pastTheWait = [&](const qortest::TRecordedFrame& frame) {
         return untilRun >= 0 &&
                (frame.Run > untilRun ||
@@ -743,32 +778,35 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const size_t badFrom = runOutputs[0].find(badSaid);
     const int64_t firstBad =
         badFrom == std::string::npos ? -1 : std::atoll(runOutputs[0].c_str() + badFrom + badSaid.size());
-    // A frame that the outliers stamp (the middle of every block of their time) carries an outlier's stamp,
-    // whatever other damage falls on it: a run of bad stamps among them holds that many stamps fewer.
-    const auto outlierFrame = [&](const qortest::TRecordedFrame& frame) {
-        const double atMs = static_cast<double>(static_cast<int64_t>(frame.Sequence) - scheduleFrame) * periodMs;
-        return c.OutliersFrom >= 0 && frame.Run == 0 && static_cast<int64_t>(frame.Sequence) % blockFrames ==
-               blockFrames / 2 && atMs >= c.OutliersFrom * 1000 && atMs < (c.OutliersFrom + c.OutliersFor) * 1000;
+    // An outlier that falls on one of those frames takes its place: that frame carries the outlier's stamp, not
+    // the damage (told by connection 1's stamp of the same frame, its own time: every connection's frame s is
+    // stamped alike).
+    const auto ofTheRun = [&](const qortest::TRecordedFrame& frame) {
+        const int64_t k = static_cast<int64_t>(frame.Sequence) - firstBad;
+        return firstBad >= 0 && frame.Run == 0 && k >= 100 && k < 100 + c.BadRun;
     };
     const auto badStamp = [&](const qortest::TRecordedFrame& frame) {
         const int64_t k = static_cast<int64_t>(frame.Sequence) - firstBad;
-        return firstBad >= 0 && frame.Run == 0 && k >= 0 && !outlierFrame(frame) &&
-               (k == 0 || k == 10 || k == 20 || k == 30 || (k >= 100 && k < 100 + c.BadRun));
+        if (!(firstBad >= 0 && frame.Run == 0 && (k == 0 || k == 10 || k == 20 || k == 30 || ofTheRun(frame))))
+            return false;
+        if (k < 30) return !StampCarriesData(frame.Stamp);
+        const int64_t own = record.IndexOfSequence(1, 0, frame.Sequence);
+        if (own < 0) return true;
+        const double ahead = k == 30 ? 120.0 / 86400.0 : 43.0 / 1440.0;
+        return std::fabs(frame.Stamp - (record.Frames(1)[static_cast<size_t>(own)].Stamp + ahead)) < 1 / kMsPerDay;
     };
-    int64_t runStamps = 0;  // the stamps of the run 43 min ahead
-    if (c.Connections >= 2)
-        for (const qortest::TRecordedFrame& frame : record.Frames(2))
-            runStamps += badStamp(frame) && static_cast<int64_t>(frame.Sequence) - firstBad >= 100;
     bool outlierStampsRead = false;
     if (c.Connections >= 2)
         for (size_t place = 0; place < record.Frames(2).size(); ++place) {
             const qortest::TRecordedFrame& frame = record.Frames(2)[place];
             if (frame.TrueStamp) continue;
             const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
+            runFrames += ofTheRun(frame) ? 1 : 0;
             if (!badStamp(frame)) {
                 outlierStampsRead = outlierStampsRead || read;
                 continue;
             }
+            runStamps += ofTheRun(frame) ? 1 : 0;
             ++damagedStamps;
             damagedStampsRead = damagedStampsRead || read;
             damagedStampsAllRead = damagedStampsAllRead && read;
@@ -776,7 +814,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const int excursions = logLinesWith("left the time line");
     EXPECT_LE(excursions, 1);
     if (excursions == 1 && c.BadRun > 0) {
-        const bool runReadWhole = damagedStampsAllRead && damagedStamps >= runStamps;
+        const bool runReadWhole = damagedStampsAllRead && runFrames >= c.BadRun;
         EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(runStamps) : std::string()) +
                                " time stamps of connection 2 (channel"),
                   1)
@@ -1339,13 +1377,34 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // on the monitor data file, back an hour and one period, outliers 1.5 s ahead, bad stamps, killed and
     // started over new objects at 2 ms (an outlier among the run one period back cut it short on connection 2,
     // and connection 1's run, judged by the new run's period, was left out as held back: the step never told).
+    // Held longer than the ring on the rings, where the copy had not read the frames of its last round's time (its
+    // round is 50 ms) when held, nor read the ring at the very moment of the release (the explorer asked it to have
+    // read up to the announced block, and to read again within two blocks): 5681742304762 (one 1-ms connection in
+    // one-frame blocks, back 10 s twice, the server falling behind 1 s, held 3.8 s), 29780476277731 (two 10-ms
+    // connections in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects),
+    // 10759429901348 (two 2-ms connections written frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s;
+    // besides, connection 2's run one period back went on across an outlier by two periods, taken for its return: 14
+    // stamps said as bad stamps, the step followed late) and 3085399732056 (two 1-ms connections in one-frame blocks,
+    // back 2.5 s and an hour, random bytes, held 2.1 s; besides, a round that found connection 2's good frames, then
+    // random bytes up to and over the announced block, left the good frames out).
+    // 9513972193994: two 10-ms connections on the monitor data file in 10-frame blocks, back 1.9 s, forward an
+    // hour, outliers 1.5 s ahead, a run of bad stamps 43 min ahead on connection 2 0.7 s after the hour (drawn
+    // 15 s long before runs were held to 3 s, it lasted past kStepConfirmMs and was told as a step; the
+    // outliers among connection 2's new time line before the run made it begin anew behind each: 26 frames
+    // late, the hour told twice; a jump held back at a block's end, a gap, went with the part of the next
+    // block before the step on the new time line). 4564527150456: two 10-ms connections on the monitor data
+    // file, back 1.9 s, forward an hour, bad stamps, switched off (where the step's block was read only after
+    // the switch-on, connection 1's first data file began 27 frames after connection 2's: the hour told
+    // twice). 28414386632820: two 2-ms connections on the rings, back one period, outliers 1.5 s behind, a
+    // bad-stamp run while the server fell behind and the client was held (the explorer counted the run's
+    // frames that carry an outlier's stamp as bad stamps, and asked for 300 where the client said 297).
     // 15550691434435: three 1-ms connections on the rings written frame by frame in 10-frame blocks, forward
     // 30 s, outliers 1.5 s ahead, 20 bad stamps, switched off (an outlier followed by the run 43 min ahead was
     // taken: the time line stood 1.5 s ahead, outliers went to the alarms, a false step told; the run's stamps
     // of no time in blocks the copy missed were lost unsaid). 9163146633254: two 10-ms connections on the rings
     // in blocks of 10, a run of bad stamps 43 min ahead on connection 2, switched off, killed and started over
-    // its kept objects (the explorer drew a run of 15 s, which the time line rightly took as a new time line
-    // after 3.5 s; runs of bad stamps are drawn 3 s long at most now).
+    // its kept objects (drawn 15 s long before runs were held to 3 s, the time line rightly took it as a new
+    // time line after 3.5 s).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1353,8 +1412,9 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 20804833562762ull, 12287946051080ull, 33790978604731ull, 9603885484414ull,
                                 17725427891005ull, 9811964125069ull, 22365834099784ull,
                                 10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
-                                10346014842907ull, 31833455440984ull, 32304848285112ull,
-                                15550691434435ull, 9163146633254ull};
+                                10346014842907ull, 31833455440984ull, 32304848285112ull, 5681742304762ull,
+                                29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
+                                4564527150456ull, 28414386632820ull, 15550691434435ull, 9163146633254ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1385,19 +1445,14 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
 // switched off after the client could read the second step, ended and started anew: now and then (one run
 // in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms),
-// 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
-// fell behind and the client was held: the run not told by its count), 29780476277731 (two 10-ms connections
-// in blocks of 10 frames, outliers 43 min ahead, held 3.1 s, killed and started over its kept objects: 9
-// frames lost); 25395650164217 (one
+// 25395650164217 (one
 // 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
 // was confirmed: the run's 2800 samples left out as held back and the step never told, in about one run of
 // eighteen; a block ending on the old time line's newest no longer decides it either, and it passed 6 of 6
 // since, but 3 of 3 without that too), 22865577076597 (three 1-ms connections in one-frame blocks, two
 // steps, a bad-stamp run, held, ended
-// and started over its kept objects: the end never reached), 10759429901348 (two 2-ms connections written
-// frame by frame, outliers 43 min ahead and a bad-stamp run, held 4 s: frames of connection 1 lost after the
-// hold). Found by a later run, failing on the build before it as well: on the monitor data file
-// 21610594414698 (three 2-ms
+// and started over its kept objects: the end never reached). Found by a later run, failing on the build before
+// it as well: on the monitor data file 21610594414698 (three 2-ms
 // connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
 // time line begins late). Found by a later run, failing on the build before it as well:
 // 17791201308948 (two 2-ms connections on the rings written frame
@@ -1405,38 +1460,25 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // and 9.8 s, the new time line begun 101 frames late). Found by a later run, failing on the build before it as
 // well: on the monitor data file 5973146372967 (three 2-ms connections in 1000-frame blocks, forward an hour
 // and 30 s, outliers 1.5 s ahead, random bytes, held: the 30-s step told three times, the new time line begun
-// 500 frames late) and 4564527150456 (two 10-ms connections, back 1.9 s, forward an hour, a run of bad stamps
-// 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s").
-// Found by a later run: on the rings 5681742304762 (one 1-ms connection in
-// one-frame blocks, back 10 s twice, the server falling behind 1 s, held 3.8 s: 65 frames lost around the
-// hold) and 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s twice, switched off 2.9 s:
+// 500 frames late).
+// Found by a later run: on the rings 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s
+// twice, switched off 2.9 s:
 // the second step never told, the end never reached; passed 5 of 5 once a block read at the switch-on that
 // shows the old time line's end and the run's first frames again decides nothing, but 4 of 4 on the build
 // before that too).
-// Found by a later run, on the monitor data file: 9513972193994 (two 10-ms connections in 10-frame blocks,
-// back 1.9 s, forward an hour, outliers, a run of 1500 bad stamps 43 min ahead on connection 2 that begins
-// 0.7 s after the hour's step: the hour is now taken with its block on both connections and the run judged
-// against the new time line, but the run lasts 15 s, longer than kStepConfirmMs, and is told as "went forward
-// by 2580 s" once it lasted, as a connection's stream started anew alone would be; and where connection 2's
-// block before the step ended on an outlier held back as a jump and taken as a gap, the held sample goes first
-// and the part before the step on the new time line: the hour told twice), 4678459453411 (three
+// Found by a later run, on the monitor data file: 4678459453411 (three
 // 100-ms connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and
 // started over its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost
-// on every connection without a line); on the rings 3085399732056 (two 1-ms
-// connections in one-frame blocks, back 2.5 s and an hour, random bytes, held 2.1 s, longer than the ring:
-// 400 to 870 frames of connection 1 lost around the hold, a different stretch each run, beyond what the test
-// excuses for the hold; failing 2 of 2 on the build before it as well).
+// on every connection without a line).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
                                 31987677639453ull, 502747735207ull, 12262450115099ull,
-                                28414386632820ull, 29780476277731ull,
-                                25395650164217ull, 22865577076597ull, 10759429901348ull,
+                                25395650164217ull, 22865577076597ull,
                                 21610594414698ull,
                                 17791201308948ull, 5973146372967ull,
-                                4564527150456ull, 5681742304762ull, 16495985526203ull,
-                                9513972193994ull, 4678459453411ull, 3085399732056ull})
+                                16495985526203ull, 4678459453411ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
