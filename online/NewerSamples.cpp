@@ -581,17 +581,30 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     chosen.Newest = line.Newest;
 }
 
+// The block's stamps with data rise from `newest` on, each more than `same` past the one before.
+bool RiseFrom(const uint8_t* times, size_t n, double newest, double same) {
+    for (size_t i = 0; i < n; ++i) {
+        const double stamp = StampAt(times, i);
+        if (!StampCarriesData(stamp)) continue;
+        if (!(stamp - newest > same)) return false;
+        newest = stamp;
+    }
+    return true;
+}
+
 }  // namespace
 
 void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, double periodMs,
                             const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
     if (!line.held() || n == 0) return;
-    // The common block, whose last stamp goes on from the time line (no candidate held), shows no step:
-    // said without a pass.
+    // The common block, whose stamps rise from the time line on and whose last stamp goes on from it (no
+    // candidate held), shows no step: said without a pass. (A block whose stamps step back inside it, even
+    // by one period, and then pass the newest held ends on a run behind, as the pass takes it.)
     const double slack = SlackDays(PeriodDays(periodMs));
     const double last = StampAt(times, n - 1);
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
-        last - line.Newest <= slack + DaysBetween(line.TakenAt, now)) {
+        last - line.Newest <= slack + DaysBetween(line.TakenAt, now) &&
+        RiseFrom(times, n, line.Newest, SameInstantDays(JumpDays(PeriodDays(periodMs))))) {
         signs_.push_back(TSign{connection, std::nan(""), slack, true});
         return;
     }
@@ -715,9 +728,10 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             StepsAgain(off, off.First - (runNewest + period), look) &&
             RunSteady(line.CandidateFirst, runNewest, line.CandidateCount + chosen.Count, period);
         // Such a run that jumps by the step the server's other connections make in this block moved with the
-        // clock: the time line steps beneath it.
+        // clock: the time line steps beneath it, by however little (back by one period too: a block that goes
+        // on from the run before it jumps is no block read again).
         const double beneath = StepBeneathRun(line, look, runNewest, line.CandidateCount + chosen.Count);
-        if (!lasting && !joinsElsewhere && std::fabs(beneath) > look.Slack && block != nullptr &&
+        if (!lasting && !joinsElsewhere && std::isfinite(beneath) && block != nullptr &&
             block->Shared(beneath, look.Slack)) {
             chosen.Outliers -= off.Count;
             StepBeneathRunHeldBack(line, chosen, beneath, off, now);

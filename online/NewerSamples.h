@@ -55,8 +55,9 @@
 // measured from the first step's newest stamp. Not so a candidate that another connection of the server
 // refuted by going on on its time line while it waited (TStampTimeLine::CandidateAlone): it is only ever
 // confirmed by lasting or by standing where the other connections stand. A clock step moves its stamps too:
-// when it jumps by the step the server's other connections make in the same block, the time line steps beneath
-// it (Step with nothing taken) and the run, moved with it, is held back on. Across frames the road missed (a
+// when it jumps by the step the server's other connections make in the same block (by however little: a block
+// that first goes on from the run is no block read again), the time line steps beneath it (Step with nothing
+// taken) and the run, moved with it, is held back on. Across frames the road missed (a
 // hold, monitoring off, a monitor data file passed over), a block past a candidate that rises at its period
 // (two stamps or more, by the period they were written at, kept with it) goes on from it when it lies nearer
 // to where the candidate's run stands now than to where the old time line does (the candidate's step away

@@ -517,6 +517,45 @@ TEST_F(OnlineCycle, ARunWaitingForConfirmationOutlastsAConfigurationLoad) {
     SetLogFolder("");
 }
 
+// Monitoring switched on again while a run 2.5 s behind the time line waits to be confirmed: the first block
+// after the switch-on may be one the server wrote before the switch-off (the monitor data file's last, read
+// before the rings take over again), going on from the run. Its samples were written then, not when read: the
+// road that takes over next lies as far past the run as the time that passed since, and goes on from it
+// across the frames missed. The step is followed from the run's first sample and told; nothing is left out.
+TEST_F(OnlineCycle, AStaleBlockGoingOnFromARunAfterASwitchOnDatesTheRunAsWritten) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    ForgetClockSteps();
+    const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    const int buffer = show(1, 1);
+    const auto take = [&](const std::vector<double>& stamps) {
+        return cycle(block({{.Channel = 1, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps}}));
+    };
+    const auto load = [] {
+        ClearAlarmStartTimes(WorkingConfiguration);
+        PublishWorkingConfiguration();
+    };
+    ASSERT_TRUE(take(times(100)));                // up to 990 ms
+    ASSERT_TRUE(take(times(100, at(-1500))));     // back 2.5 s, up to -510 ms, held back
+    load();                                       // switched off and on
+    qortest::LetTimePass(2500);
+    ASSERT_TRUE(take(times(10, at(-500))));       // written right after the run's block, read only now
+    load();                                       // the other road takes over
+    // Where the run stands now; then on until it lasted long enough to be a step.
+    ASSERT_TRUE(take(times(20, at(1800))));
+    ASSERT_TRUE(take(times(100, at(2000))));
+    ASSERT_FALSE(CurveTimes[buffer].empty());
+    EXPECT_EQ(CurveTimes[buffer].front(), at(-1500));
+    EXPECT_EQ(CurveTimes[buffer].size(), 230u);
+    EXPECT_NEAR(LastClockStepSeconds(), -2.5, 0.05);
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
+        const std::string text = qortest::readText(entry.path().string());
+        EXPECT_EQ(text.find("left out"), std::string::npos) << text;
+    }
+    SetLogFolder("");
+}
+
 // The first block after a load may show again what the curve holds: the block taken last before the
 // switch-off, served again, or the monitor data file's, a whole block of 2 s behind the ring (its stamps a
 // microsecond's rounding further), which may hold the time line's end and the first frames of a run held
