@@ -90,7 +90,7 @@ struct TOffRun : TStampRise {
                     interrupted_ = *this;
                     interruptedPositions_.swap(positions);
                 }
-                static_cast<TStampRise&>(*this) = TStampRise{stamp, stamp, 0, at, ahead};
+                static_cast<TStampRise&>(*this) = TStampRise{stamp, stamp, 0, at, at, ahead};
                 positions.clear();
             }
         }
@@ -157,9 +157,10 @@ double SameInstantDays(double jump) {
 // run of its own (a gap in the frames when the next block goes on from it). Every stamp noted off the time
 // line counts as an outlier here; the caller takes the block's trailing run back from that count when it
 // holds it back. A stream's first block (`run` not empty) takes its first stamp within the run its stamps
-// agree on, and goes on from there. Returns one past the position of the last stamp taken (0: none).
+// agree on, and goes on from there. A stamp before `floor` (where the time line stands at the least) lies
+// behind it, however far past `running` it is. Returns one past the position of the last stamp taken (0: none).
 size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack, double jump,
-            const TStampRun& run, TNewerSamples& chosen, TOffRun& off) {
+            const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL) {
     beginChoice(chosen, from == 0);
     off = TOffRun{};
     size_t end = 0;
@@ -173,13 +174,14 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (first) {
             take = stamp >= run.Low && stamp <= run.High;
             if (!take) ++chosen.Dropped;
-        } else if (stamp - running > same && stamp - running <= ahead && off.goesOnBehind(i, stamp, end, jump)) {
+        } else if (stamp - running > same && stamp - running <= ahead && stamp >= floor &&
+                   off.goesOnBehind(i, stamp, end, jump)) {
             // It goes on from a run behind the stamps taken that began after the last of them: the server's
             // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
             // that run's, not the old time line's.
             off.note(i, stamp, slack, false, end, chosen.Pending);
             ++chosen.Outliers;
-        } else if (stamp - running > same && stamp - running <= ahead) {
+        } else if (stamp - running > same && stamp - running <= ahead && stamp >= floor) {
             take = stamp - running <= jump;
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
@@ -203,7 +205,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             // outlier among the run, left out alone as one on the time line is.
             ++chosen.Outliers;
         } else {
-            off.note(i, stamp, slack, stamp - running > same, end, chosen.Pending);
+            off.note(i, stamp, slack, stamp - std::max(running, floor) > same, end, chosen.Pending);
             ++chosen.Outliers;
         }
         if (take) {
@@ -432,6 +434,17 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     const bool goesOn = GoesOnFromCandidate(times, n, periodMs, line);
     const bool acrossAGap =
         !goesOn && GoesOnFromCandidateAcrossAGap(times, n, look.Period, look.Slack, line, now);
+    // A run ahead of the time line held back that another connection of the server refuted by going on on its
+    // time line meanwhile (bad stamps of this connection; not a jump, nor a block read again) is frames the
+    // server wrote after the newest held, one a period: its clock went on by as many periods beneath them. A
+    // block that does not go on from the run stands there at the least; its stamps before that lie behind the
+    // time line (the clock went back while the stamps were bad). A run that no other connection refuted may be
+    // frames of an old time line served again, which count for nothing.
+    const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+    const bool runAhead = line.held() && line.CandidateCount > 0 && line.CandidateAhead && line.CandidateAlone &&
+                          !line.CandidateJump && !readAgain;
+    double excursionPeriods =
+        runAhead ? RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) : 0.0;
     if (goesOn || acrossAGap) {
         // Across a gap the block's first stamp was judged by where the run stands now: it goes on from the
         // run as a stamp a period after the one before would (a 1-s server's block of one stamp, past the
@@ -497,7 +510,9 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
             ++look.Returned;
             look.ReturnedNewest = StampAt(times, chosen.All ? k : chosen.Taken[k]);
         }
-        end = Pass(times, n, from, line.Newest, bound, look.Slack, jump, TStampRun{}, chosen, look.Off);
+        if (runAhead) excursionPeriods += RunPeriod(line, look.Period) * static_cast<double>(look.Returned);
+        end = Pass(times, n, from, line.Newest, bound, look.Slack, jump, TStampRun{}, chosen, look.Off,
+                   runAhead ? line.Newest + excursionPeriods - jump : -HUGE_VAL);
     }
     if (look.CameBack) {
         // Taken from where the run came back.
@@ -507,7 +522,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                    look.Off);
     } else {
         end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
-                   TStampRun{}, chosen, look.Off);
+                   TStampRun{}, chosen, look.Off, runAhead ? line.Newest + excursionPeriods - jump : -HUGE_VAL);
     }
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
@@ -520,8 +535,8 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     // From where the old time line stands: a stream's first block (nothing held before it) measures from
     // the part of it that it takes.
     if ((!line.held() && chosen.Count == 0) || off.Jump) return look;
-    // Frames the road lost before the block count as periods passed.
-    const double lostPeriods = look.Period * static_cast<double>(1 + framesLost);
+    // Frames the road lost before the block count as periods passed, and so do those of a run ahead.
+    const double lostPeriods = look.Period * static_cast<double>(1 + framesLost) + excursionPeriods;
     look.Step = off.First - (chosen.Count > 0 ? chosen.Newest + look.Period
                                               : LineStandsAt(line, now, lostPeriods, off.First, off.Newest));
     const TStampRise& before = off.interrupted();

@@ -357,6 +357,14 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     const std::vector<std::vector<double>> steppedUnderOnePeriod = {
         Frames(-500, 100), Frames(-400, 100), Mixed(Frames(-300, 50), Frames(-251, 50)), Frames(-201, 100),
         Frames(-101, 100)};
+    // Connection 2 writes 300 stamps 43 min ahead; as they end, the server's clock goes back by their length
+    // (0.3 s): that connection's next stamp lies a period after the newest it held, where the other two stand.
+    const std::vector<std::vector<double>> backOnTwo = {Frames(-700, 100), Frames(-600, 100), Frames(-500, 100),
+                                                        Frames(-400, 100), Frames(-300 - 300, 100),
+                                                        Frames(-200 - 300, 100)};
+    const std::vector<std::vector<double>> backUnderRun = {
+        Frames(-700, 100), Frames(-600 + 2580000, 100), Frames(-500 + 2580000, 100), Frames(-400 + 2580000, 100),
+        Frames(-300 - 300, 100), Frames(-200 - 300, 100)};
     const TBlockStepCase cases[] = {
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
@@ -423,6 +431,10 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a stamp ahead among a run ahead does not cut the run short",
          {{0, 1, {start, Frames(30100, 100)}, {100, 100}, {0, 30}},
           {1, 1, {start, forwardOutlierAhead}, {100, 99}, {0, 30}}}},
+        {"a clock set back by the length of a run of bad stamps as it ends is a step of that connection too",
+         {{0, 1, backOnTwo, {100, 100, 100, 100, 0, 100}, {0, 0, 0, 0, 0, -0.3}},
+          {1, 1, backUnderRun, {100, 0, 0, 0, 0, 100}, {0, 0, 0, 0, 0, -0.3}, {0, 0, 0, 0, 300, 0}},
+          {2, 1, backOnTwo, {100, 100, 100, 100, 0, 100}, {0, 0, 0, 0, 0, -0.3}}}},
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},

@@ -1484,6 +1484,16 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // out as held back and the step never told: the monitor data file's last block from before the switch-off,
     // read first at the switch-on, and a ring block read after a long wait for the curve data each dated the
     // run later than the server wrote it, and the rings after the switch-off no longer went on from it).
+    // 17791201308948: two 2-ms connections on the rings written frame by frame in 200-frame blocks, back 1.9 s
+    // and 10 s, outliers 1.5 s ahead (an outlier in the middle of the block that begins 10 s back joined the run
+    // off the time line, as for 5973146372967: the step told twice, as 10 s and 9.8 s, 100 frames lost).
+    // 22865577076597: three 1-ms connections on the rings in one-frame blocks, back 0.3 s and 2.5 s, 300 bad
+    // stamps on connection 2 that end as the clock goes back 0.3 s, held, ended and started over its kept
+    // objects (connection 2's stamps came back a period after its newest and refuted the step the others
+    // showed: their 3000 samples left out as an excursion, the 0.3 s never told).
+    // 16495985526203: one 100-ms connection on the rings in 10-frame blocks, back 1.9 s twice, switched off
+    // 2.9 s (the second step was once never told; no mend of its own: it passed 20 of 20 runs, two at once on
+    // the shared machine, ten of them beside a build of the program, load 4 to 9).
     // 15550691434435: three 1-ms connections on the rings written frame by frame in 10-frame blocks, forward
     // 30 s, outliers 1.5 s ahead, 20 bad stamps, switched off (an outlier followed by the run 43 min ahead was
     // taken: the time line stood 1.5 s ahead, outliers went to the alarms, a false step told; the run's stamps
@@ -1502,6 +1512,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
+                                17791201308948ull, 22865577076597ull, 16495985526203ull,
                                 15550691434435ull, 9163146633254ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
@@ -1528,26 +1539,12 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
 // switched off after the client could read the second step, ended and started anew: now and then (one run
-// in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms),
-// 22865577076597 (three 1-ms connections in one-frame blocks, two
-// steps, a bad-stamp run, held, ended
-// and started over its kept objects: the end never reached). Found by a later run, failing on the build before
-// it as well:
-// 17791201308948 (two 2-ms connections on the rings written frame
-// by frame in 200-frame blocks, back 1.9 s and 10 s, outliers 1.5 s ahead: the 10-s step told twice, as 10 s
-// and 9.8 s, the new time line begun 101 frames late). Found by a later run, failing on the build before it as
-// well: on the rings 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s twice, switched off
-// 2.9 s: the second step never told, the end never reached; passed 5 of 5 once a block read at the switch-on
-// that shows the old time line's end and the run's first frames again decides nothing, but 4 of 4 on the build
-// before that too).
+// in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3ull, 5598118869866ull,
-                                31987677639453ull, 12262450115099ull,
-                                22865577076597ull,
-                                17791201308948ull,
-                                16495985526203ull})
+                                31987677639453ull, 12262450115099ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
