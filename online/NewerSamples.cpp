@@ -152,7 +152,8 @@ double SameInstantDays(double jump) {
 // One pass over the block from position `from`: takes the stamps that go on from `running` (rising, at
 // most `ahead` past the one before) and notes the others as off the time line. A stamp that jumps more
 // than `jump` ahead is taken only when the stamp after it goes on from it; when that one goes on from the
-// stamp before instead, the jump is an outlier, left out alone; at the block's end it is held back as a
+// stamp before instead, or lies far off (past `ahead`: nothing at the jump's next place goes on from it), the
+// jump is an outlier, left out alone; at the block's end it is held back as a
 // run of its own (a gap in the frames when the next block goes on from it). Every stamp noted off the time
 // line counts as an outlier here; the caller takes the block's trailing run back from that count when it
 // holds it back. A stream's first block (`run` not empty) takes its first stamp within the run its stamps
@@ -189,6 +190,9 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
                     off.Jump = off.Count == 1;
                     ++chosen.Outliers;
                 } else if (next > running && next < stamp) {
+                    ++chosen.Outliers;
+                } else if (next - running > ahead) {
+                    // The stamp after it lies far off (a run of bad stamps): nothing goes on from the jump.
                     ++chosen.Outliers;
                 } else {
                     take = true;

@@ -13,8 +13,9 @@
 // differ by minutes. Such a stamp never becomes the newest held, so one bad stamp costs only itself.
 //
 // Outliers: a stamp that jumps more than 1.25 periods ahead is taken only when the stamp after it goes on
-// from it; when that one goes on from the stamp before instead, the jump is an outlier, left out alone and
-// counted (TNewerSamples::Outliers), and the samples around it are kept. One at a block's end is held back
+// from it; when that one goes on from the stamp before instead, or lies far off (beyond the bound: a run of
+// bad stamps right after the jump), the jump is an outlier, left out alone and counted
+// (TNewerSamples::Outliers), and the samples around it are kept. One at a block's end is held back
 // until the next block tells: an outlier when that block's first stamp lies between it and the stamp before
 // it, else a gap in the server's frames (taken then). Stamps behind inside a block, or far off, that the block goes on from the time line after are
 // outliers as well. A run off the time line passes over a jump ahead of it by the same rule.

@@ -434,16 +434,18 @@ size_t FollowingOnFromHeld(const std::vector<uint8_t>& stamps, size_t n, double 
             found = FrameHasData(stamp) && stamp > before && stamp - before <= reach;
             if (found) before = stamp;
         }
-        // The run's last frame lies in the span (end > 0) at end - 1. A frame of the stretch that lies a lap
-        // past its place on the run is of the server's next lap (a connection written ahead of the others),
-        // written after the frames beyond it: no stretch of bad stamps, and the run ends there.
+        // The run's last frame lies at end - 1: in the span, or, before any frame of it went on, the newest
+        // handed out at the place before the span's first (the span starts right after it). A frame of the
+        // stretch that lies a lap past its place on the run is of the server's next lap (a connection written
+        // ahead of the others), written after the frames beyond it: no stretch of bad stamps, and the run ends
+        // there.
         const auto atPlaces = [&](size_t at, double laps) {
-            const double places = static_cast<double>(at - (end - 1));
+            const double places = static_cast<double>(at + 1 - end);
             return FrameHasData(stampAt(at)) &&
                    std::fabs(stampAt(at) - before - places * periodDays - laps * (reach - periodDays / 2)) <=
                        periodDays / 2;
         };
-        for (size_t at = end; !found && end > 0 && at < n && !atPlaces(at, 1); ++at) {
+        for (size_t at = end; !found && at < n && !atPlaces(at, 1); ++at) {
             found = at >= next && atPlaces(at, 0);
             if (found) {
                 before = stampAt(at);
@@ -813,7 +815,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // the server wrote them after it (a run that started anew announces its first frame while it writes on),
     // and the next span holds them. A frame of the announced block whose stamp the server wrote but is no
     // time is handed out all the same: a bad stamp of a frame the server wrote, which the channel's time line
-    // leaves out, counts and says with its connection, as on the monitor data file.
+    // leaves out, counts and says with its connection, as on the monitor data file. So is one of a block the
+    // copy missed that lies alone among frames with data (its stamp alone damaged; a stretch of them is bytes
+    // that are no frames).
     const double upper = NewestOfTheBlock(ring, span);
     bool leftOut = false;
     for (size_t i = followedOn; i < first; ++i)
@@ -822,7 +826,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     bool firstHandedOut = true;
     HandOut(ring, n, [&](size_t i) {
         if ((i >= followedOn && i < first) || writtenAfterTheBlock(i) || ring.HandedBefore[i]) return false;
-        if (!FrameHasData(stampAt(i))) return i >= blockStart && StampWritten(ring, i);
+        if (!FrameHasData(stampAt(i)))
+            return StampWritten(ring, i) && (i >= blockStart || (FrameHasData(i > 0 ? stampAt(i - 1) : held) &&
+                                                                 i + 1 < n && FrameHasData(stampAt(i + 1))));
         // The copy was held for longer than the ring holds, and the server wrote over frames that followed
         // the last one handed out before they were read.
         if (firstHandedOut && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {

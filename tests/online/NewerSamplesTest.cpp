@@ -69,8 +69,30 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             blocks.push_back({after[b], 1000, b + 1 < after.size() ? 0u : 1u, 0, b + 1 < after.size() ? 0 : stepMs / 1000});
         return blocks;
     };
+    // Frames `from` .. `to` of a 1-ms stream of which 110..129 lie 43 min ahead, and every tenth, from 105
+    // on, 1.5 s ahead (an outlier in the middle of every block of 10): those among the run far ahead are
+    // followed by stamps far off, and no stamp of the time line comes after them until the run ends but the
+    // next outlier.
+    const auto outliersAmongARunFarAhead = [](int from, int to) {
+        std::vector<double> ms;
+        for (int frame = from; frame < to; ++frame)
+            ms.push_back(frame % 10 == 5 ? frame + 1500.0 : frame >= 110 && frame < 130 ? frame + 2580000.0 : frame);
+        return ms;
+    };
     TTimeLineCase cases[] = {
         {"a first block is taken whole", {{Frames(0, 10), 0, 10, 0, 0}}},
+        {"outliers among the frames with which the time line comes back after a run held back are left out alone",
+         {{Frames(0, 100), 0, 100, 0, 0},
+          {outliersAmongARunFarAhead(100, 120), 20, 9, 2, 0},
+          {outliersAmongARunFarAhead(120, 150), 30, 18, 20, 0}}},
+        {"stamps 1.5 s ahead among a run far ahead are outliers, the run in the middle of a block or ending it",
+         {{Frames(0, 100), 0, 100, 0, 0}, {outliersAmongARunFarAhead(100, 150), 100, 27, 23, 0},
+          {Frames(150, 100), 100, 100, 0, 0}}},
+        {"a stamp 1.5 s ahead among a run far ahead is an outlier where the run begins and ends the block",
+         {{Frames(0, 100), 0, 100, 0, 0},
+          {{2580100, 2580101, 1602, 2580103, 2580104}, 100, 0, 1, 0},
+          {{2580105, 2580106, 1607, 2580108, 2580109}, 100, 0, 1, 0},
+          {Frames(110, 100), 100, 100, 8, 0}}},
         {"+inf, NaN, -1 and 120 s ahead are left out, the good samples after them taken",
          {{Frames(0, 100), 0, 100, 0, 0}, {bad, 100, 6, 4, 0}, {Frames(106, 10), 100, 10, 0, 0}}},
         {"a block 43 min ahead is dropped when the next one goes on from the time line",

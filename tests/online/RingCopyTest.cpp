@@ -202,19 +202,22 @@ protected:
     }
 
     // Frames 150..179 announced while the copy did not look, a run of `frames` of them from `from` on lying
-    // `aheadMs` ahead of their true time: every frame of the span is handed out, in order, none said left
-    // out.
-    void ExpectAMissedBlockHandedOutWhole(int32_t from, int32_t frames, double aheadMs) {
+    // `aheadMs` ahead of their true time, or stamped `written` (a stamp that is no time) when it is given:
+    // every frame of the span is handed out, in order, none said left out.
+    void ExpectAMissedBlockHandedOutWhole(int32_t from, int32_t frames, double aheadMs,
+                                          std::optional<double> written = std::nullopt) {
         ASSERT_TRUE(OpenConnectionFileMap(1));
         LastRingFrame = 49;
         ASSERT_TRUE(Announce(50, 100));
         const auto damaged = [&](int32_t frame) { return frame >= from && frame < from + frames; };
-        for (int32_t frame = from; frame < from + frames; ++frame) Stamp(frame, At(1000.0 + frame + aheadMs));
+        const auto stampOf = [&](int32_t frame) {
+            return !damaged(frame) ? At(1000.0 + frame) : written ? *written : At(1000.0 + frame + aheadMs);
+        };
+        for (int32_t frame = 150; frame < 200; ++frame) Stamp(frame, stampOf(frame));
         LastRingFrame = 149;
         ASSERT_TRUE(Announce(180, 20));
         std::vector<double> expected;
-        for (int32_t frame = 150; frame < 200; ++frame)
-            expected.push_back(At(1000.0 + frame + (damaged(frame) ? aheadMs : 0.0)));
+        for (int32_t frame = 150; frame < 200; ++frame) expected.push_back(stampOf(frame));
         EXPECT_EQ(FirstItemStamps(), expected);
         EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 0);
     }
@@ -428,6 +431,29 @@ TEST_F(RingCopy, AnOutlierBeforeTheAnnouncedBlockLeavesNoFrameOut) {
 // tell the excursion.
 TEST_F(RingCopy, ABadStampRunInAMissedBlockLeavesNoFrameOut) {
     ExpectAMissedBlockHandedOutWhole(155, 20, 2580000.0);
+}
+
+// The same where the damaged frames are the first the copy reads after the frames it handed out (the run that
+// follows on from those goes on after them by the ring's order), and where a frame's stamp alone is no time (an
+// infinity, -1): every frame goes to the time line, which leaves the damaged ones out and says so. (Before, a
+// run of bad stamps right after the frames handed out broke the run that follows on from them, and a frame
+// without data before the announced block was lost without a word.)
+TEST_F(RingCopy, DamagedFramesOfAMissedBlockAllReachTheTimeLine) {
+    const struct {
+        int32_t From;
+        int32_t Frames;
+        double AheadMs;
+        std::optional<double> Written;
+    } cases[] = {
+        {150, 20, 2580000.0, std::nullopt},
+        {150, 1, 0.0, INFINITY},
+        {160, 1, 0.0, -1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.From) + " for " + std::to_string(c.Frames));
+        ResetRingCopyState();
+        ExpectAMissedBlockHandedOutWhole(c.From, c.Frames, c.AheadMs, c.Written);
+    }
 }
 
 // The server's clock stepped in a block that this copy saw no announcement of: the frames written before the

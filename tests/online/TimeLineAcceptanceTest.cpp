@@ -1512,6 +1512,13 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // is the whole ring, back 2.5 s at a lap's first frame (the rounds between the announcements stopped at
     // the step, and a round that read the next block late, under load, found the lap's first frames written
     // over: the new time line began late and those frames never reached the alarms).
+    // 15550691434435: three 1-ms connections on the rings written frame by frame in 10-frame blocks, forward
+    // 30 s, outliers 1.5 s ahead, 20 bad stamps, switched off (an outlier followed by the run 43 min ahead was
+    // taken: the time line stood 1.5 s ahead, outliers went to the alarms, a false step told; the run's stamps
+    // of no time in blocks the copy missed were lost unsaid). 9163146633254: two 10-ms connections on the rings
+    // in blocks of 10, a run of bad stamps 43 min ahead on connection 2, switched off, killed and started over
+    // its kept objects (drawn 15 s long before runs were held to 3 s, the time line rightly took it as a new
+    // time line after 3.5 s).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1523,7 +1530,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
-                                17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull};
+                                17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
+                                15550691434435ull, 9163146633254ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1547,20 +1555,11 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
 // switched off after the client could read the second step, ended and started anew: now and then (one run
-// in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms). Found
-// by a later run, failing on the build before
-// it as well: on the rings 15550691434435
-// (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
-// off: samples with damaged stamps held, the run never said)
-// 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead on
-// connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the run
-// with their damaged stamps went to the alarms).
+// in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {31987677639453ull, 12262450115099ull,
-                                9163146633254ull,
-                                15550691434435ull})
+    for (const uint64_t seed : {31987677639453ull, 12262450115099ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
