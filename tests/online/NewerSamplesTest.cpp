@@ -318,6 +318,13 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     const std::vector<double> onePeriodBack = Frames(-201, 50);
     const std::vector<double> onePeriodBackOutlier =
         Mixed(Frames(-201, 25), Mixed({-176 + 1500.0}, Frames(-175, 24)));
+    // Back 2.5 s in the middle of a block on two connections; connection 2 writes a stamp 1.5 s behind every
+    // 200 frames, before the step and after it (those after it rise among themselves within the 2 s).
+    const auto backWithOutliersBehind = [](bool outliers) {
+        std::vector<double> ms = Mixed(Frames(100, 500), Frames(600 - 2500, 800));
+        for (size_t f = 300; outliers && f < 1400; f += 200) ms[f - 100] -= 1500;
+        return ms;
+    };
     const TBlockStepCase cases[] = {
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
@@ -373,6 +380,9 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a stamp ahead among a run one period back does not cut the run short",
          {{0, 1, {before, onePeriodBack, Frames(-151, 100)}, {100, 0, 100}, {0, 0, -0.001}},
           {1, 1, {before, onePeriodBackOutlier, Frames(-151, 100)}, {100, 0, 100}, {0, 0, -0.001}}}},
+        {"outliers behind at a fixed distance across a step back within a block are left out alone",
+         {{0, 1, {start, backWithOutliersBehind(false)}, {100, 1300}, {0, -2.5}},
+          {1, 1, {start, backWithOutliersBehind(true)}, {100, 1294}, {0, -2.5}}}},
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},
