@@ -830,6 +830,10 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                 line.TakenAt = line.CandidateAt;
                 line.Provisional = false;
                 trailingStep = off.First - LineStandsAt(line, now, period, off.First, off.Newest);
+            } else if (!readAgain && line.CandidateCount + look.Returned == 1) {
+                // A lone stamp off the time line is an outlier wherever it lay in its block (one 120 s ahead
+                // at a block's end waited for the next block to tell).
+                ++chosen.Outliers;
             } else if (!readAgain) {
                 // With the stamps of this block that went on from the candidate before it came back.
                 chosen.Excursion = line.CandidateCount + look.Returned;

@@ -1371,7 +1371,9 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 15660284871204: three 1-ms connections on the monitor data file in 200-frame blocks, back 2.5 s in a block's
     // first frame, outliers 1.5 s behind on connection 2 in the middle of every block (the run of the step took
     // the second outlier after it, with the first, for its own: connection 2's step told as 3.9 s, from frame
-    // 3900).
+    // 3900). 31458249296246: two 20-ms connections on the rings in one-frame blocks, forward an hour, 20 bad
+    // stamps on connection 2, the server falling behind (the stamp 120 s ahead, at a block's end, was told as
+    // one stamp that left the time line and came back, and the run of the same episode never by its count).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1380,7 +1382,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 17725427891005ull, 9811964125069ull, 22365834099784ull,
                                 10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
                                 10346014842907ull, 31833455440984ull, 32304848285112ull, 5681742304762ull,
-                                29780476277731ull, 10759429901348ull, 3085399732056ull, 15660284871204ull};
+                                29780476277731ull, 10759429901348ull, 3085399732056ull, 15660284871204ull,
+                                31458249296246ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
