@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "model/DateTime.h"
@@ -30,6 +31,7 @@ struct TClockSteps {
     double lastDays = 0;
     double lastBeginsAt = 0;  // days: where the last step's new time line began
     double lastPeriod = 0;    // days: the period of the channel that noted it
+    std::set<int32_t> lastConnections;  // the connections whose channels showed it
     std::chrono::steady_clock::time_point lastAt{};
     bool any = false;
     std::function<void()> handler;
@@ -60,7 +62,7 @@ std::string FormatStepSeconds(double stepDays) {
     return std::to_string(std::llround(seconds));
 }
 
-bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays) {
+bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays, int32_t connection) {
     TClockSteps& steps = Steps();
     std::function<void()> handler;
     {
@@ -70,15 +72,22 @@ bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays) {
         const auto within = kSameStepWithin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                   std::chrono::duration<double, std::milli>(4 * period * kMsPerDay));
         // Where the new time lines begin: the same frame, or the first frame of the longer period after it.
+        // A connection that did not show the step yet shows it wherever its new time line begins: its first
+        // frames after the step may not have been read (monitoring was off, and the server's first data file
+        // after the switch-on begins each connection where it took up the request).
         const double sameBegin = std::max(period, steps.lastPeriod) + kSameBeginMs / kMsPerDay;
         if (steps.any && now - steps.lastAt <= within &&
             std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay + period &&
-            !(std::fabs(beginsAtDays - steps.lastBeginsAt) > sameBegin))
+            (!(std::fabs(beginsAtDays - steps.lastBeginsAt) > sameBegin) ||
+             steps.lastConnections.count(connection) == 0)) {
+            steps.lastConnections.insert(connection);
             return false;
+        }
         steps.any = true;
         steps.lastDays = stepDays;
         steps.lastBeginsAt = beginsAtDays;
         steps.lastPeriod = period;
+        steps.lastConnections = {connection};
         steps.lastAt = now;
         handler = steps.handler;
     }

@@ -4,17 +4,20 @@
 // shown channel of the server finds the same step, in the same read cycle or a few later: those count as
 // one. Beside them the steps of this machine's clock, by which the live view is drawn. Safe on any thread.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace qor {
 
-// A time line of a channel started anew `stepDays` from the old one (negative: the clock went back), its
-// first stamp beginsAtDays; the channel's sample period is periodDays. True when the step is new, false when
-// it is the one noted a moment ago for another channel: a channel of a long period finds it a few of its
-// periods later and sizes it to within a period, but its new time line begins where the other's does
-// (within the longer period). Two steps of about the same size a few seconds apart are two.
-bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays);
+// A time line of a channel of `connection` started anew `stepDays` from the old one (negative: the clock went
+// back), its first stamp beginsAtDays; the channel's sample period is periodDays. True when the step is new,
+// false when it is the one noted a moment ago for another channel: a channel of a long period finds it a few
+// of its periods later and sizes it to within a period, but its new time line begins where the other's does
+// (within the longer period); a channel of a connection that did not show it yet may begin later (its first
+// frames after the step were not read). Two steps of about the same size a few seconds apart are two: the
+// connection that showed the first shows the second at another frame.
+bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays, int32_t connection);
 // A step's size as it is said (seconds, without sign): to a tenth below 10 s, else whole seconds.
 std::string FormatStepSeconds(double stepDays);
 // The newest step in seconds (negative: back), 0 when none since the switch-on.

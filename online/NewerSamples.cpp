@@ -120,6 +120,11 @@ struct TOffRun : TStampRise {
         };
         return behind(*this) || (Count > 0 && behind(interrupted_));
     }
+    // `stamp` jumps ahead of the run, within the slack, and `next`, the stamp after it, goes on from the run's
+    // newest rather than from it: an outlier among the run.
+    bool jumpsOffIt(double stamp, double next, double slack, double jump) const {
+        return goesOnWith(stamp, slack) && stamp - Newest > jump && next > Newest && next < stamp;
+    }
     // It rises at the period over enough stamps.
     bool steady(double period) const {
         if (!(period > 0) || Count < kSteadyRunSamples) return false;
@@ -198,6 +203,10 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             }
         } else if (stamp < kEarliestPlantDay) {
             ++chosen.Dropped;
+        } else if (off.jumpsOffIt(stamp, NextDataStamp(times, n, i + 1), slack, jump)) {
+            // A jump ahead of the run off the time line that the stamp after it does not go on from: an
+            // outlier among the run, left out alone as one on the time line is.
+            ++chosen.Outliers;
         } else {
             off.note(i, stamp, slack, jump, stamp - running > same, end, chosen.Pending);
             ++chosen.Outliers;
@@ -577,17 +586,30 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     chosen.Newest = line.Newest;
 }
 
+// The block's stamps with data rise from `newest` on, each more than `same` past the one before.
+bool RiseFrom(const uint8_t* times, size_t n, double newest, double same) {
+    for (size_t i = 0; i < n; ++i) {
+        const double stamp = StampAt(times, i);
+        if (!StampCarriesData(stamp)) continue;
+        if (!(stamp - newest > same)) return false;
+        newest = stamp;
+    }
+    return true;
+}
+
 }  // namespace
 
 void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, double periodMs,
                             const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
     if (!line.held() || n == 0) return;
-    // The common block, whose last stamp goes on from the time line (no candidate held), shows no step:
-    // said without a pass.
+    // The common block, whose stamps rise from the time line on and whose last stamp goes on from it (no
+    // candidate held), shows no step: said without a pass. (A block whose stamps step back inside it, even
+    // by one period, and then pass the newest held ends on a run behind, as the pass takes it.)
     const double slack = SlackDays(PeriodDays(periodMs));
     const double last = StampAt(times, n - 1);
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
-        last - line.Newest <= slack + DaysBetween(line.TakenAt, now)) {
+        last - line.Newest <= slack + DaysBetween(line.TakenAt, now) &&
+        RiseFrom(times, n, line.Newest, SameInstantDays(JumpDays(PeriodDays(periodMs))))) {
         signs_.push_back(TSign{connection, std::nan(""), slack, true});
         return;
     }
@@ -647,6 +669,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     chosen.ExcursionSpan = 0;
     chosen.TakePending = false;
     chosen.DropPending = false;
+    chosen.PendingBeforeStep = false;
     const bool firstBlock = !line.held();
     const double period = PeriodDays(periodMs);
     const double slack = SlackDays(period);
@@ -670,6 +693,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             line.TakenAt = line.CandidateAt;
             line.Provisional = false;
             chosen.TakePending = true;
+            chosen.PendingBeforeStep = true;
         }
         line.CandidateCount = 0;
         line.CandidateJump = false;
@@ -709,9 +733,10 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             StepsAgain(off, off.First - (runNewest + period), look) &&
             RunSteady(line.CandidateFirst, runNewest, line.CandidateCount + chosen.Count, period);
         // Such a run that jumps by the step the server's other connections make in this block moved with the
-        // clock: the time line steps beneath it.
+        // clock: the time line steps beneath it, by however little (back by one period too: a block that goes
+        // on from the run before it jumps is no block read again).
         const double beneath = StepBeneathRun(line, look, runNewest, line.CandidateCount + chosen.Count);
-        if (!lasting && !joinsElsewhere && std::fabs(beneath) > look.Slack && block != nullptr &&
+        if (!lasting && !joinsElsewhere && std::isfinite(beneath) && block != nullptr &&
             block->Shared(beneath, look.Slack)) {
             chosen.Outliers -= off.Count;
             StepBeneathRunHeldBack(line, chosen, beneath, off, now);

@@ -17,7 +17,7 @@
 // counted (TNewerSamples::Outliers), and the samples around it are kept. One at a block's end is held back
 // until the next block tells: an outlier when that block's first stamp lies between it and the stamp before
 // it, else a gap in the server's frames (taken then). Stamps behind inside a block, or far off, that the block goes on from the time line after are
-// outliers as well.
+// outliers as well. A run off the time line passes over a jump ahead of it by the same rule.
 //
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
 // bound) and rise among themselves show that the server's clock stepped or that stamps are bad. A run behind
@@ -39,7 +39,9 @@
 // kStepConfirmMs is, or a run that stands where that other connection stands while the time line it left
 // does not (the stream began on a stale block): one time stamp serves all channels of a connection's frame,
 // so bad stamps hit one connection, while a clock step moves every connection of a server. When it is confirmed, what was held back goes on the new time line first
-// (TNewerSamples::TakePending), then the block: nothing with a true stamp after the step is lost. A step
+// (TNewerSamples::TakePending), then the block: nothing with a true stamp after the step is lost. (A jump held
+// back at a block's end that the next block shows a gap goes on the old time line, before any step of that
+// block: TNewerSamples::PendingBeforeStep.) A step
 // confirmed within the block that holds it takes the part of the block before it on the old time line first
 // (TNewerSamples::BeforeStep): nothing before the step is lost either. When a
 // block goes on from the time line instead, or comes back to it within the block (it ends behind the run on
@@ -53,8 +55,9 @@
 // measured from the first step's newest stamp. Not so a candidate that another connection of the server
 // refuted by going on on its time line while it waited (TStampTimeLine::CandidateAlone): it is only ever
 // confirmed by lasting or by standing where the other connections stand. A clock step moves its stamps too:
-// when it jumps by the step the server's other connections make in the same block, the time line steps beneath
-// it (Step with nothing taken) and the run, moved with it, is held back on. Across frames the road missed (a
+// when it jumps by the step the server's other connections make in the same block (by however little: a block
+// that first goes on from the run is no block read again), the time line steps beneath it (Step with nothing
+// taken) and the run, moved with it, is held back on. Across frames the road missed (a
 // hold, monitoring off, a monitor data file passed over), a block past a candidate that rises at its period
 // (two stamps or more, by the period they were written at, kept with it) goes on from it when it lies nearer
 // to where the candidate's run stands now than to where the old time line does (the candidate's step away
@@ -134,6 +137,10 @@ struct TNewerSamples {
     // held back anew.
     bool TakePending = false;
     bool DropPending = false;
+    // TakePending: what was held back belongs to the old time line (a jump at the end of the block before
+    // that turned out a gap in the server's frames), and goes before the step with the first BeforeStep;
+    // else it was a run confirmed as the step, and begins the new time line.
+    bool PendingBeforeStep = false;
     std::vector<uint32_t> Pending;
 };
 

@@ -488,16 +488,21 @@ double stepSinceEmptied(TChannelRead& read, double firstTaken, TStampTimeLine::T
 // A block read late (the first after monitoring was switched on again, or after the curve was emptied) may
 // hold samples the server wrote long before: the last block before the switch-off, read again or read only
 // now. Taken as written now, the stamps the server wrote meanwhile would lie ahead of the bound on the next
-// block and be told as a step of its clock by the time the block waited. Where the time line's newest stamp
-// went on from `heldNewest` (taken at `heldTakenAt`) by less than the time that passed here, it counts as
-// taken when the server wrote it. Never later than it was taken: a block read on time keeps its moment.
-void dateBackLateBlock(TStampTimeLine& line, double heldNewest, TStampTimeLine::TClock::time_point heldTakenAt) {
-    const double advancedMs = (line.Newest - heldNewest) * kMsPerDay;
+// block and be told as a step of its clock by the time the block waited. Where a newest stamp (`newest`, taken
+// at `takenAt`: the time line's, or that of the run held back off it) went on from `heldNewest` (taken at
+// `heldTakenAt`) by less than the time that passed here, it counts as taken when the server wrote it. Never
+// later than it was taken: a block read on time keeps its moment.
+void dateBackLateBlock(double newest, TStampTimeLine::TClock::time_point& takenAt, double heldNewest,
+                       TStampTimeLine::TClock::time_point heldTakenAt) {
+    const double advancedMs = (newest - heldNewest) * kMsPerDay;
     if (!std::isfinite(advancedMs)) return;
     const auto writtenAt =
         heldTakenAt + std::chrono::duration_cast<TStampTimeLine::TClock::duration>(
                           std::chrono::duration<double, std::milli>(std::max(advancedMs, 0.0)));
-    if (writtenAt < line.TakenAt) line.TakenAt = writtenAt;
+    if (writtenAt < takenAt) takenAt = writtenAt;
+}
+void dateBackLateBlock(TStampTimeLine& line, double heldNewest, TStampTimeLine::TClock::time_point heldTakenAt) {
+    dateBackLateBlock(line.Newest, line.TakenAt, heldNewest, heldTakenAt);
 }
 
 // A history given back to the channel's buffer ends on `newest`, which may lie past the time line held
@@ -618,7 +623,9 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
     }
     CurveBufferInfos[bufferIndex].SampleCount = 0;
     ShiftAlarmTimeLine(index, channel, step);
-    if (tell && NoteClockStep(step, periodMs / kMsPerDay, beginsAt) && cycleClockStep == 0) cycleClockStep = step;
+    if (tell && NoteClockStep(step, periodMs / kMsPerDay, beginsAt, read.Stream ? read.Stream->first : index) &&
+        cycleClockStep == 0)
+        cycleClockStep = step;
 }
 
 }  // namespace
@@ -770,16 +777,29 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         itemValues += past * width;
         itemCount -= past;
     }
-    // The time line the first block after a configuration load goes on from (monitoring switched on again).
+    // The time line the first block after a configuration load goes on from (monitoring switched on again),
+    // or the run held back off it.
     const bool resumedLine = read.Resuming && read.Line.held() && read.Line.CandidateCount == 0;
+    const bool resumedRun = read.Resuming && read.Line.held() && read.Line.CandidateCount > 0;
     const double resumedNewest = read.Line.Newest;
     const auto resumedTakenAt = read.Line.TakenAt;
     const uint32_t resumedEpoch = read.Line.Epoch;
+    const double resumedRunFirst = read.Line.CandidateFirst;
+    const double resumedRunNewest = read.Line.CandidateNewest;
+    const auto resumedRunAt = read.Line.CandidateAt;
     read.Resuming = false;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
                           framesLost);
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
         dateBackLateBlock(read.Line, resumedNewest, resumedTakenAt);
+    // A block that went on from the run held back counts as taken when the server wrote it, as one that goes
+    // on from the time line does: the monitor data file's last block from before the switch-off, read first
+    // at the switch-on, would otherwise date the run's newest stamp seconds too late, and the road that takes
+    // over next, which lies past it by the time that passed since the server wrote it, was measured against
+    // that moment and taken for no run the block goes on from.
+    if (resumedRun && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount > 0 &&
+        read.Line.CandidateFirst == resumedRunFirst)
+        dateBackLateBlock(read.Line.CandidateNewest, read.Line.CandidateAt, resumedRunNewest, resumedRunAt);
     blockClockSteps.NoteHeld(index, read.Line);
     noteLeftOutStamps(connectionNumber, channel, chosen);
     // What was held back goes on the time line before the block's samples, when the time line says so.
@@ -831,8 +851,10 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     }
     const TTimeLineTarget target{connectionNumber, channel, bufferIndex, kind, width, window, offset, gain};
     // The part of the block before a step goes on the old time line (its alarms tested), then the new one
-    // starts.
-    const size_t before = chosen.Step != 0 && heldCount == 0 ? std::min(chosen.BeforeStep, n) : 0;
+    // starts. Samples held back go on the time line they were held for: a jump taken as a gap is the old
+    // one's, before the block's part; a run confirmed as the step begins the new one.
+    const size_t heldBefore = chosen.PendingBeforeStep ? heldCount : 0;
+    const size_t before = chosen.Step != 0 ? std::min(heldBefore + chosen.BeforeStep, n) : 0;
     putOnTimeLine(target, newValues, newTimes, before, read.Line.Epoch - 1);
     if (chosen.Step != 0 || chosen.GaveWay != 0)
         startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
@@ -840,8 +862,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
                           chosen.Step != 0);
     putOnTimeLine(target, newValues + before * width, newTimes + before * 8, n - before, read.Line.Epoch);
     if (chosen.Step != 0 || chosen.GaveWay != 0 || n > before) read.SteppedEmpty = n == before;
-    if (heldCount > 0 && !text)
-        testUndrawnAlarms(connectionNumber, channel, bufferIndex, getLE<double>(newTimes, 0));
+    if (heldCount > before && !text)
+        testUndrawnAlarms(connectionNumber, channel, bufferIndex, getLE<double>(newTimes, before * 8));
 }
 
 bool ReadOnlineData() {
@@ -858,8 +880,9 @@ bool ReadOnlineData() {
             const uint32_t counter = RamOnlineBlockCounter.load();
             taken = counter != LastOnlineBlockCounter;
             if (taken) {
-                // The copy read the rings under the curve data lock, right before this cycle.
-                blockReadAt = PassedTimeNow();
+                // The copy read the rings under the curve data lock, right before this cycle, up to the block
+                // whose announcement it read before it waited for that lock.
+                blockReadAt = OnlineBlockAnnouncedAt.value_or(PassedTimeNow());
                 LastOnlineBlockCounter = counter;
                 indexOnlineBlock();
             }

@@ -11,6 +11,7 @@ std::atomic<int32_t> ServerRingIndex{0};
 std::atomic<uint32_t> ServerRingInfo{0};
 std::atomic<uint32_t> RamOnlineBlockCounter{0};
 std::vector<std::pair<int32_t, uint32_t>> OnlineFramesLostBeforeBlock;
+std::optional<std::chrono::steady_clock::time_point> OnlineBlockAnnouncedAt;
 
 uint32_t FramesLostBeforeBlock(int32_t connectionNumber) {
     for (const auto& [number, frames] : OnlineFramesLostBeforeBlock)

@@ -2,8 +2,10 @@
 // The state that the online read cycle and the shared-memory copy share: the current online data block
 // (items of a 13-byte head, the values, the time stamps) and the announcement of the newest ring block.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,11 @@ extern uint32_t OnlineDataLength;  // valid bytes of entry 0
 // cycle of its block and empties it after; the monitor data file loses none.
 extern std::vector<std::pair<int32_t, uint32_t>> OnlineFramesLostBeforeBlock;
 uint32_t FramesLostBeforeBlock(int32_t connectionNumber);
+// When the block was known written (on the clock of the live time lines, PassedTimeNow): the moment the
+// shared-memory copy read the announcement its block ends with, however long the copy waited for the curve
+// data after that. The copy sets it for the read cycle of its block and empties it after; none when the block
+// was read as it was packed.
+extern std::optional<std::chrono::steady_clock::time_point> OnlineBlockAnnouncedAt;
 
 // The newest announced block of ring frames (from the status map or the server's window message).
 extern std::atomic<int32_t> ServerRingIndex;

@@ -23,6 +23,7 @@
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
 #include "model/TextFields.h"
+#include "online/ClockSteps.h"
 #include "online/NewerSamples.h"
 #include "online/OnlineData.h"
 #include "platform/ByteLayout.h"
@@ -310,6 +311,10 @@ struct TBlockRing {
     // The stamp the ring held at the copy's place when the round before read it (the newest frame the
     // server had written then, whatever the time lines took of it); NaN when it was not read there.
     double ReadAtPlace = std::nan("");
+    size_t FrameBytes = 0;
+    // In a round between two announcements: whether the ring still holds, at the place of the newest frame
+    // handed out of it, that frame (NewestFrameKept).
+    bool NewestKept = false;
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -353,9 +358,10 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
     // In a span short of the whole ring, the frames that lead up to the announced block frame by frame at the
     // period were written since the copy's place, one after the other into the block: new, whatever stamp
     // they share with the frame handed out from their place a lap before (a clock set back by exactly the
-    // ring's span writes those stamps again). A lap that a server started anew over leads up to nothing.
+    // ring's span writes those stamps again, each to the rounding of its last bits: some the same bytes, some
+    // not, and the run leads up through both). A lap that a server started anew over leads up to nothing.
     if (readAgain == n || n >= ringFrames) return;
-    for (size_t i = readAgain; i > 0 && ring.HandedBefore[i - 1]; --i) {
+    for (size_t i = readAgain; i > 0; --i) {
         if (!FollowsAtThePeriod(getLE<double>(ring.Stamps.data(), (i - 1) * 8),
                                 getLE<double>(ring.Stamps.data(), i * 8), ring.PeriodDays))
             break;
@@ -851,33 +857,104 @@ void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
         ChooseFirstFrames(ring, span, reach, ringFrames);
 }
 
-// Between two announcements of a server whose block is its whole ring, the frames that follow on from the
-// newest one handed out of the ring: place after place from the one after it, each with data and at the period
-// after the one before (the server's next lap, which it writes over the block it announced and which the ring
-// keeps for one lap only). They are handed out in the order written and kept as handed ahead, so that the
-// block that holds them passes over them (MarkFramesHandedOutBefore). The first frame that does not follow on
-// (a step of the clock, a server started anew, a frame not written yet) ends them: the next block decides.
-// The last one that follows on is left to the next round: the server may be writing its values still (it
+// Whether a ring holds at the place of the newest frame handed out of it (`bytes`, its stamp's bytes there)
+// that frame still: the server's next lap has not come round to it. A ring written over there holds no next
+// lap after it: a server started anew over its kept ring wrote its first frames from the ring's first place
+// on, before and after that place (its first block, announced later, holds them all and decides), or the
+// server lapped the copy.
+bool NewestFrameKept(const TFrameTimes& times, uint64_t bytes) {
+    return times.NewestPlace >= 0 && static_cast<size_t>(times.NewestPlace) < times.HandedStamps.size() &&
+           bytes != 0 && bytes == times.HandedStamps[static_cast<size_t>(times.NewestPlace)];
+}
+
+// What a ring holds at a place after the newest frame handed out of it, between two announcements of a
+// block that is its whole ring, told by the ring's own bytes: a frame of the next lap (its stamp written, and
+// other than that of the frame handed out from the place a lap before), one handed out ahead in this lap
+// already (a frame without data, which never becomes the place the next lap follows on from), or neither (a
+// place the next lap has not reached: the frame handed out from there a lap before, or nothing written).
+// Where no frame was handed out from the place (the frames of the block before its first run, which a first
+// round left out), the bytes cannot tell: a frame there is the next lap's only where it follows on at the
+// period from the frame before it (`before`, the newest stamp with data of the walk).
+enum class TNextLapPlace { Written, HandedAhead, NotYet };
+TNextLapPlace NextLapPlace(const TFrameTimes& times, size_t place, uint64_t bytes, double before,
+                           double periodDays) {
+    if (bytes == 0) return TNextLapPlace::NotYet;
+    const uint64_t handed = place < times.HandedStamps.size() ? times.HandedStamps[place] : 0;
+    if (handed == 0) {
+        double stamp = 0;
+        std::memcpy(&stamp, &bytes, 8);
+        return FollowsAtThePeriod(before, stamp, periodDays) ? TNextLapPlace::Written : TNextLapPlace::NotYet;
+    }
+    if (bytes != handed) return TNextLapPlace::Written;
+    const auto ahead = std::find(times.HandedAhead.begin(), times.HandedAhead.end(), std::pair(place, bytes));
+    return ahead != times.HandedAhead.end() ? TNextLapPlace::HandedAhead : TNextLapPlace::NotYet;
+}
+
+// Walks the places after the newest frame handed out of a ring, in the ring's order, `most` at most, while
+// they hold frames of the next lap (NextLapPlace; `bytesAt(k, bytes)` reads the stamp's bytes of the k-th,
+// false where it cannot). Returns how many places reach up to the last frame written, and marks in `written`
+// which of them hold one.
+template <typename BytesAt>
+size_t WalkTheNextLap(const TFrameTimes& times, size_t firstPlace, size_t ringFrames, size_t most,
+                      double periodDays, BytesAt bytesAt, std::vector<bool>& written) {
+    size_t reach = 0;
+    double before = times.Newest;
+    for (size_t k = 0; k < most; ++k) {
+        uint64_t bytes = 0;
+        if (!bytesAt(k, bytes)) break;
+        const TNextLapPlace at = NextLapPlace(times, (firstPlace + k) % ringFrames, bytes, before, periodDays);
+        if (at == TNextLapPlace::NotYet) break;
+        if (at == TNextLapPlace::HandedAhead) continue;
+        written.resize(k + 1, false);
+        written[k] = true;
+        reach = k + 1;
+        double stamp = 0;
+        std::memcpy(&stamp, &bytes, 8);
+        if (FrameHasData(stamp)) before = stamp;
+    }
+    return reach;
+}
+
+// Between two announcements of a server whose block is its whole ring, the frames that the server wrote after
+// the newest one handed out of the ring: place after place from the one after it, each written since the
+// frame handed out from there a lap before (the server's next lap, which it writes over the block it
+// announced and which the ring keeps for one lap only), whatever its stamp: the time line judges a step of
+// the clock or a bad stamp among them as in a block. They are handed out in the order written and kept as
+// handed ahead, so that the block that holds them passes over them (MarkFramesHandedOutBefore). The first
+// place the next lap has not reached ends them, and none are taken from a ring that no longer holds the newest
+// frame handed out at its place (NewestFrameKept). (Before, the first frame that did not follow on at the period
+// ended them, a step of the clock or a stamp that is no time: the frames after it were left to the next
+// block, and where its round came a period or more after the announcement, the lap after had written over
+// them.) The last frame written is left to the next round: the server may be writing its values still (it
 // writes a frame's stamp first), and is done with it once it wrote the frame after it.
 void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     ring.LostBefore = 0;
     TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
     const size_t n = static_cast<size_t>(span.Count);
     const size_t start = PositionAfterNewest(times, span, ringFrames, n);
-    // How many follow on, in the ring's order from `start` (past the span's end only where the span is the
+    // The next lap's places, in the ring's order from `start` (past the span's end only where the span is the
     // whole ring, and never round to the newest frame's own place).
-    size_t following = 0;
-    if (start < n && std::isfinite(times.Newest)) {
+    std::vector<bool> written;
+    size_t reach = 0;
+    if (start < n && std::isfinite(times.Newest) && ring.NewestKept) {
         const size_t most = std::min(n == ringFrames ? n - 1 : n - start, ringFrames - 1);
-        for (double before = times.Newest; following < most; ++following) {
-            const double stamp = SpanStampAt(ring, (start + following) % n);
-            if (!FollowsAtThePeriod(before, stamp, ring.PeriodDays)) break;
-            before = stamp;
-        }
+        reach = WalkTheNextLap(
+            times, (static_cast<size_t>(span.First) + start) % ringFrames, ringFrames, most, ring.PeriodDays,
+            [&](size_t k, uint64_t& bytes) {
+                std::memcpy(&bytes, ring.Stamps.data() + ((start + k) % n) * 8, 8);
+                return true;
+            },
+            written);
     }
-    const size_t done = following > 0 ? following - 1 : 0;
+    // The last frame written is left to the next round.
+    const size_t done = reach > 0 ? reach - 1 : 0;
     HandOut(
-        ring, n, [&](size_t i) { return (i + n - start) % n < done; }, start < n ? start : 0);
+        ring, n,
+        [&](size_t i) {
+            const size_t k = (i + n - start) % n;
+            return k < done && written[k];
+        },
+        start < n ? start : 0);
     for (size_t k = 0; k < ring.Count; ++k) {
         const size_t position = ring.All ? k : ring.Taken[k];
         uint64_t stamp = 0;
@@ -974,7 +1051,7 @@ bool ConnectionListed(int32_t connectionNumber) {
     return false;
 }
 
-// The places after the copy's place from which the listed rings hold frames that follow on from the newest
+// The places after the copy's place from which the listed rings hold frames of the next lap after the newest
 // frame handed out of each (ChooseNextLapFrames), as offsets from the place after the copy's: the first and
 // one past the last; equal when none does. Read stamp by stamp, before the round takes the curve data.
 std::pair<size_t, size_t> NextLapFramesWritten(const TConfiguration& configuration) {
@@ -990,20 +1067,21 @@ std::pair<size_t, size_t> NextLapFramesWritten(const TConfiguration& configurati
         if (times.NewestPlace < 0 || static_cast<size_t>(times.NewestPlace) >= ringFrames ||
             !std::isfinite(times.Newest))
             continue;
-        const double periodDays = PeriodMsOf(configuration, *connection) / kMsPerDay;
         const size_t offset = (static_cast<size_t>(times.NewestPlace) + ringFrames -
                                static_cast<size_t>(LastRingFrame)) % ringFrames;
-        double before = times.Newest;
-        size_t count = 0;  // of which the last is read but left to the next round (ChooseNextLapFrames)
-        for (uint64_t bytes = 0; count + 1 < ringFrames; ++count) {
-            const size_t place = (static_cast<size_t>(LastRingFrame) + 1 + offset + count) % ringFrames;
-            double stamp = 0;
-            if (!RingStampAt(configuration, c, static_cast<int64_t>(place), bytes)) break;
-            std::memcpy(&stamp, &bytes, 8);
-            if (!FollowsAtThePeriod(before, stamp, periodDays)) break;
-            before = stamp;
-        }
-        if (count < 2) continue;
+        const size_t firstPlace = (static_cast<size_t>(times.NewestPlace) + 1) % ringFrames;
+        uint64_t newest = 0;
+        if (!RingStampAt(configuration, c, times.NewestPlace, newest) || !NewestFrameKept(times, newest))
+            continue;
+        // Of which the last frame written is read but left to the next round (ChooseNextLapFrames).
+        std::vector<bool> written;
+        const size_t count = WalkTheNextLap(
+            times, firstPlace, ringFrames, ringFrames - 1, PeriodMsOf(configuration, *connection) / kMsPerDay,
+            [&](size_t k, uint64_t& bytes) {
+                return RingStampAt(configuration, c, static_cast<int64_t>((firstPlace + k) % ringFrames), bytes);
+            },
+            written);
+        if (std::count(written.begin(), written.end(), true) < 2) continue;
         from = std::min(from, offset);
         to = std::max(to, offset + count);
     }
@@ -1246,6 +1324,7 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
             if (rings.size() <= ringCount) rings.resize(ringCount + 1);
             TBlockRing& ring = rings[ringCount++];
             ring.Ring = plan.Ring;
+            ring.FrameBytes = plan.FrameBytes;
             ring.ConnectionNumber = RamOnlineSignals[i].ConnectionNumber;
             ring.PeriodDays =
                 PeriodMsOf(*configuration, configuration->Connections[RamOnlineSignals[i].ConnectionIndex]) /
@@ -1291,6 +1370,19 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
             uint8_t* values = buffer.data() + plan.ItemOffset + kOnlineItemHeadBytes;
             CopyChunk(plan, frames, values, done, count);
         }
+    }
+    for (size_t r = 0; r < ringCount && nextLap; ++r) {
+        const TFrameTimes& times = FrameTimesOf(rings[r].ConnectionNumber);
+        uint64_t bytes = 0;
+        rings[r].NewestKept =
+            times.NewestPlace >= 0 && static_cast<size_t>(times.NewestPlace) < ringFrames &&
+            ReadMapped([&] {
+                std::memcpy(&bytes,
+                            rings[r].Ring + static_cast<size_t>(times.NewestPlace) * rings[r].FrameBytes +
+                                kTimeStampOffset,
+                            8);
+            }) &&
+            NewestFrameKept(times, bytes);
     }
     // The copy's place in the ring moves only over frames it read: a round in which no ring could be read
     // (its object made anew, the configuration not loaded again yet) or whose last frames carry no data yet
@@ -1371,6 +1463,7 @@ void HandToTheReadCycle(TCurveDataLock& lock, std::optional<TCurveDataHold>& hol
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
     OnlineFramesLostBeforeBlock.clear();
+    OnlineBlockAnnouncedAt.reset();
     OnlineReadBusy = false;
     hold.reset();
     lock.unlock();
@@ -1447,6 +1540,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const bool lookedAtAll = looked;
     lastLook = std::chrono::steady_clock::now();
     looked = true;
+    const auto announcementReadAt = PassedTimeNow();
     const int32_t index = ServerRingIndex.load();
     const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int32_t count = std::max<int32_t>(announcedFrames, 1);
@@ -1555,6 +1649,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     }
     RamOnlineActive = true;
     nextLapFollows = span.BlockAnnounced && count == samplesPerMap;
+    // The block's frames were written when its announcement was read: a round that waited for the curve data
+    // (a drawing held it) or for a core since then does not make them younger. Unless the server wrote over
+    // the copy's place meanwhile: then the span holds what the ring holds now.
+    if (!writtenOver) OnlineBlockAnnouncedAt = announcementReadAt;
     HandToTheReadCycle(lock, hold);
     return true;
 }

@@ -18,29 +18,34 @@ TEST_F(ClockSteps, AStepIsSaidOnceWhicheverChannelFindsIt) {
         double StepSeconds;
         double PeriodMs;
         double BeginsAtSeconds;  // where the new time line begins, in seconds of the server's day
+        int32_t Connection;
         bool New;
     };
     // A channel sizes the step from its last sample before it: to within one of its periods; its new time
     // line begins with its first frame after the step.
     const TFound found[] = {
-        {"a channel of 1 ms", -30.0, 1, 100, true},
-        {"another channel of 1 ms", -30.4, 1, 100.001, false},
-        {"a channel of 10 s, its last sample 6 s before the step", -36.0, 10000, 104, false},
-        {"the clock set forward again", 30.0, 1, 150, true},
-        {"a channel of 10 s finds that one too", 38.0, 10000, 158, false},
-        {"set back 0.3 s", -0.3, 2, 200, true},
-        {"set back 1.9 s two seconds later", -1.9, 2, 201.7, true},
-        {"a channel of 2 ms finds that one too", -1.9, 2, 201.702, false},
+        {"a channel of 1 ms", -30.0, 1, 100, 1, true},
+        {"another channel of 1 ms", -30.4, 1, 100.001, 1, false},
+        {"a channel of 10 s, its last sample 6 s before the step", -36.0, 10000, 104, 2, false},
+        {"the clock set forward again", 30.0, 1, 150, 1, true},
+        {"a channel of 10 s finds that one too", 38.0, 10000, 158, 2, false},
+        {"set back 0.3 s", -0.3, 2, 200, 1, true},
+        {"set back 1.9 s two seconds later", -1.9, 2, 201.7, 1, true},
+        {"a channel of 2 ms finds that one too", -1.9, 2, 201.702, 1, false},
+        {"another connection whose first frames after it were not read", -1.9, 2, 201.97, 2, false},
+        {"set back 1.9 s again a second later", -1.9, 2, 202.7, 1, true},
+        {"the other connection finds that one too", -1.9, 2, 202.7, 2, false},
     };
     for (const TFound& f : found)
-        EXPECT_EQ(NoteClockStep(f.StepSeconds / 86400.0, f.PeriodMs / kMsPerDay, 45000 + f.BeginsAtSeconds / 86400),
+        EXPECT_EQ(NoteClockStep(f.StepSeconds / 86400.0, f.PeriodMs / kMsPerDay, 45000 + f.BeginsAtSeconds / 86400,
+                                f.Connection),
                   f.New)
             << f.Name;
     EXPECT_EQ(logLinesWith("the server's clock went back by 30 s"), 1);
     EXPECT_EQ(logLinesWith("the server's clock went forward by 30 s"), 1);
     EXPECT_EQ(logLinesWith("the server's clock went back by 0.3 s"), 1);
-    EXPECT_EQ(logLinesWith("the server's clock went back by 1.9 s"), 1);
-    EXPECT_EQ(logLinesWith("the server's clock went"), 4);
+    EXPECT_EQ(logLinesWith("the server's clock went back by 1.9 s"), 2);
+    EXPECT_EQ(logLinesWith("the server's clock went"), 5);
     EXPECT_NEAR(LastClockStepSeconds(), -1.9, 1e-6);
     ForgetClockSteps();
 }

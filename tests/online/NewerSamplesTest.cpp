@@ -312,12 +312,29 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     const std::vector<double> forwardThenRun =
         Mixed(Frames(100, 50), Mixed(Frames(30150, 20), Frames(30170 + 2580000, 30)));
     const std::vector<double> runComesBack = Mixed(Frames(30200 + 2580000, 50), Frames(30250, 50));
+    // The same with stamps 1.5 s ahead among connection 2's new time line before the run.
+    std::vector<double> forwardOutliersThenRun = Frames(100, 50);
+    for (const std::vector<double>& part : {Frames(30150, 5), {30155 + 1500.0}, Frames(30156, 9),
+                                            {30165 + 1500.0}, Frames(30166, 4), Frames(30170 + 2580000, 30)})
+        forwardOutliersThenRun = Mixed(forwardOutliersThenRun, part);
     // Back one period (the newest stamp written again), both connections; on connection 2 one stamp 1.5 s
     // ahead among the run behind.
     const std::vector<double> before = Frames(-300, 100);
     const std::vector<double> onePeriodBack = Frames(-201, 50);
     const std::vector<double> onePeriodBackOutlier =
         Mixed(Frames(-201, 25), Mixed({-176 + 1500.0}, Frames(-175, 24)));
+    // Forward 30 s at the block's first frame; on connection 2 one stamp 1.5 s ahead among the run ahead.
+    const std::vector<double> forwardOutlierAhead =
+        Mixed(Frames(30100, 50), Mixed({30150 + 1500.0}, Frames(30151, 49)));
+    // One of three connections writes a run 43 min ahead for three blocks; the server's clock goes back one
+    // period in the middle of the second, which moves that run as well; then it comes back to the new time line.
+    const double ahead = 2580000;
+    const std::vector<std::vector<double>> beneathRunOnePeriod = {
+        Frames(-500, 100), Frames(-400 + ahead, 100), Mixed(Frames(-300 + ahead, 50), Frames(-251 + ahead, 50)),
+        Frames(-201 + ahead, 100), Frames(-101, 100)};
+    const std::vector<std::vector<double>> steppedUnderOnePeriod = {
+        Frames(-500, 100), Frames(-400, 100), Mixed(Frames(-300, 50), Frames(-251, 50)), Frames(-201, 100),
+        Frames(-101, 100)};
     // Back 2.5 s in the middle of a block on two connections; connection 2 writes a stamp 1.5 s behind every
     // 200 frames, before the step and after it (those after it rise among themselves within the 2 s).
     const auto backWithOutliersBehind = [](bool outliers) {
@@ -374,12 +391,23 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a clock set back beneath a run 43 min ahead on one connection moves the run: one step, one excursion",
          {{0, 1, steppedUnder, {100, 100, 100, 100, 100}, {0, 0, 0, -30, 0}},
           {1, 1, beneathRun, {100, 0, 0, 0, 100}, {0, 0, 0, -30, 0}, {0, 0, 0, 0, 300}}}},
+        {"a clock set back one period beneath a run 43 min ahead on one connection moves the run: one step, "
+         "one excursion",
+         {{0, 1, steppedUnderOnePeriod, {100, 100, 50, 100, 100}, {0, 0, 0, -0.001, 0}},
+          {2, 1, steppedUnderOnePeriod, {100, 100, 50, 100, 100}, {0, 0, 0, -0.001, 0}},
+          {1, 1, beneathRunOnePeriod, {100, 0, 0, 0, 100}, {0, 0, -0.001, 0, 0}, {0, 0, 0, 0, 300}}}},
         {"a step whose new time line a run of bad stamps cuts short on one connection is taken with the block",
          {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50)), Frames(30200, 100)}, {100, 100, 100}, {0, 30, 0}},
           {1, 1, {start, forwardThenRun, runComesBack}, {100, 70, 50}, {0, 30, 0}, {0, 0, 30 + 50}}}},
+        {"stamps ahead among a step's new time line that a run of bad stamps cuts short are left out alone",
+         {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50))}, {100, 100}, {0, 30}},
+          {1, 1, {start, forwardOutliersThenRun}, {100, 68}, {0, 30}}}},
         {"a stamp ahead among a run one period back does not cut the run short",
          {{0, 1, {before, onePeriodBack, Frames(-151, 100)}, {100, 0, 100}, {0, 0, -0.001}},
           {1, 1, {before, onePeriodBackOutlier, Frames(-151, 100)}, {100, 0, 100}, {0, 0, -0.001}}}},
+        {"a stamp ahead among a run ahead does not cut the run short",
+         {{0, 1, {start, Frames(30100, 100)}, {100, 100}, {0, 30}},
+          {1, 1, {start, forwardOutlierAhead}, {100, 99}, {0, 30}}}},
         {"outliers behind at a fixed distance across a step back within a block are left out alone",
          {{0, 1, {start, backWithOutliersBehind(false)}, {100, 1300}, {0, -2.5}},
           {1, 1, {start, backWithOutliersBehind(true)}, {100, 1294}, {0, -2.5}}}},
@@ -414,6 +442,8 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                 shared.NoteHeld(stream.Connection, lines[s]);
                 EXPECT_EQ(chosen.Count, stream.Taken[b]) << c.Name << ", stream " << s << ", block " << b;
                 EXPECT_NEAR(chosen.Step * 86400, stream.StepSeconds[b], 0.2)
+                    << c.Name << ", stream " << s << ", block " << b;
+                EXPECT_EQ(chosen.Step != 0, stream.StepSeconds[b] != 0)
                     << c.Name << ", stream " << s << ", block " << b;
                 if (!stream.Excursion.empty()) {
                     EXPECT_EQ(chosen.Excursion, stream.Excursion[b]) << c.Name << ", stream " << s << ", block " << b;

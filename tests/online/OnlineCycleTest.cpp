@@ -517,6 +517,45 @@ TEST_F(OnlineCycle, ARunWaitingForConfirmationOutlastsAConfigurationLoad) {
     SetLogFolder("");
 }
 
+// Monitoring switched on again while a run 2.5 s behind the time line waits to be confirmed: the first block
+// after the switch-on may be one the server wrote before the switch-off (the monitor data file's last, read
+// before the rings take over again), going on from the run. Its samples were written then, not when read: the
+// road that takes over next lies as far past the run as the time that passed since, and goes on from it
+// across the frames missed. The step is followed from the run's first sample and told; nothing is left out.
+TEST_F(OnlineCycle, AStaleBlockGoingOnFromARunAfterASwitchOnDatesTheRunAsWritten) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    ForgetClockSteps();
+    const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    const int buffer = show(1, 1);
+    const auto take = [&](const std::vector<double>& stamps) {
+        return cycle(block({{.Channel = 1, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps}}));
+    };
+    const auto load = [] {
+        ClearAlarmStartTimes(WorkingConfiguration);
+        PublishWorkingConfiguration();
+    };
+    ASSERT_TRUE(take(times(100)));                // up to 990 ms
+    ASSERT_TRUE(take(times(100, at(-1500))));     // back 2.5 s, up to -510 ms, held back
+    load();                                       // switched off and on
+    qortest::LetTimePass(2500);
+    ASSERT_TRUE(take(times(10, at(-500))));       // written right after the run's block, read only now
+    load();                                       // the other road takes over
+    // Where the run stands now; then on until it lasted long enough to be a step.
+    ASSERT_TRUE(take(times(20, at(1800))));
+    ASSERT_TRUE(take(times(100, at(2000))));
+    ASSERT_FALSE(CurveTimes[buffer].empty());
+    EXPECT_EQ(CurveTimes[buffer].front(), at(-1500));
+    EXPECT_EQ(CurveTimes[buffer].size(), 230u);
+    EXPECT_NEAR(LastClockStepSeconds(), -2.5, 0.05);
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
+        const std::string text = qortest::readText(entry.path().string());
+        EXPECT_EQ(text.find("left out"), std::string::npos) << text;
+    }
+    SetLogFolder("");
+}
+
 // The first block after a load may show again what the curve holds: the block taken last before the
 // switch-off, served again, or the monitor data file's, a whole block of 2 s behind the ring (its stamps a
 // microsecond's rounding further), which may hold the time line's end and the first frames of a run held
@@ -617,6 +656,54 @@ TEST_F(OnlineCycle, SamplesHeldBackForAStepAreTestedForAlarmsAsTheyGoOnTheCurve)
     ASSERT_EQ(CurveTimes[buffer].size(), 400u) << "the step was confirmed, with what it held back";
     ASSERT_EQ(tested.Times.size(), expected.size());
     EXPECT_EQ(tested.Times, expected);
+}
+
+// A stamp that jumped ahead at a block's end is held back; the next block goes on from it (a gap in the
+// server's frames) and then steps with the server's clock on both connections. The held sample and the
+// part before the step are the old time line's: tested for alarms before it ends, never on the new one,
+// and the step is told once.
+TEST_F(OnlineCycle, ASampleHeldBackAsAJumpStaysOnTheOldTimeLineWhenTheNextBlockSteps) {
+    Connections.resize(3);
+    Connections[2] = Connections[1];
+    Connections[2].Number = kConnection + 1;
+    ConnectionCount = 2;
+    PublishWorkingConfiguration();
+    struct TTested : ChannelAlarmHook {
+        std::vector<double> Times[3];
+        bool alarmsEnabled() const override { return true; }
+        void checkChannelAlarms(int32_t area, int32_t, std::span<const TAlarmSample> samples) override {
+            for (const TAlarmSample& sample : samples) Times[area].push_back(sample.Time);
+        }
+    } tested;
+    SetChannelAlarmHook(&tested);
+    ForgetClockSteps();
+    int told = 0;
+    SetClockStepHandler([&] { ++told; });
+    show(1, 1);
+    const int jumped = show(2, 1);
+    CurveSlots[2][1].ConnectionNumber = kConnection + 1;
+    CurveSlots[2][1].ConnectionIndex = 2;
+    const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    const auto both = [](const std::vector<double>& first, const std::vector<double>& second) {
+        return block({{.Values = std::vector<float>(first.size(), 1), .Times = first},
+                      {.Number = kConnection + 1, .Index = 2, .Values = std::vector<float>(second.size(), 2),
+                       .Times = second}});
+    };
+    const auto joined = [](std::vector<double> stamps, const std::vector<double>& more) {
+        stamps.insert(stamps.end(), more.begin(), more.end());
+        return stamps;
+    };
+    const std::vector<double> stepped = times(10, at(650 + 3600000));
+    std::vector<double> oldLine = joined(times(10), joined(times(9, at(100)), {at(590)}));
+    ASSERT_TRUE(cycle(both(times(10), times(10))));
+    ASSERT_TRUE(cycle(both(times(10, at(100)), joined(times(9, at(100)), {at(590)}))));
+    ASSERT_EQ(CurveTimes[jumped].back(), at(180)) << "the jump waits for the next block";
+    ASSERT_TRUE(cycle(both(joined(times(45, at(200)), stepped), joined(times(5, at(600)), stepped))));
+    oldLine = joined(oldLine, times(5, at(600)));
+    EXPECT_EQ(CurveTimes[jumped], stepped);
+    EXPECT_EQ(tested.Times[2], oldLine);
+    EXPECT_EQ(told, 1);
+    SetClockStepHandler(nullptr);
 }
 
 // Stamps that are no time come with a connection's frames, for all its channels at once and round after

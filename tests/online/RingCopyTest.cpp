@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -20,6 +23,7 @@
 #include "datasources/OnlineState.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
+#include "online/ClockSteps.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
@@ -147,6 +151,7 @@ protected:
         SetOnlineCycleCalls({[this] {
                                  ++reads;
                                  lostAtRead = FramesLostBeforeBlock(12);
+                                 announcedAt = OnlineBlockAnnouncedAt;
                                  block.assign(OnlineDataBuffer[0].begin(),
                                               OnlineDataBuffer[0].begin() + OnlineDataLength);
                                  return true;
@@ -156,6 +161,7 @@ protected:
     void TearDown() override {
         SetOnlineCycleCalls({});
         writer.reset();
+        second.reset();
         OnlineTest::TearDown();
     }
 
@@ -207,11 +213,49 @@ protected:
         EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 0);
     }
 
+    // Connection 13 made a ring of the same kind as 12 (`second`): the server's last connection, which it
+    // writes after the shown one.
+    void MakeSecondRing() {
+        Connections[2].Kind = Connections[1].Kind;
+        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+        SamplesPerMap = kRingFrames;
+        PublishWorkingConfiguration();
+        second = TSharedMemory::createOrOpen(ConnectionMapName(13), Connections[2].RingFrameBytes * kRingFrames);
+        ASSERT_TRUE(second);
+    }
+    void StampSecond(int32_t frame, double time) {
+        putLE<double>(second->data() + frame * Connections[2].RingFrameBytes, 6, time);
+    }
+
+    // A server whose shown connection (12) is written ahead of its last one (13, MakeSecondRing), both from
+    // frame -100 (the lap before) on, each frame stamped by `stampOf`: the copy starts anew, both rings
+    // mapped, and WriteUpTo writes each connection up to the frame given.
+    struct TLeaderAhead {
+        RingCopy* Test;
+        std::function<double(int32_t)> StampOf;
+        int32_t Leader = -100;  // the next frame each connection writes
+        int32_t Last = -100;
+        void WriteUpTo(int32_t leader, int32_t last) {
+            for (; Leader <= leader; ++Leader) Test->Stamp(PlaceOf(Leader), StampOf(Leader));
+            for (; Last <= last; ++Last) Test->StampSecond(PlaceOf(Last), StampOf(Last));
+        }
+        static int32_t PlaceOf(int32_t frame) { return (frame % kRingFrames + kRingFrames) % kRingFrames; }
+    };
+    TLeaderAhead StartLeaderAhead(std::function<double(int32_t)> stampOf) {
+        ResetRingCopyState();
+        EXPECT_TRUE(OpenConnectionFileMap(1));
+        EXPECT_TRUE(OpenConnectionFileMap(2));
+        return TLeaderAhead{this, std::move(stampOf)};
+    }
+
     std::unique_ptr<TSharedMemory> writer;
+    std::unique_ptr<TSharedMemory> second;
     std::vector<uint8_t> block;
     int reads = 0;
     int refreshes = 0;
     uint32_t lostAtRead = 0;  // the frames lost before the block, as the last read found them
+    // When the last read's block was known written, as the copy told it.
+    std::optional<std::chrono::steady_clock::time_point> announcedAt;
 };
 
 TEST_F(RingCopy, PacksTheNewFramesOfEveryShownChannelOnce) {
@@ -610,13 +654,7 @@ TEST_F(RingCopy, FramesOfTheNextLapOverTheBlocksFirstPlacesAreNotHandedOutAheadO
 // out every frame of every block once and in the order written, but those written over before they could be
 // read.
 TEST_F(RingCopy, AStepBackOfALeadingConnectionHandsOutEveryBlockInTheOrderWritten) {
-    Connections[2].Kind = Connections[1].Kind;
-    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
-    SamplesPerMap = kRingFrames;
-    PublishWorkingConfiguration();
-    const size_t lastBytes = Connections[2].RingFrameBytes;
-    auto last = TSharedMemory::createOrOpen(ConnectionMapName(13), lastBytes * kRingFrames);
-    ASSERT_TRUE(last);
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
     constexpr int32_t kBlock = 100;
     constexpr int32_t kBlocks = 6;
     // Frames from `stepFrom` on are stamped 5 s back; such a stamp is told from the others by its sign.
@@ -641,21 +679,9 @@ TEST_F(RingCopy, AStepBackOfALeadingConnectionHandsOutEveryBlockInTheOrderWritte
         for (int32_t stepFrom = 195; stepFrom <= 405; stepFrom += 5) {
             SCOPED_TRACE("read " + std::to_string(late) +
                          " periods after each announcement, back 5 s from frame " + std::to_string(stepFrom));
-            ResetRingCopyState();
-            ASSERT_TRUE(OpenConnectionFileMap(1));
-            ASSERT_TRUE(OpenConnectionFileMap(2));
-            const auto stampOf = [&](int32_t frame) { return At(frame >= stepFrom ? frame - 5000 : frame); };
-            int32_t written = -kBlock;  // the next frame the leader writes, and the last connection
-            int32_t lastWritten = -kBlock;
-            const auto placeOf = [](int32_t frame) {
-                return (frame % kRingFrames + kRingFrames) % kRingFrames;
-            };
-            const auto writeUpTo = [&](int32_t leader, int32_t lastConnection) {
-                for (; written <= leader; ++written) Stamp(placeOf(written), stampOf(written));
-                for (; lastWritten <= lastConnection; ++lastWritten)
-                    putLE<double>(last->data() + placeOf(lastWritten) * lastBytes, 6, stampOf(lastWritten));
-            };
-            writeUpTo(kBlock - 1, kBlock - 1);
+            TLeaderAhead server =
+                StartLeaderAhead([&](int32_t frame) { return At(frame >= stepFrom ? frame - 5000 : frame); });
+            server.WriteUpTo(kBlock - 1, kBlock - 1);
             LastRingFrame = kRingFrames - 1;
             LastRingIndex = -1;
             ASSERT_TRUE(Announce(0, kBlock));
@@ -664,8 +690,8 @@ TEST_F(RingCopy, AStepBackOfALeadingConnectionHandsOutEveryBlockInTheOrderWritte
             for (int32_t b = 1; b <= kBlocks; ++b) {
                 // Block b announced once the last connection wrote it; the leader is a lap less a block
                 // ahead.
-                writeUpTo(b * kBlock + kBlock - 1 + kRingFrames - kBlock + late,
-                          b * kBlock + kBlock - 1 + late);
+                server.WriteUpTo(b * kBlock + kBlock - 1 + kRingFrames - kBlock + late,
+                                 b * kBlock + kBlock - 1 + late);
                 ASSERT_TRUE(Announce(b * kBlock % kRingFrames, kBlock));
                 for (const double stamp : FirstItemStamps()) handedOut.push_back(frameOf(stamp));
                 for (long k = b * kBlock + late; k < (b + 1) * kBlock; ++k) expected.push_back(k);
@@ -679,13 +705,7 @@ TEST_F(RingCopy, AStepBackOfALeadingConnectionHandsOutEveryBlockInTheOrderWritte
 // announced block, or of a block whose announcement the copy missed, before they could be read. Those are
 // lost, counted for the read cycle and said with their count; every other frame is handed out once, in order.
 TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithTheirCount) {
-    Connections[2].Kind = Connections[1].Kind;
-    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
-    SamplesPerMap = kRingFrames;
-    PublishWorkingConfiguration();
-    const size_t lastBytes = Connections[2].RingFrameBytes;
-    auto last = TSharedMemory::createOrOpen(ConnectionMapName(13), lastBytes * kRingFrames);
-    ASSERT_TRUE(last);
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
     constexpr int32_t kBlock = 100;
     struct Case {
         int32_t Late;   // periods after block 3 was announced
@@ -693,18 +713,9 @@ TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithThei
     };
     for (const Case c : {Case{20, false}, Case{60, true}, Case{134, true}, Case{170, true}}) {
         SCOPED_TRACE("the copy late " + std::to_string(c.Late) + " periods");
-        ResetRingCopyState();
-        ASSERT_TRUE(OpenConnectionFileMap(1));
-        ASSERT_TRUE(OpenConnectionFileMap(2));
-        int32_t written = -kBlock;
-        int32_t lastWritten = -kBlock;
-        const auto placeOf = [](int32_t frame) { return (frame % kRingFrames + kRingFrames) % kRingFrames; };
-        const auto writeUpTo = [&](int32_t lastConnection) {
-            for (; written <= lastConnection + kRingFrames - kBlock; ++written)
-                Stamp(placeOf(written), At(written));
-            for (; lastWritten <= lastConnection; ++lastWritten)
-                putLE<double>(last->data() + placeOf(lastWritten) * lastBytes, 6, At(lastWritten));
-        };
+        // The leader a lap less a block ahead.
+        TLeaderAhead server = StartLeaderAhead([](int32_t frame) { return At(frame); });
+        const auto writeUpTo = [&](int32_t last) { server.WriteUpTo(last + kRingFrames - kBlock, last); };
         writeUpTo(kBlock - 1);
         LastRingFrame = kRingFrames - 1;
         LastRingIndex = -1;
@@ -770,30 +781,68 @@ TEST_F(RingCopy, TheFirstRoundStartsFromABlockAnnouncedWithItsCount) {
 }
 
 // The server's clock goes back by exactly the ring's span while the copy is a block late: the frames it
-// writes then carry, byte for byte, the stamps of the frames handed out from their places a lap before.
-// They are new all the same (the span reaches from the copy's place to the block announced): every one is
-// handed out, and the time line tells the step.
+// writes then carry the stamps of the frames handed out from their places a lap before, byte for byte or, where
+// the server's arithmetic rounds the other way, a last bit off. They are new all the same (the span reaches
+// from the copy's place to the block announced): every one is handed out, and the time line tells the step.
 TEST_F(RingCopy, AClockBackByTheRingsSpanWhileTheCopyIsABlockLateLosesNothing) {
-    ResetRingCopyState();
-    ASSERT_TRUE(OpenConnectionFileMap(1));
-    LastRingFrame = kRingFrames - 1;
-    LastRingIndex = -1;
-    // Frame k at its place, stamped k periods on; from frame 200 on, a lap less.
-    const auto write = [this](int32_t first, int32_t count) {
-        for (int32_t k = first; k < first + count; ++k) Stamp(k % kRingFrames, At(k < 200 ? k : k - 200));
+    struct TCase {
+        const char* Name;
+        std::vector<int32_t> RoundedOtherwise;  // frames of the lap written again a last bit off
     };
-    for (int32_t block = 0; block < 4; ++block) {
-        write(block * 50, 50);
-        ASSERT_TRUE(Announce(block * 50, 50));
+    const TCase cases[] = {{"byte for byte", {}},
+                           {"some a last bit off", {203, 230, 246}},
+                           {"the frame before the block a last bit off", {249}},
+                           {"the first frame after the step a last bit off", {200}}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = kRingFrames - 1;
+        LastRingIndex = -1;
+        // Frame k at its place, stamped k periods on; from frame 200 on, a lap less.
+        const auto write = [&](int32_t first, int32_t count) {
+            for (int32_t k = first; k < first + count; ++k) {
+                const double stamp = At(k < 200 ? k : k - 200);
+                const bool off = std::find(c.RoundedOtherwise.begin(), c.RoundedOtherwise.end(), k) !=
+                                 c.RoundedOtherwise.end();
+                Stamp(k % kRingFrames, off ? std::nextafter(stamp, HUGE_VAL) : stamp);
+            }
+        };
+        for (int32_t block = 0; block < 4; ++block) {
+            write(block * 50, 50);
+            ASSERT_TRUE(Announce(block * 50, 50));
+        }
+        write(200, 100);
+        ASSERT_TRUE(Announce(50, 50));  // the announcement of frames 200..249 missed
+        std::vector<long> handedOut;
+        for (const double stamp : FirstItemStamps())
+            handedOut.push_back(std::lround((stamp - At(0)) * kMsPerDay));
+        std::vector<long> expected(100);
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(handedOut, expected);
     }
-    write(200, 100);
-    ASSERT_TRUE(Announce(50, 50));  // the announcement of frames 200..249 missed
-    std::vector<long> handedOut;
-    for (const double stamp : FirstItemStamps())
-        handedOut.push_back(std::lround((stamp - At(0)) * kMsPerDay));
-    std::vector<long> expected(100);
-    std::iota(expected.begin(), expected.end(), 0);
-    EXPECT_EQ(handedOut, expected);
+}
+
+// A round that waits for the curve data after it read the announcement (a drawing holds it): the block's
+// frames were written by the time the announcement was read, and the read cycle dates them from then, not
+// from the end of the wait, so that the time lines do not take them for younger than they are.
+TEST_F(RingCopy, ABlockIsDatedFromTheLookThatReadItsAnnouncement) {
+    ASSERT_TRUE(Announce(0, 100));
+    for (int32_t j = 100; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+    std::atomic<bool> drawing{false};
+    std::chrono::steady_clock::time_point released{};
+    std::thread drawer([&] {
+        const TCurveDataLock lock = LockCurveData();
+        drawing = true;
+        qortest::LetTimePass(300);
+        released = PassedTimeNow();
+    });
+    const bool announced = qortest::WaitFor([&] { return drawing.load(); }) && Announce(100, 100);
+    drawer.join();
+    ASSERT_TRUE(announced);
+    ASSERT_TRUE(announcedAt.has_value());
+    EXPECT_LT(*announcedAt, released);
+    EXPECT_FALSE(OnlineBlockAnnouncedAt.has_value()) << "told for its own block only";
 }
 
 // A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed
@@ -991,6 +1040,10 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
         {"a round every few frames", 100000, {}},
         {"back at the next lap's first frame", 400, {200, 203, 250, 300, 350, 399, 411, 450, 600, 604, 700}},
         {"back inside the next lap", 430, {200, 203, 250, 300, 350, 399, 411, 450, 600, 604, 700}},
+        // Its block read a few frames after the next lap wrote over the block's first places: the frames
+        // from the step on come with the rounds before it, by the ring's order alone.
+        {"back at the next lap's first frame, its block read late", 400,
+         {200, 250, 300, 350, 400, 450, 500, 550, 604, 650, 700}},
     };
     const auto stampOf = [](const TCase& c, int32_t frame) {
         return At(1000.0 + frame - (frame >= c.StepFrom ? 30000.0 : 0.0));
@@ -1020,6 +1073,29 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
         EXPECT_EQ(handedOut, expected);
         EXPECT_EQ(logLinesWith("left out") + logLinesWith("wrote over the first frames"), 0);
     }
+}
+
+// A server whose block is its whole ring killed in the middle of a lap and started anew over its kept ring
+// and status map: the new run writes from the ring's first place on, over the place of the newest frame
+// handed out and past it, while the last run's announcement still stands. Nothing of it goes out between the
+// announcements (the frames after that place are not the next lap of what was handed out); its first block
+// comes whole, in the order written.
+TEST_F(RingCopy, ARunStartedAnewOverAKeptWholeRingWaitsForItsFirstBlock) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    ASSERT_TRUE(Announce(0, kRingFrames));  // frames 0..199 of the run that is killed
+    for (int32_t frame = 200; frame < 260; ++frame) Stamp(frame % kRingFrames, At(1000.0 + frame));
+    ASSERT_TRUE(Announce(0, kRingFrames));  // its next lap, up to frame 258
+    std::vector<double> taken;
+    for (int32_t j = 0; j < 120; ++j) Stamp(j, At(2000.0 + j));  // the new run
+    block.clear();
+    if (Announce(0, kRingFrames)) taken = FirstItemStamps();
+    for (int32_t j = 120; j < kRingFrames; ++j) Stamp(j, At(2000.0 + j));
+    ASSERT_TRUE(Announce(0, kRingFrames));  // its first block
+    const std::vector<double> first = FirstItemStamps();
+    taken.insert(taken.end(), first.begin(), first.end());
+    std::vector<double> expected;
+    for (int32_t j = 0; j < kRingFrames; ++j) expected.push_back(At(2000.0 + j));
+    EXPECT_EQ(taken, expected);
 }
 
 // The block that stands announced when monitoring is switched on again was announced while the copy did not
@@ -1261,17 +1337,12 @@ TEST_F(RingCopy, ARoundHeldAcrossAServerStartedAnewTakesWhatStandsAnnouncedThen)
 // copy's place moved on over the other ring's frames, and the frames written into the unread ring meanwhile
 // lie before it. They reach the block once that ring is read again.
 TEST_F(RingCopy, FramesOfARingNotReadWhileAnotherWasReachTheBlock) {
-    Connections[2].Kind = Connections[1].Kind;
-    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
-    SamplesPerMap = kRingFrames;
-    PublishWorkingConfiguration();
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
     const size_t frameBytes = Connections[2].RingFrameBytes;
-    auto second = TSharedMemory::createOrOpen(ConnectionMapName(13), frameBytes * kRingFrames);
-    ASSERT_TRUE(second);
     const auto stampBoth = [&](int32_t from, int32_t to, double ms) {
         for (int32_t j = from; j < to; ++j) {
             Stamp(j, At(ms + j));
-            putLE<double>(second->data() + j * frameBytes, 6, At(ms + j));
+            StampSecond(j, At(ms + j));
         }
     };
     stampBoth(0, kRingFrames, 1000.0);

@@ -44,6 +44,8 @@
 #include "online/AlarmDetection.h"
 #include "online/ClockSteps.h"
 #include "online/MonitorFiles.h"
+#include "online/NewerSamples.h"
+#include "online/OnlineBlock.h"
 #include "online/OnlineCfg.h"
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
@@ -172,6 +174,7 @@ protected:
         runBlocks = {blockFrames};
         runPeriods = {periodMs};
         ringFrames = std::atoll(simulator.Output.c_str() + simulator.Output.rfind(", ", block) + 2);
+        runRings = {ringFrames};
         ASSERT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
         ComputeBlockCount();
         ResetCurveModel();
@@ -286,7 +289,8 @@ protected:
     // Whether the client may have missed the frame at `place` of connection `connection`: while monitoring
     // was off or the client was held longer than the road keeps frames, at a server's end (frames it wrote
     // but never announced, or on the monitor-file road never put into a data file) and at a new run's start
-    // on the monitor-file road (what the server collected before it read the request file); or the few a
+    // (on the monitor-file road what the server collected before it read the request file, on the rings what
+    // it wrote over before its first block could be read); or the few a
     // connection written a lap less a block ahead overwrote, where the log says so.
     bool excused(const qortest::TSimulatorRecord& record, int32_t connection, int64_t place) const {
         for (const auto& [from, to] : excuses[connection])
@@ -345,6 +349,8 @@ protected:
         std::string last;
         const std::vector<int64_t> toldLate = framesToldLate(connection);
         for (size_t i = 1; i < places.size(); ++i) {
+            // A sample held twice or back is a failure of its own (placesOf): no gap before it.
+            if (places[i] <= places[i - 1]) continue;
             // Frames a late copy found written over, said with their count: the whole gap, to the frame.
             const auto gap = std::count_if(frames.begin() + places[i - 1] + 1, frames.begin() + places[i],
                                            [&](const auto& frame) { return expected(frame); });
@@ -359,8 +365,37 @@ protected:
         return missing;
     }
 
-    // Excuses the frames of every run but the last that the client could not have taken at its end, and on
-    // the monitor-file road those of a new run before its first held sample (up to a data file's time).
+    // On the monitor-file road, once a run stopped: per connection, the place in the record of the newest
+    // frame in the data file it left (-1: none read). What it wrote after that is in no data file: the frames
+    // it collected since it built that block, and a block it built but stopped before writing (its worker
+    // writes a block after the build; a kill, or the end, between the two leaves it unwritten).
+    void noteFiledAtRunEnd() {
+        std::array<int64_t, 4> filed{-1, -1, -1, -1};
+        TMonitorDataReader left;
+        left.SetFileName(MonitorDataFile.FileName());
+        uint32_t counter = ~0u;
+        std::vector<uint8_t> block;
+        uint32_t length = 0;
+        std::chrono::steady_clock::time_point writtenAt;
+        if (!rings() && left.ReadBlock(counter, block, length, writtenAt) == TMonitorRead::NewBlock) {
+            const qortest::TSimulatorRecord record = readRecord();
+            for (int32_t area = 1; area <= row().Connections; ++area) {
+                const auto item = FindOnlineItem(block.data(), length,
+                                                 TOnlineItemKey{area, static_cast<int16_t>(area), 5, 1}, 4);
+                if (!item) continue;
+                const size_t last = static_cast<size_t>(item->Count) - 1;
+                filed[static_cast<size_t>(area)] =
+                    record.IndexOf(area, getLE<double>(block.data(), item->TimesOffset + last * 8),
+                                   getLE<float>(block.data(), item->ValuesOffset + last * 4));
+            }
+        }
+        filedAtRunEnd.push_back(filed);
+    }
+
+    // Excuses the frames of every run but the last that the client could not have taken at its end (on the
+    // monitor-file road its last data file's, which the new run may write over before it is read, and those
+    // after it), and on the monitor-file road those of a new run before its first held sample (up to a data
+    // file's time).
     void excuseRunEnds(const qortest::TSimulatorRecord& record, int32_t connection,
                        const std::vector<int64_t>& held) {
         const std::vector<qortest::TRecordedFrame>& frames = record.Frames(connection);
@@ -385,14 +420,35 @@ protected:
             const int64_t announced = first + lastConnectionFrames / runBlocks[run] * runBlocks[run];
             excuses[connection].emplace_back(
                 rings() ? announced : std::max(first, end - monitorFramesOf(run)), end);
-            if (rings()) continue;
-            // The new run's frames before the first held of it: those its server wrote before it read the
-            // request file, up to one data file's time at the new run's period.
+            // Nor what the run never put into a data file: no client can take it, and none can know of it.
+            const int64_t filed = !rings() && static_cast<size_t>(run) < filedAtRunEnd.size()
+                                      ? filedAtRunEnd[static_cast<size_t>(run)][static_cast<size_t>(connection)]
+                                      : -1;
+            if (filed >= first) excuses[connection].emplace_back(filed + 1, end);
+            // The new run's frames before the first held of it. On the monitor-file road (and on the rings
+            // where they fell silent so long that the monitor data file fed the curves meanwhile) those its
+            // server wrote before it read the request file, up to one data file's time at the new run's
+            // period. On the rings the places its connection wrote again before the copy could read the
+            // run's first block: a run announces no block before its last connection wrote one (an empty
+            // status map names none), and by then a connection written ahead of it is that far on, a block
+            // as long as the ring is written over from its first place on as soon as it is announced, and
+            // the copy reads it within its round (half a second given to a loaded machine).
             const auto next = std::find_if(held.begin(), held.end(), [&](int64_t place) {
                 return frames[static_cast<size_t>(place)].Run == run + 1;
             });
-            if (next != held.end() && *next - end <= monitorFramesOf(run + 1))
-                excuses[connection].emplace_back(end, *next);
+            const auto& restart = row().RestartArguments;
+            const auto lag = std::find(restart.begin(), restart.end(), "--frame-by-frame");
+            const int64_t ahead =
+                lag == restart.end() || lag + 1 == restart.end()
+                    ? 0
+                    : std::atoll((lag + 1)->c_str()) * (row().Connections - connection);
+            const auto newRun = static_cast<size_t>(run + 1);
+            const int64_t writtenOverAtFirstBlock = std::max<int64_t>(
+                0, ahead + runBlocks[newRun] + std::llround(500 / runPeriods[newRun]) - runRings[newRun]);
+            const bool fileRoad = !rings() || logLinesWith("the monitor data file feeds the curves") > 0;
+            const int64_t unreadable =
+                std::max(fileRoad ? monitorFramesOf(run + 1) : 0, rings() ? writtenOverAtFirstBlock : 0);
+            if (next != held.end() && *next - end <= unreadable) excuses[connection].emplace_back(end, *next);
         }
     }
 
@@ -403,6 +459,8 @@ protected:
     std::vector<std::string> runOutputs;  // what each run of the simulator said
     std::vector<int64_t> runBlocks;       // each run's block, frames
     std::vector<double> runPeriods;       // each run's frame period, ms
+    std::vector<std::array<int64_t, 4>> filedAtRunEnd;  // each stopped run's, noteFiledAtRunEnd()
+    std::vector<int64_t> runRings;        // each run's ring, frames
     std::atomic<bool> reloadRequested{false};
     std::optional<qortest::ProgramOnlineSide> online;
     std::string folder;
@@ -469,6 +527,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             simulator.Kill();
         runOutputs.back() = simulator.Output;
         stoppedAt = writtenNow();
+        noteFiledAtRunEnd();
         qortest::LetTimePass(static_cast<int>(std::lround(c.RestartPause * 1000)));
         QStringList arguments;
         for (const std::string& argument : c.RestartArguments) arguments << QString::fromStdString(argument);
@@ -478,6 +537,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const size_t block = simulator.Output.find(" frames per ring, block ");
         runBlocks.push_back(block == std::string::npos ? blockFrames
                                                        : std::atoll(simulator.Output.c_str() + block + 24));
+        runRings.push_back(block == std::string::npos
+                               ? ringFrames
+                               : std::atoll(simulator.Output.c_str() + simulator.Output.rfind(", ", block) + 2));
         double runPeriodMs = periodMs;
         double runFrameZero = 0;
         runPeriods.push_back(simulator.FrameClock(runPeriodMs, runFrameZero) ? runPeriodMs : periodMs);
@@ -762,6 +824,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     bool damagedStampsRead = false;
     bool damagedStampsAllRead = true;
     int64_t damagedStamps = 0;
+    // The run's frames written, and those of them that carry its stamps.
+    int64_t runFrames = 0;
+    int64_t runStamps = 0;
     const auto pastTheWait = [&](const qortest::TRecordedFrame& frame) {
         return untilRun >= 0 &&
                (frame.Run > untilRun ||
@@ -774,10 +839,22 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const size_t badFrom = runOutputs[0].find(badSaid);
     const int64_t firstBad =
         badFrom == std::string::npos ? -1 : std::atoll(runOutputs[0].c_str() + badFrom + badSaid.size());
+    // An outlier that falls on one of those frames takes its place: that frame carries the outlier's stamp, not
+    // the damage (told by connection 1's stamp of the same frame, its own time: every connection's frame s is
+    // stamped alike).
+    const auto ofTheRun = [&](const qortest::TRecordedFrame& frame) {
+        const int64_t k = static_cast<int64_t>(frame.Sequence) - firstBad;
+        return firstBad >= 0 && frame.Run == 0 && k >= 100 && k < 100 + c.BadRun;
+    };
     const auto badStamp = [&](const qortest::TRecordedFrame& frame) {
         const int64_t k = static_cast<int64_t>(frame.Sequence) - firstBad;
-        return firstBad >= 0 && frame.Run == 0 && k >= 0 &&
-               (k == 0 || k == 10 || k == 20 || k == 30 || (k >= 100 && k < 100 + c.BadRun));
+        if (!(firstBad >= 0 && frame.Run == 0 && (k == 0 || k == 10 || k == 20 || k == 30 || ofTheRun(frame))))
+            return false;
+        if (k < 30) return !StampCarriesData(frame.Stamp);
+        const int64_t own = record.IndexOfSequence(1, 0, frame.Sequence);
+        if (own < 0) return true;
+        const double ahead = k == 30 ? 120.0 / 86400.0 : 43.0 / 1440.0;
+        return std::fabs(frame.Stamp - (record.Frames(1)[static_cast<size_t>(own)].Stamp + ahead)) < 1 / kMsPerDay;
     };
     bool outlierStampsRead = false;
     if (c.Connections >= 2)
@@ -785,10 +862,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             const qortest::TRecordedFrame& frame = record.Frames(2)[place];
             if (frame.TrueStamp) continue;
             const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
+            runFrames += ofTheRun(frame) ? 1 : 0;
             if (!badStamp(frame)) {
                 outlierStampsRead = outlierStampsRead || read;
                 continue;
             }
+            runStamps += ofTheRun(frame) ? 1 : 0;
             ++damagedStamps;
             damagedStampsRead = damagedStampsRead || read;
             damagedStampsAllRead = damagedStampsAllRead && read;
@@ -796,8 +875,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const int excursions = logLinesWith("left the time line");
     EXPECT_LE(excursions, 1);
     if (excursions == 1 && c.BadRun > 0) {
-        const bool runReadWhole = damagedStampsAllRead && damagedStamps >= c.BadRun;
-        EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(c.BadRun) : std::string()) +
+        const bool runReadWhole = damagedStampsAllRead && runFrames >= c.BadRun;
+        EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(runStamps) : std::string()) +
                                " time stamps of connection 2 (channel"),
                   1)
             << logText();
@@ -1208,7 +1287,8 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
                                               ":" + std::to_string(pick(1.5, -1.5, 2580.0))});
     }
     if (c.Connections >= 2 && periodMs <= 20 && chance(0.25)) {
-        c.BadRun = pick(20, 300, 1500);
+        // A server's run of bad stamps lasts 3 s at most (the time lines confirm a lone run after 3.5 s).
+        c.BadRun = std::min(pick(20, 300, 1500), 3000 / periodMs);
         c.Arguments.insert(c.Arguments.end(),
                            {"--bad-stamps", std::to_string(between(1, at)) + ":2:" + std::to_string(c.BadRun)});
     }
@@ -1368,6 +1448,42 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // stamps said as bad stamps, the step followed late) and 3085399732056 (two 1-ms connections in one-frame blocks,
     // back 2.5 s and an hour, random bytes, held 2.1 s; besides, a round that found connection 2's good frames, then
     // random bytes up to and over the announced block, left the good frames out).
+    // 9513972193994: two 10-ms connections on the monitor data file in 10-frame blocks, back 1.9 s, forward an
+    // hour, outliers 1.5 s ahead, a run of bad stamps 43 min ahead on connection 2 0.7 s after the hour (drawn
+    // 15 s long before runs were held to 3 s, it lasted past kStepConfirmMs and was told as a step; the
+    // outliers among connection 2's new time line before the run made it begin anew behind each: 26 frames
+    // late, the hour told twice; a jump held back at a block's end, a gap, went with the part of the next
+    // block before the step on the new time line). 4564527150456: two 10-ms connections on the monitor data
+    // file, back 1.9 s, forward an hour, bad stamps, switched off (where the step's block was read only after
+    // the switch-on, connection 1's first data file began 27 frames after connection 2's: the hour told
+    // twice). 28414386632820: two 2-ms connections on the rings, back one period, outliers 1.5 s behind, a
+    // bad-stamp run while the server fell behind and the client was held (the explorer counted the run's
+    // frames that carry an outlier's stamp as bad stamps, and asked for 300 where the client said 297).
+    // 5973146372967: three 2-ms connections on the monitor data file in 1000-frame blocks, forward an hour and
+    // 30 s, an outlier 1.5 s ahead in the middle of the block that begins 30 s ahead (it joined the run off the
+    // time line as its newest, and the frames after it began the run anew: connection 2's new time line began
+    // 500 frames late and the step was told three times). 21610594414698: three 2-ms connections on the monitor
+    // data file written frame by frame, back 0.3 s, 1500 bad stamps of connection 2 that the server's clock,
+    // set back one period, moved with it (that block counted as on the old time line for the other
+    // connections: the run was cut at the step, 539 of its stamps left out without a word, and connection 2's
+    // time line never stepped). 4678459453411: three 100-ms connections on the monitor data file in 10-frame
+    // blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and started over its kept objects 40 s
+    // back (the explorer asked for frames 110..116, 7 frames more than one data file's time before the kill: a
+    // server killed between building a block and writing it leaves that block's 20 frames and the 10 it
+    // collected after in no data file; it now asks for what the data file left at the kill held).
+    // 340591845291: two 20-ms connections on the rings written frame by frame whose block is the whole ring,
+    // back 2.5 s with a bad-stamp run, killed and started over new objects (the frames of a lap after the
+    // step, or after a stamp that is no time, were left to their block and written over when its round came
+    // late; and a new run's first frames that the ring no longer held at its first block were asked for).
+    // 502747735207: two 20-ms connections on the rings a second apart whose block is the whole ring, back 10 s
+    // and an hour, ended and started over new objects (the new run's frames written over before its first
+    // block was announced were asked for, and those before the monitor data file's first block where the
+    // rings fell silent that long).
+    // 25395650164217: one 1-ms connection on the rings in one-frame blocks, back 2.5 s, the server falling
+    // behind, switched off before the step was confirmed (under load the run's 1900 to 2800 samples were left
+    // out as held back and the step never told: the monitor data file's last block from before the switch-off,
+    // read first at the switch-on, and a ring block read after a long wait for the curve data each dated the
+    // run later than the server wrote it, and the rings after the switch-off no longer went on from it).
     // 15660284871204: three 1-ms connections on the monitor data file in 200-frame blocks, back 2.5 s in a block's
     // first frame, outliers 1.5 s behind on connection 2 in the middle of every block (the run of the step took
     // the second outlier after it, with the first, for its own: connection 2's step told as 3.9 s, from frame
@@ -1382,8 +1498,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 17725427891005ull, 9811964125069ull, 22365834099784ull,
                                 10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
                                 10346014842907ull, 31833455440984ull, 32304848285112ull, 5681742304762ull,
-                                29780476277731ull, 10759429901348ull, 3085399732056ull, 15660284871204ull,
-                                31458249296246ull};
+                                29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
+                                4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
+                                4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
+                                15660284871204ull, 31458249296246ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1403,66 +1521,38 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests): seed 3 (20 ms, two
 // connections written frame by frame in one-frame blocks, back 1.9 s, random bytes) loses one frame on the
-// rings now and then; 340591845291 (two 20-ms connections written frame by frame, back 2.5 s with a
-// bad-stamp run, killed and started over new objects) loses the new run's first frames and begins its last
-// time line late. Found by a later run of the explorer, failing on the build
+// rings now and then. Found by a later run of the explorer, failing on the build
 // before that run's mends as well: on the rings, 5598118869866 (two 10-ms connections whose block is the
 // whole ring, back 2.5 s: 55 frames missing from the alarms), 31987677639453 (three 20-ms connections whose
 // block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
-// 502747735207 (two 20-ms connections a second apart, back 10 s and an hour, ended and started over new
-// objects: the new run's first frame lost),
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
 // switched off after the client could read the second step, ended and started anew: now and then (one run
 // in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms),
-// 28414386632820 (two 2-ms connections, back one period, outliers, a bad-stamp run while the server
-// fell behind and the client was held: the run not told by its count); 25395650164217 (one
-// 1-ms connection in one-frame blocks, back 2.5 s, the server falling behind, switched off before the step
-// was confirmed: the run's 2800 samples left out as held back and the step never told, in about one run of
-// eighteen; a block ending on the old time line's newest no longer decides it either, and it passed 6 of 6
-// since, but 3 of 3 without that too), 22865577076597 (three 1-ms connections in one-frame blocks, two
+// 22865577076597 (three 1-ms connections in one-frame blocks, two
 // steps, a bad-stamp run, held, ended
 // and started over its kept objects: the end never reached). Found by a later run, failing on the build before
 // it as well: on the rings 15550691434435
 // (three 1-ms connections written frame by frame in 10-frame blocks, forward 30 s, outliers, 20 bad stamps, switched
-// off: samples with damaged stamps held, the run never said); on the monitor data file 21610594414698 (three 2-ms
-// connections written frame by frame, back 0.3 s and one period, outliers, 1500 bad stamps, random bytes: the last
-// time line begins late)
+// off: samples with damaged stamps held, the run never said)
 // 9163146633254 (two 10-ms connections on the rings in blocks of 10, a run of bad stamps 43 min ahead on
 // connection 2 from 1.4 s, switched off at 2 s, killed and started over its kept objects: samples of the run
 // with their damaged stamps went to the alarms). Found by a later run, failing on the build before it as well:
 // 17791201308948 (two 2-ms connections on the rings written frame
 // by frame in 200-frame blocks, back 1.9 s and 10 s, outliers 1.5 s ahead: the 10-s step told twice, as 10 s
 // and 9.8 s, the new time line begun 101 frames late). Found by a later run, failing on the build before it as
-// well: on the monitor data file 5973146372967 (three 2-ms connections in 1000-frame blocks, forward an hour
-// and 30 s, outliers 1.5 s ahead, random bytes, held: the 30-s step told three times, the new time line begun
-// 500 frames late) and 4564527150456 (two 10-ms connections, back 1.9 s, forward an hour, a run of bad stamps
-// 43 min ahead, switched off: samples with damaged stamps kept, the run told as a step "forward by 6180 s").
-// Found by a later run: on the rings 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s
-// twice, switched off 2.9 s:
-// the second step never told, the end never reached; passed 5 of 5 once a block read at the switch-on that
-// shows the old time line's end and the run's first frames again decides nothing, but 4 of 4 on the build
+// well: on the rings 16495985526203 (one 100-ms connection in 10-frame blocks, back 1.9 s twice, switched off
+// 2.9 s: the second step never told, the end never reached; passed 5 of 5 once a block read at the switch-on
+// that shows the old time line's end and the run's first frames again decides nothing, but 4 of 4 on the build
 // before that too).
-// Found by a later run, on the monitor data file: 9513972193994 (two 10-ms connections in 10-frame blocks,
-// back 1.9 s, forward an hour, outliers, a run of 1500 bad stamps 43 min ahead on connection 2 that begins
-// 0.7 s after the hour's step: the hour is now taken with its block on both connections and the run judged
-// against the new time line, but the run lasts 15 s, longer than kStepConfirmMs, and is told as "went forward
-// by 2580 s" once it lasted, as a connection's stream started anew alone would be; and where connection 2's
-// block before the step ended on an outlier held back as a jump and taken as a gap, the held sample goes first
-// and the part before the step on the new time line: the hour told twice), 4678459453411 (three
-// 100-ms connections in 10-frame blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and
-// started over its kept objects 40 s back: frames 110..116 of the first run, the 0.7 s before the kill, lost
-// on every connection without a line).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3ull, 340591845291ull, 5598118869866ull,
-                                31987677639453ull, 502747735207ull, 12262450115099ull,
-                                28414386632820ull, 9163146633254ull,
-                                25395650164217ull, 22865577076597ull,
-                                15550691434435ull, 21610594414698ull,
-                                17791201308948ull, 5973146372967ull,
-                                4564527150456ull, 16495985526203ull,
-                                9513972193994ull, 4678459453411ull})
+    for (const uint64_t seed : {3ull, 5598118869866ull,
+                                31987677639453ull, 12262450115099ull,
+                                9163146633254ull, 22865577076597ull,
+                                15550691434435ull,
+                                17791201308948ull,
+                                16495985526203ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
