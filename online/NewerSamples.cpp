@@ -62,24 +62,35 @@ struct TStampRise {
     bool goesOnWith(double stamp, double slack) const {
         return Count > 0 && stamp > Newest && stamp - Newest <= slack;
     }
+    // `stamp` at `at` goes on from it within a jump and a period for every place passed over since its newest
+    // (an outlier among them, a frame without data), as a stamp on the time line goes on from the one before.
+    bool followedBy(size_t at, double stamp, double jump) const {
+        const double passedOver = at > Last ? static_cast<double>(at - Last - 1) : 0.0;
+        return Count > 0 && stamp > Newest && stamp - Newest <= jump * (1 + passedOver / kJumpPeriods);
+    }
 };
 
 // The stamps of a block that lie off the time line and rise among themselves: the last such run. Its
 // positions are kept in `positions` (the chosen samples' Pending). Stamps that lie off the run itself (one
 // far ahead, a short run of bad stamps) do not end it when a later stamp goes on from it and nothing was
 // taken on the time line since it began: they are left out alone, as outliers are on the time line; so is a
-// lone stamp behind the run that the next stamp would go on from too. (Before, a stamp 120 s ahead, 20 stamps
-// 43 min ahead or one stamp 1.5 s behind right after a step began the run anew behind them: the step's first
-// frames were left out, and the step was measured and told again from there.)
+// lone stamp behind the run that the next stamp would go on from too, and so are stamps off the run that rise
+// among themselves (outliers at a fixed distance behind it) when a stamp goes on from the run as the time line
+// would, within a jump, and from them only further. (Before, a stamp 120 s ahead, 20 stamps 43 min ahead or one
+// stamp 1.5 s behind right after a step began the run anew behind them: the step's first frames were left out,
+// and the step was measured and told again from there.)
 struct TOffRun : TStampRise {
     bool Jump = false;  // one stamp at the block's end that jumped ahead within the allowance
-    // `stamp` at `at` lies off the time line; `taken` is one past the position of the last stamp taken on it.
-    void note(size_t at, double stamp, double slack, bool ahead, size_t taken,
+    // `stamp` at `at` lies off the time line; `taken` is one past the position of the last stamp taken on it;
+    // `jump`: how far a stamp goes on from the one before as the time line does.
+    void note(size_t at, double stamp, double slack, double jump, bool ahead, size_t taken,
               std::vector<uint32_t>& positions) {
         Jump = false;
         const bool goesOnHere = goesOnWith(stamp, slack);
-        // A lone stamp behind the run is one too: the stamp after it goes on from the run.
-        if (!goesOnHere || Count == 1) {
+        // A lone stamp behind the run is one too: the stamp after it goes on from the run. So are stamps off it
+        // that the stamp goes on from only further than the run it interrupted.
+        const bool nearerInterrupted = interrupted_.followedBy(at, stamp, jump) && !followedBy(at, stamp, jump);
+        if (!goesOnHere || Count == 1 || nearerInterrupted) {
             if (interrupted_.goesOnWith(stamp, slack) && taken <= interrupted_.Begin) {
                 // The stamps since it was interrupted lay off it: the run goes on.
                 std::swap(static_cast<TStampRise&>(*this), interrupted_);
@@ -105,9 +116,7 @@ struct TOffRun : TStampRise {
     // end a run behind either).
     bool goesOnBehind(size_t at, double stamp, size_t taken, double jump) const {
         const auto behind = [&](const TStampRise& run) {
-            const double passedOver = at > run.Last ? static_cast<double>(at - run.Last - 1) : 0.0;
-            return run.Count > 0 && !run.Ahead && run.Begin >= taken && stamp > run.Newest &&
-                   stamp - run.Newest <= jump * (1 + passedOver / kJumpPeriods);
+            return !run.Ahead && run.Begin >= taken && run.followedBy(at, stamp, jump);
         };
         return behind(*this) || (Count > 0 && behind(interrupted_));
     }
@@ -179,14 +188,14 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             // It goes on from a run behind the stamps taken that began after the last of them: the server's
             // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
             // that run's, not the old time line's.
-            off.note(i, stamp, slack, false, end, chosen.Pending);
+            off.note(i, stamp, slack, jump, false, end, chosen.Pending);
             ++chosen.Outliers;
         } else if (stamp - running > same && stamp - running <= ahead && stamp >= floor) {
             take = stamp - running <= jump;
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
                 if (std::isnan(next)) {
-                    off.note(i, stamp, slack, true, end, chosen.Pending);
+                    off.note(i, stamp, slack, jump, true, end, chosen.Pending);
                     off.Jump = off.Count == 1;
                     ++chosen.Outliers;
                 } else if (next > running && next < stamp) {
@@ -205,7 +214,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             // outlier among the run, left out alone as one on the time line is.
             ++chosen.Outliers;
         } else {
-            off.note(i, stamp, slack, stamp - std::max(running, floor) > same, end, chosen.Pending);
+            off.note(i, stamp, slack, jump, stamp - std::max(running, floor) > same, end, chosen.Pending);
             ++chosen.Outliers;
         }
         if (take) {
@@ -865,6 +874,10 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                 line.TakenAt = line.CandidateAt;
                 line.Provisional = false;
                 trailingStep = off.First - LineStandsAt(line, now, period, off.First, off.Newest);
+            } else if (!readAgain && line.CandidateCount + look.Returned == 1) {
+                // A lone stamp off the time line is an outlier wherever it lay in its block (one 120 s ahead
+                // at a block's end waited for the next block to tell).
+                ++chosen.Outliers;
             } else if (!readAgain) {
                 // With the stamps of this block that went on from the candidate before it came back.
                 chosen.Excursion = line.CandidateCount + look.Returned;

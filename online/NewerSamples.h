@@ -48,10 +48,11 @@
 // block goes on from the time line instead, or comes back to it within the block (it ends behind the run on
 // the time line, or jumps ahead by about the step the run made back), the candidate was an excursion of bad
 // stamps: its stamps (and the block's up to the return) are left out and counted (TNewerSamples::Excursion), except a candidate of one block that ended on the newest
-// stamp held (a block read again), which goes quietly. A run ahead of one connection alone (another went on on
-// its time line meanwhile) is frames written after the newest held, one a period: the stamps come back no nearer
-// than that many periods on, and those that come back short of it went back while the stamps were bad (a step,
-// measured from there). A candidate is an excursion only when the stamps come
+// stamp held (a block read again), which goes quietly, and a lone stamp, an outlier (TNewerSamples::Outliers).
+// A run ahead of one connection alone (another went on on its time line meanwhile) is frames written after the
+// newest held, one a period: the stamps come back no nearer than that many periods on, and those that come
+// back short of it went back while the stamps were bad (a step, measured from there). A candidate is an
+// excursion only when the stamps come
 // back to the old time line: a steady candidate (kSteadyRunSamples at the period) that the stamps leave for
 // yet another run off both (steady itself, or further off than the slack) was a step, confirmed then with its
 // own size and its held-back samples taken (TakePending); the new run is the next candidate, its step

@@ -365,6 +365,13 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     const std::vector<std::vector<double>> backUnderRun = {
         Frames(-700, 100), Frames(-600 + 2580000, 100), Frames(-500 + 2580000, 100), Frames(-400 + 2580000, 100),
         Frames(-300 - 300, 100), Frames(-200 - 300, 100)};
+    // Back 2.5 s in the middle of a block on two connections; connection 2 writes a stamp 1.5 s behind every
+    // 200 frames, before the step and after it (those after it rise among themselves within the 2 s).
+    const auto backWithOutliersBehind = [](bool outliers) {
+        std::vector<double> ms = Mixed(Frames(100, 500), Frames(600 - 2500, 800));
+        for (size_t f = 300; outliers && f < 1400; f += 200) ms[f - 100] -= 1500;
+        return ms;
+    };
     const TBlockStepCase cases[] = {
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
@@ -435,6 +442,13 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          {{0, 1, backOnTwo, {100, 100, 100, 100, 0, 100}, {0, 0, 0, 0, 0, -0.3}},
           {1, 1, backUnderRun, {100, 0, 0, 0, 0, 100}, {0, 0, 0, 0, 0, -0.3}, {0, 0, 0, 0, 300, 0}},
           {2, 1, backOnTwo, {100, 100, 100, 100, 0, 100}, {0, 0, 0, 0, 0, -0.3}}}},
+        {"outliers behind at a fixed distance across a step back within a block are left out alone",
+         {{0, 1, {start, backWithOutliersBehind(false)}, {100, 1300}, {0, -2.5}},
+          {1, 1, {start, backWithOutliersBehind(true)}, {100, 1294}, {0, -2.5}}}},
+        {"a lone stamp 120 s ahead at a block's end is an outlier, not an excursion",
+         {{0, 1, {start, goesOn, Frames(200, 100)}, {100, 100, 100}, {0, 0, 0}},
+          {1, 1, {start, Mixed(Frames(100, 99), {199 + 120000.0}), Frames(200, 100)}, {100, 99, 100}, {0, 0, 0},
+           {0, 0, 0}}}},
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},

@@ -1519,6 +1519,12 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // in blocks of 10, a run of bad stamps 43 min ahead on connection 2, switched off, killed and started over
     // its kept objects (drawn 15 s long before runs were held to 3 s, the time line rightly took it as a new
     // time line after 3.5 s).
+    // 15660284871204: three 1-ms connections on the monitor data file in 200-frame blocks, back 2.5 s in a block's
+    // first frame, outliers 1.5 s behind on connection 2 in the middle of every block (the run of the step took
+    // the second outlier after it, with the first, for its own: connection 2's step told as 3.9 s, from frame
+    // 3900). 31458249296246: two 20-ms connections on the rings in one-frame blocks, forward an hour, 20 bad
+    // stamps on connection 2, the server falling behind (the stamp 120 s ahead, at a block's end, was told as
+    // one stamp that left the time line and came back, and the run of the same episode never by its count).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1531,7 +1537,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
-                                15550691434435ull, 9163146633254ull};
+                                15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
