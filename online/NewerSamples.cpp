@@ -578,6 +578,15 @@ double StepBeneathRun(const TStampTimeLine& line, const TLook& look, double runN
     return look.Off.First - (runNewest + look.Period);
 }
 
+// The time line begins anew `step` days from the old one, at the stamp `first`: a step of the server's clock,
+// unless the old time line was provisional (begun by bad stamps, it gives way with no step).
+void BeginAnew(TStampTimeLine& line, TNewerSamples& chosen, double step, double first) {
+    (line.Provisional ? chosen.GaveWay : chosen.Step) = step;
+    line.SteppedBy = line.Provisional ? 0 : step;
+    line.SteppedFrom = first;
+    ++line.Epoch;
+}
+
 // The server's clock stepped by `step` beneath the run held back (the stream's alone): the time line steps
 // with the server's other connections, and the run, moved with it, is held back on with the block's samples of
 // it (those that went on from it, `chosen`, and the trailing run, `off`), as far from the new time line as it
@@ -585,8 +594,7 @@ double StepBeneathRun(const TStampTimeLine& line, const TLook& look, double runN
 // line, or by lasting.
 void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double step, const TOffRun& off,
                             TStampTimeLine::TClock::time_point now) {
-    (line.Provisional ? chosen.GaveWay : chosen.Step) = step;
-    ++line.Epoch;
+    BeginAnew(line, chosen, step, line.Newest + step);
     line.Newest += step;
     line.Provisional = false;
     static thread_local std::vector<uint32_t> held;
@@ -621,6 +629,13 @@ bool RiseFrom(const uint8_t* times, size_t n, double newest, double same) {
 void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, double periodMs,
                             const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
     if (!line.held() || n == 0) return;
+    const auto stepped = [&](TSign sign) {
+        if (line.SteppedBy != 0) {
+            sign.SteppedBy = line.SteppedBy;
+            sign.SteppedFrom = line.SteppedFrom;
+        }
+        signs_.push_back(sign);
+    };
     // The common block, whose stamps rise from the time line on and whose last stamp goes on from it (no
     // candidate held), shows no step: said without a pass. (A block whose stamps step back inside it, even
     // by one period, and then pass the newest held ends on a run behind, as the pass takes it.)
@@ -629,7 +644,7 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
         last - line.Newest <= slack + DaysBetween(line.TakenAt, now) &&
         RiseFrom(times, n, line.Newest, SameInstantDays(JumpDays(PeriodDays(periodMs))))) {
-        signs_.push_back(TSign{connection, std::nan(""), slack, true});
+        stepped(TSign{connection, std::nan(""), slack, true});
         return;
     }
     static thread_local TNewerSamples scratch;
@@ -642,17 +657,19 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
                                             line.CandidateCount + scratch.Count);
     else if (scratch.Count == 0)
         sign.FromCandidate = StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
-    signs_.push_back(sign);
+    stepped(sign);
 }
 
-bool TBlockClockSteps::Shared(double stepDays, double slackDays) const {
+bool TBlockClockSteps::Shared(double stepDays, double slackDays, double beginsAt) const {
     const TSign* showing = nullptr;
     bool two = false;
     for (const TSign& sign : signs_) {
-        if (sign.Against) return false;
         const double slack = std::max(sign.Slack, slackDays);
-        if (!(std::fabs(sign.Step - stepDays) <= slack) && !(std::fabs(sign.FromCandidate - stepDays) <= slack) &&
-            !(std::fabs(sign.Before - stepDays) <= slack))
+        // Going on on a time line begun by this step where the run begins shows the step, not the old time line.
+        const bool alike = sign.steppedAlike(stepDays, beginsAt, slack);
+        if (sign.Against && !alike) return false;
+        if (!alike && !(std::fabs(sign.Step - stepDays) <= slack) &&
+            !(std::fabs(sign.FromCandidate - stepDays) <= slack) && !(std::fabs(sign.Before - stepDays) <= slack))
             continue;
         if (showing == nullptr)
             showing = &sign;
@@ -662,9 +679,12 @@ bool TBlockClockSteps::Shared(double stepDays, double slackDays) const {
     return two;
 }
 
-bool TBlockClockSteps::OnLineElsewhere(int32_t connection) const {
-    return std::any_of(signs_.begin(), signs_.end(),
-                       [&](const TSign& sign) { return sign.Against && sign.Connection != connection; });
+bool TBlockClockSteps::OnLineElsewhere(int32_t connection, double stepDays, double beginsAt,
+                                       double slackDays) const {
+    return std::any_of(signs_.begin(), signs_.end(), [&](const TSign& sign) {
+        return sign.Against && sign.Connection != connection &&
+               !sign.steppedAlike(stepDays, beginsAt, std::max(sign.Slack, slackDays));
+    });
 }
 
 void TBlockClockSteps::NoteHeld(int32_t connection, const TStampTimeLine& line) {
@@ -722,7 +742,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference, framesLost);
     chosen.Outliers += jumpOutliers;
     const TOffRun& off = look.Off;
-    const bool elsewhere = block != nullptr && connection >= 0 && block->OnLineElsewhere(connection);
+    // The run off the time line the block shows: the candidate it goes on from, else its trailing run.
+    const double runStep = look.Continues ? line.CandidateStep : look.Trailing ? look.Step : std::nan("");
+    const double runFirst = look.Continues ? line.CandidateFirst : look.Trailing ? off.First : std::nan("");
+    const bool elsewhere =
+        block != nullptr && connection >= 0 && block->OnLineElsewhere(connection, runStep, runFirst, look.Slack);
     bool confirmed = false;
     double confirmedStep = look.Step;
     bool holdAfter = false;
@@ -735,7 +759,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         // look so) only a run that lasted is: a connection's stream that the server started anew alone.
         const double lasted = std::max(chosen.Newest, line.CandidateNewest) - line.CandidateFirst;
         const bool lasting = lasted >= kStepConfirmMs / kMsPerDay - period / 2;
-        const bool shared = block != nullptr && block->Shared(look.Step, look.Slack);
+        const bool shared = block != nullptr && block->Shared(look.Step, look.Slack, line.CandidateFirst);
         // The run stands where the server's other connections stand, and the time line it left does not (the
         // stream began on a stale block, or its connection was started anew): the other connections going on
         // confirm the run rather than refute it.
@@ -777,9 +801,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             return;
         }
         // Taken as the first pass chose it, what was held back before it.
-        (line.Provisional ? chosen.GaveWay : chosen.Step) = look.Step;
+        BeginAnew(line, chosen, look.Step, line.CandidateFirst);
         chosen.TakePending = true;
-        ++line.Epoch;
         line.CandidateCount = 0;
         line.Newest = chosen.Newest;
         line.TakenAt = now;
@@ -792,7 +815,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         return;
     }
     if (look.Trailing && std::isfinite(look.Step) && std::fabs(look.Step) > look.Slack && !elsewhere &&
-               block != nullptr && block->Shared(look.Step, look.Slack)) {
+               block != nullptr && block->Shared(look.Step, look.Slack, off.First)) {
         // The block's streams show the step alike: taken from the run on.
         confirmed = true;
         begin = off.Begin;
@@ -817,9 +840,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     if (confirmed) {
         // The server's clock stepped. A provisional time line was begun by bad stamps rather: it gives way,
         // with no step to tell.
-        (line.Provisional ? chosen.GaveWay : chosen.Step) = confirmedStep;
+        BeginAnew(line, chosen, confirmedStep, from);
         line.Newest = from;
-        ++line.Epoch;
         line.CandidateCount = 0;
         // Stamps that are no time lie where the first pass found them (this pass drops no others). What the
         // first pass took before the run goes on the old time line first (a step is no reason to lose it),
@@ -867,9 +889,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                 // A steady run that the stamps left for yet another run off both time lines, not back to the
                 // old one: the clock stepped, and then again. The first step is told and what it held back
                 // taken; the new run is measured from it.
-                (line.Provisional ? chosen.GaveWay : chosen.Step) = line.CandidateStep;
+                BeginAnew(line, chosen, line.CandidateStep, line.CandidateFirst);
                 chosen.TakePending = true;
-                ++line.Epoch;
                 line.Newest = line.CandidateNewest;
                 line.TakenAt = line.CandidateAt;
                 line.Provisional = false;

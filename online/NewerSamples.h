@@ -171,6 +171,11 @@ struct TStampTimeLine {
     // server's frames when the next block goes on from it, else an outlier.
     bool CandidateJump = false;
     uint32_t Epoch = 0;            // counts the time lines begun
+    // The step of the server's clock the current time line began by (days; 0: none, or it gave way to a first
+    // block's) and its first stamp: another connection's run off its time line by the same step, begun there,
+    // is the same step, which this time line going on shows rather than refutes.
+    double SteppedBy = 0;
+    double SteppedFrom = 0;
     bool Provisional = false;      // begun by a first block, which no later block has gone on from yet
     bool held() const { return Newest > -HUGE_VAL; }
     // The consumer holds `newest` as its newest sample (it was filled or cut by others): the time line goes
@@ -185,6 +190,7 @@ struct TStampTimeLine {
     // Nothing held: the next block is taken as a stream's first.
     void forget() {
         Newest = -HUGE_VAL;
+        SteppedBy = 0;
         CandidateNewest = -HUGE_VAL;
         CandidateCount = 0;
         Provisional = false;
@@ -206,10 +212,14 @@ public:
     // `connection` tells the streams whose stamps the server writes apart.
     void Look(int32_t connection, const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
               TStampTimeLine::TClock::time_point now);
-    // A step of stepDays, within slackDays, is shared by the block's streams.
-    bool Shared(double stepDays, double slackDays) const;
-    // A stream of another connection than `connection` goes on on its time line in this block.
-    bool OnLineElsewhere(int32_t connection) const;
+    // A step of stepDays, within slackDays, is shared by the block's streams. A stream that goes on on a time
+    // line begun by that step, within slackDays of `beginsAt` (the stamp the run showing it begins at), shows
+    // it too.
+    bool Shared(double stepDays, double slackDays, double beginsAt = std::nan("")) const;
+    // A stream of another connection than `connection` goes on on its time line in this block: the one the
+    // run of stepDays begun at `beginsAt` left (one that began by that step there is the run's own).
+    bool OnLineElsewhere(int32_t connection, double stepDays = std::nan(""), double beginsAt = std::nan(""),
+                         double slackDays = 0) const;
     // A stream of `connection` holds `line` (noted as the block is looked at, and as its streams are taken):
     // where it stands, when that is not in doubt (no run off it waiting, not begun by a first block that no
     // later block went on from), is where the server's clock stands. A stream's first block of another
@@ -230,6 +240,12 @@ private:
         // days: the step a steady run off the time line would begin that the block's trailing run cut short;
         // NaN: none shown
         double Before = std::nan("");
+        // days: the step its time line began by, and its first stamp; NaN: none
+        double SteppedBy = std::nan("");
+        double SteppedFrom = std::nan("");
+        bool steppedAlike(double stepDays, double beginsAt, double slackDays) const {
+            return std::fabs(SteppedBy - stepDays) <= slackDays && std::fabs(SteppedFrom - beginsAt) <= slackDays;
+        }
     };
     std::vector<TSign> signs_;
     std::vector<std::pair<int32_t, double>> held_;

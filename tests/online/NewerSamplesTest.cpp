@@ -372,6 +372,15 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         for (size_t f = 300; outliers && f < 1400; f += 200) ms[f - 100] -= 1500;
         return ms;
     };
+    // The server writes connection 1 four blocks ahead of connection 2 and steps back 0.3 s at frame 1000:
+    // connection 1 shows the step first (connection 2 still on the old time line), is confirmed when
+    // connection 2 shows it, and then goes on on the new time line while connection 2's run waits a block.
+    const auto aheadOfTheOther = [](int firstFrame) {
+        std::vector<std::vector<double>> blocks;
+        for (int f = firstFrame; f < firstFrame + 1200; f += 100)
+            blocks.push_back(Frames(f - 2000 - (f >= 1000 ? 300 : 0), 100));
+        return blocks;
+    };
     const TBlockStepCase cases[] = {
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
@@ -452,6 +461,11 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},
+        {"a connection written behind another takes the small step back that the other's new time line shows",
+         {{1, 1, aheadOfTheOther(400), {100, 100, 100, 100, 100, 100, 0, 0, 0, 0, 100, 100},
+           {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.3, 0}},
+          {2, 1, aheadOfTheOther(0), {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 0, 100},
+           {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.3}}}},
     };
     for (const TBlockStepCase& c : cases) {
         std::vector<TStampTimeLine> lines(c.Streams.size());

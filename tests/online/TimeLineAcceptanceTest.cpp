@@ -1525,6 +1525,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 3900). 31458249296246: two 20-ms connections on the rings in one-frame blocks, forward an hour, 20 bad
     // stamps on connection 2, the server falling behind (the stamp 120 s ahead, at a block's end, was told as
     // one stamp that left the time line and came back, and the run of the same episode never by its count).
+    // 12262450115099: two 1-ms connections on the rings a second apart whose block is the whole ring, back
+    // 2.5 s and 0.3 s, switched off, ended and started anew (connection 1, stepped first, going on on its new
+    // time line was taken to refute connection 2's run of the same step: it waited the 3.5 s, was switched off
+    // just before them, and told the 0.3 s again after the switch-on).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1537,7 +1541,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
-                                15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull};
+                                15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
+                                12262450115099ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1558,14 +1563,11 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests). Found by a later run of
 // the explorer, failing on the build
 // before that run's mends as well: on the rings, 31987677639453 (three 20-ms connections whose
-// block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind),
-// 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
-// switched off after the client could read the second step, ended and started anew: now and then (one run
-// in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms).
+// block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {31987677639453ull, 12262450115099ull})
+    for (const uint64_t seed : {31987677639453ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
