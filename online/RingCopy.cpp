@@ -563,14 +563,20 @@ void SayUnannouncedLeftOut(int32_t connectionNumber, bool leftOut) {
 
 // Of a span that is the announced block and the whole ring, how many frames at its start the server wrote
 // after the block, on its next lap over the block's first places: each goes on from the one before, the first
-// from the block's last frame, at the period (and at or past `lapPast`). The ring keeps them for one lap only,
-// and the next announcement of such a block comes when that lap is done, while the server writes over them
-// again: they are handed out after the block, in the round that finds them.
-size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double lapPast) {
+// from the block's last frame, at the period. The ring keeps them for one lap only, and the next announcement
+// of such a block comes when that lap is done, while the server writes over them again: they are handed out
+// after the block, in the round that finds them. Not so a run whose first frame goes on at the period from
+// `readBefore` (the frame read before the block; NaN: none): that run is the block's own beginning, and the
+// block's later frames went back by a lap (which makes its last frame lead up to its first). A step of the
+// clock at the block's first frame moves the next lap with the block, so it is told by this alone, not by
+// how far past the frame read before the next lap lies.
+size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double readBefore) {
+    const double start = SpanStampAt(ring, 0);
+    if (FrameHasData(readBefore) && start > readBefore && start - readBefore <= 1.5 * ring.PeriodDays) return 0;
     size_t first = 0;
     for (double before = SpanStampAt(ring, n - 1);
          first < n - 1 && FrameHasData(before) && SpanStampAt(ring, first) > before &&
-         SpanStampAt(ring, first) - before <= 1.5 * ring.PeriodDays && SpanStampAt(ring, first) >= lapPast;)
+         SpanStampAt(ring, first) - before <= 1.5 * ring.PeriodDays;)
         before = SpanStampAt(ring, first++);
     return first;
 }
@@ -605,6 +611,18 @@ size_t NextLapWrittenAgain(const TBlockRing& ring, const TRingSpan& span, size_t
     return over;
 }
 
+// Of the block's first `nextLap` places, which its next lap holds now, how many held frames of the block that
+// no round handed out (ahead of it, HandedAhead): the server wrote over them before they could be read.
+size_t UnreadUnderTheNextLap(const TBlockRing& ring, const TRingSpan& span, size_t nextLap, size_t ringFrames) {
+    std::vector<bool> handed(ringFrames, false);
+    for (const auto& [place, stamp] : FrameTimesOf(ring.ConnectionNumber).HandedAhead)
+        if (place < ringFrames) handed[place] = true;
+    size_t unread = 0;
+    for (size_t i = 0; i < nextLap; ++i)
+        if (!handed[(static_cast<size_t>(span.First) + i) % ringFrames]) ++unread;
+    return unread;
+}
+
 // Keeps which of the next lap's frames were handed out after the block (HandedAhead), for the next round: those
 // this round handed out, and those handed out before it (between the announcements) that the ring holds still,
 // in the order of their places.
@@ -635,7 +653,7 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, si
     const size_t n = static_cast<size_t>(span.Count);
     const double upper = NewestOfTheBlock(ring, span);
     const size_t nextLap = static_cast<size_t>(span.BlockFrames) >= n && n == ringFrames
-                               ? NextLapOverTheBlock(ring, n, -HUGE_VAL)
+                               ? NextLapOverTheBlock(ring, n, std::nan(""))
                                : 0;
     const double newest = nextLap > 0 ? SpanStampAt(ring, nextLap - 1) : upper;
     size_t first = 0;
@@ -750,9 +768,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // last frame: a connection written ahead of the others lapped the copy's place (which made the span the
     // whole ring), or a server whose block is its whole ring writes the next lap's first frames while the
     // copy is on its way. Handed out now, they would reach the time line before the block. Where the block is
-    // the whole span, they also lie a lap past the frame the round before read at the copy's place (the
-    // ring's own newest then: a clock step leaves the newest handed out behind), so that a step back of one
-    // lap, which makes the block's own first frame follow on from its last, keeps the block whole.
+    // the whole span, the first of them does not go on from the frame the round before read at the copy's
+    // place (the ring's own newest then: a clock step leaves the newest handed out behind), so that a step
+    // back of one lap, which makes the block's own first frame follow on from its last, keeps the block whole.
     const bool nextSpanFollows =
         static_cast<size_t>(span.Count) == ringFrames && FrameHasData(stampAt(n - 1));
     // Where the block is the whole ring, the next span comes a lap later, when the server writes over those
@@ -767,13 +785,12 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // others that lapped the copy's place).
     size_t lapped = 0;
     if (first == 0 && nextSpanFollows) {
-        const double lapFrom = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
-        const double lapPast =
-            blockFrames < n ? -HUGE_VAL : lapFrom + (static_cast<double>(ringFrames) - 0.5) * ring.PeriodDays;
-        first = NextLapOverTheBlock(ring, n, lapPast);
+        const double readBefore = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
+        first = NextLapOverTheBlock(ring, n, blockFrames < n ? std::nan("") : readBefore);
         if (blockFrames >= n) {
             std::swap(first, nextLap);
             nextLap = std::max(nextLap, NextLapWrittenAgain(ring, span, n, ringFrames, lapOverTheBlock));
+            lapOverTheBlock = std::max(lapOverTheBlock, UnreadUnderTheNextLap(ring, span, nextLap, ringFrames));
         }
         const size_t unread = PositionAfterNewest(FrameTimesOf(ring.ConnectionNumber), span, ringFrames, 0);
         lapped = first > unread ? first - unread : 0;

@@ -1080,8 +1080,10 @@ TEST_F(RingCopy, ANextLapOverAWholeRingBlockComesAfterItWhereverTheClockStepped)
 TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
     struct TCase {
         const char* Name;
-        int32_t StepFrom;             // the clock is back 30 s from this frame on
+        int32_t StepFrom;             // the clock is back BackMs from this frame on
         std::vector<int32_t> Rounds;  // the copy looks when this many frames are written
+        double BackMs = 30000;
+        std::pair<int32_t, int32_t> Lost{};  // frames written over before any round could read them
     };
     const TCase cases[] = {
         {"a block read later after its announcement than the one before", 100000,
@@ -1094,9 +1096,16 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
         // from the step on come with the rounds before it, by the ring's order alone.
         {"back at the next lap's first frame, its block read late", 400,
          {200, 250, 300, 350, 400, 450, 500, 550, 604, 650, 700}},
+        // Its block read only after its next lap wrote over the block's first places (no round between the
+        // announcements): those frames of the block are lost, said; the next lap goes out after the block, for
+        // the step moved it with the block (by less than a lap, or by more).
+        {"back 30 ms at a lap's first frame, its block read after the next lap's first 15 frames", 400,
+         {200, 400, 615, 650, 700}, 30, {400, 415}},
+        {"back 30 s at a lap's first frame, its block read after the next lap's first 15 frames", 400,
+         {200, 400, 615, 650, 700}, 30000, {400, 415}},
     };
     const auto stampOf = [](const TCase& c, int32_t frame) {
-        return At(1000.0 + frame - (frame >= c.StepFrom ? 30000.0 : 0.0));
+        return At(1000.0 + frame - (frame >= c.StepFrom ? c.BackMs : 0.0));
     };
     const auto msOf = [](double stamp) { return std::lround((stamp - At(0)) * kMsPerDay); };
     for (const TCase& c : cases) {
@@ -1110,6 +1119,8 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
             for (int32_t upTo = 200; upTo <= 820; upTo += 7) rounds.push_back(upTo);
         int32_t written = 0;
         std::vector<long> handedOut;
+        const int saidBefore = logLinesWith("wrote over the first frames");
+        const int leftOutBefore = logLinesWith("left out");
         for (const int32_t upTo : rounds) {
             for (; written < upTo; ++written) Stamp(written % kRingFrames, stampOf(c, written));
             if (Announce(0, kRingFrames))
@@ -1118,10 +1129,12 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
         // Up to the newest frame, which a round between the announcements leaves to the next one (the server
         // may be writing its values still).
         std::vector<long> expected;
-        for (int32_t frame = 0; frame < written; ++frame) expected.push_back(msOf(stampOf(c, frame)));
+        for (int32_t frame = 0; frame < written; ++frame)
+            if (frame < c.Lost.first || frame >= c.Lost.second) expected.push_back(msOf(stampOf(c, frame)));
         if (handedOut.size() + 1 == expected.size()) expected.pop_back();
         EXPECT_EQ(handedOut, expected);
-        EXPECT_EQ(logLinesWith("left out") + logLinesWith("wrote over the first frames"), 0);
+        EXPECT_EQ(logLinesWith("left out") - leftOutBefore, 0);
+        EXPECT_EQ(logLinesWith("wrote over the first frames") - saidBefore, c.Lost.second > c.Lost.first ? 1 : 0);
     }
 }
 
