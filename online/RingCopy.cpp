@@ -579,7 +579,8 @@ size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double lapPast) {
 // after the block, told by the ring's own bytes: the places whose next-lap frames the round before handed out
 // after its block (HandedAhead) held this block's frames then; where they hold other frames now, the server
 // wrote them again since, after the rest of this block (it writes its ring in the order of its places),
-// whatever their stamps say of the clock (a step among them, or between them and the block). The frames after
+// whatever their stamps say of the clock (a step among them, or between them and the block) and whether they
+// are a time at all (bytes that are no time written over them are the next lap's too). The frames after
 // those that go on from them at the period were written on the same lap, over frames of this block that no
 // round could read (a connection written ahead of the last one is on its next lap when the block is
 // announced): `writtenOver` counts them. None when that run reaches the span's last frame: then no place of
@@ -591,8 +592,7 @@ size_t NextLapWrittenAgain(const TBlockRing& ring, const TRingSpan& span, size_t
     size_t over = 0;
     for (const auto& [place, stamp] : ahead) {
         const size_t i = (place + ringFrames - static_cast<size_t>(span.First)) % ringFrames;
-        if (i != over || i >= n || !FrameHasData(SpanStampAt(ring, i)) ||
-            std::memcmp(&stamp, ring.Stamps.data() + i * 8, 8) == 0)
+        if (i != over || i >= n || !StampWritten(ring, i) || std::memcmp(&stamp, ring.Stamps.data() + i * 8, 8) == 0)
             break;
         ++over;
     }

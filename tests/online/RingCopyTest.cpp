@@ -1076,12 +1076,14 @@ TEST_F(RingCopy, ANextLapOverAWholeRingBlockComesAfterItWhereverTheClockStepped)
 // frames as they are written: however late after its announcement each block is read, every frame is handed
 // out once, in the order written, and nothing is said lost (the newest one may be left to the next round,
 // as the server may be writing its values still). A step of the clock on the next lap ends those
-// rounds' frames there; the block that holds it goes on from it.
+// rounds' frames there; the block that holds it goes on from it. Bytes that are no time over the next lap's
+// first places come after the block as well, and the rounds after them go on.
 TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
     struct TCase {
         const char* Name;
         int32_t StepFrom;             // the clock is back 30 s from this frame on
         std::vector<int32_t> Rounds;  // the copy looks when this many frames are written
+        std::pair<int32_t, int32_t> Damaged{0, 0};  // frames whose stamps are bytes that are no time
     };
     const TCase cases[] = {
         {"a block read later after its announcement than the one before", 100000,
@@ -1094,8 +1096,13 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
         // from the step on come with the rounds before it, by the ring's order alone.
         {"back at the next lap's first frame, its block read late", 400,
          {200, 250, 300, 350, 400, 450, 500, 550, 604, 650, 700}},
+        // Written over the next lap's first places before its block was read, then over the block after it
+        // where the rounds between took it; the clock back at the lap after.
+        {"bytes that are no time over the next lap's first frames", 600,
+         {200, 250, 300, 350, 399, 419, 450, 500, 550, 642, 700, 800}, {400, 460}},
     };
     const auto stampOf = [](const TCase& c, int32_t frame) {
+        if (frame >= c.Damaged.first && frame < c.Damaged.second) return -1.0 - frame;
         return At(1000.0 + frame - (frame >= c.StepFrom ? 30000.0 : 0.0));
     };
     const auto msOf = [](double stamp) { return std::lround((stamp - At(0)) * kMsPerDay); };

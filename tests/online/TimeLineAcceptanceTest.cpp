@@ -1525,6 +1525,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 3900). 31458249296246: two 20-ms connections on the rings in one-frame blocks, forward an hour, 20 bad
     // stamps on connection 2, the server falling behind (the stamp 120 s ahead, at a block's end, was told as
     // one stamp that left the time line and came back, and the run of the same episode never by its count).
+    // 29836382516298: two 1-ms connections on the rings whose block is the whole ring, back 1.9 s and 2.5 s at
+    // laps' first frames, random bytes over connection 2's next lap, switched off, ended and started over new
+    // objects (the random bytes over the next lap's first places went out as the block's own: the rounds
+    // between the announcements stopped, and the lap after the step lost its first frames).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1537,7 +1541,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
-                                15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull};
+                                15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
+                                29836382516298ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
