@@ -1096,8 +1096,8 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
         // from the step on come with the rounds before it, by the ring's order alone.
         {"back at the next lap's first frame, its block read late", 400,
          {200, 250, 300, 350, 400, 450, 500, 550, 604, 650, 700}},
-        // Written over the next lap's first places before its block was read, then over the block after it
-        // where the rounds between took it; the clock back at the lap after.
+        // Over the next lap's first 60 places, 19 of them written before its block was read; the clock back
+        // at the lap after, whose block is read 42 frames late.
         {"bytes that are no time over the next lap's first frames", 600,
          {200, 250, 300, 350, 399, 419, 450, 500, 550, 642, 700, 800}, {400, 460}},
     };
