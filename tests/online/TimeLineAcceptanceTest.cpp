@@ -1525,6 +1525,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 3900). 31458249296246: two 20-ms connections on the rings in one-frame blocks, forward an hour, 20 bad
     // stamps on connection 2, the server falling behind (the stamp 120 s ahead, at a block's end, was told as
     // one stamp that left the time line and came back, and the run of the same episode never by its count).
+    // 5749298904277: three 100-ms connections on the rings written frame by frame in one-frame blocks, back
+    // 1.9 s, forward an hour, killed and started over new objects at 20 ms (the first round never took the
+    // lone announced frame: its stamp lay a whole ring's span above the run's lower bound, which the last bit
+    // of the stamps rounded to just beyond; no frame was ever read).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1537,7 +1541,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
-                                15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull};
+                                15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
+                                5749298904277ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
