@@ -656,13 +656,16 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, si
         const double stamp = SpanStampAt(ring, i);
         leftOut = leftOut || (!ring.HandedBefore[i] && stamp > 0 && stamp <= upper);
     }
-    double running = lower;
+    // The run's first frame is compared with the bounds themselves: measured as a distance from `lower`, the
+    // block's newest frame, a whole span above it, rounds to either side of the span in the stamps' last bit.
+    double running = -HUGE_VAL;
     HandOut(
         ring, n,
         [&](size_t i) {
             const double stamp = SpanStampAt(ring, i);
-            if (!startsHere || i < first || !(stamp > running && stamp <= newest && stamp - running <= reach))
-                return false;
+            const bool follows = running == -HUGE_VAL ? stamp > lower && stamp <= upper
+                                                      : stamp > running && stamp - running <= reach;
+            if (!startsHere || i < first || !(follows && stamp <= newest)) return false;
             running = stamp;
             return true;
         },

@@ -812,6 +812,27 @@ TEST_F(RingCopy, TheFirstRoundStartsFromABlockAnnouncedWithItsCount) {
     EXPECT_EQ(framesHandedOut(), framesFrom(100, 100));
 }
 
+// A server that announces every frame: the first round takes the announced frame, its run of one, at any
+// period (its newest frame lies a whole ring's span above the run's lower bound, to the last bit).
+TEST_F(RingCopy, TheFirstRoundTakesABlockOfOneFrameAtAnyPeriod) {
+    for (const int32_t periodMs : {1, 10, 20, 100, 1000}) {
+        SCOPED_TRACE(periodMs);
+        Connections[1].PeriodMs = periodMs;
+        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+        SamplesPerMap = kRingFrames;
+        PublishWorkingConfiguration();
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        for (int32_t k = 0; k < 2; ++k) {
+            Stamp(k, At(static_cast<double>(k) * periodMs));
+            ASSERT_TRUE(Announce(k, 1));
+            EXPECT_EQ(FirstItemStamps(), std::vector<double>{At(static_cast<double>(k) * periodMs)}) << k;
+        }
+    }
+}
+
 // The online side starts as the program does, whatever a side started and stopped before in the same process
 // left: its copy's first round starts from the announced block and the run of rising frames that leads up to
 // it within the ring's span, not from the place the earlier copy reached.

@@ -1529,6 +1529,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // laps' first frames, random bytes over connection 2's next lap, switched off, ended and started over new
     // objects (the random bytes over the next lap's first places went out as the block's own: the rounds
     // between the announcements stopped, and the lap after the step lost its first frames).
+    // 5749298904277: three 100-ms connections on the rings written frame by frame in one-frame blocks, back
+    // 1.9 s, forward an hour, killed and started over new objects at 20 ms (the first round never took the
+    // lone announced frame: its stamp lay a whole ring's span above the run's lower bound, which the last bit
+    // of the stamps rounded to just beyond; no frame was ever read).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1542,7 +1546,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
-                                29836382516298ull};
+                                29836382516298ull, 5749298904277ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
