@@ -547,6 +547,71 @@ TEST_F(RingCopy, FramesBeforeBytesThatReachTheAnnouncedBlockAreTaken) {
     EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
 }
 
+// Frames 150..179 of blocks the copy missed are runs parted by a step of the clock, by the start of an
+// excursion, or by bytes that are no frames, and bytes lie over the announced block's first frame or before
+// the run that leads up to it: every run goes to the time lines in the ring's order, the block's own frames
+// too; bytes before the block do not, and nothing is said left out.
+TEST_F(RingCopy, RunsPartedByAStepOrBytesBeforeTheAnnouncedBlockAreTaken) {
+    constexpr double kHourMs = 3600000.0;
+    const double bytes[] = {-3.0, 1e-300, 1e22, -7e10};
+    const struct {
+        const char* Name;
+        int32_t StepAt;     // the clock goes back an hour from this frame on
+        int32_t AheadFrom;  // frames from this one up to the bytes lie 43 min ahead
+        int32_t BytesFrom;
+        int32_t BytesTo;
+    } cases[] = {
+        {"a step back, bytes over the block", 165, 200, 180, 200},
+        {"a step back at the copy's place, bytes over the block", 150, 200, 180, 200},
+        {"a run 43 min ahead up to bytes over the block", 200, 165, 180, 200},
+        {"bytes over the block and the frames before it", 160, 200, 170, 200},
+        {"bytes between a step and the run that leads up to the block", 160, 200, 165, 175},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+        LastRingFrame = 49;
+        ASSERT_TRUE(Announce(50, 100));  // frames 50..149, the newest stamped 1149
+        const auto isBytes = [&](int32_t j) { return j >= c.BytesFrom && j < c.BytesTo; };
+        const auto stampOf = [&](int32_t j) {
+            if (isBytes(j)) return bytes[j % 4];
+            return At(1000.0 + j - (j >= c.StepAt ? kHourMs : 0.0) + (j >= c.AheadFrom ? 2580000.0 : 0.0));
+        };
+        std::vector<double> expected;
+        for (int32_t j = 150; j < kRingFrames; ++j) {
+            Stamp(j, stampOf(j));
+            if (!isBytes(j) || j >= 180) expected.push_back(stampOf(j));
+        }
+        LastRingFrame = 149;
+        ASSERT_TRUE(Announce(180, 20));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        EXPECT_EQ(logLinesWith("were left out"), 0);
+    }
+}
+
+// A server killed while it wrote frames 150..159 after its last announced block (50..149) starts anew over the
+// kept ring, and bytes lie over its first block (0..29): the frames it never announced stay out, though the
+// older lap after them runs on up to the bytes.
+TEST_F(RingCopy, BytesOverTheFirstBlockOfARunStartedAnewTakeNoFrameNeverAnnounced) {
+    for (const double byteStamp : {-3.0, 1e22}) {
+        SCOPED_TRACE(byteStamp);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(800.0 + j));
+        for (int32_t j = 50; j < 160; ++j) Stamp(j, At(1000.0 + j));
+        LastRingFrame = 49;
+        ASSERT_TRUE(Announce(50, 100));
+        for (int32_t j = 0; j < 30; ++j) Stamp(j, byteStamp);
+        ASSERT_TRUE(Announce(0, 30));
+        for (const double stamp : FirstItemStamps()) {
+            EXPECT_FALSE(stamp >= At(1150.0) && stamp <= At(1159.0)) << stamp;
+        }
+    }
+    EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 2);
+}
+
 // Bytes over a ring, or over the server's announcement, that come and go from round to round are one
 // episode: one line each, which does not say that the server started anew.
 TEST_F(RingCopy, BytesOverTheRingRoundAfterRoundWriteOneLine) {
