@@ -925,11 +925,13 @@ bool ReadOnlineData() {
     }
     // The view is drawn by this machine's clock and the server clock offset: a step of the server's clock
     // moves the offset with it at once, and a step of this machine's clock back, paused or not; small drifts
-    // are steered while the view moves.
+    // are steered while the view moves. On the rings the view ends at the newest data and not by the offset,
+    // so nothing is steered there: the view end found there is no measure of it, and each block would walk
+    // the offset half a second back, which the monitor data file taking over later would begin with.
     const double step = cycleClockStep - TakeLocalClockStep();
     if (step != 0)
         ServerClockOffset = ServerClockOffset + step;
-    else if (!ViewPaused)
+    else if (!ViewPaused && !RamOnlineActive)
         ServerClockOffset = ServerClockOffset + ClockOffsetCorrection(DataEndTime, ViewEndTime);
     cycleClockStep = 0;
     return appended;

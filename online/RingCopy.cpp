@@ -492,6 +492,33 @@ bool BytesThatAreNoFrames(const TBlockRing& ring, size_t from, size_t to) {
     return from < to;
 }
 
+// Whether the span's frames from `from` to before `to` are what the server wrote since the frame before them
+// (`before`, its stamp: the frame at from - 1, or the newest handed out when `from` is the span's first): every
+// stamp written, and none of them, nor the frame at `to`, a lap behind or ahead of its place on the run of the
+// frame before it. A server started anew over its kept ring leaves frames of the earlier lap after those it
+// wrote last and never announced; a connection written ahead of the others may have written its next lap over
+// the span's first places; places never written hold zero bytes.
+bool WrittenSince(const TBlockRing& ring, size_t from, size_t to, double before, size_t ringFrames) {
+    const double lap = static_cast<double>(ringFrames) * ring.PeriodDays;
+    for (size_t i = from; i <= to && i < ring.Stamps.size() / 8; ++i) {
+        if (i < to && !StampWritten(ring, i)) return false;
+        const double stamp = SpanStampAt(ring, i);
+        if (FrameHasData(before) && FrameHasData(stamp) &&
+            std::fabs(std::fabs(stamp - before - ring.PeriodDays) - lap) <= ring.PeriodDays / 2)
+            return false;
+        before = stamp;
+    }
+    return from < to;
+}
+
+// Whether the span's frame at `i` stands in a run at the period with a frame beside it (`before`, the stamp of
+// the frame before the span's first): random bytes over a ring hold a plant's time now and then, never a run.
+bool InARun(const TBlockRing& ring, size_t i, size_t n, double before) {
+    const double stamp = SpanStampAt(ring, i);
+    return FollowsAtThePeriod(i > 0 ? SpanStampAt(ring, i - 1) : before, stamp, ring.PeriodDays) ||
+           (i + 1 < n && FollowsAtThePeriod(stamp, SpanStampAt(ring, i + 1), ring.PeriodDays));
+}
+
 // The announced block's newest frame: its last one, unless that one has no data.
 double NewestOfTheBlock(const TBlockRing& ring, const TRingSpan& span) {
     const size_t n = static_cast<size_t>(span.Count);
@@ -585,7 +612,8 @@ size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double readBefore) 
 // after the block, told by the ring's own bytes: the places whose next-lap frames the round before handed out
 // after its block (HandedAhead) held this block's frames then; where they hold other frames now, the server
 // wrote them again since, after the rest of this block (it writes its ring in the order of its places),
-// whatever their stamps say of the clock (a step among them, or between them and the block). The frames after
+// whatever their stamps say of the clock (a step among them, or between them and the block) and whether they
+// are a time at all (bytes that are no time written over them are the next lap's too). The frames after
 // those that go on from them at the period were written on the same lap, over frames of this block that no
 // round could read (a connection written ahead of the last one is on its next lap when the block is
 // announced): `writtenOver` counts them. None when that run reaches the span's last frame: then no place of
@@ -597,8 +625,7 @@ size_t NextLapWrittenAgain(const TBlockRing& ring, const TRingSpan& span, size_t
     size_t over = 0;
     for (const auto& [place, stamp] : ahead) {
         const size_t i = (place + ringFrames - static_cast<size_t>(span.First)) % ringFrames;
-        if (i != over || i >= n || !FrameHasData(SpanStampAt(ring, i)) ||
-            std::memcmp(&stamp, ring.Stamps.data() + i * 8, 8) == 0)
+        if (i != over || i >= n || !StampWritten(ring, i) || std::memcmp(&stamp, ring.Stamps.data() + i * 8, 8) == 0)
             break;
         ++over;
     }
@@ -674,13 +701,16 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, si
         const double stamp = SpanStampAt(ring, i);
         leftOut = leftOut || (!ring.HandedBefore[i] && stamp > 0 && stamp <= upper);
     }
-    double running = lower;
+    // The run's first frame is compared with the bounds themselves: measured as a distance from `lower`, the
+    // block's newest frame, a whole span above it, rounds to either side of the span in the stamps' last bit.
+    double running = -HUGE_VAL;
     HandOut(
         ring, n,
         [&](size_t i) {
             const double stamp = SpanStampAt(ring, i);
-            if (!startsHere || i < first || !(stamp > running && stamp <= newest && stamp - running <= reach))
-                return false;
+            const bool follows = running == -HUGE_VAL ? stamp > lower && stamp <= upper
+                                                      : stamp > running && stamp - running <= reach;
+            if (!startsHere || i < first || !(follows && stamp <= newest)) return false;
             running = stamp;
             return true;
         },
@@ -752,17 +782,28 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const size_t blockFrames = static_cast<size_t>(span.BlockFrames);
     size_t first =
         span.Count == span.BlockFrames ? 0 : LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL);
-    // The run that follows on from those handed out, when only bytes that are no frames lie between it and
-    // the run that leads up to the block, is handed out as well: the server wrote them over the places after
-    // the run, in the ring's order, so the run was written since too.
+    // The run that follows on from those handed out is handed out as well where what lies between it and the
+    // run that leads up to the block was written since, in the ring's order: runs that a step of the clock, an
+    // excursion's start or end, or bytes that are no frames part from each other, none of them a lap off the
+    // frame before (in a span round the whole ring, only bytes that are no frames). Of those, the runs go to
+    // the time lines and the bytes do not. Bytes over the block's first frame anchor no run that leads up to
+    // it: the frames before them come this way.
     size_t followedOn = 0;
+    bool writtenBetween = false;
     if (first > 0) {
         const size_t followingOn = FollowingOnFromHeld(stamps, n, held, reach, ring.PeriodDays);
         if (followingOn >= LeadingUpToTheBlock(stamps, n, blockFrames, 0.0, HUGE_VAL, reach))
             first = 0;
-        else if (followingOn > 0 && BytesThatAreNoFrames(ring, followingOn, first))
+        else if (n < ringFrames ? WrittenSince(ring, followingOn, first,
+                                               followingOn > 0 ? stampAt(followingOn - 1) : held, ringFrames)
+                                : followingOn > 0 && BytesThatAreNoFrames(ring, followingOn, first)) {
             followedOn = followingOn;
+            writtenBetween = true;
+        }
     }
+    const auto takenBetween = [&](size_t i) {
+        return writtenBetween && i >= followedOn && i < first && InARun(ring, i, n, held);
+    };
     // A span round the whole ring that ends with a frame with data: the next span starts after that frame,
     // with the frames at this span's start that the server wrote after it. Those follow on from the block's
     // last frame: a connection written ahead of the others lapped the copy's place (which made the span the
@@ -838,11 +879,12 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const double upper = NewestOfTheBlock(ring, span);
     bool leftOut = false;
     for (size_t i = followedOn; i < first; ++i)
-        leftOut = leftOut || (FrameHasData(stampAt(i)) && !ring.HandedBefore[i] &&
+        leftOut = leftOut || (FrameHasData(stampAt(i)) && !ring.HandedBefore[i] && !takenBetween(i) &&
                               !(nextSpanFollows && stampAt(i) > upper));
     bool firstHandedOut = true;
     HandOut(ring, n, [&](size_t i) {
-        if ((i >= followedOn && i < first) || writtenAfterTheBlock(i) || ring.HandedBefore[i]) return false;
+        if ((i >= followedOn && i < first && !takenBetween(i)) || writtenAfterTheBlock(i) || ring.HandedBefore[i])
+            return false;
         if (!FrameHasData(stampAt(i)))
             return StampWritten(ring, i) && (i >= blockStart || (FrameHasData(i > 0 ? stampAt(i - 1) : held) &&
                                                                  i + 1 < n && FrameHasData(stampAt(i + 1))));

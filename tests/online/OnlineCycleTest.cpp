@@ -277,7 +277,8 @@ TEST_F(OnlineCycle, StepsTheServerClockOffsetToKeepTheViewEndTwoToThreeSecondsBe
         EXPECT_DOUBLE_EQ(ClockOffsetCorrection(kStart + c.behindMs / kMsPerDay, kStart), c.step)
             << c.behindMs;
 
-    // Applied by the cycle while the view moves, never while it is paused.
+    // Applied by the cycle while the view moves, never while it is paused; nor on the rings, whose view ends
+    // at the newest data and not by the offset (the monitor data file may take over later in the same run).
     show(1, 1);
     ViewEndTime = kStart;
     ServerClockOffset = 0;
@@ -286,8 +287,9 @@ TEST_F(OnlineCycle, StepsTheServerClockOffsetToKeepTheViewEndTwoToThreeSecondsBe
     EXPECT_EQ(ServerClockOffset.load(), 0);
     ViewPaused = false;
     ViewEndTime = kStart;
-    cycle(block({{.Channel = 1, .Values = {3}, .Times = {kStart + 1950 / kMsPerDay}}}));
-    EXPECT_DOUBLE_EQ(ServerClockOffset.load(), -halfSecond);
+    for (int k = 0; k < 3; ++k)
+        cycle(block({{.Channel = 1, .Values = {3}, .Times = {kStart + (1950 + k) / kMsPerDay}}}));
+    EXPECT_EQ(ServerClockOffset.load(), 0);
 
     // A step of the server's clock moves it at once, the view paused or not.
     for (const bool paused : {false, true}) {
@@ -299,8 +301,7 @@ TEST_F(OnlineCycle, StepsTheServerClockOffsetToKeepTheViewEndTwoToThreeSecondsBe
         const double back = newest - 30000 / kMsPerDay;
         cycle(block({{.Channel = 1, .Values = {1, 2}, .Times = times(2, back)}}));
         cycle(block({{.Channel = 1, .Values = std::vector<float>(401, 3), .Times = times(401, back + 20 / kMsPerDay)}}));
-        // (a moving view is steered by half a second in the cycle before, which finds the new stamps)
-        EXPECT_NEAR(ServerClockOffset.load() * 86400, paused ? -30 : -30.5, 0.1) << paused;
+        EXPECT_NEAR(ServerClockOffset.load() * 86400, -30, 0.1) << paused;
     }
     ForgetClockSteps();
     ServerClockOffset = 0;

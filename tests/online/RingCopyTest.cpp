@@ -547,6 +547,71 @@ TEST_F(RingCopy, FramesBeforeBytesThatReachTheAnnouncedBlockAreTaken) {
     EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 1);
 }
 
+// Frames 150..179 of blocks the copy missed are runs parted by a step of the clock, by the start of an
+// excursion, or by bytes that are no frames, and bytes lie over the announced block's first frame or before
+// the run that leads up to it: every run goes to the time lines in the ring's order, the block's own frames
+// too; bytes before the block do not, and nothing is said left out.
+TEST_F(RingCopy, RunsPartedByAStepOrBytesBeforeTheAnnouncedBlockAreTaken) {
+    constexpr double kHourMs = 3600000.0;
+    const double bytes[] = {-3.0, 1e-300, 1e22, -7e10};
+    const struct {
+        const char* Name;
+        int32_t StepAt;     // the clock goes back an hour from this frame on
+        int32_t AheadFrom;  // frames from this one up to the bytes lie 43 min ahead
+        int32_t BytesFrom;
+        int32_t BytesTo;
+    } cases[] = {
+        {"a step back, bytes over the block", 165, 200, 180, 200},
+        {"a step back at the copy's place, bytes over the block", 150, 200, 180, 200},
+        {"a run 43 min ahead up to bytes over the block", 200, 165, 180, 200},
+        {"bytes over the block and the frames before it", 160, 200, 170, 200},
+        {"bytes between a step and the run that leads up to the block", 160, 200, 165, 175},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+        LastRingFrame = 49;
+        ASSERT_TRUE(Announce(50, 100));  // frames 50..149, the newest stamped 1149
+        const auto isBytes = [&](int32_t j) { return j >= c.BytesFrom && j < c.BytesTo; };
+        const auto stampOf = [&](int32_t j) {
+            if (isBytes(j)) return bytes[j % 4];
+            return At(1000.0 + j - (j >= c.StepAt ? kHourMs : 0.0) + (j >= c.AheadFrom ? 2580000.0 : 0.0));
+        };
+        std::vector<double> expected;
+        for (int32_t j = 150; j < kRingFrames; ++j) {
+            Stamp(j, stampOf(j));
+            if (!isBytes(j) || j >= 180) expected.push_back(stampOf(j));
+        }
+        LastRingFrame = 149;
+        ASSERT_TRUE(Announce(180, 20));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        EXPECT_EQ(logLinesWith("were left out"), 0);
+    }
+}
+
+// A server killed while it wrote frames 150..159 after its last announced block (50..149) starts anew over the
+// kept ring, and bytes lie over its first block (0..29): the frames it never announced stay out, though the
+// older lap after them runs on up to the bytes.
+TEST_F(RingCopy, BytesOverTheFirstBlockOfARunStartedAnewTakeNoFrameNeverAnnounced) {
+    for (const double byteStamp : {-3.0, 1e22}) {
+        SCOPED_TRACE(byteStamp);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(800.0 + j));
+        for (int32_t j = 50; j < 160; ++j) Stamp(j, At(1000.0 + j));
+        LastRingFrame = 49;
+        ASSERT_TRUE(Announce(50, 100));
+        for (int32_t j = 0; j < 30; ++j) Stamp(j, byteStamp);
+        ASSERT_TRUE(Announce(0, 30));
+        for (const double stamp : FirstItemStamps()) {
+            EXPECT_FALSE(stamp >= At(1150.0) && stamp <= At(1159.0)) << stamp;
+        }
+    }
+    EXPECT_EQ(logLinesWith("that do not lead up to the announced block were left out"), 2);
+}
+
 // Bytes over a ring, or over the server's announcement, that come and go from round to round are one
 // episode: one line each, which does not say that the server started anew.
 TEST_F(RingCopy, BytesOverTheRingRoundAfterRoundWriteOneLine) {
@@ -810,6 +875,27 @@ TEST_F(RingCopy, TheFirstRoundStartsFromABlockAnnouncedWithItsCount) {
     for (int32_t k = 230; k < 300; ++k) Stamp(k % kRingFrames, At(k));
     ASSERT_TRUE(Announce(100, 100));
     EXPECT_EQ(framesHandedOut(), framesFrom(100, 100));
+}
+
+// A server that announces every frame: the first round takes the announced frame, its run of one, at any
+// period (its newest frame lies a whole ring's span above the run's lower bound, to the last bit).
+TEST_F(RingCopy, TheFirstRoundTakesABlockOfOneFrameAtAnyPeriod) {
+    for (const int32_t periodMs : {1, 10, 20, 100, 1000}) {
+        SCOPED_TRACE(periodMs);
+        Connections[1].PeriodMs = periodMs;
+        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+        SamplesPerMap = kRingFrames;
+        PublishWorkingConfiguration();
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        for (int32_t k = 0; k < 2; ++k) {
+            Stamp(k, At(static_cast<double>(k) * periodMs));
+            ASSERT_TRUE(Announce(k, 1));
+            EXPECT_EQ(FirstItemStamps(), std::vector<double>{At(static_cast<double>(k) * periodMs)}) << k;
+        }
+    }
 }
 
 // The online side starts as the program does, whatever a side started and stopped before in the same process
@@ -1076,12 +1162,14 @@ TEST_F(RingCopy, ANextLapOverAWholeRingBlockComesAfterItWhereverTheClockStepped)
 // frames as they are written: however late after its announcement each block is read, every frame is handed
 // out once, in the order written, and nothing is said lost (the newest one may be left to the next round,
 // as the server may be writing its values still). A step of the clock on the next lap ends those
-// rounds' frames there; the block that holds it goes on from it.
+// rounds' frames there; the block that holds it goes on from it. Bytes that are no time over the next lap's
+// first places come after the block as well, and the rounds after them go on.
 TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
     struct TCase {
         const char* Name;
         int32_t StepFrom;             // the clock is back BackMs from this frame on
         std::vector<int32_t> Rounds;  // the copy looks when this many frames are written
+        std::pair<int32_t, int32_t> Damaged{0, 0};  // frames whose stamps are bytes that are no time
         double BackMs = 30000;
         std::pair<int32_t, int32_t> Lost{};  // frames written over before any round could read them
     };
@@ -1096,15 +1184,20 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
         // from the step on come with the rounds before it, by the ring's order alone.
         {"back at the next lap's first frame, its block read late", 400,
          {200, 250, 300, 350, 400, 450, 500, 550, 604, 650, 700}},
+        // Over the next lap's first 60 places, 19 of them written before its block was read; the clock back
+        // at the lap after, whose block is read 42 frames late.
+        {"bytes that are no time over the next lap's first frames", 600,
+         {200, 250, 300, 350, 399, 419, 450, 500, 550, 642, 700, 800}, {400, 460}},
         // Its block read only after its next lap wrote over the block's first places (no round between the
         // announcements): those frames of the block are lost, said; the next lap goes out after the block, for
         // the step moved it with the block (by less than a lap, or by more).
         {"back 30 ms at a lap's first frame, its block read after the next lap's first 15 frames", 400,
-         {200, 400, 615, 650, 700}, 30, {400, 415}},
+         {200, 400, 615, 650, 700}, {}, 30, {400, 415}},
         {"back 30 s at a lap's first frame, its block read after the next lap's first 15 frames", 400,
-         {200, 400, 615, 650, 700}, 30000, {400, 415}},
+         {200, 400, 615, 650, 700}, {}, 30000, {400, 415}},
     };
     const auto stampOf = [](const TCase& c, int32_t frame) {
+        if (frame >= c.Damaged.first && frame < c.Damaged.second) return -1.0 - frame;
         return At(1000.0 + frame - (frame >= c.StepFrom ? c.BackMs : 0.0));
     };
     const auto msOf = [](double stamp) { return std::lround((stamp - At(0)) * kMsPerDay); };

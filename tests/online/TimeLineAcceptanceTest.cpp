@@ -1525,6 +1525,14 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 3900). 31458249296246: two 20-ms connections on the rings in one-frame blocks, forward an hour, 20 bad
     // stamps on connection 2, the server falling behind (the stamp 120 s ahead, at a block's end, was told as
     // one stamp that left the time line and came back, and the run of the same episode never by its count).
+    // 29836382516298: two 1-ms connections on the rings whose block is the whole ring, back 1.9 s and 2.5 s at
+    // laps' first frames, random bytes over connection 2's next lap, switched off, ended and started over new
+    // objects (the random bytes over the next lap's first places went out as the block's own: the rounds
+    // between the announcements stopped, and the lap after the step lost its first frames).
+    // 5749298904277: three 100-ms connections on the rings written frame by frame in one-frame blocks, back
+    // 1.9 s, forward an hour, killed and started over new objects at 20 ms (the first round never took the
+    // lone announced frame: its stamp lay a whole ring's span above the run's lower bound, which the last bit
+    // of the stamps rounded to just beyond; no frame was ever read).
     // 12262450115099: two 1-ms connections on the rings a second apart whose block is the whole ring, back
     // 2.5 s and 0.3 s, switched off, ended and started anew (connection 1, stepped first, going on on its new
     // time line was taken to refute connection 2's run of the same step: it waited the 3.5 s, was switched off
@@ -1542,6 +1550,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
+                                29836382516298ull, 5749298904277ull,
                                 12262450115099ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();

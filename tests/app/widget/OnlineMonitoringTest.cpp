@@ -629,6 +629,9 @@ TEST_F(RingsThenRemoteServer, TheMonitorDataFileTakesOverWhenTheRingsFallSilent)
         return times.size() > 1000 ? times.back() : 0.0;
     };
     ASSERT_TRUE(WaitFor([&] { return newestCounterTime() > 0 && qor::RamOnlineActive; }));
+    // The rings feed the view for some seconds (some fifty blocks) before the server is killed.
+    const double ringsBegin = newestCounterTime();
+    ASSERT_TRUE(WaitFor([&] { return newestCounterTime() > ringsBegin + 5000 / qor::kMsPerDay; }));
     simulator_.Kill();
     const double ringsEnd = newestCounterTime();
     ASSERT_TRUE(simulator_.Start(runtime_, qor::SharedMemoryPrefix(), scratch_.path().string(),
@@ -645,6 +648,9 @@ TEST_F(RingsThenRemoteServer, TheMonitorDataFileTakesOverWhenTheRingsFallSilent)
         30000))
         << (newestCounterTime() - ringsEnd) * qor::kMsPerDay << " ms of samples, "
         << (viewEnd() - ringsEnd) * qor::kMsPerDay << " ms of the window past the rings' last frame";
+    // The window ends 2 to 3 s behind the newest sample by the server's clock, however long the rings fed it
+    // before; a block of the monitor data file (1.3 s) may come in between.
+    EXPECT_LT((newestCounterTime() - viewEnd()) * qor::kMsPerDay, 4500);
     {
         const qor::TCurveDataLock lock = qor::LockCurveData();
         EXPECT_FALSE(qor::RamOnlineActive);
