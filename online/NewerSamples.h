@@ -170,6 +170,9 @@ struct TStampTimeLine {
     // The candidate is one stamp at a block's end that jumped ahead within the allowance: a gap in the
     // server's frames when the next block goes on from it, else an outlier.
     bool CandidateJump = false;
+    // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
+    // left out as outliers of the run (the block after goes on from the run across them).
+    size_t CandidatePassedOver = 0;
     uint32_t Epoch = 0;            // counts the time lines begun
     bool Provisional = false;      // begun by a first block, which no later block has gone on from yet
     bool held() const { return Newest > -HUGE_VAL; }
