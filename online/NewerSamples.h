@@ -18,7 +18,10 @@
 // (TNewerSamples::Outliers), and the samples around it are kept. One at a block's end is held back
 // until the next block tells: an outlier when that block's first stamp lies between it and the stamp before
 // it, else a gap in the server's frames (taken then). Stamps behind inside a block, or far off, that the block goes on from the time line after are
-// outliers as well. A run off the time line passes over a jump ahead of it by the same rule.
+// outliers as well. A run off the time line passes over a jump ahead of it by the same rule. A stamp goes on
+// from the one taken before within a jump and a period for every place passed over since (an outlier, a frame
+// without data), and a block from a run held back when its first stamp, or the stamp after a first one off the
+// run, does; a block of one stamp behind a steady run held back is an outlier, its place counted for the next.
 //
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
 // bound) and rise among themselves show that the server's clock stepped or that stamps are bad. A run behind
