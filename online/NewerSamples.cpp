@@ -191,7 +191,10 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             off.note(i, stamp, slack, jump, false, end, chosen.Pending);
             ++chosen.Outliers;
         } else if (stamp - running > same && stamp - running <= ahead && stamp >= floor) {
-            take = stamp - running <= jump;
+            // Within a jump and a period for every place passed over since the stamp taken before (an
+            // outlier left out among them, a frame without data), as a run off the time line goes on.
+            const double passedOver = static_cast<double>(i - std::max(end, from));
+            take = stamp - running <= jump * (1 + passedOver / kJumpPeriods);
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
                 if (std::isnan(next)) {
@@ -310,15 +313,23 @@ double RunPeriod(const TStampTimeLine& line, double period) {
 
 bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line) {
     if (!line.held() || line.CandidateCount == 0 || line.CandidateJump) return false;
-    // Its first stamp a period of the run after the candidate's newest, or as many more as frames without
-    // data lie before it. A candidate of one block that ended on the newest stamp held is a block read again
-    // instead.
+    // Its first stamp a period of the run after the candidate's newest, or as many more as places lie before
+    // it (frames without data, lone stamps behind the run left out, each a block of its own); or the stamp
+    // after it so, when the first does not go on: that one is an outlier of the run, as on the time line. A
+    // candidate of one block that ended on the newest stamp held is a block read again instead.
     const double period = PeriodDays(periodMs);
-    size_t at = 0;
-    const double next = NextDataStamp(times, n, 0, &at);
     const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
-    return !readAgain && next > line.CandidateNewest &&
-           next - line.CandidateNewest <= JumpDays(RunPeriod(line, period)) + static_cast<double>(at) * period;
+    if (readAgain) return false;
+    const auto goesOn = [&](double stamp, size_t at) {
+        return stamp > line.CandidateNewest &&
+               stamp - line.CandidateNewest <=
+                   JumpDays(RunPeriod(line, period)) + static_cast<double>(at + line.CandidatePassedOver) * period;
+    };
+    size_t at = 0;
+    if (goesOn(NextDataStamp(times, n, 0, &at), at)) return true;
+    size_t then = 0;
+    const double after = at < n ? NextDataStamp(times, n, at + 1, &then) : std::nan("");
+    return goesOn(after, then);
 }
 
 namespace {
@@ -396,6 +407,7 @@ void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double
     line.CandidateCount = off.Count;
     line.CandidateAhead = off.Ahead;
     line.CandidateJump = off.Jump;
+    line.CandidatePassedOver = 0;
     line.CandidateAt = now;
     line.CandidateBegunAt = now;
     line.CandidateStep = step;
@@ -492,7 +504,8 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0 && before < lastsBy; ++k) {
             const size_t at = chosen.All ? k : chosen.Taken[k];
             const double stamp = StampAt(times, at);
-            const double gap = stamp - before - static_cast<double>(at - afterBefore) * runPeriod;
+            const size_t passedOver = at - afterBefore + (k == 0 ? line.CandidatePassedOver : 0);
+            const double gap = stamp - before - static_cast<double>(passedOver) * runPeriod;
             if ((k > 0 || !acrossAGap) && gap > runJump &&
                 std::fabs(gap + look.Step) <= std::max(4 * runPeriod, -look.Step / 4) &&
                 stamp > line.Newest && stamp - line.Newest <= bound) {
@@ -605,12 +618,26 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     chosen.Pending.swap(held);
     line.CandidateFirst += step;
     line.CandidateNewest = off.Newest;
+    line.CandidatePassedOver = 0;
     line.CandidateCount += chosen.Count + off.Count;
     line.CandidateAt = now;
     chosen.All = false;
     chosen.Taken.clear();
     chosen.Count = 0;
     chosen.Newest = line.Newest;
+}
+
+// The block holds one stamp with data, off both the time line and the candidate held, which lies behind the
+// candidate's newest within the slack, and the candidate is a steady run (a long period's run never is before
+// it lasted, so a 1-s server's block of one stamp, a run's first frame, is never one): the stamp is an outlier
+// of the run across blocks, as a lone stamp behind a run inside a block is.
+bool LoneStampBehindRun(const uint8_t* times, size_t n, const TStampTimeLine& line, const TLook& look) {
+    if (!look.Trailing || look.Off.Count != 1 || line.CandidateCount == 0 || line.CandidateJump) return false;
+    size_t at = 0;
+    const double stamp = NextDataStamp(times, n, 0, &at);
+    if (at != look.Off.Begin || !std::isnan(NextDataStamp(times, n, at + 1))) return false;
+    return stamp < line.CandidateNewest && line.CandidateNewest - stamp <= look.Slack &&
+           RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, RunPeriod(line, look.Period));
 }
 
 // The block's stamps with data rise from `newest` on, each more than `same` past the one before.
@@ -791,7 +818,10 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.Pending.clear();
             for (size_t k = 0; k < chosen.Count; ++k)
                 chosen.Pending.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
-            if (chosen.Count > 0) line.CandidateNewest = chosen.Newest;
+            if (chosen.Count > 0) {
+                line.CandidateNewest = chosen.Newest;
+                line.CandidatePassedOver = 0;
+            }
             line.CandidateCount += chosen.Count;
             line.CandidateAt = now;
             chosen.All = false;
@@ -875,6 +905,16 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         double trailingStep = look.Step;
         if (candidate) {
             const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+            if (!readAgain && chosen.Count == 0 && LoneStampBehindRun(times, n, line, look)) {
+                // A lone stamp behind a steady run held back, a block of its own: an outlier of the run, as
+                // one inside a block is. The run waits for the next block, which goes on from it across the
+                // outlier's place.
+                ++chosen.Outliers;
+                ++line.CandidatePassedOver;
+                chosen.Pending.clear();
+                chosen.Newest = line.Newest;
+                return;
+            }
             const double beneath = readAgain || chosen.Count > 0
                                        ? std::nan("")
                                        : StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);

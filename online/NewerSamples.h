@@ -18,7 +18,10 @@
 // (TNewerSamples::Outliers), and the samples around it are kept. One at a block's end is held back
 // until the next block tells: an outlier when that block's first stamp lies between it and the stamp before
 // it, else a gap in the server's frames (taken then). Stamps behind inside a block, or far off, that the block goes on from the time line after are
-// outliers as well. A run off the time line passes over a jump ahead of it by the same rule.
+// outliers as well. A run off the time line passes over a jump ahead of it by the same rule. A stamp goes on
+// from the one taken before within a jump and a period for every place passed over since (an outlier, a frame
+// without data), and a block from a run held back when its first stamp, or the stamp after a first one off the
+// run, does; a block of one stamp behind a steady run held back is an outlier, its place counted for the next.
 //
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
 // bound) and rise among themselves show that the server's clock stepped or that stamps are bad. A run behind
@@ -170,6 +173,9 @@ struct TStampTimeLine {
     // The candidate is one stamp at a block's end that jumped ahead within the allowance: a gap in the
     // server's frames when the next block goes on from it, else an outlier.
     bool CandidateJump = false;
+    // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
+    // left out as outliers of the run (the block after goes on from the run across them).
+    size_t CandidatePassedOver = 0;
     uint32_t Epoch = 0;            // counts the time lines begun
     // The step of the server's clock the current time line began by (days; 0: none, or it gave way to a first
     // block's) and its first stamp: another connection's run off its time line by the same step, begun there,

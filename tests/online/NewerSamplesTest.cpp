@@ -145,6 +145,21 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          {{Frames(0, 100), 0, 100, 0, 0},
           {Mixed(Mixed(Frames(99, 5), {2580104}), Frames(105, 4)), 10, 0, 1, 0},
           {Mixed(Mixed(Frames(109, 5), {2580114}), Frames(115, 4)), 10, 0, 1, 0}}},
+        {"a lone stamp behind a run held back, a block of its own, is an outlier: the run goes on across it",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(85, 50), 50, 0, 0, 0}, {{60}, 1, 0, 1, 0},
+          {Frames(136, 49), 49, 0, 0, 0}, {Frames(185, 3500), 3500, 3500, 0, -0.015}}},
+        {"a block that begins with a stamp behind a run held back goes on from the run across it",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(85, 50), 50, 0, 0, 0}, {Mixed({60}, Frames(136, 49)), 50, 0, 1, 0},
+          {Frames(185, 3500), 3500, 3500, 0, -0.015}}},
+        {"a run back by two periods goes on across a lone stamp behind it, no return",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(98, 50), 50, 0, 0, 0}, {{140}, 1, 0, 1, 0},
+          {Frames(149, 49), 49, 0, 0, 0}, {Frames(198, 3500), 3500, 3500, 0, -0.002}}},
+        {"a stamp at a block's end that goes on across an outlier behind is taken, the outlier left out",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {50, 151}), 52, 51, 1, 0},
+          {Frames(152, 100), 100, 100, 0, 0}}},
+        {"a run held back that the block after a lone stamp behind it does not go on from is an excursion",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(85, 50), 50, 0, 0, 0}, {{60}, 1, 0, 1, 0},
+          {Frames(150, 50), 50, 50, 50, 0}}},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;

@@ -1533,6 +1533,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 1.9 s, forward an hour, killed and started over new objects at 20 ms (the first round never took the
     // lone announced frame: its stamp lay a whole ring's span above the run's lower bound, which the last bit
     // of the stamps rounded to just beyond; no frame was ever read).
+    // 31987677639453: rings, three 20-ms connections whose block is the whole ring, the first a whole lap ahead
+    // of the last, back 0.3 s, outliers 1.5 s behind (the outlier right after the run's newest, alone or first
+    // in its block, made the run's 50 frames bad stamps that came back; last in its block, it began the run
+    // anew with the stamp after it, and the step was measured from it and told twice).
     // 12262450115099: two 1-ms connections on the rings a second apart whose block is the whole ring, back
     // 2.5 s and 0.3 s, switched off, ended and started anew (connection 1, stepped first, going on on its new
     // time line was taken to refute connection 2's run of the same step: it waited the 3.5 s, was switched off
@@ -1550,7 +1554,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
-                                29836382516298ull, 5749298904277ull,
+                                29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
@@ -1571,12 +1575,11 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests). Found by a later run of
 // the explorer, failing on the build
-// before that run's mends as well: on the rings, 31987677639453 (three 20-ms connections whose
-// block is the whole ring, the first a whole lap ahead of the last, back 0.3 s, outliers 1.5 s behind).
+// before that run's mends as well: none open now.
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {31987677639453ull})
+    for (const uint64_t seed : std::vector<uint64_t>{})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
