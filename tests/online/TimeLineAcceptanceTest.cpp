@@ -684,7 +684,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 }
                 qortest::LetTimePass(static_cast<int>(std::lround((c.HoldFor - heldBeforeRestart) * 1000)));
                 const std::array<int64_t, 4> to = writtenNow();
-                const int64_t keptFrames = rings() ? ringFrames - blockFrames : std::llround(kMonitorFileMs / periodMs);
+                // On the rings the copy reads up to the announced block, a block behind the server at most; where
+                // the block is the whole ring, its rounds between the announcements read the next lap's frames as
+                // they are written, a round behind the server at most.
+                const int64_t roundFrames = std::llround(kCopyRoundMs / periodMs);
+                const int64_t unreadAtHold = blockFrames < ringFrames ? blockFrames : roundFrames;
+                const int64_t keptFrames =
+                    rings() ? ringFrames - unreadAtHold : std::llround(kMonitorFileMs / periodMs);
                 // Not read yet when held: on the rings the announced block, and what was announced since the
                 // copy's last round, from the frame after the newest it read (up to the ring's span: frames
                 // older than that were written over before the hold); on the monitor-file road what the server
@@ -694,7 +700,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     if (rings())
                         return newestCopied[area] < 0
                                    ? from[area] - blockFrames
-                                   : std::max(std::min(newestCopied[area] + 1, from[area] - blockFrames),
+                                   : std::max(std::min(newestCopied[area] + 1, from[area] - unreadAtHold),
                                               from[area] - ringFrames);
                     const int64_t fileFrames =
                         static_cast<int64_t>(std::llround(kMonitorFileMs / periodMs)) + blockFrames;
@@ -704,9 +710,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // on over the oldest frames while the copy's round that waited wakes (a round's time allowed).
                 const int64_t readAgainFrames =
                     2 * blockFrames + (rings() ? static_cast<int64_t>(std::llround(kCopyRoundMs / periodMs)) : 0);
+                // The record counts a connection's frames as the simulator puts them down, a block late or more:
+                // what it counts as written during the hold may be more than the hold's frames. Frames are
+                // written over, and said, only when the hold itself outlasts what the road keeps.
+                const int64_t heldFrames = std::llround((c.HoldFor - heldBeforeRestart) * 1000 / periodMs);
                 for (int area = 1; area <= c.Connections; ++area)
                     if (to[area] - newRunFrom[area] > keptFrames) {
-                        writtenOverWhileHeld = rings();
+                        writtenOverWhileHeld = writtenOverWhileHeld || (rings() && heldFrames > keptFrames);
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] - keptFrames + readAgainFrames);
                     }
@@ -1541,6 +1551,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 2.5 s and 0.3 s, switched off, ended and started anew (connection 1, stepped first, going on on its new
     // time line was taken to refute connection 2's run of the same step: it waited the 3.5 s, was switched off
     // just before them, and told the 0.3 s again after the switch-on).
+    // 29742389827356: three 1-ms connections on the rings whose block is the whole ring, held 1.6 s, killed and
+    // started anew over new objects (the test took a whole-ring block to keep nothing during a hold and asked
+    // for frames written over; the rounds between the announcements read the next lap as it is written, and a
+    // hold shorter than the ring less a round loses nothing; nor do frames the record put down late count as
+    // written during the hold).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1555,7 +1570,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
-                                12262450115099ull};
+                                12262450115099ull, 29742389827356ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1575,11 +1590,14 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests). Found by a later run of
 // the explorer, failing on the build
-// before that run's mends as well: none open now.
+// before that run's mends as well: 3586665517091 (three 1-s connections on the rings in one-frame blocks, the
+// clock set back one period: the frame after the step repeats its predecessor's stamp, a lone stamp equal to the
+// newest held, which the time line takes for a block read again and drops quietly; the block after it goes on
+// from both alike, and the step is never told).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : std::vector<uint64_t>{})
+    for (const uint64_t seed : {3586665517091ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
