@@ -1532,7 +1532,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 5749298904277: three 100-ms connections on the rings written frame by frame in one-frame blocks, back
     // 1.9 s, forward an hour, killed and started over new objects at 20 ms (the first round never took the
     // lone announced frame: its stamp lay a whole ring's span above the run's lower bound, which the last bit
-    // of the stamps rounded to just beyond; no frame was ever read).
+    // of the stamps rounded to just beyond; no frame was ever read). 14196498343818: one 100-ms connection on
+    // the rings in one-frame blocks, the server falling behind (no frame was ever read, as for 5749298904277).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1546,7 +1547,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
-                                29836382516298ull, 5749298904277ull};
+                                29836382516298ull, 5749298904277ull, 14196498343818ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
