@@ -1648,8 +1648,10 @@ TEST_F(RingCopy, ASlowServerOnARingMadeAnewIsReadFromItsFirstFrame) {
         LastRingIndex = -1;
         EXPECT_FALSE(Announce(0, 0));
         std::vector<double> before;
-        for (int32_t k = 0; k < 10; ++k) before.push_back(At(static_cast<double>(k) * periodMs));
-        for (int32_t k = 0; k < 10; ++k) Stamp(k, before[k]);
+        for (int32_t k = 0; k < 10; ++k) {
+            before.push_back(At(static_cast<double>(k) * periodMs));
+            Stamp(k, before.back());
+        }
         ASSERT_TRUE(Announce(9, 1));
         EXPECT_EQ(FirstItemStamps(), before);
         for (int32_t k = 10; k < 14; ++k) {

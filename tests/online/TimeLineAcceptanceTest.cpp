@@ -1533,7 +1533,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 1.9 s, forward an hour, killed and started over new objects at 20 ms (the first round never took the
     // lone announced frame: its stamp lay a whole ring's span above the run's lower bound, which the last bit
     // of the stamps rounded to just beyond; no frame was ever read). 14196498343818: one 100-ms connection on
-    // the rings in one-frame blocks, the server falling behind (no frame was ever read, as for 5749298904277).
+    // the rings in one-frame blocks, the server falling behind (once no frame ever reached the client's side;
+    // no mend of its own: it passed 5 of 5 runs).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
