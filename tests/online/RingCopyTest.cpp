@@ -1645,5 +1645,35 @@ TEST_F(RingCopy, RingMapsAreSizedOnceAndKept) {
     EXPECT_EQ(ConnectionMapView(1).Data, nullptr);
 }
 
+// A slow server writing a ring made anew (every place still zero bytes), announcing every frame: each
+// announcement hands its frame out, from the first on, long before the ring went round once.
+TEST_F(RingCopy, ASlowServerOnARingMadeAnewIsReadFromItsFirstFrame) {
+    for (const int32_t periodMs : {100, 500, 1000}) {
+        SCOPED_TRACE(periodMs);
+        Connections[1].PeriodMs = periodMs;
+        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+        SamplesPerMap = kRingFrames;
+        PublishWorkingConfiguration();
+        ResetRingCopyState();
+        std::memset(writer->data(), 0, static_cast<size_t>(Connections[1].RingFrameBytes) * kRingFrames);
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        EXPECT_FALSE(Announce(0, 0));
+        std::vector<double> before;
+        for (int32_t k = 0; k < 10; ++k) {
+            before.push_back(At(static_cast<double>(k) * periodMs));
+            Stamp(k, before.back());
+        }
+        ASSERT_TRUE(Announce(9, 1));
+        EXPECT_EQ(FirstItemStamps(), before);
+        for (int32_t k = 10; k < 14; ++k) {
+            Stamp(k, At(static_cast<double>(k) * periodMs));
+            ASSERT_TRUE(Announce(k, 1)) << k;
+            EXPECT_EQ(FirstItemStamps(), std::vector<double>{At(static_cast<double>(k) * periodMs)}) << k;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qor

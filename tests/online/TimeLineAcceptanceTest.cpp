@@ -1555,7 +1555,9 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // started anew over new objects (the test took a whole-ring block to keep nothing during a hold and asked
     // for frames written over; the rounds between the announcements read the next lap as it is written, and a
     // hold shorter than the ring less a round loses nothing; nor do frames the record put down late count as
-    // written during the hold).
+    // written during the hold). 14196498343818: one 100-ms connection on the rings in one-frame blocks, the
+    // server falling behind (no frame ever reached the client's side on a build without the mend of
+    // 5749298904277: the first round's lone announced frame).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1570,7 +1572,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
-                                12262450115099ull, 29742389827356ull};
+                                12262450115099ull, 29742389827356ull, 14196498343818ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
