@@ -45,7 +45,6 @@ namespace {
 
 constexpr double kMinSpanMs = 1e-5;
 constexpr double kRealtimeMinRange = 1e-10;
-constexpr int64_t kOwnAxisMinSamples = 100;
 
 // Index caches of the shared time axis: filled by the first curve on it, cleared after the last curve of
 // the last area.
@@ -98,8 +97,8 @@ bool slotSamples(int area, int slot, TRealtimeSlot& out) {
 TRealtimeIndexWindow slotWindow(const TRealtimeSlot& s, double begin, double end) {
     const int64_t count = s.Count;
     if (count < 2) return {};
-    if (!s.Shared && (s.Slot->BufferIndex > kMaxCurveBufferIndex ||
-                      static_cast<int64_t>(s.Times->size()) < count || count < kOwnAxisMinSamples))
+    if (!s.Shared &&
+        (s.Slot->BufferIndex > kMaxCurveBufferIndex || static_cast<int64_t>(s.Times->size()) < count))
         return {};
     const int64_t timeCount = std::min<int64_t>(count, static_cast<int64_t>(s.Times->size()));
     if (timeCount < 2) return {};

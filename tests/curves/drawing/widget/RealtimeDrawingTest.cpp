@@ -156,6 +156,22 @@ TEST_F(RealtimeDrawingTest, DrawsFromTimeStampsAndKeepsThePicture) {
     AreaImages[1].save(QString::fromStdString((qortest::artifactDir() / "realtime-area.png").string()));
 }
 
+// A slow server (a frame a second or less often) brings a curve on its own time axis a few samples at a time:
+// they are drawn, and scaled, as soon as they come, not once a hundred have come.
+TEST_F(RealtimeDrawingTest, AFewSamplesOnACurvesOwnTimeAxisAreDrawnAtOnce) {
+    const std::vector<float> values{20, 80, 30, 70, 40, 60, 50, 55, 45, 50};
+    const int slot = addStamped(1, numberCurve(values).ranged(0, 0).coloured(kRealtimeRed),
+                                evenStamps(values.size(), 6000.0));
+    CurveSlots[1][slot].RescaleRequest = 1;
+    panel.AllRefresh();
+    const TCurveBufferInfo& buffer = qortest::bufferOf(1, slot);
+    EXPECT_EQ(buffer.FirstDrawnIndex, 0);
+    EXPECT_EQ(buffer.LastDrawnIndex, static_cast<int64_t>(values.size()) - 1);
+    EXPECT_FLOAT_EQ(buffer.DisplayMax, 80);
+    EXPECT_FLOAT_EQ(buffer.DisplayMin, 20);
+    EXPECT_GT(curvePixels(1, qRgb(255, 0, 0)), PlotWidth / 4);
+}
+
 // A live curve whose configuration gives no display range: drawn before any sample arrived it keeps its
 // empty range, and the first drawing with samples scales it to them.
 TEST_F(RealtimeDrawingTest, EmptyDisplayRangeIsScaledOnceSamplesArrive) {
