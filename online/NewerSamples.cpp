@@ -454,6 +454,18 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                           !line.CandidateJump && !readAgain;
     double excursionPeriods =
         runAhead ? RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) : 0.0;
+    // So is a steady run that began behind the time line (the clock went back) and has passed its newest stamp:
+    // the old time line, were it to come back, stands past the run's newest. A block short of that does not
+    // bring it back; its stamps lie behind it (the clock went back again).
+    const double behindFloor =
+        line.held() && line.CandidateCount > 0 && !line.CandidateAhead && !line.CandidateJump && !readAgain &&
+                line.CandidateFirst < line.Newest &&
+                CandidateRisesAtItsPeriod(line, look.Period)
+            ? line.CandidateNewest + RunPeriod(line, look.Period) - jump
+            : -HUGE_VAL;
+    const auto floorAt = [&] {
+        return std::max(runAhead ? line.Newest + excursionPeriods - jump : -HUGE_VAL, behindFloor);
+    };
     if (goesOn || acrossAGap) {
         // Across a gap the block's first stamp was judged by where the run stands now: it goes on from the
         // run as a stamp a period after the one before would (a 1-s server's block of one stamp, past the
@@ -479,7 +491,12 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const double lastsBy = line.CandidateFirst + kStepConfirmMs / kMsPerDay - look.Period / 2;
         const TOffRun& back = look.Off;
         size_t from = n;
-        if (back.Count > 0 && end <= back.Begin && back.First > line.Newest &&
+        // (A run that began behind the time line and passed its newest: the old time line stands past what the
+        // block took of the run, too.)
+        const double behindRun = std::isfinite(behindFloor) && chosen.Count > 0
+                                     ? std::max(behindFloor, chosen.Newest + runPeriod - jump)
+                                     : behindFloor;
+        if (back.Count > 0 && end <= back.Begin && back.First > line.Newest && back.First >= behindRun &&
             back.First - line.Newest <= bound &&
             std::max(line.CandidateNewest, chosen.Count > 0 ? chosen.Newest : -HUGE_VAL) < lastsBy)
             from = back.Begin;
@@ -521,7 +538,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         }
         if (runAhead) excursionPeriods += RunPeriod(line, look.Period) * static_cast<double>(look.Returned);
         end = Pass(times, n, from, line.Newest, bound, look.Slack, jump, TStampRun{}, chosen, look.Off,
-                   runAhead ? line.Newest + excursionPeriods - jump : -HUGE_VAL);
+                   floorAt());
     }
     if (look.CameBack) {
         // Taken from where the run came back.
@@ -531,7 +548,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                    look.Off);
     } else {
         end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
-                   TStampRun{}, chosen, look.Off, runAhead ? line.Newest + excursionPeriods - jump : -HUGE_VAL);
+                   TStampRun{}, chosen, look.Off, floorAt());
     }
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);

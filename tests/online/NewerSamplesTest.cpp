@@ -248,7 +248,9 @@ TEST(TimeLine, AStepOfOneConnectionIsFollowedOnceItLastedAndNothingHeldBackIsLos
 TEST(TimeLine, AStepFollowedByAnotherBeforeItLastedIsToldWithItsOwnSize) {
     const struct {
         double FirstMs, SecondMs;
-    } steps[] = {{-10000, -1900}, {-1900, 30000}, {30000, -300}, {-10000, -3600000}};
+    } steps[] = {{-10000, -1900}, {-1900, 30000}, {30000, -300}, {-10000, -3600000},
+                 // back again while the run lies past the old newest: no return of the old time line
+                 {-300, -300}, {-2500, -300}, {-2500, -120}};
     for (const auto& step : steps) {
         for (const int offsetFrame : {0, 50}) {
             const int firstFrame = 1000 + offsetFrame;
@@ -282,6 +284,36 @@ TEST(TimeLine, AStepFollowedByAnotherBeforeItLastedIsToldWithItsOwnSize) {
             EXPECT_NEAR(told[1], step.SecondMs, 1.5);
             EXPECT_EQ(leftOut, 0u);
             EXPECT_EQ(delivered + held, 9000u);
+        }
+    }
+}
+
+// A 10-ms stream read in blocks of more than a second (the monitor data file's), back 2.5 s and 3 s later back
+// 0.3 s: the run passes the old newest stamp within a block and steps back past it again. The old time line,
+// were it to come back, would stand past the run: both steps are told, nothing is left out as an excursion.
+TEST(TimeLine, ARunBehindThatStepsBackAgainPastTheOldNewestIsNoReturn) {
+    for (const int blockFrames : {130, 127, 100}) {
+        for (const int offsetFrame : {0, 37}) {
+            SCOPED_TRACE(std::to_string(blockFrames) + " frames a block from frame " + std::to_string(offsetFrame));
+            TStampTimeLine line;
+            TNewerSamples chosen;
+            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+            size_t leftOut = 0;
+            std::vector<double> told;
+            for (int b = 0; b < 1200 / blockFrames; ++b) {
+                now += std::chrono::milliseconds(10 * blockFrames);
+                std::vector<double> ms;
+                for (int frame = b * blockFrames + offsetFrame; frame < (b + 1) * blockFrames + offsetFrame; ++frame)
+                    ms.push_back(10000 + 10 * frame + (frame >= 200 ? -2500 : 0) + (frame >= 500 ? -300 : 0));
+                const std::vector<uint8_t> bytes = Stamps(ms);
+                ChooseTimeLineSamples(bytes.data(), ms.size(), 10, line, now, chosen);
+                if (chosen.Step != 0) told.push_back(chosen.Step * kMsPerDay);
+                leftOut += chosen.Dropped + chosen.Outliers + chosen.Excursion;
+            }
+            EXPECT_EQ(leftOut, 0u);
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_NEAR(told[0], -2500, 15);
+            EXPECT_NEAR(told[1], -300, 15);
         }
     }
 }
