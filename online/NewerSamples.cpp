@@ -454,9 +454,10 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                           !line.CandidateJump && !readAgain;
     double excursionPeriods =
         runAhead ? RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) : 0.0;
-    // So is a steady run that began behind the time line (the clock went back) and has passed its newest stamp:
-    // the old time line, were it to come back, stands past the run's newest. A block short of that does not
-    // bring it back; its stamps lie behind it (the clock went back again).
+    // So is a steady run that began behind the time line (the clock went back): the old time line, were it to
+    // come back, stands past the run's newest stamp. Stamps short of that, however far past the old newest
+    // (a run back 0.3 s passes it after 0.3 s), do not bring it back; they lie behind it (the clock went back
+    // again).
     const double behindFloor =
         line.held() && line.CandidateCount > 0 && !line.CandidateAhead && !line.CandidateJump && !readAgain &&
                 line.CandidateFirst < line.Newest &&
@@ -491,8 +492,8 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const double lastsBy = line.CandidateFirst + kStepConfirmMs / kMsPerDay - look.Period / 2;
         const TOffRun& back = look.Off;
         size_t from = n;
-        // (A run that began behind the time line and passed its newest: the old time line stands past what the
-        // block took of the run, too.)
+        // (After a run that began behind the time line, the old time line stands past what the block took of
+        // the run, too.)
         const double behindRun = std::isfinite(behindFloor) && chosen.Count > 0
                                      ? std::max(behindFloor, chosen.Newest + runPeriod - jump)
                                      : behindFloor;
