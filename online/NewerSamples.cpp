@@ -462,7 +462,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         line.held() && line.CandidateCount > 0 && !line.CandidateAhead && !line.CandidateJump && !readAgain &&
                 line.CandidateFirst < line.Newest &&
                 CandidateRisesAtItsPeriod(line, look.Period)
-            ? line.CandidateNewest + RunPeriod(line, look.Period) - jump
+            ? line.Newest + RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) - jump
             : -HUGE_VAL;
     const auto floorAt = [&] {
         return std::max(runAhead ? line.Newest + excursionPeriods - jump : -HUGE_VAL, behindFloor);
@@ -495,7 +495,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         // (After a run that began behind the time line, the old time line stands past what the block took of
         // the run, too.)
         const double behindRun = std::isfinite(behindFloor) && chosen.Count > 0
-                                     ? std::max(behindFloor, chosen.Newest + runPeriod - jump)
+                                     ? behindFloor + runPeriod * static_cast<double>(chosen.Count)
                                      : behindFloor;
         if (back.Count > 0 && end <= back.Begin && back.First > line.Newest && back.First >= behindRun &&
             back.First - line.Newest <= bound &&
