@@ -455,9 +455,9 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     double excursionPeriods =
         runAhead ? RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) : 0.0;
     // So is a steady run that began behind the time line (the clock went back): the old time line, were it to
-    // come back, stands past the run's newest stamp. Stamps short of that, however far past the old newest
-    // (a run back 0.3 s passes it after 0.3 s), do not bring it back; they lie behind it (the clock went back
-    // again).
+    // come back, stands a period past its newest for every frame of the run. Stamps short of that, however far
+    // past the old newest (a run back 0.3 s passes it after 0.3 s), do not bring it back; they lie behind it
+    // (the clock went back again).
     const double behindFloor =
         line.held() && line.CandidateCount > 0 && !line.CandidateAhead && !line.CandidateJump && !readAgain &&
                 line.CandidateFirst < line.Newest &&
@@ -492,8 +492,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const double lastsBy = line.CandidateFirst + kStepConfirmMs / kMsPerDay - look.Period / 2;
         const TOffRun& back = look.Off;
         size_t from = n;
-        // (After a run that began behind the time line, the old time line stands past what the block took of
-        // the run, too.)
+        // (After a run that began behind the time line, the frames the block took of the run count too.)
         const double behindRun = std::isfinite(behindFloor) && chosen.Count > 0
                                      ? behindFloor + runPeriod * static_cast<double>(chosen.Count)
                                      : behindFloor;

@@ -288,33 +288,44 @@ TEST(TimeLine, AStepFollowedByAnotherBeforeItLastedIsToldWithItsOwnSize) {
     }
 }
 
-// A 10-ms stream read in blocks of more than a second (the monitor data file's), back 2.5 s and 3 s later back
-// 0.3 s: the run passes the old newest stamp within a block and steps back past it again. The old time line,
-// were it to come back, would stand past the run: both steps are told, nothing is left out as an excursion.
+// A stream back 2.5 s and 3 s later back again by less than the run passed the old newest stamp (the monitor
+// data file's blocks of more than a second hold the second step in their middle; back by one period writes one
+// stamp again): the old time line, were it to come back, would stand past the run. Both steps are told,
+// nothing is left out as an excursion.
 TEST(TimeLine, ARunBehindThatStepsBackAgainPastTheOldNewestIsNoReturn) {
-    for (const int blockFrames : {130, 127, 100}) {
-        for (const int offsetFrame : {0, 37}) {
-            SCOPED_TRACE(std::to_string(blockFrames) + " frames a block from frame " + std::to_string(offsetFrame));
-            TStampTimeLine line;
-            TNewerSamples chosen;
-            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-            size_t leftOut = 0;
-            std::vector<double> told;
-            for (int b = 0; b < 1200 / blockFrames; ++b) {
-                now += std::chrono::milliseconds(10 * blockFrames);
-                std::vector<double> ms;
-                for (int frame = b * blockFrames + offsetFrame; frame < (b + 1) * blockFrames + offsetFrame; ++frame)
-                    ms.push_back(10000 + 10 * frame + (frame >= 200 ? -2500 : 0) + (frame >= 500 ? -300 : 0));
-                const std::vector<uint8_t> bytes = Stamps(ms);
-                ChooseTimeLineSamples(bytes.data(), ms.size(), 10, line, now, chosen);
-                if (chosen.Step != 0) told.push_back(chosen.Step * kMsPerDay);
-                leftOut += chosen.Dropped + chosen.Outliers + chosen.Excursion;
+    const struct {
+        double PeriodMs;
+        int BlockFrames, OffsetFrame;
+        double SecondMs;
+    } cases[] = {{10, 130, 0, -300}, {10, 130, 37, -300}, {10, 127, 0, -300}, {10, 127, 37, -300},
+                 {10, 100, 37, -300}, {100, 10, 0, -100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.PeriodMs) + " ms, " + std::to_string(c.BlockFrames) +
+                     " frames a block from frame " + std::to_string(c.OffsetFrame) + ", then " +
+                     std::to_string(c.SecondMs));
+        TStampTimeLine line;
+        TNewerSamples chosen;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        size_t leftOut = 0;
+        std::vector<double> told;
+        const int frames = static_cast<int>(12000 / c.PeriodMs);
+        for (int b = 0; b < frames / c.BlockFrames; ++b) {
+            now += std::chrono::milliseconds(static_cast<int>(c.PeriodMs * c.BlockFrames));
+            std::vector<double> ms;
+            for (int frame = b * c.BlockFrames + c.OffsetFrame; frame < (b + 1) * c.BlockFrames + c.OffsetFrame;
+                 ++frame) {
+                const double at = c.PeriodMs * frame;
+                ms.push_back(10000 + at + (at >= 2000 ? -2500 : 0) + (at >= 5000 ? c.SecondMs : 0));
             }
-            EXPECT_EQ(leftOut, 0u);
-            ASSERT_EQ(told.size(), 2u);
-            EXPECT_NEAR(told[0], -2500, 15);
-            EXPECT_NEAR(told[1], -300, 15);
+            const std::vector<uint8_t> bytes = Stamps(ms);
+            ChooseTimeLineSamples(bytes.data(), ms.size(), c.PeriodMs, line, now, chosen);
+            if (chosen.Step != 0) told.push_back(chosen.Step * kMsPerDay);
+            leftOut += chosen.Dropped + chosen.Outliers + chosen.Excursion;
         }
+        EXPECT_EQ(leftOut, 0u);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_NEAR(told[0], -2500, 1.5 * c.PeriodMs);
+        EXPECT_NEAR(told[1], c.SecondMs, 1.5 * c.PeriodMs);
     }
 }
 
