@@ -1533,6 +1533,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 1.9 s, forward an hour, killed and started over new objects at 20 ms (the first round never took the
     // lone announced frame: its stamp lay a whole ring's span above the run's lower bound, which the last bit
     // of the stamps rounded to just beyond; no frame was ever read).
+    // 16675503511274: one 10-ms connection on the monitor data file, back 2.5 s and 3 s later back 0.3 s (the
+    // second run lay past the old newest and was taken for the old time line coming back: the first run's 3 s
+    // left out as stamps that "left the time line", neither step told); 28503149700395: the same on the rings,
+    // one 1-ms connection back 0.3 s twice, falling behind, switched off, started anew over kept objects.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1546,7 +1550,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
-                                29836382516298ull, 5749298904277ull};
+                                29836382516298ull, 5749298904277ull, 16675503511274ull,
+                                28503149700395ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
