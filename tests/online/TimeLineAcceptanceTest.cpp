@@ -1576,10 +1576,13 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 12262450115099 (two 1-ms connections a second apart whose block is the whole ring, back 2.5 s and 0.3 s,
 // switched off after the client could read the second step, ended and started anew: now and then (one run
 // in three) connection 2's curve goes back on itself and 1334 of its frames never reach the alarms).
+// 11482700504991: one 100-ms connection on the monitor data file in 10-frame blocks, back 2.5 s and 3 s later
+// back by one period, switched off at 8 s for 2 s: the first step is told, the second never, and the end is
+// never reached.
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {31987677639453ull, 12262450115099ull})
+    for (const uint64_t seed : {31987677639453ull, 12262450115099ull, 11482700504991ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
