@@ -466,6 +466,19 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                           !line.CandidateJump && !readAgain;
     double excursionPeriods =
         runAhead ? RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) : 0.0;
+    // So is a steady run that began behind the time line (the clock went back): the old time line, were it to
+    // come back, stands a period past its newest for every frame of the run. Stamps short of that, however far
+    // past the old newest (a run back 0.3 s passes it after 0.3 s), do not bring it back; they lie behind it
+    // (the clock went back again).
+    const double behindFloor =
+        line.held() && line.CandidateCount > 0 && !line.CandidateAhead && !line.CandidateJump && !readAgain &&
+                line.CandidateFirst < line.Newest &&
+                CandidateRisesAtItsPeriod(line, look.Period)
+            ? line.Newest + RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) - jump
+            : -HUGE_VAL;
+    const auto floorAt = [&] {
+        return std::max(runAhead ? line.Newest + excursionPeriods - jump : -HUGE_VAL, behindFloor);
+    };
     if (goesOn || acrossAGap) {
         // Across a gap the block's first stamp was judged by where the run stands now: it goes on from the
         // run as a stamp a period after the one before would (a 1-s server's block of one stamp, past the
@@ -491,7 +504,11 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const double lastsBy = line.CandidateFirst + kStepConfirmMs / kMsPerDay - look.Period / 2;
         const TOffRun& back = look.Off;
         size_t from = n;
-        if (back.Count > 0 && end <= back.Begin && back.First > line.Newest &&
+        // (After a run that began behind the time line, the frames the block took of the run count too.)
+        const double behindRun = std::isfinite(behindFloor) && chosen.Count > 0
+                                     ? behindFloor + runPeriod * static_cast<double>(chosen.Count)
+                                     : behindFloor;
+        if (back.Count > 0 && end <= back.Begin && back.First > line.Newest && back.First >= behindRun &&
             back.First - line.Newest <= bound &&
             std::max(line.CandidateNewest, chosen.Count > 0 ? chosen.Newest : -HUGE_VAL) < lastsBy)
             from = back.Begin;
@@ -534,7 +551,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         }
         if (runAhead) excursionPeriods += RunPeriod(line, look.Period) * static_cast<double>(look.Returned);
         end = Pass(times, n, from, line.Newest, bound, look.Slack, jump, TStampRun{}, chosen, look.Off,
-                   runAhead ? line.Newest + excursionPeriods - jump : -HUGE_VAL);
+                   floorAt());
     }
     if (look.CameBack) {
         // Taken from where the run came back.
@@ -544,7 +561,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                    look.Off);
     } else {
         end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
-                   TStampRun{}, chosen, look.Off, runAhead ? line.Newest + excursionPeriods - jump : -HUGE_VAL);
+                   TStampRun{}, chosen, look.Off, floorAt());
     }
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);

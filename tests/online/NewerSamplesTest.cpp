@@ -263,7 +263,9 @@ TEST(TimeLine, AStepOfOneConnectionIsFollowedOnceItLastedAndNothingHeldBackIsLos
 TEST(TimeLine, AStepFollowedByAnotherBeforeItLastedIsToldWithItsOwnSize) {
     const struct {
         double FirstMs, SecondMs;
-    } steps[] = {{-10000, -1900}, {-1900, 30000}, {30000, -300}, {-10000, -3600000}};
+    } steps[] = {{-10000, -1900}, {-1900, 30000}, {30000, -300}, {-10000, -3600000},
+                 // back again while the run lies past the old newest: no return of the old time line
+                 {-300, -300}, {-2500, -300}, {-2500, -120}};
     for (const auto& step : steps) {
         for (const int offsetFrame : {0, 50}) {
             const int firstFrame = 1000 + offsetFrame;
@@ -298,6 +300,47 @@ TEST(TimeLine, AStepFollowedByAnotherBeforeItLastedIsToldWithItsOwnSize) {
             EXPECT_EQ(leftOut, 0u);
             EXPECT_EQ(delivered + held, 9000u);
         }
+    }
+}
+
+// A stream back 2.5 s and 3 s later back again by less than the run passed the old newest stamp (the monitor
+// data file's blocks of more than a second hold the second step in their middle; back by one period writes one
+// stamp again): the old time line, were it to come back, would stand past the run. Both steps are told,
+// nothing is left out as an excursion.
+TEST(TimeLine, ARunBehindThatStepsBackAgainPastTheOldNewestIsNoReturn) {
+    const struct {
+        double PeriodMs;
+        int BlockFrames, OffsetFrame;
+        double SecondMs;
+    } cases[] = {{10, 130, 0, -300}, {10, 130, 37, -300}, {10, 127, 0, -300}, {10, 127, 37, -300},
+                 {10, 100, 37, -300}, {100, 10, 0, -100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.PeriodMs) + " ms, " + std::to_string(c.BlockFrames) +
+                     " frames a block from frame " + std::to_string(c.OffsetFrame) + ", then " +
+                     std::to_string(c.SecondMs));
+        TStampTimeLine line;
+        TNewerSamples chosen;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        size_t leftOut = 0;
+        std::vector<double> told;
+        const int frames = static_cast<int>(12000 / c.PeriodMs);
+        for (int b = 0; b < frames / c.BlockFrames; ++b) {
+            now += std::chrono::milliseconds(static_cast<int>(c.PeriodMs * c.BlockFrames));
+            std::vector<double> ms;
+            for (int frame = b * c.BlockFrames + c.OffsetFrame; frame < (b + 1) * c.BlockFrames + c.OffsetFrame;
+                 ++frame) {
+                const double at = c.PeriodMs * frame;
+                ms.push_back(10000 + at + (at >= 2000 ? -2500 : 0) + (at >= 5000 ? c.SecondMs : 0));
+            }
+            const std::vector<uint8_t> bytes = Stamps(ms);
+            ChooseTimeLineSamples(bytes.data(), ms.size(), c.PeriodMs, line, now, chosen);
+            if (chosen.Step != 0) told.push_back(chosen.Step * kMsPerDay);
+            leftOut += chosen.Dropped + chosen.Outliers + chosen.Excursion;
+        }
+        EXPECT_EQ(leftOut, 0u);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_NEAR(told[0], -2500, 1.5 * c.PeriodMs);
+        EXPECT_NEAR(told[1], c.SecondMs, 1.5 * c.PeriodMs);
     }
 }
 

@@ -1543,21 +1543,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 1.9 s, forward an hour, killed and started over new objects at 20 ms (the first round never took the
     // lone announced frame: its stamp lay a whole ring's span above the run's lower bound, which the last bit
     // of the stamps rounded to just beyond; no frame was ever read).
-    // 31987677639453: rings, three 20-ms connections whose block is the whole ring, the first a whole lap ahead
-    // of the last, back 0.3 s, outliers 1.5 s behind (the outlier right after the run's newest, alone or first
-    // in its block, made the run's 50 frames bad stamps that came back; last in its block, it began the run
-    // anew with the stamp after it, and the step was measured from it and told twice).
-    // 12262450115099: two 1-ms connections on the rings a second apart whose block is the whole ring, back
-    // 2.5 s and 0.3 s, switched off, ended and started anew (connection 1, stepped first, going on on its new
-    // time line was taken to refute connection 2's run of the same step: it waited the 3.5 s, was switched off
-    // just before them, and told the 0.3 s again after the switch-on).
-    // 29742389827356: three 1-ms connections on the rings whose block is the whole ring, held 1.6 s, killed and
-    // started anew over new objects (the test took a whole-ring block to keep nothing during a hold and asked
-    // for frames written over; the rounds between the announcements read the next lap as it is written, and a
-    // hold shorter than the ring less a round loses nothing; nor do frames the record put down late count as
-    // written during the hold). 14196498343818: one 100-ms connection on the rings in one-frame blocks, the
-    // server falling behind (no frame ever reached the client's side on a build without the mend of
-    // 5749298904277: the first round's lone announced frame).
+    // 16675503511274: one 10-ms connection on the monitor data file, back 2.5 s and 3 s later back 0.3 s (the
+    // second run lay past the old newest and was taken for the old time line coming back: the first run's 3 s
+    // left out as stamps that "left the time line", neither step told); 28503149700395: the same on the rings,
+    // one 1-ms connection back 0.3 s twice, falling behind, switched off, started anew over kept objects.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1572,7 +1561,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
-                                12262450115099ull, 29742389827356ull, 14196498343818ull};
+                                12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
+                                28503149700395ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1595,11 +1585,17 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // before that run's mends as well: 3586665517091 (three 1-s connections on the rings in one-frame blocks, the
 // clock set back one period: the frame after the step repeats its predecessor's stamp, a lone stamp equal to the
 // newest held, which the time line takes for a block read again and drops quietly; the block after it goes on
-// from both alike, and the step is never told).
+// from both alike, and the step is never told). 11482700504991 (one 100-ms connection on the monitor data file
+// in 10-frame blocks, back 2.5 s and 3 s later back by one period, switched off at 8 s for 2 s: the first step
+// is told, the second, in the middle of a block, never, and the end is never reached); 13127692292496 (one 20-ms
+// connection on the monitor data file in 50-frame blocks, back an hour and 3 s later back 2.5 s, switched off
+// at 8 s for 3 s: the hour told, the 2.5 s never). 24788833025778 (two 20-ms connections on the rings written
+// frame by frame in one-frame blocks, back 30 s and 2.5 s, random bytes over connection 2 from the second step,
+// the server falling behind 0.3 s: connection 2's curve and online file not begun anew at the second step).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3586665517091ull})
+    for (const uint64_t seed : {3586665517091ull, 11482700504991ull, 13127692292496ull, 24788833025778ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
