@@ -99,6 +99,21 @@ protected:
     // The time stamp `ms` milliseconds after a fixed moment.
     static double At(double ms) { return 45000.0 + ms / kMsPerDay; }
 
+    // Connection 1 at `periodMs`, its ring of kRingFrames mapped and the copy as a program starts it;
+    // `madeAnew` leaves every byte of the ring zero first (a ring the server has only just made).
+    void StartOneConnectionAt(int32_t periodMs, bool madeAnew = false) {
+        Connections[1].PeriodMs = periodMs;
+        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+        SamplesPerMap = kRingFrames;
+        PublishWorkingConfiguration();
+        ResetRingCopyState();
+        if (madeAnew)
+            std::memset(writer->data(), 0, static_cast<size_t>(Connections[1].RingFrameBytes) * kRingFrames);
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+    }
+
     void SetUp() override {
         OnlineTest::SetUp();
         ResetRingCopyState();
@@ -882,14 +897,7 @@ TEST_F(RingCopy, TheFirstRoundStartsFromABlockAnnouncedWithItsCount) {
 TEST_F(RingCopy, TheFirstRoundTakesABlockOfOneFrameAtAnyPeriod) {
     for (const int32_t periodMs : {1, 10, 20, 100, 1000}) {
         SCOPED_TRACE(periodMs);
-        Connections[1].PeriodMs = periodMs;
-        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
-        SamplesPerMap = kRingFrames;
-        PublishWorkingConfiguration();
-        ResetRingCopyState();
-        ASSERT_TRUE(OpenConnectionFileMap(1));
-        LastRingFrame = -1;
-        LastRingIndex = -1;
+        ASSERT_NO_FATAL_FAILURE(StartOneConnectionAt(periodMs));
         for (int32_t k = 0; k < 2; ++k) {
             Stamp(k, At(static_cast<double>(k) * periodMs));
             ASSERT_TRUE(Announce(k, 1));
@@ -1650,15 +1658,7 @@ TEST_F(RingCopy, RingMapsAreSizedOnceAndKept) {
 TEST_F(RingCopy, ASlowServerOnARingMadeAnewIsReadFromItsFirstFrame) {
     for (const int32_t periodMs : {100, 500, 1000}) {
         SCOPED_TRACE(periodMs);
-        Connections[1].PeriodMs = periodMs;
-        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
-        SamplesPerMap = kRingFrames;
-        PublishWorkingConfiguration();
-        ResetRingCopyState();
-        std::memset(writer->data(), 0, static_cast<size_t>(Connections[1].RingFrameBytes) * kRingFrames);
-        ASSERT_TRUE(OpenConnectionFileMap(1));
-        LastRingFrame = -1;
-        LastRingIndex = -1;
+        ASSERT_NO_FATAL_FAILURE(StartOneConnectionAt(periodMs, true));
         EXPECT_FALSE(Announce(0, 0));
         std::vector<double> before;
         for (int32_t k = 0; k < 10; ++k) {
