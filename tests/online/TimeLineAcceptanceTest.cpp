@@ -1592,10 +1592,23 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // at 8 s for 3 s: the hour told, the 2.5 s never). 24788833025778 (two 20-ms connections on the rings written
 // frame by frame in one-frame blocks, back 30 s and 2.5 s, random bytes over connection 2 from the second step,
 // the server falling behind 0.3 s: connection 2's curve and online file not begun anew at the second step).
+// Found by the last run of the stop that mended those (53 of 60 passed): a clock set back one period, never
+// told, as 3586665517091, on the rings 433089384436 and 17965497771140 (two 1-s connections in one-frame blocks,
+// the server falling behind, the first also held 3.1 s) and 6608920990636 (one 100-ms connection in one-frame
+// blocks, back one period and 1.9 s, switched off: only the 1.9 s told), on the monitor data file
+// 30050264891259 (two 100-ms connections in 10-frame blocks, falling behind, held, started anew over kept
+// objects); a run of bad stamps not told by its count, on the rings, 2793083356995 (three 2-ms connections in
+// one-frame blocks, back 10 s, 300 bad stamps, the server falling behind 1.3 s: told as 298) and 6868961768931
+// (three 1-ms connections in 200-frame blocks, back 1.9 s, 1500 bad stamps, switched off in the run, killed and
+// started anew: told as 100, and 600 of its samples left out as held back after the switch-on); on the monitor
+// data file 32134989789685 (two 20-ms connections written frame by frame, back 0.3 s, outliers 43 min ahead,
+// 150 bad stamps, falling behind, held 0.8 s: the end never reached).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3586665517091ull, 11482700504991ull, 13127692292496ull, 24788833025778ull})
+    for (const uint64_t seed : {3586665517091ull, 11482700504991ull, 13127692292496ull, 24788833025778ull,
+                                433089384436ull, 17965497771140ull, 6608920990636ull, 30050264891259ull,
+                                2793083356995ull, 6868961768931ull, 32134989789685ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
