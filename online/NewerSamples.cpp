@@ -45,6 +45,12 @@ void noteChoice(TNewerSamples& chosen, size_t i, bool taken) {
 // A stamp more than this many periods past the one before is a jump that the stamps after it must confirm.
 constexpr double kJumpPeriods = 1.25;
 
+// The most a stamp goes on from the one before it by, `passedOver` places after it (an outlier left out among
+// them, a frame without data): a jump, and a period more for each.
+double JumpAcross(double jump, double passedOver) {
+    return jump * (1 + passedOver / kJumpPeriods);
+}
+
 // A range of stamps (days); empty when Low > High.
 struct TStampRun {
     double Low = HUGE_VAL;
@@ -66,7 +72,7 @@ struct TStampRise {
     // (an outlier among them, a frame without data), as a stamp on the time line goes on from the one before.
     bool followedBy(size_t at, double stamp, double jump) const {
         const double passedOver = at > Last ? static_cast<double>(at - Last - 1) : 0.0;
-        return Count > 0 && stamp > Newest && stamp - Newest <= jump * (1 + passedOver / kJumpPeriods);
+        return Count > 0 && stamp > Newest && stamp - Newest <= JumpAcross(jump, passedOver);
     }
 };
 
@@ -194,7 +200,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             // Within a jump and a period for every place passed over since the stamp taken before (an
             // outlier left out among them, a frame without data), as a run off the time line goes on.
             const double passedOver = static_cast<double>(i - std::max(end, from));
-            take = stamp - running <= jump * (1 + passedOver / kJumpPeriods);
+            take = stamp - running <= JumpAcross(jump, passedOver);
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
                 if (std::isnan(next)) {
@@ -309,6 +315,11 @@ double RunPeriod(const TStampTimeLine& line, double period) {
     return line.CandidatePeriod > 0 ? line.CandidatePeriod : period;
 }
 
+// The candidate is one block that ended on the newest stamp held: a block read again, not a run.
+bool CandidateReadAgain(const TStampTimeLine& line) {
+    return line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+}
+
 }  // namespace
 
 bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line) {
@@ -318,7 +329,7 @@ bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const 
     // after it so, when the first does not go on: that one is an outlier of the run, as on the time line. A
     // candidate of one block that ended on the newest stamp held is a block read again instead.
     const double period = PeriodDays(periodMs);
-    const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+    const bool readAgain = CandidateReadAgain(line);
     if (readAgain) return false;
     const auto goesOn = [&](double stamp, size_t at) {
         return stamp > line.CandidateNewest &&
@@ -368,7 +379,7 @@ bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double blockP
     if (!line.held() || line.CandidateCount == 0 || line.CandidateJump ||
         !std::isfinite(line.CandidateStep) || !CandidateRisesAtItsPeriod(line, period))
         return false;
-    if (line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt) return false;
+    if (CandidateReadAgain(line)) return false;
     const double next = NextDataStamp(times, n, 0);
     const double passed = DaysBetween(line.CandidateAt, now);
     if (!(next > line.CandidateNewest && next - line.CandidateNewest <= slack + passed)) return false;
@@ -461,7 +472,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     // block that does not go on from the run stands there at the least; its stamps before that lie behind the
     // time line (the clock went back while the stamps were bad). A run that no other connection refuted may be
     // frames of an old time line served again, which count for nothing.
-    const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+    const bool readAgain = CandidateReadAgain(line);
     const bool runAhead = line.held() && line.CandidateCount > 0 && line.CandidateAhead && line.CandidateAlone &&
                           !line.CandidateJump && !readAgain;
     double excursionPeriods =
@@ -921,7 +932,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         // run is held back as the new candidate.
         double trailingStep = look.Step;
         if (candidate) {
-            const bool readAgain = line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+            const bool readAgain = CandidateReadAgain(line);
             if (!readAgain && chosen.Count == 0 && LoneStampBehindRun(times, n, line, look)) {
                 // A lone stamp behind a steady run held back, a block of its own: an outlier of the run, as
                 // one inside a block is. The run waits for the next block, which goes on from it across the
