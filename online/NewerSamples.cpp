@@ -623,6 +623,7 @@ double StepBeneathRun(const TStampTimeLine& line, const TLook& look, double runN
 // unless the old time line was provisional (begun by bad stamps, it gives way with no step).
 void BeginAnew(TStampTimeLine& line, TNewerSamples& chosen, double step, double first) {
     (line.Provisional ? chosen.GaveWay : chosen.Step) = step;
+    chosen.StepToldElsewhere = false;
     line.SteppedBy = line.Provisional ? 0 : step;
     line.SteppedFrom = first;
     ++line.Epoch;
@@ -689,6 +690,7 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
             sign.SteppedBy = line.SteppedBy;
             sign.SteppedFrom = line.SteppedFrom;
         }
+        sign.Newest = line.Newest;
         signs_.push_back(sign);
     };
     // The common block, whose stamps rise from the time line on and whose last stamp goes on from it (no
@@ -753,6 +755,33 @@ double TBlockClockSteps::HeldElsewhere(int32_t connection) const {
     return std::nan("");
 }
 
+double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n,
+                                     double jump, double slackDays, double* first) const {
+    if (!line.held() || line.Provisional) return std::nan("");
+    for (const TSign& sign : signs_) {
+        if (sign.Connection == connection || !std::isfinite(sign.SteppedBy)) continue;
+        const double slack = std::max(sign.Slack, slackDays);
+        // Where the old time line stood when the new one began: none of its frames lies there or past it.
+        const double oldEnd = sign.SteppedFrom - sign.SteppedBy;
+        // A time line begun by that step (or after it) is the new one already.
+        const bool newLine = line.SteppedBy != 0 && (line.SteppedFrom >= sign.SteppedFrom ||
+                                                     sign.steppedAlike(line.SteppedBy, line.SteppedFrom, slack));
+        if (newLine || !(line.Newest < oldEnd && line.Newest >= oldEnd - slack)) continue;
+        // The block's first stamp past that end where the other stream stands; bytes that are no frames may
+        // come before it, but no stamp that goes on on the old time line.
+        for (size_t i = 0; i < n; ++i) {
+            const double stamp = StampAt(times, i);
+            if (!StampCarriesData(stamp)) continue;
+            if (stamp > line.Newest && stamp <= oldEnd + jump) break;
+            if (stamp > oldEnd + jump && std::fabs(stamp - sign.Newest) <= slack) {
+                *first = stamp;
+                return sign.SteppedBy;
+            }
+        }
+    }
+    return std::nan("");
+}
+
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
                            const TBlockClockSteps* block, int32_t connection, size_t framesLost) {
@@ -764,6 +793,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     chosen.TakePending = false;
     chosen.DropPending = false;
     chosen.PendingBeforeStep = false;
+    chosen.StepToldElsewhere = false;
     const bool firstBlock = !line.held();
     const double period = PeriodDays(periodMs);
     const double slack = SlackDays(period);
@@ -791,6 +821,22 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         }
         line.CandidateCount = 0;
         line.CandidateJump = false;
+    }
+    // The server's clock stepped, shown by another connection, while this stream's frames carried no time
+    // (bytes that are no frames from the step on): its block past where the old time line ended, where the
+    // other connection stands, begins the new time line, which that connection told.
+    // (A lone stamp held back that the block does not go on from is bytes too, an outlier.)
+    if (block != nullptr && connection >= 0 &&
+        (line.CandidateCount == 0 ||
+         (line.CandidateCount == 1 && !GoesOnFromCandidate(times, n, periodMs, line)))) {
+        double first = 0;
+        const double step = block->SteppedPast(connection, line, times, n, JumpDays(period), slack, &first);
+        if (std::isfinite(step)) {
+            BeginAnew(line, chosen, step, first);
+            chosen.StepToldElsewhere = true;
+            line.Newest = std::nextafter(first - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+            line.TakenAt = now;
+        }
     }
     const bool candidate = line.CandidateCount > 0;
     const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");

@@ -149,6 +149,9 @@ struct TNewerSamples {
     // else it was a run confirmed as the step, and begins the new time line.
     bool PendingBeforeStep = false;
     std::vector<uint32_t> Pending;
+    // Step: the step of the server's clock that a stream of another connection showed, and that this stream's
+    // frames did not (they were no frames from it on): that stream told it, and it is not told again.
+    bool StepToldElsewhere = false;
 };
 
 // One stream's time line (a channel as the read cycle takes it).
@@ -233,6 +236,14 @@ public:
     void NoteHeld(int32_t connection, const TStampTimeLine& line);
     // The newest stamp held by a stream of another connection than `connection`; NaN when none.
     double HeldElsewhere(int32_t connection) const;
+    // The step (days) that a stream of another connection than `connection` began its time line by, which
+    // `line` stood on at its end and took nothing past (its newest within the slack before where the old time
+    // line stood when the new one began), and whose end a stamp of the block (n stamps) lies past, beyond
+    // `jump`, where that stream stands (within the slack), with nothing before it that goes on on the old time
+    // line: the clock moves every connection, and this one's frames from the step on carried no time (bytes
+    // that are no frames). That stamp in `first`; NaN when none.
+    double SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n, double jump,
+                       double slackDays, double* first) const;
 
 private:
     struct TSign {
@@ -249,6 +260,7 @@ private:
         // days: the step its time line began by, and its first stamp; NaN: none
         double SteppedBy = std::nan("");
         double SteppedFrom = std::nan("");
+        double Newest = std::nan("");  // days: the newest stamp its time line held
         bool steppedAlike(double stepDays, double beginsAt, double slackDays) const {
             return std::fabs(SteppedBy - stepDays) <= slackDays && std::fabs(SteppedFrom - beginsAt) <= slackDays;
         }

@@ -607,8 +607,9 @@ void testUndrawnAlarms(int32_t connectionNumber, int16_t channel, int32_t buffer
 // history starts anew (the drawing's stamps rise; the alarms tested first on what it did not draw yet), the
 // alarms go on across the step, and the step is said once. A provisional
 // time line that gave way (`tell` false) was no step of the server's clock: its samples go, nothing is said.
+// A step that another connection showed and told (`toldElsewhere`) is not said again.
 void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32_t bufferIndex, bool text,
-                       double step, double beginsAt, double periodMs, bool tell) {
+                       double step, double beginsAt, double periodMs, bool tell, bool toldElsewhere) {
     read.SteppedCycle = readCycles;
     if (tell && !text && read.Stream) testUndrawnAlarms(read.Stream->first, channel, bufferIndex);
     std::vector<double>& times = CurveTimes[bufferIndex];
@@ -623,7 +624,8 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
     }
     CurveBufferInfos[bufferIndex].SampleCount = 0;
     ShiftAlarmTimeLine(index, channel, step);
-    if (tell && NoteClockStep(step, periodMs / kMsPerDay, beginsAt, read.Stream ? read.Stream->first : index) &&
+    if (tell && !toldElsewhere &&
+        NoteClockStep(step, periodMs / kMsPerDay, beginsAt, read.Stream ? read.Stream->first : index) &&
         cycleClockStep == 0)
         cycleClockStep = step;
 }
@@ -859,7 +861,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (chosen.Step != 0 || chosen.GaveWay != 0)
         startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
                           n > before ? getLE<double>(newTimes, before * 8) : std::nan(""), periodMs,
-                          chosen.Step != 0);
+                          chosen.Step != 0, chosen.StepToldElsewhere);
     putOnTimeLine(target, newValues + before * width, newTimes + before * 8, n - before, read.Line.Epoch);
     if (chosen.Step != 0 || chosen.GaveWay != 0 || n > before) read.SteppedEmpty = n == before;
     if (heldCount > before && !text)

@@ -878,11 +878,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         return std::fabs(frame.Stamp - (record.Frames(1)[static_cast<size_t>(own)].Stamp + ahead)) < 1 / kMsPerDay;
     };
     bool outlierStampsRead = false;
+    // Random bytes over connection 2's frames in the ring hold a plant's time now and then: a lone stamp far
+    // off the time line, an outlier to it, said once per episode (an episode ends after 10 s without them).
+    int64_t ringBytesRead = 0;
     if (c.Connections >= 2)
         for (size_t place = 0; place < record.Frames(2).size(); ++place) {
             const qortest::TRecordedFrame& frame = record.Frames(2)[place];
-            if (frame.TrueStamp) continue;
             const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
+            ringBytesRead += rings() && frame.RingDamaged && read ? 1 : 0;
+            if (frame.TrueStamp) continue;
             runFrames += ofTheRun(frame) ? 1 : 0;
             if (!badStamp(frame)) {
                 outlierStampsRead = outlierStampsRead || read;
@@ -915,7 +919,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             EXPECT_GT(outlierLines, 0) << logText();
         }
     } else {
-        EXPECT_LE(outlierLines, c.BadRun > 0 ? 1 : 0) << logText();
+        const int bytesEpisodes =
+            ringBytesRead > 0 ? 1 + static_cast<int>(static_cast<double>(ringBytesRead) * periodMs / 10000) : 0;
+        EXPECT_LE(outlierLines, std::max(c.BadRun > 0 ? 1 : 0, bytesEpisodes)) << logText();
     }
 }
 
@@ -1547,6 +1553,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // second run lay past the old newest and was taken for the old time line coming back: the first run's 3 s
     // left out as stamps that "left the time line", neither step told); 28503149700395: the same on the rings,
     // one 1-ms connection back 0.3 s twice, falling behind, switched off, started anew over kept objects.
+    // 24788833025778: two 20-ms connections on the rings written frame by frame in one-frame blocks, back 30 s
+    // and 2.5 s, random bytes over connection 2 from the second step for 6 s, the server falling behind 0.3 s
+    // (connection 2's stamps came back 3.5 s past its newest, within the time that passed: taken as a gap on
+    // its old time line, its curve and online file not begun anew at the step; and a byte's stamp that held a
+    // plant's time was said as an outlier, which the explorer asked of no schedule without outliers).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1562,7 +1573,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
-                                28503149700395ull};
+                                28503149700395ull, 24788833025778ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1589,9 +1600,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // in 10-frame blocks, back 2.5 s and 3 s later back by one period, switched off at 8 s for 2 s: the first step
 // is told, the second, in the middle of a block, never, and the end is never reached); 13127692292496 (one 20-ms
 // connection on the monitor data file in 50-frame blocks, back an hour and 3 s later back 2.5 s, switched off
-// at 8 s for 3 s: the hour told, the 2.5 s never). 24788833025778 (two 20-ms connections on the rings written
-// frame by frame in one-frame blocks, back 30 s and 2.5 s, random bytes over connection 2 from the second step,
-// the server falling behind 0.3 s: connection 2's curve and online file not begun anew at the second step).
+// at 8 s for 3 s: the hour told, the 2.5 s never).
 // Found by the last run of the stop that mended those (53 of 60 passed): a clock set back one period, never
 // told, as 3586665517091, on the rings 433089384436 and 17965497771140 (two 1-s connections in one-frame blocks,
 // the server falling behind, the first also held 3.1 s) and 6608920990636 (one 100-ms connection in one-frame
@@ -1606,7 +1615,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3586665517091ull, 11482700504991ull, 13127692292496ull, 24788833025778ull,
+    for (const uint64_t seed : {3586665517091ull, 11482700504991ull, 13127692292496ull,
                                 433089384436ull, 17965497771140ull, 6608920990636ull, 30050264891259ull,
                                 2793083356995ull, 6868961768931ull, 32134989789685ull})
         schedules.push_back(ScheduleOfSeed(seed));
