@@ -75,7 +75,9 @@
 // less how far the run had gone on when its block was read.
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
-// alarms, live logicals) starts anew with it. Stamps before kEarliestPlantDay never begin a time line.
+// alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
+// time line with its first stamp past where another connection's step ended the old one
+// (TBlockClockSteps::SteppedPast; the step told by that connection, TNewerSamples::StepToldElsewhere). Stamps before kEarliestPlantDay never begin a time line.
 //
 // A stream's first block: it takes the run nearest to the newest stamp that a stream of another connection
 // of the server holds (a clock is the server's), else the run that most of its plausible stamps agree on
