@@ -655,6 +655,11 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     chosen.Newest = line.Newest;
 }
 
+// The block's trailing run holds stamps of the run held back again (a block read again): no step beneath it.
+bool ShowsRunAgain(const TOffRun& off, const TStampTimeLine& line) {
+    return off.Count > 0 && off.First <= line.CandidateNewest && off.Newest >= line.CandidateFirst;
+}
+
 // The block holds one stamp with data, off both the time line and the candidate held, which lies behind the
 // candidate's newest within the slack, and the candidate is a steady run (a long period's run never is before
 // it lasted, so a 1-s server's block of one stamp, a run's first frame, is never one): the stamp is an outlier
@@ -943,11 +948,13 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                 chosen.Newest = line.Newest;
                 return;
             }
-            const double beneath = readAgain || chosen.Count > 0
+            const double beneath = readAgain || chosen.Count > 0 || ShowsRunAgain(off, line)
                                        ? std::nan("")
                                        : StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
-            if (std::fabs(beneath) > look.Slack && block != nullptr && block->Shared(beneath, look.Slack)) {
-                // The clock stepped beneath a run of this connection alone, which goes on moved with it.
+            if (std::isfinite(beneath) && block != nullptr && block->Shared(beneath, look.Slack)) {
+                // The clock stepped beneath a run of this connection alone, which goes on moved with it: by
+                // however little, as where the block first goes on from the run (a step back within the slack
+                // too: the block holds none of the run's stamps again).
                 StepBeneathRunHeldBack(line, chosen, beneath, off, now);
                 return;
             }

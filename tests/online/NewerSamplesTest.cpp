@@ -387,6 +387,12 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                                                          Frames(300 + 2580000 - 30000, 100), Frames(400 - 30000, 100)};
     const std::vector<std::vector<double>> steppedUnder = {start, goesOn, Frames(200, 100), Frames(300 - 30000, 100),
                                                            Frames(400 - 30000, 100)};
+    // The same, back 1.9 s (within the slack: the other connections wait a block to take it).
+    const std::vector<std::vector<double>> beneathRunWithin = {
+        start, Frames(100 + 2580000, 100), Frames(200 + 2580000, 100), Frames(300 + 2580000 - 1900, 100),
+        Frames(400 - 1900, 100)};
+    const std::vector<std::vector<double>> steppedUnderWithin = {start, goesOn, Frames(200, 100),
+                                                                 Frames(300 - 1900, 100), Frames(400 - 1900, 100)};
     // Forward 30 s in the middle of the block, connection 2's new time line cut short by a run 43 min ahead
     // of it, which comes back in the next block.
     const std::vector<double> forwardThenRun =
@@ -488,6 +494,10 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a clock set back beneath a run 43 min ahead on one connection moves the run: one step, one excursion",
          {{0, 1, steppedUnder, {100, 100, 100, 100, 100}, {0, 0, 0, -30, 0}},
           {1, 1, beneathRun, {100, 0, 0, 0, 100}, {0, 0, 0, -30, 0}, {0, 0, 0, 0, 300}}}},
+        {"a clock set back within the slack beneath a run 43 min ahead on one connection moves the run",
+         {{0, 1, steppedUnderWithin, {100, 100, 100, 0, 100}, {0, 0, 0, 0, -1.9}},
+          {2, 1, steppedUnderWithin, {100, 100, 100, 0, 100}, {0, 0, 0, 0, -1.9}},
+          {1, 1, beneathRunWithin, {100, 0, 0, 0, 100}, {0, 0, 0, -1.9, 0}, {0, 0, 0, 0, 300}}}},
         {"a clock set back one period beneath a run 43 min ahead on one connection moves the run: one step, "
          "one excursion",
          {{0, 1, steppedUnderOnePeriod, {100, 100, 50, 100, 100}, {0, 0, 0, -0.001, 0}},
