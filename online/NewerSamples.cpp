@@ -419,6 +419,7 @@ void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double
     line.CandidateAhead = off.Ahead;
     line.CandidateJump = off.Jump;
     line.CandidatePassedOver = 0;
+    line.CandidateTail = 0;
     line.CandidateAt = now;
     line.CandidateBegunAt = now;
     line.CandidateStep = step;
@@ -616,7 +617,9 @@ double StepBeneathRun(const TStampTimeLine& line, const TLook& look, double runN
     if (!line.CandidateAlone || line.CandidateCount == 0 || line.CandidateJump || !look.Trailing ||
         !look.Off.steady(look.Period) || !RunSteady(line.CandidateFirst, runNewest, runCount, look.Period))
         return std::nan("");
-    return look.Off.First - (runNewest + look.Period);
+    // The run's tail held back at the end of the block before, which the block goes on from, is where it jumped.
+    const bool fromTail = line.CandidateTail > 0 && !look.Continues;
+    return (fromTail ? line.CandidateTailFirst : look.Off.First) - (runNewest + look.Period);
 }
 
 // The time line begins anew `step` days from the old one, at the stamp `first`: a step of the server's clock,
@@ -647,12 +650,23 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     line.CandidateFirst += step;
     line.CandidateNewest = off.Newest;
     line.CandidatePassedOver = 0;
-    line.CandidateCount += chosen.Count + off.Count;
+    line.CandidateCount += chosen.Count + off.Count + line.CandidateTail;
+    line.CandidateTail = 0;
     line.CandidateAt = now;
     chosen.All = false;
     chosen.Taken.clear();
     chosen.Count = 0;
     chosen.Newest = line.Newest;
+}
+
+// The run's tail held back (stamps that ended the block before off the run) was outliers of the run: let go, its
+// places passed over by the blocks that go on from the run.
+size_t DropRunTail(TStampTimeLine& line, TNewerSamples& chosen) {
+    const size_t tail = line.CandidateTail;
+    chosen.DropPendingTail += tail;
+    line.CandidatePassedOver += tail;
+    line.CandidateTail = 0;
+    return tail;
 }
 
 // The block's trailing run holds stamps of the run held back again (a block read again): no step beneath it.
@@ -769,6 +783,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     chosen.TakePending = false;
     chosen.DropPending = false;
     chosen.PendingBeforeStep = false;
+    chosen.DropPendingTail = 0;
     const bool firstBlock = !line.held();
     const double period = PeriodDays(periodMs);
     const double slack = SlackDays(period);
@@ -797,9 +812,24 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         line.CandidateCount = 0;
         line.CandidateJump = false;
     }
+    // The run's tail held back at the end of the block before: kept only while this block goes on from it rather
+    // than from the run (the clock may have stepped beneath the run there); else outliers of the run.
+    if (line.CandidateCount > 0 && line.CandidateTail > 0) {
+        size_t at = 0;
+        const double next = NextDataStamp(times, n, 0, &at);
+        const bool fromTail = next > line.CandidateTailNewest &&
+                              next - line.CandidateTailNewest <= JumpAcross(JumpDays(period), static_cast<double>(at));
+        if (!fromTail || GoesOnFromCandidateAfterAGap(times, n, periodMs, line, now))
+            jumpOutliers += DropRunTail(line, chosen);
+    } else {
+        line.CandidateTail = 0;
+    }
     const bool candidate = line.CandidateCount > 0;
     const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");
     const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference, framesLost);
+    // The tail tells a step beneath the run only by a block of stamps off the time line.
+    if (line.CandidateTail > 0 && (look.Continues || chosen.Count > 0 || !look.Trailing))
+        jumpOutliers += DropRunTail(line, chosen);
     chosen.Outliers += jumpOutliers;
     const TOffRun& off = look.Off;
     // The run off the time line the block shows: the candidate it goes on from, else its trailing run.
@@ -846,14 +876,26 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             return;
         }
         if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
-            // Held back a while longer, with the samples of this block.
+            // Held back a while longer, with the samples of this block. A trailing run off both that is too
+            // short to rise steadily is held back after them as the run's tail: the next block tells whether the
+            // clock stepped beneath the run there (the server's other connections show such a step only then).
             line.CandidateAlone = line.CandidateAlone || elsewhere;
+            static thread_local std::vector<uint32_t> tail;
+            tail.clear();
+            if (look.Trailing && !off.Jump && !off.steady(look.Period)) tail.swap(chosen.Pending);
             chosen.Pending.clear();
             for (size_t k = 0; k < chosen.Count; ++k)
                 chosen.Pending.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
             if (chosen.Count > 0) {
                 line.CandidateNewest = chosen.Newest;
                 line.CandidatePassedOver = 0;
+            }
+            if (!tail.empty()) {
+                chosen.Pending.insert(chosen.Pending.end(), tail.begin(), tail.end());
+                chosen.Outliers -= off.Count;
+                line.CandidateTail = off.Count;
+                line.CandidateTailFirst = off.First;
+                line.CandidateTailNewest = off.Newest;
             }
             line.CandidateCount += chosen.Count;
             line.CandidateAt = now;
@@ -903,6 +945,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     if (confirmed) {
         // The server's clock stepped. A provisional time line was begun by bad stamps rather: it gives way,
         // with no step to tell.
+        const size_t tailOutliers = line.CandidateTail > 0 ? DropRunTail(line, chosen) : 0;
         BeginAnew(line, chosen, confirmedStep, from);
         line.Newest = from;
         line.CandidateCount = 0;
@@ -918,6 +961,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         const size_t afterEnd = Pass(times, n, begin, from, slack + DaysBetween(line.TakenAt, now), slack,
                                      JumpDays(period), TStampRun{}, chosen, after);
         chosen.Dropped = dropped;
+        chosen.Outliers += tailOutliers;
         trailingAfter = holdAfter && after.Count > 0 && afterEnd <= after.Begin && chosen.Count > 0;
         if (trailingAfter)
             chosen.Outliers -= after.Count;
@@ -938,7 +982,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         double trailingStep = look.Step;
         if (candidate) {
             const bool readAgain = CandidateReadAgain(line);
-            if (!readAgain && chosen.Count == 0 && LoneStampBehindRun(times, n, line, look)) {
+            if (!readAgain && chosen.Count == 0 && line.CandidateTail == 0 &&
+                LoneStampBehindRun(times, n, line, look)) {
                 // A lone stamp behind a steady run held back, a block of its own: an outlier of the run, as
                 // one inside a block is. The run waits for the next block, which goes on from it across the
                 // outlier's place.
@@ -958,6 +1003,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                 StepBeneathRunHeldBack(line, chosen, beneath, off, now);
                 return;
             }
+            if (line.CandidateTail > 0) chosen.Outliers += DropRunTail(line, chosen);
             if (!readAgain && look.Trailing && chosen.Count == 0 && !elsewhere && !line.CandidateAlone &&
                 StepsAgain(off, off.First - (line.CandidateNewest + period), look) &&
                 RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, period)) {

@@ -1547,6 +1547,14 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // second run lay past the old newest and was taken for the old time line coming back: the first run's 3 s
     // left out as stamps that "left the time line", neither step told); 28503149700395: the same on the rings,
     // one 1-ms connection back 0.3 s twice, falling behind, switched off, started anew over kept objects.
+    // 2793083356995: three 2-ms connections on the rings in one-frame blocks, back 10 s while connection 2 wrote
+    // 300 stamps 43 min ahead, the server falling behind (the step fell among the last stamps a round read, too
+    // few to rise steadily: left out as outliers of the run, the run told as 298 or 299). 6868961768931: three
+    // 1-ms connections on the rings in 200-frame blocks, back 1.9 s at a block's first frame while connection 2
+    // wrote 1500 stamps 43 min ahead, switched off, killed and started anew (a step within the 2 s beneath the
+    // run was not taken: told as 100, the 1400 after the step left out unsaid; then the monitor data file's last
+    // block from before the switch-off, the run's end and 0.6 s of the time line behind the newest, held that
+    // back as a run, "600 samples ... left out").
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1562,7 +1570,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
-                                28503149700395ull};
+                                28503149700395ull, 2793083356995ull, 6868961768931ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1597,10 +1605,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the server falling behind, the first also held 3.1 s) and 6608920990636 (one 100-ms connection in one-frame
 // blocks, back one period and 1.9 s, switched off: only the 1.9 s told), on the monitor data file
 // 30050264891259 (two 100-ms connections in 10-frame blocks, falling behind, held, started anew over kept
-// objects); a run of bad stamps not told by its count, on the rings, 2793083356995 (three 2-ms connections in
-// one-frame blocks, back 10 s, 300 bad stamps, the server falling behind 1.3 s: told as 298) and 6868961768931
-// (three 1-ms connections in 200-frame blocks, back 1.9 s, 1500 bad stamps, switched off in the run, killed and
-// started anew: told as 100, and 600 of its samples left out as held back after the switch-on); on the monitor
+// objects); a run of bad stamps not told by its count, on the monitor
 // data file 32134989789685 (two 20-ms connections written frame by frame, back 0.3 s, outliers 43 min ahead,
 // 150 bad stamps, falling behind, held 0.8 s: the end never reached).
 // Each moves to the fixed seeds above with its mend.
@@ -1608,7 +1613,7 @@ std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3586665517091ull, 11482700504991ull, 13127692292496ull, 24788833025778ull,
                                 433089384436ull, 17965497771140ull, 6608920990636ull, 30050264891259ull,
-                                2793083356995ull, 6868961768931ull, 32134989789685ull})
+                                32134989789685ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
