@@ -77,7 +77,7 @@ void switchOn() {
         NoteAnnouncementAtSwitchOn();
         MonitoringOn = true;
     }
-    ForgetClockSteps();
+    ClockStepsSwitchedOn();
     FormulaHooksInUse().monitoringSwitchedOn();
     MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
     CurvePanelHooksInUse().startOnline();
