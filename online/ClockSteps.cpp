@@ -73,11 +73,11 @@ bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays, int3
         const auto within = kSameStepWithin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                   std::chrono::duration<double, std::milli>(4 * period * kMsPerDay));
         // Where the new time lines begin: the same frame, or the first frame of the longer period after it.
-        // A connection that did not show the step yet shows it wherever its new time line begins: its first
-        // frames after the step may not have been read (monitoring was off, and the server's first data file
-        // after the switch-on begins each connection where it took up the request).
-        // Where it begins tells the step by the stamps, however late it was confirmed; a later begin only a
-        // moment later, on a connection that did not show it yet.
+        // Where its new time line begins tells the step by the stamps, however late it was confirmed (a run
+        // held back across a switch-off and on). A connection that did not show the step yet shows it, a
+        // moment later, wherever its new time line begins: its first frames after the step may not have been
+        // read (monitoring was off, and the server's first data file after the switch-on begins each
+        // connection where it took up the request).
         const double sameBegin = std::max(period, steps.lastPeriod) + kSameBeginMs / kMsPerDay;
         if (steps.any && std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay + period &&
             (!(std::fabs(beginsAtDays - steps.lastBeginsAt) > sameBegin) ||
