@@ -173,9 +173,12 @@ double SameInstantDays(double jump) {
 // line counts as an outlier here; the caller takes the block's trailing run back from that count when it
 // holds it back. A stream's first block (`run` not empty) takes its first stamp within the run its stamps
 // agree on, and goes on from there. A stamp before `floor` (where the time line stands at the least) lies
-// behind it, however far past `running` it is. Returns one past the position of the last stamp taken (0: none).
+// behind it, however far past `running` it is. `passedBefore`: places passed over after `running` before the
+// block (an outlier at the end of the block before). Returns one past the position of the last stamp taken (0:
+// none).
 size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack, double jump,
-            const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL) {
+            const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL,
+            size_t passedBefore = 0) {
     beginChoice(chosen, from == 0);
     off = TOffRun{};
     size_t end = 0;
@@ -199,7 +202,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (stamp - running > same && stamp - running <= ahead && stamp >= floor) {
             // Within a jump and a period for every place passed over since the stamp taken before (an
             // outlier left out among them, a frame without data), as a run off the time line goes on.
-            const double passedOver = static_cast<double>(i - std::max(end, from));
+            const double passedOver = static_cast<double>(i - std::max(end, from) + (end == 0 ? passedBefore : 0));
             take = stamp - running <= JumpAcross(jump, passedOver);
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
@@ -456,7 +459,7 @@ struct TLook {
 // positions of the trailing run.
 TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
              TStampTimeLine::TClock::time_point now, TNewerSamples& chosen, double reference = std::nan(""),
-             size_t framesLost = 0) {
+             size_t framesLost = 0, size_t passedBefore = 0) {
     TLook look;
     look.Period = PeriodDays(periodMs);
     look.Slack = SlackDays(look.Period);
@@ -573,7 +576,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                    look.Off);
     } else {
         end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
-                   TStampRun{}, chosen, look.Off, floorAt());
+                   TStampRun{}, chosen, look.Off, floorAt(), passedBefore);
     }
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
@@ -789,7 +792,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     const double slack = SlackDays(period);
     // A jump held back at the end of the block before: an outlier when this block goes on from the stamp
     // before it (its first stamp between the two), else a gap in the server's frames (it goes on the time
-    // line first).
+    // line first). Across frames the road missed (the block's first stamp lies further past the jump than a
+    // jump: monitoring was off, a hold, a server started anew), neither goes on from its stamp: the block
+    // tells by where it lies, nearer to where the time line stands now (the jump was an outlier) or to where
+    // the jump, carried on as far, would (a gap), both carried on by the time that passed here. The outlier's
+    // place counts for the block's first stamp, as one passed over within a block does.
     size_t jumpOutliers = 0;
     if (line.CandidateCount > 0 && line.CandidateJump) {
         const double next = NextDataStamp(times, n, 0);
@@ -799,7 +806,12 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.Newest = line.Newest;
             return;
         }
-        if (next > line.Newest && next < line.CandidateNewest) {
+        const double jump = JumpDays(period);
+        const bool pastTheJump = next - line.CandidateNewest > jump;
+        const bool lineNearer =
+            std::fabs(next - (line.Newest + DaysBetween(line.TakenAt, now))) <
+            std::fabs(next - (line.CandidateNewest + DaysBetween(line.CandidateAt, now)));
+        if ((next > line.Newest && next < line.CandidateNewest) || (pastTheJump && lineNearer)) {
             jumpOutliers = line.CandidateCount;
             chosen.DropPending = true;
         } else {
@@ -826,7 +838,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     }
     const bool candidate = line.CandidateCount > 0;
     const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");
-    const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference, framesLost);
+    // A lone stamp off the time line held back (not a block read again) was passed over when this block does
+    // not go on from it: its place counts as well.
+    const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
+    const TLook look =
+        LookAt(times, n, periodMs, line, now, chosen, reference, framesLost, jumpOutliers + lonePassed);
     // The tail tells a step beneath the run only by a block of stamps off the time line.
     if (line.CandidateTail > 0 && (look.Continues || chosen.Count > 0 || !look.Trailing))
         jumpOutliers += DropRunTail(line, chosen);

@@ -74,6 +74,18 @@ std::chrono::steady_clock::time_point carriedUntil{};
 // taken (what the server wrote while monitoring was off is not the copy's to read).
 bool nextLapFollows = false;
 
+// The announcement standing when monitoring was last switched on (NoteAnnouncementAtSwitchOn), with the stamp
+// bytes each mapped ring held at its last frame then, by connection number. Written by the switch, read by
+// the copy's first look after it.
+struct TSwitchOnAnnouncement {
+    bool Noted = false;
+    int32_t Index = 0;
+    int32_t Frames = 0;
+    std::vector<std::pair<int32_t, uint64_t>> Stamps;
+};
+std::mutex switchOnMutex;
+TSwitchOnAnnouncement switchOnAnnouncement;
+
 TConditionLog& CopyLog() {
     static TConditionLog log(kRingCopyLogTag);
     return log;
@@ -1093,6 +1105,40 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
     return writtenAgain;
 }
 
+// The last frame of an announcement (`frames` 0: announced without a count, one frame), -1 when it lies
+// outside the ring.
+int64_t AnnouncedLastFrame(int32_t index, int32_t frames, int32_t ringFrames) {
+    const int64_t last = static_cast<int64_t>(index) + std::max<int32_t>(frames, 1) - 1;
+    return index >= 0 && last < ringFrames ? last : -1;
+}
+
+// Whether the announcement the copy's first look after a switch-on finds is the one that stood at the switch:
+// the same index and count, and no ring that held a frame at its last frame then holds another one now (a
+// server whose block is its whole ring announces the same index and count every lap). Such a block was
+// announced while the copy did not look, and is passed over (invariant 7 of docs/online-cycle.md); one
+// announced since was written while monitoring was on, and is read. With nothing noted (no switch seen) every
+// first look passes over what it finds.
+bool StoodAtTheSwitchOn(const TConfiguration& configuration, int32_t index, int32_t frames) {
+    TSwitchOnAnnouncement noted;
+    {
+        const std::lock_guard lock(switchOnMutex);
+        noted = switchOnAnnouncement;
+    }
+    if (!noted.Noted) return true;
+    if (noted.Index != index || noted.Frames != frames) return false;
+    const int64_t last = AnnouncedLastFrame(index, frames, configuration.SamplesPerMap);
+    if (last < 0) return true;
+    const auto maps = LockConnectionMaps();
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        uint64_t bytes = 0;
+        if (!RingStampAt(configuration, c, last, bytes)) continue;
+        const int32_t number = ConfiguredConnection(configuration, c)->Number;
+        for (const auto& [notedNumber, stamp] : noted.Stamps)
+            if (notedNumber == number && stamp != bytes) return false;
+    }
+    return true;
+}
+
 // The status map of a server that just started (or one this client made itself) names frame 0 without a
 // count: no block yet, whether or not frames of an earlier run were handed out. The copy waits for a block
 // announced with its count (invariant 5 of docs/online-cycle.md): the rings hold frames that no announcement
@@ -1577,7 +1623,30 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     return PackRingFrames(span, lastFrameRead, false);
 }
 
+void NoteAnnouncementAtSwitchOn() {
+    const TConfigurationRound configuration;
+    TSwitchOnAnnouncement noted;
+    noted.Noted = true;
+    noted.Index = ServerRingIndex.load();
+    noted.Frames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+    const int64_t last = AnnouncedLastFrame(noted.Index, noted.Frames, configuration->SamplesPerMap);
+    if (last >= 0) {
+        const auto maps = LockConnectionMaps();
+        for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c) {
+            uint64_t bytes = 0;
+            if (RingStampAt(*configuration, c, last, bytes))
+                noted.Stamps.emplace_back(ConfiguredConnection(*configuration, c)->Number, bytes);
+        }
+    }
+    const std::lock_guard lock(switchOnMutex);
+    switchOnAnnouncement = std::move(noted);
+}
+
 void ResetRingCopyState() {
+    {
+        const std::lock_guard lock(switchOnMutex);
+        switchOnAnnouncement = {};
+    }
     frameTimes.clear();
     looked = false;
     nextLapFollows = false;
@@ -1669,8 +1738,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // The block that stands announced when monitoring is switched on again was announced while the copy did
     // not look, at a moment it cannot know: its newest frame may be as old as a block is long. The copy reads
     // each block within a round of its announcement from then on, and this one with the next span as far as
-    // the ring still holds it (invariant 7 of docs/online-cycle.md).
-    if (!lookedAtAll && AnyFrameHandedOut()) {
+    // the ring still holds it (invariant 7 of docs/online-cycle.md). A block announced after the switch (the
+    // copy's first look came late) holds frames written while monitoring was on: it is read now, before the
+    // server writes over them.
+    if (!lookedAtAll && AnyFrameHandedOut() && StoodAtTheSwitchOn(*configuration, index, announcedFrames)) {
         NoteAnnouncedStamps(*configuration, index + count - 1);
         OnlineReadBusy = false;
         return false;

@@ -1270,6 +1270,7 @@ TEST_F(RingCopy, ABlockStandingAnnouncedAtASwitchOnComesWithTheNextOne) {
     ASSERT_TRUE(Announce(0, 100));
     MonitoringOn = false;
     EXPECT_FALSE(Announce(100, 100));
+    NoteAnnouncementAtSwitchOn();
     MonitoringOn = true;
     EXPECT_FALSE(Announce(100, 100));
     EXPECT_EQ(reads, 1);
@@ -1279,6 +1280,67 @@ TEST_F(RingCopy, ABlockStandingAnnouncedAtASwitchOnComesWithTheNextOne) {
     for (int32_t frame = 100; frame < 300; ++frame) expected.push_back(At(1000.0 + frame));
     EXPECT_EQ(FirstItemStamps(), expected);
     EXPECT_EQ(logLinesWith("left out"), 0);
+}
+
+// Only the block that stood announced at the switch-on is passed over. A copy whose first look after the switch
+// comes late (a machine too busy to run it) finds a block announced since: its frames were written while
+// monitoring was on, and it is read then, before the server writes over them; a server whose block is its whole
+// ring announces the same index every lap, told apart by the stamp at the block's last frame.
+TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
+    struct Case {
+        const char* Name;
+        int32_t Block;
+        int32_t AnnouncedAtLook;  // the newest block announced when the copy first looks ends before this frame
+        int32_t WrittenAtLook;    // and the server wrote up to here (600 when switched on)
+        bool Read;                // the first look reads a block
+        int32_t Next;             // the next announcement's block ends before this frame
+        int32_t FirstTaken;       // from here on every frame is handed out once
+    };
+    const Case cases[] = {
+        {"whole ring, a lap announced since", kRingFrames, 800, 800, true, 1000, 600},
+        {"whole ring, nothing announced since", kRingFrames, 600, 700, false, 800, 600},
+        {"blocks of 50, the same index a lap on", 50, 800, 800, true, 850, 600},
+        {"blocks of 50, nothing announced since", 50, 600, 620, false, 650, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        // Frame f at place f % kRingFrames, stamped At(1000 + f).
+        int32_t written = 0;
+        const auto writeUpTo = [&](int32_t end) {
+            for (; written < end; ++written) Stamp(written % kRingFrames, At(1000.0 + written));
+        };
+        const auto announceUpTo = [&](int32_t end) {
+            return Announce((end - 1) % kRingFrames - c.Block + 1, static_cast<uint32_t>(c.Block));
+        };
+        const auto framesTaken = [&] {
+            std::vector<int32_t> frames;
+            for (const double stamp : FirstItemStamps())
+                frames.push_back(static_cast<int32_t>(std::lround((stamp - At(1000.0)) * kMsPerDay)));
+            return frames;
+        };
+        writeUpTo(kRingFrames);
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        ASSERT_TRUE(announceUpTo(written));
+        MonitoringOn = false;
+        writeUpTo(600);
+        EXPECT_FALSE(announceUpTo(written));
+        NoteAnnouncementAtSwitchOn();
+        MonitoringOn = true;
+        std::vector<int32_t> taken;
+        writeUpTo(c.WrittenAtLook);
+        EXPECT_EQ(announceUpTo(c.AnnouncedAtLook), c.Read);
+        if (c.Read) taken = framesTaken();
+        writeUpTo(c.Next);
+        ASSERT_TRUE(announceUpTo(c.Next));
+        const std::vector<int32_t> next = framesTaken();
+        taken.insert(taken.end(), next.begin(), next.end());
+        std::vector<int32_t> expected(static_cast<size_t>(c.Next - c.FirstTaken));
+        std::iota(expected.begin(), expected.end(), c.FirstTaken);
+        EXPECT_EQ(taken, expected);
+    }
 }
 
 // The copy's place in the ring moves only over frames it read: frames announced while no ring could be read
