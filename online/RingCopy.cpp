@@ -1,6 +1,7 @@
 #include "online/RingCopy.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -90,6 +91,8 @@ struct TFrameTimes {
     // there, and that place; -1 when not read at the place.
     int32_t PlaceFrame = -1;
     uint64_t StampAtPlace = 0;
+    // The place at which StampAtPlace was read, whether or not its frame has data; -1 before any.
+    int32_t ReadPlace = -1;
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
@@ -119,6 +122,18 @@ TFrameTimes& FrameTimesOf(int32_t connectionNumber) {
 bool AnyFrameHandedOut() {
     return std::any_of(frameTimes.begin(), frameTimes.end(),
                        [](const TFrameTimes& times) { return std::isfinite(times.Newest); });
+}
+
+// The 8 bytes of the time stamp at `at` (in a ring's frame, or in a row of stamps), as the server wrote them.
+uint64_t StampBytesAt(const uint8_t* at) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, at, 8);
+    return bytes;
+}
+
+// The time stamp that a stamp's bytes make.
+double StampOf(uint64_t bytes) {
+    return std::bit_cast<double>(bytes);
 }
 
 // A time stamp that is not a number, infinite, not above 0 or before any plant's time marks a frame without
@@ -315,6 +330,10 @@ struct TBlockRing {
     // In a round between two announcements: whether the ring still holds, at the place of the newest frame
     // handed out of it, that frame (NewestFrameKept).
     bool NewestKept = false;
+    // The stamp's bytes that the ring holds at the place before the announced block, read after the span, and
+    // those the copy read there in the round before, when it read that place (NextLapPassedThePlaceBefore).
+    std::optional<uint64_t> BeforeTheBlockNow;
+    std::optional<uint64_t> BeforeTheBlockRead;
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -341,10 +360,8 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
     const size_t readAgain = span.BlockAnnounced ? n - static_cast<size_t>(span.BlockFrames) : n;
     for (size_t i = 0; i < readAgain; ++i) {
         const size_t place = (static_cast<size_t>(span.First) + i) % ringFrames;
-        uint64_t stamp = 0;
-        std::memcpy(&stamp, ring.Stamps.data() + i * 8, 8);
-        ring.HandedBefore[i] =
-            stamp == times.HandedStamps[place] && FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
+        const uint64_t stamp = StampBytesAt(ring.Stamps.data() + i * 8);
+        ring.HandedBefore[i] = stamp == times.HandedStamps[place] && FrameHasData(StampOf(stamp));
     }
     // Of the block's own frames, those handed out ahead of it as the next lap of the block before.
     ring.AheadHeld.clear();
@@ -377,7 +394,7 @@ void NoteFramesHandedOut(const TBlockRing& ring, const TRingSpan& span, size_t r
     for (size_t k = 0; k < ring.Count; ++k) {
         const size_t position = ring.All ? k : ring.Taken[k];
         const size_t place = (static_cast<size_t>(span.First) + position) % ringFrames;
-        std::memcpy(&times.HandedStamps[place], ring.Stamps.data() + k * 8, 8);
+        times.HandedStamps[place] = StampBytesAt(ring.Stamps.data() + k * 8);
         if (FrameHasData(getLE<double>(ring.Stamps.data(), k * 8)))
             times.NewestPlace = static_cast<int32_t>(place);
     }
@@ -476,9 +493,7 @@ double SpanStampAt(const TBlockRing& ring, size_t position) {
 // Whether the server wrote the stamp of a span position: a ring's shared memory is zeroed when made, and a
 // place the server has not written yet holds zero bytes.
 bool StampWritten(const TBlockRing& ring, size_t position) {
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, ring.Stamps.data() + position * 8, 8);
-    return bytes != 0;
+    return StampBytesAt(ring.Stamps.data() + position * 8) != 0;
 }
 
 // Whether the span's frames from `from` to before `to` are bytes that are no frames: every stamp written, and
@@ -664,9 +679,8 @@ void NoteHandedAhead(const TBlockRing& ring, const TRingSpan& span, size_t nextL
         if (positionOf(held.first) < nextLap) ahead.push_back(held);
     for (size_t k = 0; k < ring.Count; ++k) {
         if (ring.Taken[k] >= nextLap) continue;
-        uint64_t stamp = 0;
-        std::memcpy(&stamp, ring.Stamps.data() + k * 8, 8);
-        ahead.emplace_back((static_cast<size_t>(span.First) + ring.Taken[k]) % ringFrames, stamp);
+        ahead.emplace_back((static_cast<size_t>(span.First) + ring.Taken[k]) % ringFrames,
+                           StampBytesAt(ring.Stamps.data() + k * 8));
     }
     std::sort(ahead.begin(), ahead.end(),
               [&](const auto& a, const auto& b) { return positionOf(a.first) < positionOf(b.first); });
@@ -720,6 +734,32 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, si
     SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
 }
 
+// Reads the stamp's bytes that the ring holds at the place before the announced block, after the span (which the
+// server wrote before them), and keeps those the copy read there in the round before, when it read that place.
+void ReadThePlaceBeforeTheBlock(TBlockRing& ring, const TFrameTimes& times, const TRingSpan& span,
+                                size_t ringFrames) {
+    const size_t n = static_cast<size_t>(span.Count);
+    const size_t blockStart = n - std::min(n, static_cast<size_t>(span.BlockFrames));
+    const size_t place = (static_cast<size_t>(span.First) + blockStart + ringFrames - 1) % ringFrames;
+    uint64_t now = 0;
+    ring.BeforeTheBlockNow.reset();
+    ring.BeforeTheBlockRead.reset();
+    if (ReadMapped([&] { now = StampBytesAt(ring.Ring + place * ring.FrameBytes + kTimeStampOffset); }))
+        ring.BeforeTheBlockNow = now;
+    if (times.ReadPlace >= 0 && static_cast<size_t>(times.ReadPlace) == place)
+        ring.BeforeTheBlockRead = times.StampAtPlace;
+}
+
+// Whether the ring's next lap came round to the place before the announced block since the copy took the frame
+// there for the one before the block: the span's frame before the block (`inTheSpan`), or the one read at that
+// place in the round before. The server writes its places in order: its next lap reaches the block's first
+// places only after that one. Where either frame was not read, nothing tells (as if the lap had come round).
+bool NextLapPassedThePlaceBefore(const TBlockRing& ring, size_t blockStart, bool inTheSpan) {
+    const std::optional<uint64_t> taken =
+        inTheSpan && blockStart > 0 ? StampBytesAt(ring.Stamps.data() + (blockStart - 1) * 8) : ring.BeforeTheBlockRead;
+    return !taken || !ring.BeforeTheBlockNow || *taken != *ring.BeforeTheBlockNow;
+}
+
 // How many of the announced block's first frames the server wrote after the block, on its next lap over the
 // block's places: a connection written a lap less a block ahead of the last one writes them one period after
 // the block is announced, before any copy can read them. They do not go on from `before` (the frame before
@@ -728,11 +768,15 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, si
 // the period. Told by the ring's order alone, whatever the stamps say of the clock, and wherever it stepped
 // (a step inside the block, or among those frames, breaks neither): when the server's clock stepped, those
 // frames stand on the new time line a lap early, and handed out before the block they looked like a run off
-// its time line on that connection alone. A copy that came late (a machine too busy to run it) finds more
-// of them: beyond a third of the block both must hold, the lap from the block's last frame and the block's
-// first frame after them going on from `before` across their places.
+// its time line on that connection alone. The first of the two asks nothing of the frames it passes over, so
+// it counts only where that lap came round to the place before the block (`placeBeforePassed`): the server
+// writes its places in order, and while the ring holds there still the frame `before` was read from, the first
+// frames that do not go on from it are the block's own with damaged stamps (a run of bad stamps at the
+// block's start), which go to the time line and are counted there. A copy that came late (a machine too busy
+// to run it) finds more of them: beyond a third of the block both must hold, the lap from the block's last
+// frame and the block's first frame after them going on from `before` across their places.
 size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before,
-                            size_t ringFrames) {
+                            bool placeBeforePassed, size_t ringFrames) {
     const double period = ring.PeriodDays;
     const auto atPeriods = [&](double from, double to, double periods) {
         return FrameHasData(from) && FrameHasData(to) &&
@@ -741,7 +785,7 @@ size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n,
     if (blockStart >= n || !std::isfinite(before) || atPeriods(before, SpanStampAt(ring, blockStart), 1))
         return 0;
     const size_t most = (n - blockStart) / 3;
-    for (size_t over = 1; over <= most && blockStart + over < n; ++over) {
+    for (size_t over = 1; over <= most && blockStart + over < n && placeBeforePassed; ++over) {
         if (!FrameHasData(SpanStampAt(ring, blockStart + over - 1))) return 0;
         if (atPeriods(before, SpanStampAt(ring, blockStart + over), static_cast<double>(over + 1)))
             return over;
@@ -843,7 +887,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     size_t writtenAfter = 0;
     if (first <= blockStart && blockFrames < ringFrames) {
         const double before = blockStart > first ? stampAt(blockStart - 1) : held;
-        writtenAfter = WrittenAfterTheBlock(ring, blockStart, n, before, ringFrames);
+        writtenAfter = WrittenAfterTheBlock(ring, blockStart, n, before,
+                                            NextLapPassedThePlaceBefore(ring, blockStart, blockStart > first),
+                                            ringFrames);
     }
     const auto writtenAfterTheBlock = [&](size_t i) {
         return i >= blockStart && i < blockStart + writtenAfter;
@@ -945,11 +991,8 @@ TNextLapPlace NextLapPlace(const TFrameTimes& times, size_t place, uint64_t byte
                            double periodDays) {
     if (bytes == 0) return TNextLapPlace::NotYet;
     const uint64_t handed = place < times.HandedStamps.size() ? times.HandedStamps[place] : 0;
-    if (handed == 0) {
-        double stamp = 0;
-        std::memcpy(&stamp, &bytes, 8);
-        return FollowsAtThePeriod(before, stamp, periodDays) ? TNextLapPlace::Written : TNextLapPlace::NotYet;
-    }
+    if (handed == 0)
+        return FollowsAtThePeriod(before, StampOf(bytes), periodDays) ? TNextLapPlace::Written : TNextLapPlace::NotYet;
     if (bytes != handed) return TNextLapPlace::Written;
     const auto ahead = std::find(times.HandedAhead.begin(), times.HandedAhead.end(), std::pair(place, bytes));
     return ahead != times.HandedAhead.end() ? TNextLapPlace::HandedAhead : TNextLapPlace::NotYet;
@@ -973,9 +1016,7 @@ size_t WalkTheNextLap(const TFrameTimes& times, size_t firstPlace, size_t ringFr
         written.resize(k + 1, false);
         written[k] = true;
         reach = k + 1;
-        double stamp = 0;
-        std::memcpy(&stamp, &bytes, 8);
-        if (FrameHasData(stamp)) before = stamp;
+        if (FrameHasData(StampOf(bytes))) before = StampOf(bytes);
     }
     return reach;
 }
@@ -1006,7 +1047,7 @@ void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFra
         reach = WalkTheNextLap(
             times, (static_cast<size_t>(span.First) + start) % ringFrames, ringFrames, most, ring.PeriodDays,
             [&](size_t k, uint64_t& bytes) {
-                std::memcpy(&bytes, ring.Stamps.data() + ((start + k) % n) * 8, 8);
+                bytes = StampBytesAt(ring.Stamps.data() + ((start + k) % n) * 8);
                 return true;
             },
             written);
@@ -1022,9 +1063,8 @@ void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFra
         start < n ? start : 0);
     for (size_t k = 0; k < ring.Count; ++k) {
         const size_t position = ring.All ? k : ring.Taken[k];
-        uint64_t stamp = 0;
-        std::memcpy(&stamp, ring.Stamps.data() + k * 8, 8);
-        times.HandedAhead.emplace_back((static_cast<size_t>(span.First) + position) % ringFrames, stamp);
+        times.HandedAhead.emplace_back((static_cast<size_t>(span.First) + position) % ringFrames,
+                                       StampBytesAt(ring.Stamps.data() + k * 8));
     }
 }
 
@@ -1037,7 +1077,7 @@ bool RingStampAt(const TConfiguration& configuration, int32_t c, int64_t frame, 
     if (ring.Data == nullptr) return false;
     const size_t at = static_cast<size_t>(frame) * connection->RingFrameBytes + kTimeStampOffset;
     if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) return false;
-    return ReadMapped([&] { std::memcpy(&bytes, ring.Data + at, 8); });
+    return ReadMapped([&] { bytes = StampBytesAt(ring.Data + at); });
 }
 
 // Keeps, for every mapped ring, the stamp it holds at the last frame of the announcement this round takes.
@@ -1074,8 +1114,7 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         uint64_t bytes = 0;
         if (!RingStampAt(configuration, c, last, bytes)) continue;
-        double stamp = 0;
-        std::memcpy(&stamp, &bytes, 8);
+        const double stamp = StampOf(bytes);
         if (!FrameHasData(stamp)) continue;
         const TConnection& connection = *ConfiguredConnection(configuration, c);
         const TFrameTimes& times = FrameTimesOf(connection.Number);
@@ -1177,9 +1216,7 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
         uint64_t bytes = 0;
         if (times.AnnouncedFrame != LastRingFrame || !RingStampAt(configuration, c, LastRingFrame, bytes))
             continue;
-        double stamp = 0;
-        std::memcpy(&stamp, &bytes, 8);
-        placeKept = bytes == times.StampAtAnnounced && FrameHasData(stamp);
+        placeKept = bytes == times.StampAtAnnounced && FrameHasData(StampOf(bytes));
     }
     bool writtenOver = false;
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
@@ -1197,7 +1234,7 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
         const size_t at = static_cast<size_t>(LastRingFrame) * connection->RingFrameBytes + kTimeStampOffset;
         uint64_t stamp = 0;
         if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes ||
-            (ReadMapped([&] { std::memcpy(&stamp, ring.Data + at, 8); }) && stamp != times.StampAtPlace))
+            (ReadMapped([&] { stamp = StampBytesAt(ring.Data + at); }) && stamp != times.StampAtPlace))
             writtenOver = true;
     }
     return writtenOver;
@@ -1442,10 +1479,8 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
         rings[r].NewestKept =
             times.NewestPlace >= 0 && static_cast<size_t>(times.NewestPlace) < ringFrames &&
             ReadMapped([&] {
-                std::memcpy(&bytes,
-                            rings[r].Ring + static_cast<size_t>(times.NewestPlace) * rings[r].FrameBytes +
-                                kTimeStampOffset,
-                            8);
+                bytes = StampBytesAt(rings[r].Ring + static_cast<size_t>(times.NewestPlace) * rings[r].FrameBytes +
+                                     kTimeStampOffset);
             }) &&
             NewestFrameKept(times, bytes);
     }
@@ -1463,9 +1498,9 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
     for (size_t r = 0; r < ringCount; ++r) {
         const TFrameTimes& times = FrameTimesOf(rings[r].ConnectionNumber);
         double stamp = std::nan("");
-        if (times.PlaceFrame >= 0 && times.PlaceFrame == lastFrameRead)
-            std::memcpy(&stamp, &times.StampAtPlace, 8);
+        if (times.PlaceFrame >= 0 && times.PlaceFrame == lastFrameRead) stamp = StampOf(times.StampAtPlace);
         rings[r].ReadAtPlace = stamp;
+        if (!nextLap) ReadThePlaceBeforeTheBlock(rings[r], times, span, ringFrames);
     }
     if (writtenUpTo > 0) {
         lastFrameRead =
@@ -1484,7 +1519,8 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
             TFrameTimes& times = FrameTimesOf(rings[r].ConnectionNumber);
             const uint8_t* stamp = rings[r].Stamps.data() + (writtenUpTo - 1) * 8;
             times.PlaceFrame = FrameHasData(getLE<double>(stamp, 0)) ? lastFrameRead : -1;
-            std::memcpy(&times.StampAtPlace, stamp, 8);
+            times.ReadPlace = lastFrameRead;
+            times.StampAtPlace = StampBytesAt(stamp);
         }
     }
     bool all = true;

@@ -862,6 +862,55 @@ TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithThei
     }
 }
 
+// A run of damaged stamps at the announced block's first frames of the shown connection (43 min ahead, or 5 s
+// behind: off the run of the frame before the block, the block's frame after them going on from it across
+// their places): those are the block's own frames while the connection's next lap has not come round to the
+// place before the block, and go to the time line, which counts them; nothing is said lost. Only a next lap
+// that passed that place can have written over the block's first places.
+TEST_F(RingCopy, DamagedStampsAtABlocksFirstFramesAreNoFramesWrittenOver) {
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
+    constexpr int32_t kBlock = 100;
+    struct TCase {
+        const char* Name;
+        int32_t Ahead;    // frames the shown connection is written ahead of the last one
+        int32_t Damaged;  // frames from the block's first one with damaged stamps
+        double OffMs;     // how far off their stamps lie
+        int32_t Lost;     // frames of the block written over before they could be read
+    };
+    const TCase cases[] = {
+        {"written with the last connection", 0, 20, 43 * 60000.0, 0},
+        {"written with the last connection, stamps behind", 0, 3, -5000.0, 0},
+        {"written half a lap less a block ahead", 50, 20, 43 * 60000.0, 0},
+        {"written a lap less a block ahead, its next lap three frames over the block", 100, 0, 0, 3},
+    };
+    const auto msOf = [](double stamp) { return std::lround((stamp - At(0)) * kMsPerDay); };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto stampOf = [&](int32_t frame) {
+            return At(frame >= 2 * kBlock && frame < 2 * kBlock + c.Damaged ? frame + c.OffMs : frame);
+        };
+        TLeaderAhead server = StartLeaderAhead(stampOf);
+        server.WriteUpTo(kBlock - 1 + c.Ahead, kBlock - 1);
+        LastRingFrame = kRingFrames - 1;
+        LastRingIndex = -1;
+        ASSERT_TRUE(Announce(0, kBlock));
+        server.WriteUpTo(2 * kBlock - 1 + c.Ahead, 2 * kBlock - 1);
+        ASSERT_TRUE(Announce(kBlock, kBlock));
+        const int saidBefore = logLinesWith("wrote over the first frames of the block");
+        // Block 200..299 announced; the copy reads it three frames later.
+        server.WriteUpTo(3 * kBlock - 1 + c.Ahead + (c.Ahead > 0 ? 3 : 0), 3 * kBlock - 1);
+        ASSERT_TRUE(Announce(0, kBlock));
+        std::vector<long> expected;
+        for (int32_t frame = 2 * kBlock + c.Lost; frame < 3 * kBlock; ++frame)
+            expected.push_back(msOf(stampOf(frame)));
+        std::vector<long> handedOut;
+        for (const double stamp : FirstItemStamps()) handedOut.push_back(msOf(stamp));
+        EXPECT_EQ(handedOut, expected);
+        EXPECT_EQ(lostAtRead, static_cast<uint32_t>(c.Lost));
+        EXPECT_EQ(logLinesWith("wrote over the first frames of the block") - saidBefore, c.Lost > 0 ? 1 : 0);
+    }
+}
+
 // A server that just started names frame 0 without a count in its status map. Its first connection, written
 // frame by frame ahead of the others, may lap the ring before the last one finished the first block: frame
 // 0's place then holds frame 200, which no announcement named. The copy's first round waits for the first
