@@ -603,6 +603,30 @@ void SayUnannouncedLeftOut(int32_t connectionNumber, bool leftOut) {
                          "never announced, or bytes that are no frames)");
 }
 
+// Says the frames of a block that the server wrote over before they could be read (`lost`, of a block of
+// `blockFrames`), once per episode; or that the episode may end.
+void SayFramesWrittenOver(int32_t connectionNumber, size_t lost, size_t blockFrames) {
+    const std::string connection = std::to_string(connectionNumber);
+    const std::string writtenOverKey = "block written over " + connection;
+    if (lost > std::max<size_t>(blockFrames / 3, 1)) {
+        // More than a connection written a lap less a block ahead writes over in a period: the copy came
+        // late (a machine too busy to run it). Each such loss is said with its count.
+        WriteLogLine(true, kRingCopyLogTag, kCodeBlockWrittenOver,
+                     "the copy came late: " + std::to_string(lost) + " frames of connection " + connection +
+                         " were written over in the ring before they could be read; those are lost");
+    } else if (lost > 0) {
+        CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
+                         "the server wrote over the first frames of the block it announced before they could "
+                         "be read, on connection " +
+                             connection +
+                             " (written a lap less a block ahead of the last one, or its block the whole "
+                             "ring): those are lost, " +
+                             std::to_string(lost) + " this time");
+    } else {
+        streamConditionNotFound(writtenOverKey);
+    }
+}
+
 // Of a span that is the announced block and the whole ring, how many frames at its start the server wrote
 // after the block, on its next lap over the block's first places: each goes on from the one before, the first
 // from the block's last frame, at the period. The ring keeps them for one lap only, and the next announcement
@@ -895,25 +919,7 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
         return i >= blockStart && i < blockStart + writtenAfter;
     };
     ring.LostBefore = lapped + writtenAfter + lapOverTheBlock;
-    const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
-    if (ring.LostBefore > std::max<size_t>(blockFrames / 3, 1)) {
-        // More than a connection written a lap less a block ahead writes over in a period: the copy came
-        // late (a machine too busy to run it). Each such loss is said with its count.
-        WriteLogLine(true, kRingCopyLogTag, kCodeBlockWrittenOver,
-                     "the copy came late: " + std::to_string(ring.LostBefore) + " frames of connection " +
-                         std::to_string(ring.ConnectionNumber) +
-                         " were written over in the ring before they could be read; those are lost");
-    } else if (ring.LostBefore > 0) {
-        CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
-                         "the server wrote over the first frames of the block it announced before they could "
-                         "be read, on connection " +
-                             std::to_string(ring.ConnectionNumber) +
-                             " (written a lap less a block ahead of the last one, or its block the whole "
-                             "ring): those are lost, " +
-                             std::to_string(ring.LostBefore) + " this time");
-    } else {
-        streamConditionNotFound(writtenOverKey);
-    }
+    SayFramesWrittenOver(ring.ConnectionNumber, ring.LostBefore, blockFrames);
     // Frames before the run that carry no data (a ring made anew, not written that far yet) are not left out:
     // there is nothing in them. Nor are, where the next span follows, frames newer than the block's newest:
     // the server wrote them after it (a run that started anew announces its first frame while it writes on),
@@ -1001,19 +1007,36 @@ TNextLapPlace NextLapPlace(const TFrameTimes& times, size_t place, uint64_t byte
 // Walks the places after the newest frame handed out of a ring, in the ring's order, `most` at most, while
 // they hold frames of the next lap (NextLapPlace; `bytesAt(k, bytes)` reads the stamp's bytes of the k-th,
 // false where it cannot). Returns how many places reach up to the last frame written, and marks in `written`
-// which of them hold one.
+// which of them hold one. Places that hold bytes that are no time, which the bytes cannot tell (those handed
+// out from there, or never handed out), are of the next lap as well where a place after them is: the server
+// writes its places in order. Those handed out from there already (a block's round hands out the next lap's
+// bytes written over its first places as its own, for nothing tells them from damaged stamps of its own) are
+// marked in `passed`, the others in `written`. A frame with data that is not the next lap's, or a place not
+// written, ends the walk.
 template <typename BytesAt>
 size_t WalkTheNextLap(const TFrameTimes& times, size_t firstPlace, size_t ringFrames, size_t most,
-                      double periodDays, BytesAt bytesAt, std::vector<bool>& written) {
+                      double periodDays, BytesAt bytesAt, std::vector<bool>& written, std::vector<bool>& passed) {
     size_t reach = 0;
     double before = times.Newest;
+    // The places of bytes that are no time since the last place of the next lap, and whether each holds what
+    // was handed out from there.
+    static thread_local std::vector<std::pair<size_t, bool>> untold;
+    untold.clear();
     for (size_t k = 0; k < most; ++k) {
         uint64_t bytes = 0;
         if (!bytesAt(k, bytes)) break;
-        const TNextLapPlace at = NextLapPlace(times, (firstPlace + k) % ringFrames, bytes, before, periodDays);
-        if (at == TNextLapPlace::NotYet) break;
+        const size_t place = (firstPlace + k) % ringFrames;
+        const TNextLapPlace at = NextLapPlace(times, place, bytes, before, periodDays);
+        if (at == TNextLapPlace::NotYet) {
+            if (bytes == 0 || FrameHasData(StampOf(bytes))) break;
+            untold.emplace_back(k, place < times.HandedStamps.size() && times.HandedStamps[place] == bytes);
+            continue;
+        }
         if (at == TNextLapPlace::HandedAhead) continue;
         written.resize(k + 1, false);
+        passed.resize(k + 1, false);
+        for (const auto& [j, handed] : untold) (handed ? passed : written)[j] = true;
+        untold.clear();
         written[k] = true;
         reach = k + 1;
         if (FrameHasData(StampOf(bytes))) before = StampOf(bytes);
@@ -1041,19 +1064,31 @@ void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFra
     // The next lap's places, in the ring's order from `start` (past the span's end only where the span is the
     // whole ring, and never round to the newest frame's own place).
     std::vector<bool> written;
+    std::vector<bool> passed;
     size_t reach = 0;
+    const auto positionOf = [&](size_t k) { return (start + k) % n; };
     if (start < n && std::isfinite(times.Newest) && ring.NewestKept) {
         const size_t most = std::min(n == ringFrames ? n - 1 : n - start, ringFrames - 1);
         reach = WalkTheNextLap(
             times, (static_cast<size_t>(span.First) + start) % ringFrames, ringFrames, most, ring.PeriodDays,
             [&](size_t k, uint64_t& bytes) {
-                bytes = StampBytesAt(ring.Stamps.data() + ((start + k) % n) * 8);
+                bytes = StampBytesAt(ring.Stamps.data() + positionOf(k) * 8);
                 return true;
             },
-            written);
+            written, passed);
     }
-    // The last frame written is left to the next round.
+    // The last frame written is left to the next round. What is handed out now, and the next lap's bytes that
+    // were handed out with the block, are kept as handed ahead, in the order of their places; the block's frames
+    // under those bytes were written over before its round read them.
     const size_t done = reach > 0 ? reach - 1 : 0;
+    size_t writtenOver = 0;
+    for (size_t k = 0; k < done; ++k) {
+        if (!written[k] && !passed[k]) continue;
+        times.HandedAhead.emplace_back((static_cast<size_t>(span.First) + positionOf(k)) % ringFrames,
+                                       StampBytesAt(ring.Stamps.data() + positionOf(k) * 8));
+        writtenOver += passed[k] ? 1 : 0;
+    }
+    if (writtenOver > 0) SayFramesWrittenOver(ring.ConnectionNumber, writtenOver, ringFrames);
     HandOut(
         ring, n,
         [&](size_t i) {
@@ -1061,11 +1096,6 @@ void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFra
             return k < done && written[k];
         },
         start < n ? start : 0);
-    for (size_t k = 0; k < ring.Count; ++k) {
-        const size_t position = ring.All ? k : ring.Taken[k];
-        times.HandedAhead.emplace_back((static_cast<size_t>(span.First) + position) % ringFrames,
-                                       StampBytesAt(ring.Stamps.data() + k * 8));
-    }
 }
 
 // The time stamp's bytes that connection index c's ring holds at frame `frame`; false when the ring is not
@@ -1179,12 +1209,13 @@ std::pair<size_t, size_t> NextLapFramesWritten(const TConfiguration& configurati
             continue;
         // Of which the last frame written is read but left to the next round (ChooseNextLapFrames).
         std::vector<bool> written;
+        std::vector<bool> passed;
         const size_t count = WalkTheNextLap(
             times, firstPlace, ringFrames, ringFrames - 1, PeriodMsOf(configuration, *connection) / kMsPerDay,
             [&](size_t k, uint64_t& bytes) {
                 return RingStampAt(configuration, c, static_cast<int64_t>((firstPlace + k) % ringFrames), bytes);
             },
-            written);
+            written, passed);
         if (std::count(written.begin(), written.end(), true) < 2) continue;
         from = std::min(from, offset);
         to = std::max(to, offset + count);

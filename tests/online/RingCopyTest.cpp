@@ -1288,6 +1288,42 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
     }
 }
 
+// A server whose block is its whole ring wrote bytes that are no time over its next lap's first places before
+// the copy read the block (no round between the announcements came to take them ahead): the block's round
+// cannot tell them from the block's own damaged stamps and hands them out with it. Once the rounds after it
+// find the next lap written past them (the server writes its places in order), they were that lap's: the
+// rounds go on past them, the block's frames under them are said lost, and the next block, read 40 frames
+// after its announcement, hands none of those bytes out again and loses none of its frames under its own next
+// lap (the rounds took them ahead).
+TEST_F(RingCopy, BytesOverANextLapNeverTakenAheadHoldNoRoundBack) {
+    const auto stampOf = [](int32_t frame) { return frame >= 400 && frame < 419 ? -1.0 - frame : At(frame); };
+    const auto frameOf = [](double stamp) {
+        return stamp < 0 ? std::lround(-1.0 - stamp) : std::lround((stamp - At(0)) * kMsPerDay);
+    };
+    ResetRingCopyState();
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = -1;
+    LastRingIndex = -1;
+    int32_t written = 0;
+    std::vector<long> handedOut;
+    const int saidBefore = logLinesWith("wrote over the first frames");
+    for (const int32_t upTo : {200, 419, 450, 500, 640, 690}) {
+        for (; written < upTo; ++written) Stamp(written % kRingFrames, stampOf(written));
+        if (Announce(0, kRingFrames))
+            for (const double stamp : FirstItemStamps()) handedOut.push_back(frameOf(stamp));
+    }
+    // Frames 200..218 were written over by the bytes before the block's round; the bytes go out once, with
+    // the block (its round cannot tell them from its own), and the newest frame is left to the next round.
+    std::vector<long> expected(200);
+    std::iota(expected.begin(), expected.end(), 0);
+    for (long frame = 400; frame < 419; ++frame) expected.push_back(frame);
+    for (long frame = 219; frame < 689; ++frame)
+        if (frame < 400 || frame >= 419) expected.push_back(frame);
+    EXPECT_EQ(handedOut, expected);
+    EXPECT_EQ(logLinesWith("wrote over the first frames") - saidBefore, 1);
+    EXPECT_EQ(logLinesWith("left out"), 0);
+}
+
 // A server whose block is its whole ring killed in the middle of a lap and started anew over its kept ring
 // and status map: the new run writes from the ring's first place on, over the place of the newest frame
 // handed out and past it, while the last run's announcement still stands. Nothing of it goes out between the
