@@ -1004,6 +1004,16 @@ TNextLapPlace NextLapPlace(const TFrameTimes& times, size_t place, uint64_t byte
     return ahead != times.HandedAhead.end() ? TNextLapPlace::HandedAhead : TNextLapPlace::NotYet;
 }
 
+// How many places after the newest frame handed out of a ring are still those of its block, a block that is
+// the whole ring (it ends at the ring's last place, and its next lap begins at the first): none once that
+// frame is of the next lap (handed out ahead).
+size_t BlockPlacesAfterTheNewest(const TFrameTimes& times, size_t ringFrames) {
+    const auto place = static_cast<size_t>(times.NewestPlace);
+    const bool ofTheNextLap = std::any_of(times.HandedAhead.begin(), times.HandedAhead.end(),
+                                          [&](const auto& ahead) { return ahead.first == place; });
+    return ofTheNextLap || place >= ringFrames ? 0 : ringFrames - 1 - place;
+}
+
 // Walks the places after the newest frame handed out of a ring, in the ring's order, `most` at most, while
 // they hold frames of the next lap (NextLapPlace; `bytesAt(k, bytes)` reads the stamp's bytes of the k-th,
 // false where it cannot). Returns how many places reach up to the last frame written, and marks in `written`
@@ -1011,13 +1021,15 @@ TNextLapPlace NextLapPlace(const TFrameTimes& times, size_t place, uint64_t byte
 // out from there, or never handed out), are of the next lap as well where a place after them is: the server
 // writes its places in order. Those handed out from there already (a block's round hands out the next lap's
 // bytes written over its first places as its own, for nothing tells them from damaged stamps of its own) are
-// marked in `passed`, the others in `written`. A frame with data that is not the next lap's, or a place not
-// written, ends the walk.
+// marked in `passed`, the others in `written`; such bytes among the block's own last places (before the next
+// lap's first place, `blockPlaces` of them) are the block's own damaged stamps, passed over and marked in
+// neither. A frame with data that is not the next lap's, or a place not written, ends the walk.
 template <typename BytesAt>
 size_t WalkTheNextLap(const TFrameTimes& times, size_t firstPlace, size_t ringFrames, size_t most,
                       double periodDays, BytesAt bytesAt, std::vector<bool>& written, std::vector<bool>& passed) {
     size_t reach = 0;
     double before = times.Newest;
+    const size_t blockPlaces = BlockPlacesAfterTheNewest(times, ringFrames);
     // The places of bytes that are no time since the last place of the next lap, and whether each holds what
     // was handed out from there.
     static thread_local std::vector<std::pair<size_t, bool>> untold;
@@ -1035,7 +1047,8 @@ size_t WalkTheNextLap(const TFrameTimes& times, size_t firstPlace, size_t ringFr
         if (at == TNextLapPlace::HandedAhead) continue;
         written.resize(k + 1, false);
         passed.resize(k + 1, false);
-        for (const auto& [j, handed] : untold) (handed ? passed : written)[j] = true;
+        for (const auto& [j, handed] : untold)
+            if (j >= blockPlaces) (handed ? passed : written)[j] = true;
         untold.clear();
         written[k] = true;
         reach = k + 1;
@@ -1145,12 +1158,13 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         uint64_t bytes = 0;
         if (!RingStampAt(configuration, c, last, bytes)) continue;
         const double stamp = StampOf(bytes);
-        if (!FrameHasData(stamp)) continue;
         const TConnection& connection = *ConfiguredConnection(configuration, c);
         const TFrameTimes& times = FrameTimesOf(connection.Number);
         const double held = times.Newest;
         const double periodDays = PeriodMsOf(configuration, connection) / kMsPerDay;
         const bool noted = counted && times.AnnouncedFrame == last;
+        // A stamp that is no time was written all the same: the bytes the copy noted there tell.
+        if (bytes == 0 || (!FrameHasData(stamp) && !noted)) continue;
         if (!noted && !std::isfinite(held)) continue;
         const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
         const bool again = noted     ? bytes != times.StampAtAnnounced

@@ -1288,40 +1288,55 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
     }
 }
 
-// A server whose block is its whole ring wrote bytes that are no time over its next lap's first places before
-// the copy read the block (no round between the announcements came to take them ahead): the block's round
-// cannot tell them from the block's own damaged stamps and hands them out with it. Once the rounds after it
-// find the next lap written past them (the server writes its places in order), they were that lap's: the
-// rounds go on past them, the block's frames under them are said lost, and the next block, read 40 frames
-// after its announcement, hands none of those bytes out again and loses none of its frames under its own next
-// lap (the rounds took them ahead).
-TEST_F(RingCopy, BytesOverANextLapNeverTakenAheadHoldNoRoundBack) {
-    const auto stampOf = [](int32_t frame) { return frame >= 400 && frame < 419 ? -1.0 - frame : At(frame); };
-    const auto frameOf = [](double stamp) {
-        return stamp < 0 ? std::lround(-1.0 - stamp) : std::lround((stamp - At(0)) * kMsPerDay);
+// A server whose block is its whole ring, bytes that are no time where the rounds between its announcements
+// go on from: over the next lap's first places before the copy read the block (no round between came to take
+// them ahead), which the block's round cannot tell from damaged stamps of its own and hands out with it; or the
+// block's own last frames (its announced frame among them, which is written again all the same). The rounds
+// after it go on past them where the next lap is written after them (the server writes its places in order):
+// the next block, read 40 frames after its announcement, loses none of its frames under its own next lap, nor
+// hands those bytes out again. The block's frames under the next lap's bytes were written over before its
+// round: said lost.
+TEST_F(RingCopy, BytesWhereTheNextLapGoesOnFromHoldNoRoundBack) {
+    struct TCase {
+        const char* Name;
+        std::pair<int32_t, int32_t> Damaged;  // frames whose stamps are bytes that are no time
+        std::pair<int32_t, int32_t> Lost;     // frames written over before any round could read them
+        int32_t BlockRead;                    // when the second block's round came
     };
-    ResetRingCopyState();
-    ASSERT_TRUE(OpenConnectionFileMap(1));
-    LastRingFrame = -1;
-    LastRingIndex = -1;
-    int32_t written = 0;
-    std::vector<long> handedOut;
-    const int saidBefore = logLinesWith("wrote over the first frames");
-    for (const int32_t upTo : {200, 419, 450, 500, 640, 690}) {
-        for (; written < upTo; ++written) Stamp(written % kRingFrames, stampOf(written));
-        if (Announce(0, kRingFrames))
-            for (const double stamp : FirstItemStamps()) handedOut.push_back(frameOf(stamp));
+    const TCase cases[] = {{"over the next lap's first places", {400, 419}, {200, 219}, 419},
+                           {"the block's own last frames", {395, 400}, {}, 400}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto damaged = [&](long frame) { return frame >= c.Damaged.first && frame < c.Damaged.second; };
+        const auto stampOf = [&](int32_t frame) { return damaged(frame) ? -1.0 - frame : At(frame); };
+        const auto frameOf = [](double stamp) {
+            return stamp < 0 ? std::lround(-1.0 - stamp) : std::lround((stamp - At(0)) * kMsPerDay);
+        };
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        int32_t written = 0;
+        std::vector<long> handedOut;
+        const int saidBefore = logLinesWith("wrote over the first frames");
+        for (const int32_t upTo : {200, c.BlockRead, 450, 500, 640, 690}) {
+            for (; written < upTo; ++written) Stamp(written % kRingFrames, stampOf(written));
+            if (Announce(0, kRingFrames))
+                for (const double stamp : FirstItemStamps()) handedOut.push_back(frameOf(stamp));
+        }
+        // Every frame once, in the order written, but the newest, left to the next round; the next lap's bytes
+        // that its block's round took for its own come with that block.
+        std::vector<long> expected;
+        for (long frame = 0; frame < 689; ++frame) {
+            if (frame == 219 && c.Lost.second > 0)
+                for (long over = c.Damaged.first; over < c.Damaged.second; ++over) expected.push_back(over);
+            const bool lost = frame >= c.Lost.first && frame < c.Lost.second;
+            if (!lost && !(c.Lost.second > 0 && damaged(frame))) expected.push_back(frame);
+        }
+        EXPECT_EQ(handedOut, expected);
+        EXPECT_EQ(logLinesWith("wrote over the first frames") - saidBefore, c.Lost.second > 0 ? 1 : 0);
+        EXPECT_EQ(logLinesWith("left out"), 0);
     }
-    // Frames 200..218 were written over by the bytes before the block's round; the bytes go out once, with
-    // the block (its round cannot tell them from its own), and the newest frame is left to the next round.
-    std::vector<long> expected(200);
-    std::iota(expected.begin(), expected.end(), 0);
-    for (long frame = 400; frame < 419; ++frame) expected.push_back(frame);
-    for (long frame = 219; frame < 689; ++frame)
-        if (frame < 400 || frame >= 419) expected.push_back(frame);
-    EXPECT_EQ(handedOut, expected);
-    EXPECT_EQ(logLinesWith("wrote over the first frames") - saidBefore, 1);
-    EXPECT_EQ(logLinesWith("left out"), 0);
 }
 
 // A server whose block is its whole ring killed in the middle of a lap and started anew over its kept ring
