@@ -631,7 +631,8 @@ void SayFramesWrittenOver(int32_t connectionNumber, size_t lost, size_t blockFra
 // after the block, on its next lap over the block's first places: each goes on from the one before, the first
 // from the block's last frame, at the period. The ring keeps them for one lap only, and the next announcement
 // of such a block comes when that lap is done, while the server writes over them again: they are handed out
-// after the block, in the round that finds them. Not so a run whose first frame goes on at the period from
+// after the block, in the round that finds them (from the block's newest frame with data, across its last
+// places that carry no time). Not so a run whose first frame goes on at the period from
 // `readBefore` (the frame read before the block; NaN: none): that run is the block's own beginning, and the
 // block's later frames went back by a lap (which makes its last frame lead up to its first). A step of the
 // clock at the block's first frame moves the next lap with the block, so it is told by this alone, not by
@@ -639,10 +640,17 @@ void SayFramesWrittenOver(int32_t connectionNumber, size_t lost, size_t blockFra
 size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double readBefore) {
     const double start = SpanStampAt(ring, 0);
     if (FrameHasData(readBefore) && start > readBefore && start - readBefore <= 1.5 * ring.PeriodDays) return 0;
+    // The block's newest frame with data: its last frames may carry stamps that are no time, and the next lap
+    // goes on from it a period for every place after it.
+    size_t newest = n - 1;
+    while (newest > 0 && !FrameHasData(SpanStampAt(ring, newest))) --newest;
+    double periods = static_cast<double>(n - newest);
     size_t first = 0;
-    for (double before = SpanStampAt(ring, n - 1);
-         first < n - 1 && FrameHasData(before) && SpanStampAt(ring, first) > before &&
-         SpanStampAt(ring, first) - before <= 1.5 * ring.PeriodDays;)
+    for (double before = SpanStampAt(ring, newest);
+         first < newest && FrameHasData(before) &&
+         SpanStampAt(ring, first) > before + (periods - 1) * ring.PeriodDays &&
+         SpanStampAt(ring, first) - before <= (periods + 0.5) * ring.PeriodDays;
+         periods = 1)
         before = SpanStampAt(ring, first++);
     return first;
 }
@@ -893,7 +901,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // places too. Those before it went over frames handed out already (a connection written ahead of the
     // others that lapped the copy's place).
     size_t lapped = 0;
-    if (first == 0 && nextSpanFollows) {
+    // (A block that is the whole ring may end with frames whose stamps are no time: its next lap is looked for
+    // all the same.)
+    if (first == 0 && (nextSpanFollows || (blockFrames >= n && n == ringFrames))) {
         const double readBefore = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
         first = NextLapOverTheBlock(ring, n, blockFrames < n ? std::nan("") : readBefore);
         if (blockFrames >= n) {

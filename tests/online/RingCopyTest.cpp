@@ -1291,7 +1291,8 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
 // A server whose block is its whole ring, bytes that are no time where the rounds between its announcements
 // go on from: over the next lap's first places before the copy read the block (no round between came to take
 // them ahead), which the block's round cannot tell from damaged stamps of its own and hands out with it; or the
-// block's own last frames (its announced frame among them, which is written again all the same). The rounds
+// block's own last frames (its announced frame among them, which is written again all the same; its next lap,
+// written over its first places before its round, goes on from its newest frame with data). The rounds
 // after it go on past them where the next lap is written after them (the server writes its places in order):
 // the next block, read 40 frames after its announcement, loses none of its frames under its own next lap, nor
 // hands those bytes out again. The block's frames under the next lap's bytes were written over before its
@@ -1302,9 +1303,12 @@ TEST_F(RingCopy, BytesWhereTheNextLapGoesOnFromHoldNoRoundBack) {
         std::pair<int32_t, int32_t> Damaged;  // frames whose stamps are bytes that are no time
         std::pair<int32_t, int32_t> Lost;     // frames written over before any round could read them
         int32_t BlockRead;                    // when the second block's round came
+        bool BytesWithTheBlock = false;       // the next lap's bytes go out with the block, before its frames
     };
-    const TCase cases[] = {{"over the next lap's first places", {400, 419}, {200, 219}, 419},
-                           {"the block's own last frames", {395, 400}, {}, 400}};
+    const TCase cases[] = {{"over the next lap's first places", {400, 419}, {200, 219}, 419, true},
+                           {"the block's own last frames", {395, 400}, {}, 400},
+                           {"the block's own last frames, its round after the next lap's first frames",
+                            {395, 400}, {200, 219}, 419}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const auto damaged = [&](long frame) { return frame >= c.Damaged.first && frame < c.Damaged.second; };
@@ -1328,10 +1332,10 @@ TEST_F(RingCopy, BytesWhereTheNextLapGoesOnFromHoldNoRoundBack) {
         // that its block's round took for its own come with that block.
         std::vector<long> expected;
         for (long frame = 0; frame < 689; ++frame) {
-            if (frame == 219 && c.Lost.second > 0)
+            if (frame == c.Lost.second && c.BytesWithTheBlock)
                 for (long over = c.Damaged.first; over < c.Damaged.second; ++over) expected.push_back(over);
             const bool lost = frame >= c.Lost.first && frame < c.Lost.second;
-            if (!lost && !(c.Lost.second > 0 && damaged(frame))) expected.push_back(frame);
+            if (!lost && !(c.BytesWithTheBlock && damaged(frame))) expected.push_back(frame);
         }
         EXPECT_EQ(handedOut, expected);
         EXPECT_EQ(logLinesWith("wrote over the first frames") - saidBefore, c.Lost.second > 0 ? 1 : 0);
