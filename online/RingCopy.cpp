@@ -100,6 +100,9 @@ struct TFrameTimes {
     // frame; -1 when not read (NoteAnnouncedStamps).
     int64_t AnnouncedFrame = -1;
     uint64_t StampAtAnnounced = 0;
+    // The ring's frame bytes when that stamp was read (a server started anew over kept objects with another
+    // layout puts other bytes at that place).
+    int32_t AnnouncedFrameBytes = 0;
     // Of the frame handed out last from each place in the ring: its time stamp's bytes
     // (MarkFramesHandedOutBefore).
     std::vector<uint64_t> HandedStamps;
@@ -1139,9 +1142,11 @@ void NoteAnnouncedStamps(const TConfiguration& configuration, int32_t last) {
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         uint64_t bytes = 0;
         if (!RingStampAt(configuration, c, last, bytes)) continue;
-        TFrameTimes& times = FrameTimesOf(ConfiguredConnection(configuration, c)->Number);
+        const TConnection& connection = *ConfiguredConnection(configuration, c);
+        TFrameTimes& times = FrameTimesOf(connection.Number);
         times.AnnouncedFrame = last;
         times.StampAtAnnounced = bytes;
+        times.AnnouncedFrameBytes = connection.RingFrameBytes;
     }
 }
 
@@ -1173,8 +1178,10 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         const double held = times.Newest;
         const double periodDays = PeriodMsOf(configuration, connection) / kMsPerDay;
         const bool noted = counted && times.AnnouncedFrame == last;
-        // A stamp that is no time was written all the same: the bytes the copy noted there tell.
-        if (bytes == 0 || (!FrameHasData(stamp) && !noted)) continue;
+        // A stamp that is no time was written all the same: the bytes the copy noted there tell, read in the
+        // same layout.
+        if (bytes == 0 || (!FrameHasData(stamp) && !(noted && times.AnnouncedFrameBytes == connection.RingFrameBytes)))
+            continue;
         if (!noted && !std::isfinite(held)) continue;
         const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
         const bool again = noted     ? bytes != times.StampAtAnnounced
