@@ -873,6 +873,17 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     if (writtenOverWhileHeld) {
         EXPECT_GE(logLinesWith("written over before they were read"), 1) << logText();
     }
+    // A server that writes a whole block of every connection at once writes no connection's next lap over the
+    // first places of a block it announced, and a copy that came late finds whole blocks written over (told as
+    // coming late): no frame of a block's first places is said lost (a run of bad stamps there is the block's
+    // own, counted by the time line).
+    const auto frameByFrame = [](const std::vector<std::string>& arguments) {
+        return std::find(arguments.begin(), arguments.end(), "--frame-by-frame") != arguments.end();
+    };
+    if (!frameByFrame(c.Arguments) && !frameByFrame(c.RestartArguments) &&
+        *std::min_element(runBlocks.begin(), runBlocks.end()) >= 10) {
+        EXPECT_EQ(logLinesWith("wrote over the first frames of the block it announced"), 0) << logText();
+    }
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
     // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a
     // stamp of a plant's time at a block's end, held back and then left out alone as such a run.)
@@ -1599,6 +1610,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // file in 50-frame blocks, back an hour and 3 s later back 2.5 s, switched off at 8 s for 3 s): the server
     // builds its files at every second burst of 1-s blocks, and filed the second step's block as monitoring went
     // off; never read, the step (back by less than the time not read) could not be told, nor the end reached.
+    // 8861361: two 2-ms connections on the rings in 100-frame blocks, 20 bad stamps at a block's first frames
+    // (said lost, as frames a leading connection wrote over before they could be read: they were the block's own).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1615,7 +1628,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
                                 28503149700395ull, 2793083356995ull, 6868961768931ull, 11482700504991ull,
-                                13127692292496ull};
+                                13127692292496ull, 8861361ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
