@@ -173,9 +173,12 @@ double SameInstantDays(double jump) {
 // line counts as an outlier here; the caller takes the block's trailing run back from that count when it
 // holds it back. A stream's first block (`run` not empty) takes its first stamp within the run its stamps
 // agree on, and goes on from there. A stamp before `floor` (where the time line stands at the least) lies
-// behind it, however far past `running` it is. Returns one past the position of the last stamp taken (0: none).
+// behind it, however far past `running` it is. `passedBefore`: places passed over after `running` before the
+// block (an outlier at the end of the block before). Returns one past the position of the last stamp taken (0:
+// none).
 size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack, double jump,
-            const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL) {
+            const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL,
+            size_t passedBefore = 0) {
     beginChoice(chosen, from == 0);
     off = TOffRun{};
     size_t end = 0;
@@ -199,7 +202,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (stamp - running > same && stamp - running <= ahead && stamp >= floor) {
             // Within a jump and a period for every place passed over since the stamp taken before (an
             // outlier left out among them, a frame without data), as a run off the time line goes on.
-            const double passedOver = static_cast<double>(i - std::max(end, from));
+            const double passedOver = static_cast<double>(i - std::max(end, from) + (end == 0 ? passedBefore : 0));
             take = stamp - running <= JumpAcross(jump, passedOver);
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
@@ -419,6 +422,7 @@ void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double
     line.CandidateAhead = off.Ahead;
     line.CandidateJump = off.Jump;
     line.CandidatePassedOver = 0;
+    line.CandidateTail = 0;
     line.CandidateAt = now;
     line.CandidateBegunAt = now;
     line.CandidateStep = step;
@@ -455,7 +459,7 @@ struct TLook {
 // positions of the trailing run.
 TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
              TStampTimeLine::TClock::time_point now, TNewerSamples& chosen, double reference = std::nan(""),
-             size_t framesLost = 0) {
+             size_t framesLost = 0, size_t passedBefore = 0) {
     TLook look;
     look.Period = PeriodDays(periodMs);
     look.Slack = SlackDays(look.Period);
@@ -572,7 +576,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                    look.Off);
     } else {
         end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
-                   TStampRun{}, chosen, look.Off, floorAt());
+                   TStampRun{}, chosen, look.Off, floorAt(), passedBefore);
     }
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
@@ -616,7 +620,9 @@ double StepBeneathRun(const TStampTimeLine& line, const TLook& look, double runN
     if (!line.CandidateAlone || line.CandidateCount == 0 || line.CandidateJump || !look.Trailing ||
         !look.Off.steady(look.Period) || !RunSteady(line.CandidateFirst, runNewest, runCount, look.Period))
         return std::nan("");
-    return look.Off.First - (runNewest + look.Period);
+    // The run's tail held back at the end of the block before, which the block goes on from, is where it jumped.
+    const bool fromTail = line.CandidateTail > 0 && !look.Continues;
+    return (fromTail ? line.CandidateTailFirst : look.Off.First) - (runNewest + look.Period);
 }
 
 // The time line begins anew `step` days from the old one, at the stamp `first`: a step of the server's clock,
@@ -648,12 +654,28 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     line.CandidateFirst += step;
     line.CandidateNewest = off.Newest;
     line.CandidatePassedOver = 0;
-    line.CandidateCount += chosen.Count + off.Count;
+    line.CandidateCount += chosen.Count + off.Count + line.CandidateTail;
+    line.CandidateTail = 0;
     line.CandidateAt = now;
     chosen.All = false;
     chosen.Taken.clear();
     chosen.Count = 0;
     chosen.Newest = line.Newest;
+}
+
+// The run's tail held back (stamps that ended the block before off the run) was outliers of the run: let go, its
+// places passed over by the blocks that go on from the run.
+size_t DropRunTail(TStampTimeLine& line, TNewerSamples& chosen) {
+    const size_t tail = line.CandidateTail;
+    chosen.DropPendingTail += tail;
+    line.CandidatePassedOver += tail;
+    line.CandidateTail = 0;
+    return tail;
+}
+
+// The block's trailing run holds stamps of the run held back again (a block read again): no step beneath it.
+bool ShowsRunAgain(const TOffRun& off, const TStampTimeLine& line) {
+    return off.Count > 0 && off.First <= line.CandidateNewest && off.Newest >= line.CandidateFirst;
 }
 
 // The block holds one stamp with data, off both the time line and the candidate held, which lies behind the
@@ -794,12 +816,17 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     chosen.DropPending = false;
     chosen.PendingBeforeStep = false;
     chosen.StepToldElsewhere = false;
+    chosen.DropPendingTail = 0;
     const bool firstBlock = !line.held();
     const double period = PeriodDays(periodMs);
     const double slack = SlackDays(period);
     // A jump held back at the end of the block before: an outlier when this block goes on from the stamp
     // before it (its first stamp between the two), else a gap in the server's frames (it goes on the time
-    // line first).
+    // line first). Across frames the road missed (the block's first stamp lies further past the jump than a
+    // jump: monitoring was off, a hold, a server started anew), neither goes on from its stamp: the block
+    // tells by where it lies, nearer to where the time line stands now (the jump was an outlier) or to where
+    // the jump, carried on as far, would (a gap), both carried on by the time that passed here. The outlier's
+    // place counts for the block's first stamp, as one passed over within a block does.
     size_t jumpOutliers = 0;
     if (line.CandidateCount > 0 && line.CandidateJump) {
         const double next = NextDataStamp(times, n, 0);
@@ -809,7 +836,12 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.Newest = line.Newest;
             return;
         }
-        if (next > line.Newest && next < line.CandidateNewest) {
+        const double jump = JumpDays(period);
+        const bool pastTheJump = next - line.CandidateNewest > jump;
+        const bool lineNearer =
+            std::fabs(next - (line.Newest + DaysBetween(line.TakenAt, now))) <
+            std::fabs(next - (line.CandidateNewest + DaysBetween(line.CandidateAt, now)));
+        if ((next > line.Newest && next < line.CandidateNewest) || (pastTheJump && lineNearer)) {
             jumpOutliers = line.CandidateCount;
             chosen.DropPending = true;
         } else {
@@ -821,6 +853,18 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         }
         line.CandidateCount = 0;
         line.CandidateJump = false;
+    }
+    // The run's tail held back at the end of the block before: kept only while this block goes on from it rather
+    // than from the run (the clock may have stepped beneath the run there); else outliers of the run.
+    if (line.CandidateCount > 0 && line.CandidateTail > 0) {
+        size_t at = 0;
+        const double next = NextDataStamp(times, n, 0, &at);
+        const bool fromTail = next > line.CandidateTailNewest &&
+                              next - line.CandidateTailNewest <= JumpAcross(JumpDays(period), static_cast<double>(at));
+        if (!fromTail || GoesOnFromCandidateAfterAGap(times, n, periodMs, line, now))
+            jumpOutliers += DropRunTail(line, chosen);
+    } else {
+        line.CandidateTail = 0;
     }
     // The server's clock stepped, shown by another connection, while this stream's frames carried no time
     // (bytes that are no frames from the step on): its block past where the old time line ended, where the
@@ -840,7 +884,14 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     }
     const bool candidate = line.CandidateCount > 0;
     const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");
-    const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference, framesLost);
+    // A lone stamp off the time line held back (not a block read again) was passed over when this block does
+    // not go on from it: its place counts as well.
+    const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
+    const TLook look =
+        LookAt(times, n, periodMs, line, now, chosen, reference, framesLost, jumpOutliers + lonePassed);
+    // The tail tells a step beneath the run only by a block of stamps off the time line.
+    if (line.CandidateTail > 0 && (look.Continues || chosen.Count > 0 || !look.Trailing))
+        jumpOutliers += DropRunTail(line, chosen);
     chosen.Outliers += jumpOutliers;
     const TOffRun& off = look.Off;
     // The run off the time line the block shows: the candidate it goes on from, else its trailing run.
@@ -887,14 +938,26 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             return;
         }
         if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
-            // Held back a while longer, with the samples of this block.
+            // Held back a while longer, with the samples of this block. A trailing run off both that is too
+            // short to rise steadily is held back after them as the run's tail: the next block tells whether the
+            // clock stepped beneath the run there (the server's other connections show such a step only then).
             line.CandidateAlone = line.CandidateAlone || elsewhere;
+            static thread_local std::vector<uint32_t> tail;
+            tail.clear();
+            if (look.Trailing && !off.Jump && !off.steady(look.Period)) tail.swap(chosen.Pending);
             chosen.Pending.clear();
             for (size_t k = 0; k < chosen.Count; ++k)
                 chosen.Pending.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
             if (chosen.Count > 0) {
                 line.CandidateNewest = chosen.Newest;
                 line.CandidatePassedOver = 0;
+            }
+            if (!tail.empty()) {
+                chosen.Pending.insert(chosen.Pending.end(), tail.begin(), tail.end());
+                chosen.Outliers -= off.Count;
+                line.CandidateTail = off.Count;
+                line.CandidateTailFirst = off.First;
+                line.CandidateTailNewest = off.Newest;
             }
             line.CandidateCount += chosen.Count;
             line.CandidateAt = now;
@@ -944,6 +1007,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     if (confirmed) {
         // The server's clock stepped. A provisional time line was begun by bad stamps rather: it gives way,
         // with no step to tell.
+        const size_t tailOutliers = line.CandidateTail > 0 ? DropRunTail(line, chosen) : 0;
         BeginAnew(line, chosen, confirmedStep, from);
         line.Newest = from;
         line.CandidateCount = 0;
@@ -959,6 +1023,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         const size_t afterEnd = Pass(times, n, begin, from, slack + DaysBetween(line.TakenAt, now), slack,
                                      JumpDays(period), TStampRun{}, chosen, after);
         chosen.Dropped = dropped;
+        chosen.Outliers += tailOutliers;
         trailingAfter = holdAfter && after.Count > 0 && afterEnd <= after.Begin && chosen.Count > 0;
         if (trailingAfter)
             chosen.Outliers -= after.Count;
@@ -979,7 +1044,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         double trailingStep = look.Step;
         if (candidate) {
             const bool readAgain = CandidateReadAgain(line);
-            if (!readAgain && chosen.Count == 0 && LoneStampBehindRun(times, n, line, look)) {
+            if (!readAgain && chosen.Count == 0 && line.CandidateTail == 0 &&
+                LoneStampBehindRun(times, n, line, look)) {
                 // A lone stamp behind a steady run held back, a block of its own: an outlier of the run, as
                 // one inside a block is. The run waits for the next block, which goes on from it across the
                 // outlier's place.
@@ -989,14 +1055,17 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                 chosen.Newest = line.Newest;
                 return;
             }
-            const double beneath = readAgain || chosen.Count > 0
+            const double beneath = readAgain || chosen.Count > 0 || ShowsRunAgain(off, line)
                                        ? std::nan("")
                                        : StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
-            if (std::fabs(beneath) > look.Slack && block != nullptr && block->Shared(beneath, look.Slack)) {
-                // The clock stepped beneath a run of this connection alone, which goes on moved with it.
+            if (std::isfinite(beneath) && block != nullptr && block->Shared(beneath, look.Slack)) {
+                // The clock stepped beneath a run of this connection alone, which goes on moved with it: by
+                // however little, as where the block first goes on from the run (a step back within the slack
+                // too: the block holds none of the run's stamps again).
                 StepBeneathRunHeldBack(line, chosen, beneath, off, now);
                 return;
             }
+            if (line.CandidateTail > 0) chosen.Outliers += DropRunTail(line, chosen);
             if (!readAgain && look.Trailing && chosen.Count == 0 && !elsewhere && !line.CandidateAlone &&
                 StepsAgain(off, off.First - (line.CandidateNewest + period), look) &&
                 RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, period)) {

@@ -17,8 +17,10 @@
 // bad stamps right after the jump), the jump is an outlier, left out alone and counted
 // (TNewerSamples::Outliers), and the samples around it are kept. One at a block's end is held back
 // until the next block tells: an outlier when that block's first stamp lies between it and the stamp before
-// it, else a gap in the server's frames (taken then). Stamps behind inside a block, or far off, that the block goes on from the time line after are
-// outliers as well. A run off the time line passes over a jump ahead of it by the same rule. A stamp goes on
+// it, or, across frames the road missed, lies nearer to where the time line stands now than to where the jump
+// does; else a gap in the server's frames (taken then). Its place, and that of a lone stamp held back that the
+// next block does not go on from, counts for the next block's first stamp as a place passed over. Stamps
+// behind inside a block, or far off, that the block goes on from the time line after are outliers as well. A run off the time line passes over a jump ahead of it by the same rule. A stamp goes on
 // from the one taken before within a jump and a period for every place passed over since (an outlier, a frame
 // without data), and a block from a run held back when its first stamp, or the stamp after a first one off the
 // run, does; a block of one stamp behind a steady run held back is an outlier, its place counted for the next.
@@ -64,7 +66,10 @@
 // confirmed by lasting or by standing where the other connections stand. A clock step moves its stamps too:
 // when it jumps by the step the server's other connections make in the same block (by however little: a block
 // that first goes on from the run is no block read again), the time line steps beneath it (Step with nothing
-// taken) and the run, moved with it, is held back on. Across frames the road missed (a
+// taken) and the run, moved with it, is held back on; so where a block past the run's is wholly the jump, unless it
+// holds stamps of the run again. A jump among a block's last stamps, too few to rise steadily, is held back after
+// the run as its tail (TStampTimeLine::CandidateTail): the next block tells, as for a jump at a block's end,
+// whether the clock stepped beneath the run there or the tail was outliers of it. Across frames the road missed (a
 // hold, monitoring off, a monitor data file passed over), a block past a candidate that rises at its period
 // (two stamps or more, by the period they were written at, kept with it) goes on from it when it lies nearer
 // to where the candidate's run stands now than to where the old time line does (the candidate's step away
@@ -146,6 +151,8 @@ struct TNewerSamples {
     // held back anew.
     bool TakePending = false;
     bool DropPending = false;
+    // The last samples held back, a run's tail that proved outliers of the run, are let go (before the rest).
+    size_t DropPendingTail = 0;
     // TakePending: what was held back belongs to the old time line (a jump at the end of the block before
     // that turned out a gap in the server's frames), and goes before the step with the first BeforeStep;
     // else it was a run confirmed as the step, and begins the new time line.
@@ -181,6 +188,13 @@ struct TStampTimeLine {
     // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
     // left out as outliers of the run (the block after goes on from the run across them).
     size_t CandidatePassedOver = 0;
+    // Stamps that ended the last block off the run held back, too few to rise steadily: held back after the
+    // run's samples. The next block tells: the clock stepped beneath the run there when it goes on from them
+    // and the server's other connections step alike (they are the run's, moved with it), else they were
+    // outliers of the run (TNewerSamples::DropPendingTail).
+    size_t CandidateTail = 0;
+    double CandidateTailFirst = 0;
+    double CandidateTailNewest = 0;
     uint32_t Epoch = 0;            // counts the time lines begun
     // The step of the server's clock the current time line began by (days; 0: none, or it gave way to a first
     // block's) and its first stamp: another connection's run off its time line by the same step, begun there,
@@ -196,6 +210,7 @@ struct TStampTimeLine {
         Newest = newest;
         TakenAt = at;
         CandidateCount = 0;
+        CandidateTail = 0;
         Provisional = false;
     }
     // Nothing held: the next block is taken as a stream's first.
@@ -204,6 +219,7 @@ struct TStampTimeLine {
         SteppedBy = 0;
         CandidateNewest = -HUGE_VAL;
         CandidateCount = 0;
+        CandidateTail = 0;
         Provisional = false;
     }
 };

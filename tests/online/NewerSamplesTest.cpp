@@ -119,6 +119,19 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
           {Frames(200, 100), 100, 100, 1, 0}}},
         {"a stamp behind inside a block is one outlier",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Mixed(Frames(100, 50), {50}), Frames(151, 49)), 100, 99, 1, 0}}},
+        {"a stamp 1.5 s ahead at a block's end is an outlier when the next block comes late and goes on",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 99), {1699}), 100, 99, 0, 0},
+          {Frames(200, 100), 3000, 100, 1, 0}}},
+        {"a lone stamp 1.5 s ahead, a block of its own, is an outlier: the next stamp goes on across its place",
+         {{Frames(0, 100), 0, 100, 0, 0}, {{1600}, 1, 0, 0, 0}, {{101}, 1, 1, 1, 0}, {{102}, 1, 1, 0, 0}}},
+        {"a lone stamp behind, a block of its own, is an outlier: the next stamp goes on across its place",
+         {{Frames(0, 100), 0, 100, 0, 0}, {{-1400}, 1, 0, 0, 0}, {{101}, 1, 1, 1, 0}, {{102}, 1, 1, 0, 0}}},
+        {"a stamp 1.5 s ahead at a block's end is an outlier when the next block comes after frames missed",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 99), {1699}), 100, 99, 0, 0},
+          {Frames(3200, 100), 3100, 100, 1, 0}}},
+        {"a gap at a block's end is taken when the next block comes after frames missed and lies on from it",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {1000}), 100, 50, 0, 0},
+          {Frames(4001, 100), 3000, 100, 0, 0}}},
         {"a gap at a block's end goes on the time line with the block that goes on from it",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {1000}), 100, 50, 0, 0},
           {Frames(1001, 100), 1000, 100, 0, 0}}},
@@ -129,9 +142,9 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          1000},
         {"a first block of a good stamp and one 43 min ahead takes the good one",
          {{{0, 2580000}, 0, 1, 0, 0}, {{1000}, 1000, 1, 1, 0}, {{2000}, 1000, 1, 0, 0}}, 1000},
-        {"a first block that the next goes on from is kept (a stamp two periods on held back a block), and a later "
-         "step of it told",
-         {{{0}, 0, 1, 0, 0}, {{2580000}, 1000, 0, 0, 0}, {{2000}, 1000, 0, 1, 0}, {{3000 - 30000}, 1000, 0, 0, 0},
+        {"a first block that the next goes on from is kept (a stamp two periods on, across the place of a lone "
+         "stamp far ahead left out), and a later step of it told",
+         {{{0}, 0, 1, 0, 0}, {{2580000}, 1000, 0, 0, 0}, {{2000}, 1000, 1, 1, 0}, {{3000 - 30000}, 1000, 0, 0, 0},
           {{4000 - 30000}, 1000, 0, 0, 0}, {{5000 - 30000}, 1000, 0, 0, 0}, {{6000 - 30000}, 1000, 1, 0, -30}},
          1000},
         {"a run 43 min ahead that comes back within the block after it is an excursion, the block's samples after it kept",
@@ -387,6 +400,25 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                                                          Frames(300 + 2580000 - 30000, 100), Frames(400 - 30000, 100)};
     const std::vector<std::vector<double>> steppedUnder = {start, goesOn, Frames(200, 100), Frames(300 - 30000, 100),
                                                            Frames(400 - 30000, 100)};
+    // The same, back 1.9 s (within the slack: the other connections wait a block to take it).
+    const std::vector<std::vector<double>> beneathRunWithin = {
+        start, Frames(100 + 2580000, 100), Frames(200 + 2580000, 100), Frames(300 + 2580000 - 1900, 100),
+        Frames(400 - 1900, 100)};
+    const std::vector<std::vector<double>> steppedUnderWithin = {start, goesOn, Frames(200, 100),
+                                                                 Frames(300 - 1900, 100), Frames(400 - 1900, 100)};
+    // Back 10 s at the last frame of a block, beneath a run 43 min ahead on connection 2: the block shows one
+    // stamp of the step on every connection, too few to rise steadily; the next block shows the rest.
+    const std::vector<std::vector<double>> beneathRunAtTheEnd = {
+        start, Frames(100 + 2580000, 100), Frames(200 + 2580000, 100),
+        Mixed(Frames(300 + 2580000, 99), {399 + 2580000 - 10000.0}), Frames(400 + 2580000 - 10000, 100),
+        Frames(500 - 10000, 100)};
+    // The same stamp 10 s behind at the block's end on connection 2 alone, the run going on after it: an outlier.
+    const std::vector<std::vector<double>> runOutlierAtTheEnd = {
+        start, Frames(100 + 2580000, 100), Frames(200 + 2580000, 100),
+        Mixed(Frames(300 + 2580000, 99), {399 + 2580000 - 10000.0}), Frames(400 + 2580000, 100), Frames(500, 100)};
+    const std::vector<std::vector<double>> steppedUnderAtTheEnd = {
+        start, goesOn, Frames(200, 100), Mixed(Frames(300, 99), {399 - 10000.0}), Frames(400 - 10000, 100),
+        Frames(500 - 10000, 100)};
     // Forward 30 s in the middle of the block, connection 2's new time line cut short by a run 43 min ahead
     // of it, which comes back in the next block.
     const std::vector<double> forwardThenRun =
@@ -509,6 +541,19 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a clock set back beneath a run 43 min ahead on one connection moves the run: one step, one excursion",
          {{0, 1, steppedUnder, {100, 100, 100, 100, 100}, {0, 0, 0, -30, 0}},
           {1, 1, beneathRun, {100, 0, 0, 0, 100}, {0, 0, 0, -30, 0}, {0, 0, 0, 0, 300}}}},
+        {"a clock set back within the slack beneath a run 43 min ahead on one connection moves the run",
+         {{0, 1, steppedUnderWithin, {100, 100, 100, 0, 100}, {0, 0, 0, 0, -1.9}},
+          {2, 1, steppedUnderWithin, {100, 100, 100, 0, 100}, {0, 0, 0, 0, -1.9}},
+          {1, 1, beneathRunWithin, {100, 0, 0, 0, 100}, {0, 0, 0, -1.9, 0}, {0, 0, 0, 0, 300}}}},
+        {"a clock set back at a block's last frame beneath a run 43 min ahead on one connection moves the run's "
+         "stamp there with it",
+         {{0, 1, steppedUnderAtTheEnd, {100, 100, 100, 99, 100, 100}, {0, 0, 0, 0, -10, 0}},
+          {2, 1, steppedUnderAtTheEnd, {100, 100, 100, 99, 100, 100}, {0, 0, 0, 0, -10, 0}},
+          {1, 1, beneathRunAtTheEnd, {100, 0, 0, 0, 0, 100}, {0, 0, 0, 0, -10, 0}, {0, 0, 0, 0, 0, 400}}}},
+        {"a stamp behind a run 43 min ahead at a block's end that the run goes on after is left out alone",
+         {{0, 1, {start, goesOn, Frames(200, 100), Frames(300, 100), Frames(400, 100), Frames(500, 100)},
+           {100, 100, 100, 100, 100, 100}, {0, 0, 0, 0, 0, 0}},
+          {1, 1, runOutlierAtTheEnd, {100, 0, 0, 0, 0, 100}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 399}}}},
         {"a clock set back one period beneath a run 43 min ahead on one connection moves the run: one step, "
          "one excursion",
          {{0, 1, steppedUnderOnePeriod, {100, 100, 50, 100, 100}, {0, 0, 0, -0.001, 0}},

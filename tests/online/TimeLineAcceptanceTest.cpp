@@ -403,6 +403,34 @@ protected:
         filedAtRunEnd.push_back(filed);
     }
 
+    // On the monitor-file road: the block the read cycle took last reaches, on every shown connection, the
+    // frame at which the server's clock stepped last (true when it did not step, and on the rings). The
+    // schedule's estimate of when that block is filed cannot know the phase of the server's files: built at
+    // a burst once 1.3 s passed since the last one, they come every second burst of 1-s blocks, and a step
+    // at the first frame of a burst that began a file is filed two seconds after its block was written.
+    bool lastStepRead() {
+        const size_t at = simulator.Output.rfind("clock stepped by");
+        if (rings() || at == std::string::npos) return true;
+        const size_t frame = simulator.Output.find("at frame ", at);
+        if (frame == std::string::npos) return true;
+        const uint64_t sequence = std::strtoull(simulator.Output.c_str() + frame + 9, nullptr, 10);
+        const qortest::TSimulatorRecord record = readRecord();
+        const TCurveDataLock lock = LockCurveData();
+        const uint8_t* block = OnlineDataBuffer[0].data();
+        const size_t length = std::min<size_t>(OnlineDataLength, OnlineDataBuffer[0].size());
+        for (int32_t area = 1; area <= row().Connections; ++area) {
+            const auto item =
+                FindOnlineItem(block, length, TOnlineItemKey{area, static_cast<int16_t>(area), 5, 1}, 4);
+            if (!item || item->Count == 0) return false;
+            const size_t last = static_cast<size_t>(item->Count) - 1;
+            const int64_t newest = record.IndexOf(area, getLE<double>(block, item->TimesOffset + last * 8),
+                                                  getLE<float>(block, item->ValuesOffset + last * 4));
+            const int64_t step = record.IndexOfSequence(area, record.Runs() - 1, sequence);
+            if (step < 0 || newest < step) return false;
+        }
+        return true;
+    }
+
     // Excuses the frames of every run but the last that the client could not have taken at its end (on the
     // monitor-file road its last data file's, which the new run may write over before it is read, and those
     // after it), and on the monitor-file road those of a new run before its first held sample (up to a data
@@ -555,6 +583,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         double runFrameZero = 0;
         runPeriods.push_back(simulator.FrameClock(runPeriodMs, runFrameZero) ? runPeriodMs : periodMs);
     };
+    // Monitoring off, or the client held, waits for the last step's block to be read: the events after it
+    // keep their distance from it.
+    const auto postponeFrom = [&](int64_t due) {
+        const int64_t late = std::max<int64_t>(frameNow() - due, 0);
+        for (int64_t* event : {&onAt, &until, &restartAt})
+            if (*event >= due) *event += late;
+    };
     const bool reached = qortest::WaitFor(
         [&] {
             simulator.WaitForOutput("\n", 0);
@@ -563,11 +598,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 reloadAt = -1;
                 EXPECT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
             }
-            if (c.OffFor > 0 && !off && !offDone && scheduleFrame >= 0 && frameNow() >= offAt) {
+            if (c.OffFor > 0 && !off && !offDone && scheduleFrame >= 0 && frameNow() >= offAt &&
+                lastStepRead()) {
                 // Switched off as the monitoring button does (with the curve data let go, as on the GUI
                 // thread), and on again a while later. What the client had not read yet when switched off is
                 // not taken: from the frame after the newest it held.
                 off = true;
+                postponeFrom(offAt);
                 EXPECT_TRUE(qortest::ProgramOnlineSide::Switch(false));
                 const qortest::TSimulatorRecord record = readRecord();
                 const TCurveDataLock lock = LockCurveData();
@@ -635,12 +672,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 if (c.HoldFor > 0) holdAt = frameAt(c.HoldFrom);
                 if (c.RestartAt >= 0) restartAt = frameAt(c.RestartAt);
             }
-            if (holdAt >= 0 && frameNow() >= holdAt) {
+            if (holdAt >= 0 && frameNow() >= holdAt && lastStepRead()) {
                 // Held under the lock as by a drawing that takes long: both threads wait for it. Written
                 // meanwhile and no longer kept by the road at the release (the ring's span, less a block, or
                 // one monitor data file's time) may be lost. A server started anew while the client is held
                 // takes what its old run wrote meanwhile with it (over new objects its old ring is gone);
                 // of the new run, only what its road no longer keeps may be lost.
+                postponeFrom(holdAt);
                 holdAt = -1;
                 const std::array<int64_t, 4> from = writtenNow();
                 const bool restartWhileHeld = c.RestartAt >= c.HoldFrom && c.RestartAt < c.HoldFrom + c.HoldFor;
@@ -834,6 +872,17 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // Frames written over while the client was held are lost, and said.
     if (writtenOverWhileHeld) {
         EXPECT_GE(logLinesWith("written over before they were read"), 1) << logText();
+    }
+    // A server that writes a whole block of every connection at once writes no connection's next lap over the
+    // first places of a block it announced, and a copy that came late finds whole blocks written over (told as
+    // coming late): no frame of a block's first places is said lost (a run of bad stamps there is the block's
+    // own, counted by the time line).
+    const auto frameByFrame = [](const std::vector<std::string>& arguments) {
+        return std::find(arguments.begin(), arguments.end(), "--frame-by-frame") != arguments.end();
+    };
+    if (!frameByFrame(c.Arguments) && !frameByFrame(c.RestartArguments) &&
+        *std::min_element(runBlocks.begin(), runBlocks.end()) >= 10) {
+        EXPECT_EQ(logLinesWith("wrote over the first frames of the block it announced"), 0) << logText();
     }
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
     // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a
@@ -1341,7 +1390,8 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         // a burst, and the server files what it collected at its next file, no sooner than its next burst.
         // Monitoring off, or the client held, comes after the client could read it (a step the client could
         // not read before is a row of its own above); one moved for it comes 2 s later still, for the
-        // server's files and the client's reads that come late on a loaded machine.
+        // server's files and the client's reads that come late on a loaded machine. The run waits besides
+        // until the client read it (lastStepRead): when the server's files come no schedule knows.
         const double blockSeconds = block * periodMs / 1000.0;
         const double stepBlockAt = std::ceil(lastStepAt / blockSeconds - 1e-9) * blockSeconds;
         const double fileSeconds = kMonitorFileMs / 1000;
@@ -1553,6 +1603,21 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // second run lay past the old newest and was taken for the old time line coming back: the first run's 3 s
     // left out as stamps that "left the time line", neither step told); 28503149700395: the same on the rings,
     // one 1-ms connection back 0.3 s twice, falling behind, switched off, started anew over kept objects.
+    // 2793083356995: three 2-ms connections on the rings in one-frame blocks, back 10 s while connection 2 wrote
+    // 300 stamps 43 min ahead, the server falling behind (the step fell among the last stamps a round read, too
+    // few to rise steadily: left out as outliers of the run, the run told as 298 or 299). 6868961768931: three
+    // 1-ms connections on the rings in 200-frame blocks, back 1.9 s at a block's first frame while connection 2
+    // wrote 1500 stamps 43 min ahead, switched off, killed and started anew (a step within the 2 s beneath the
+    // run was not taken: told as 100, the 1400 after the step left out unsaid; then the monitor data file's last
+    // block from before the switch-off, the run's end and 0.6 s of the time line behind the newest, held that
+    // back as a run, "600 samples ... left out").
+    // 11482700504991 (one 100-ms connection on the monitor data file in 10-frame blocks, back 2.5 s and 3 s later
+    // back one period, switched off at 8 s for 2 s) and 13127692292496 (one 20-ms connection on the monitor data
+    // file in 50-frame blocks, back an hour and 3 s later back 2.5 s, switched off at 8 s for 3 s): the server
+    // builds its files at every second burst of 1-s blocks, and filed the second step's block as monitoring went
+    // off; never read, the step (back by less than the time not read) could not be told, nor the end reached.
+    // 8861361: two 2-ms connections on the rings in 100-frame blocks, 20 bad stamps at a block's first frames
+    // (said lost, as frames a leading connection wrote over before they could be read: they were the block's own).
     // 24788833025778: two 20-ms connections on the rings written frame by frame in one-frame blocks, back 30 s
     // and 2.5 s, random bytes over connection 2 from the second step for 6 s, the server falling behind 0.3 s
     // (connection 2's stamps came back 3.5 s past its newest, within the time that passed: taken as a gap on
@@ -1573,7 +1638,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
-                                28503149700395ull, 24788833025778ull};
+                                28503149700395ull, 2793083356995ull, 6868961768931ull, 11482700504991ull,
+                                13127692292496ull, 8861361ull, 24788833025778ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1596,28 +1662,21 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // before that run's mends as well: 3586665517091 (three 1-s connections on the rings in one-frame blocks, the
 // clock set back one period: the frame after the step repeats its predecessor's stamp, a lone stamp equal to the
 // newest held, which the time line takes for a block read again and drops quietly; the block after it goes on
-// from both alike, and the step is never told). 11482700504991 (one 100-ms connection on the monitor data file
-// in 10-frame blocks, back 2.5 s and 3 s later back by one period, switched off at 8 s for 2 s: the first step
-// is told, the second, in the middle of a block, never, and the end is never reached); 13127692292496 (one 20-ms
-// connection on the monitor data file in 50-frame blocks, back an hour and 3 s later back 2.5 s, switched off
-// at 8 s for 3 s: the hour told, the 2.5 s never).
+// from both alike, and the step is never told).
 // Found by the last run of the stop that mended those (53 of 60 passed): a clock set back one period, never
 // told, as 3586665517091, on the rings 433089384436 and 17965497771140 (two 1-s connections in one-frame blocks,
 // the server falling behind, the first also held 3.1 s) and 6608920990636 (one 100-ms connection in one-frame
 // blocks, back one period and 1.9 s, switched off: only the 1.9 s told), on the monitor data file
 // 30050264891259 (two 100-ms connections in 10-frame blocks, falling behind, held, started anew over kept
-// objects); a run of bad stamps not told by its count, on the rings, 2793083356995 (three 2-ms connections in
-// one-frame blocks, back 10 s, 300 bad stamps, the server falling behind 1.3 s: told as 298) and 6868961768931
-// (three 1-ms connections in 200-frame blocks, back 1.9 s, 1500 bad stamps, switched off in the run, killed and
-// started anew: told as 100, and 600 of its samples left out as held back after the switch-on); on the monitor
+// objects); a run of bad stamps not told by its count, on the monitor
 // data file 32134989789685 (two 20-ms connections written frame by frame, back 0.3 s, outliers 43 min ahead,
 // 150 bad stamps, falling behind, held 0.8 s: the end never reached).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3586665517091ull, 11482700504991ull, 13127692292496ull,
+    for (const uint64_t seed : {3586665517091ull,
                                 433089384436ull, 17965497771140ull, 6608920990636ull, 30050264891259ull,
-                                2793083356995ull, 6868961768931ull, 32134989789685ull})
+                                32134989789685ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
