@@ -315,9 +315,11 @@ double RunPeriod(const TStampTimeLine& line, double period) {
     return line.CandidatePeriod > 0 ? line.CandidatePeriod : period;
 }
 
-// The candidate is one block that ended on the newest stamp held: a block read again, not a run.
+// The candidate is one block that ended on the newest stamp held and took nothing before it: a block read
+// again, not a run.
 bool CandidateReadAgain(const TStampTimeLine& line) {
-    return line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+    return line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt &&
+           !line.CandidateAfterTaken;
 }
 
 }  // namespace
@@ -409,10 +411,12 @@ bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodM
 
 namespace {
 
-// The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
+// The block's trailing run is held back as the candidate, `step` (days) from where the time line stands;
+// `afterTaken`: the block took stamps on the time line before it.
 void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double period,
-                   TStampTimeLine::TClock::time_point now, bool alone) {
+                   TStampTimeLine::TClock::time_point now, bool alone, bool afterTaken) {
     line.CandidateAlone = alone;
+    line.CandidateAfterTaken = afterTaken;
     line.CandidateFirst = off.First;
     line.CandidateNewest = off.Newest;
     line.CandidateCount = off.Count;
@@ -868,7 +872,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (look.Trailing) {
             chosen.Outliers -= off.Count;
             HoldCandidate(line, off, off.First - LineStandsAt(line, now, period, off.First, off.Newest), period,
-                          now, elsewhere);
+                          now, elsewhere, chosen.Count > 0);
         }
         return;
     }
@@ -976,14 +980,15 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.DropPending = !chosen.TakePending;
         }
         line.CandidateCount = 0;
-        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now, elsewhere);
+        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now, elsewhere, chosen.Count > 0);
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;
         line.TakenAt = now;
         line.Provisional = firstBlock && !SteadyTaken(times, chosen, look.Period);
     }
-    if (trailingAfter) HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false);
+    if (trailingAfter)
+        HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false, chosen.Count > 0);
     if (chosen.Count == 0) chosen.Newest = line.Newest;
 }
 

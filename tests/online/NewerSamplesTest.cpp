@@ -195,12 +195,13 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
 }
 
 // A 1-ms stream of 100-frame blocks every 100 ms whose clock steps after a second, at a block's first frame
-// or in its middle: each step, back by one period, 300 ms or 1.9 s, or forward by 30 s, is told once with its
-// size once the new run lasted, and every frame written after it reaches the time line, those held back
-// meanwhile first; a run that comes back to the old time line is held back as long and then left out,
-// counted.
+// or in its middle: each step, back by one period, 50 ms (in the middle of a block, the run after it ends on
+// the newest stamp the block took before it: no block read again), 300 ms or 1.9 s, or forward by 30 s, is told
+// once with its size once the new run lasted, and every frame written after it reaches the time line, those
+// held back meanwhile first; a run that comes back to the old time line is held back as long and then left
+// out, counted.
 TEST(TimeLine, AStepOfOneConnectionIsFollowedOnceItLastedAndNothingHeldBackIsLost) {
-    for (const double stepMs : {-1.0, -300.0, -1900.0, 30000.0}) {
+    for (const double stepMs : {-1.0, -50.0, -300.0, -1900.0, 30000.0}) {
         for (const int stepFrame : {1000, 1050}) {
             for (const bool comesBack : {false, true}) {
                 SCOPED_TRACE(std::to_string(stepMs) + " at frame " + std::to_string(stepFrame) +

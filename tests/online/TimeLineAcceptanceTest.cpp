@@ -1547,6 +1547,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // second run lay past the old newest and was taken for the old time line coming back: the first run's 3 s
     // left out as stamps that "left the time line", neither step told); 28503149700395: the same on the rings,
     // one 1-ms connection back 0.3 s twice, falling behind, switched off, started anew over kept objects.
+    // 32134989789685: two 20-ms connections on the monitor data file written frame by frame, back 0.3 s 15
+    // frames before the end of a data file's block, outliers 43 min ahead, 150 bad stamps, falling behind, held
+    // 0.8 s (the run after the step ended on the newest stamp its own block took before it, and was dropped as
+    // a block read again: 15 frames of each connection lost, the step never told, the end never reached).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1562,7 +1566,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
-                                28503149700395ull};
+                                28503149700395ull, 32134989789685ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1600,15 +1604,13 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // objects); a run of bad stamps not told by its count, on the rings, 2793083356995 (three 2-ms connections in
 // one-frame blocks, back 10 s, 300 bad stamps, the server falling behind 1.3 s: told as 298) and 6868961768931
 // (three 1-ms connections in 200-frame blocks, back 1.9 s, 1500 bad stamps, switched off in the run, killed and
-// started anew: told as 100, and 600 of its samples left out as held back after the switch-on); on the monitor
-// data file 32134989789685 (two 20-ms connections written frame by frame, back 0.3 s, outliers 43 min ahead,
-// 150 bad stamps, falling behind, held 0.8 s: the end never reached).
+// started anew: told as 100, and 600 of its samples left out as held back after the switch-on).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3586665517091ull, 11482700504991ull, 13127692292496ull, 24788833025778ull,
                                 433089384436ull, 17965497771140ull, 6608920990636ull, 30050264891259ull,
-                                2793083356995ull, 6868961768931ull, 32134989789685ull})
+                                2793083356995ull, 6868961768931ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
