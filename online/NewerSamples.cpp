@@ -844,7 +844,28 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             StepBeneathRunHeldBack(line, chosen, beneath, off, now);
             return;
         }
-        if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
+        // The stamps leave the run for where the server's other connections stand, which the run does not:
+        // the run was bad stamps of this connection written as the clock stepped (an excursion, left out and
+        // said), and the run after it shows the step, measured from the old time line across the run's frames
+        // (one a period).
+        const size_t runCount = line.CandidateCount + chosen.Count;
+        const double fromOld = off.First - (line.Newest + RunPeriod(line, period) * static_cast<double>(runCount + 1));
+        const bool leftForElsewhere = look.Trailing && !lasting && std::fabs(off.Newest - reference) <= look.Slack &&
+                                      std::fabs(runNewest - reference) > look.Slack &&
+                                      std::fabs(fromOld) > JumpDays(period);
+        if (leftForElsewhere) {
+            chosen.Excursion = runCount;
+            chosen.ExcursionSpan = runNewest - line.CandidateFirst;
+            chosen.DropPending = true;
+            confirmed = true;
+            confirmedStep = fromOld;
+            begin = off.Begin;
+            from = std::nextafter(off.First - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+            line.TakenAt = now;
+            chosen.All = false;
+            chosen.Taken.clear();
+            chosen.Count = 0;
+        } else if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
             // Held back a while longer, with the samples of this block.
             line.CandidateAlone = line.CandidateAlone || elsewhere;
             chosen.Pending.clear();
@@ -862,6 +883,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.Newest = line.Newest;
             return;
         }
+    }
+    if (look.Continues && !confirmed) {
         // Taken as the first pass chose it, what was held back before it.
         BeginAnew(line, chosen, look.Step, line.CandidateFirst);
         chosen.TakePending = true;
@@ -876,7 +899,9 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         }
         return;
     }
-    if (look.Trailing && std::isfinite(look.Step) && std::fabs(look.Step) > look.Slack && !elsewhere &&
+    if (confirmed) {
+        // The run after an excursion, confirmed above.
+    } else if (look.Trailing && std::isfinite(look.Step) && std::fabs(look.Step) > look.Slack && !elsewhere &&
                block != nullptr && block->Shared(look.Step, look.Slack, off.First)) {
         // The block's streams show the step alike: taken from the run on.
         confirmed = true;

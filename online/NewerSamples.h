@@ -60,7 +60,10 @@
 // back to the old time line: a steady candidate (kSteadyRunSamples at the period) that the stamps leave for
 // yet another run off both (steady itself, or further off than the slack) was a step, confirmed then with its
 // own size and its held-back samples taken (TakePending); the new run is the next candidate, its step
-// measured from the first step's newest stamp. Not so a candidate that another connection of the server
+// measured from the first step's newest stamp. Nor where that run stands where the server's other connections
+// stand and the candidate does not: the candidate was bad stamps written as the clock stepped (an Excursion), and
+// the run begins the new time line, its step measured from the old one across the candidate's frames, one a
+// period. Not so a candidate that another connection of the server
 // refuted by going on on its time line while it waited (TStampTimeLine::CandidateAlone): it is only ever
 // confirmed by lasting or by standing where the other connections stand. A clock step moves its stamps too:
 // when it jumps by the step the server's other connections make in the same block (by however little: a block

@@ -431,6 +431,9 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         for (size_t f = 300; outliers && f < 1400; f += 200) ms[f - 100] -= 1500;
         return ms;
     };
+    // The server's clock goes back an hour at frame 100; connection 2 writes 150 stamps 43 min ahead from that
+    // frame on (moved back with the clock: 1020 s behind the old time line), then its true ones.
+    const auto hourBack = [](double firstMs) { return Frames(firstMs - 3600000, 100); };
     // The server writes connection 1 four blocks ahead of connection 2 and steps back 0.3 s at frame 1000:
     // connection 1 shows the step first (connection 2 still on the old time line), is confirmed when
     // connection 2 shows it, and then goes on on the new time line while connection 2's run waits a block.
@@ -525,6 +528,13 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.3, 0}},
           {2, 1, aheadOfTheOther(0), {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 0, 100},
            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.3}}}},
+        {"a run of bad stamps that begins as the clock steps back an hour, and ends where the other connections "
+         "stand, is an excursion: the step is told once, from the old time line",
+         {{0, 1, {start, hourBack(100), hourBack(200), hourBack(300)}, {100, 100, 100, 100}, {0, -3600, 0, 0}},
+          {2, 1, {start, hourBack(100), hourBack(200), hourBack(300)}, {100, 100, 100, 100}, {0, -3600, 0, 0}},
+          {1, 1, {start, Frames(100 + ahead - 3600000, 100),
+                  Mixed(Frames(200 + ahead - 3600000, 50), Frames(250 - 3600000, 50)), hourBack(300)},
+           {100, 0, 50, 100}, {0, 0, -3600, 0}, {0, 0, 150, 0}}}},
     };
     for (const TBlockStepCase& c : cases) {
         std::vector<TStampTimeLine> lines(c.Streams.size());

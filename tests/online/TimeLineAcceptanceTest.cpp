@@ -1551,6 +1551,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // frames before the end of a data file's block, outliers 43 min ahead, 150 bad stamps, falling behind, held
     // 0.8 s (the run after the step ended on the newest stamp its own block took before it, and was dropped as
     // a block read again: 15 frames of each connection lost, the step never told, the end never reached).
+    // 31077989061270: two 2-ms connections on the monitor data file written frame by frame, back an hour at the
+    // frame where connection 2 began 1500 stamps 43 min ahead, the server falling behind (that run, 1020 s
+    // behind the old time line, was taken for a step when it left for where connection 1 stood: told as 1020 s
+    // and 2580 s besides the hour, its bad stamps handed to the curve and the alarms).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1566,7 +1570,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
-                                28503149700395ull, 32134989789685ull};
+                                28503149700395ull, 32134989789685ull, 31077989061270ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
