@@ -431,8 +431,8 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         for (size_t f = 300; outliers && f < 1400; f += 200) ms[f - 100] -= 1500;
         return ms;
     };
-    // The server's clock goes back an hour at frame 100; connection 2 writes 150 stamps 43 min ahead from that
-    // frame on (moved back with the clock: 1020 s behind the old time line), then its true ones.
+    // The server's clock goes back an hour at frame 100; the second connection (1 here) writes 150 stamps 43 min
+    // ahead from that frame on (moved back with the clock: 1020 s behind the old time line), then its true ones.
     const auto hourBack = [](double firstMs) { return Frames(firstMs - 3600000, 100); };
     // The server writes connection 1 four blocks ahead of connection 2 and steps back 0.3 s at frame 1000:
     // connection 1 shows the step first (connection 2 still on the old time line), is confirmed when

@@ -1554,7 +1554,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 31077989061270: two 2-ms connections on the monitor data file written frame by frame, back an hour at the
     // frame where connection 2 began 1500 stamps 43 min ahead, the server falling behind (that run, 1020 s
     // behind the old time line, was taken for a step when it left for where connection 1 stood: told as 1020 s
-    // and 2580 s besides the hour, its bad stamps handed to the curve and the alarms).
+    // and 2580 s besides the hour, its bad stamps drawn until the second and handed to the alarms).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
