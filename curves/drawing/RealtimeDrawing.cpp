@@ -200,7 +200,7 @@ bool risingSamples(const TRealtimeSlot& s, double begin, double end, int64_t val
 struct TRealtimeScratch {
     std::vector<QLine> Lines;
     std::vector<QPoint> Markers;
-    TColumnStarts Columns;
+    TRealtimeColumnCache Columns;  // the columns of the curve before, for the next one on the same stamps
     std::vector<TColumnExtent> Extents;
     std::vector<size_t> DrawnColumns;  // the columns that hold a number
     std::vector<char> BreaksBefore;    // whether the stroke breaks before each of them (monitoring was off)
@@ -217,8 +217,7 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     int64_t first = 0, last = 0;
     if (!risingSamples(s, c.Begin, c.End, static_cast<int64_t>(source.size()), first, last)) return false;
     const float* values = source.data();
-    TColumnStarts& columns = scratch.Columns;
-    ComputeRealtimeColumns(c.xMap(), s.Times->data(), first, last, columns);
+    const TColumnStarts& columns = scratch.Columns.columns(c.xMap(), s.Times->data(), first, last);
     const size_t count = columns.Starts.size();
     scratch.Extents.resize(count);
     int64_t numbers = 0;
