@@ -46,6 +46,7 @@ public:
     void finish();
 
 private:
+    bool addLine(const QLine& line);
     void addRun(int32_t x, int32_t top, int32_t bottom);
     void writeRun();
     uchar* bits_ = nullptr;

@@ -160,31 +160,6 @@ int64_t TSampleXMap::nextColumnStart(int64_t index, int32_t here, int64_t last, 
 
 // ---- TColumnReducer ----
 
-void TColumnReducer::addColumn(int32_t x, int32_t firstY, int32_t extentA, int32_t extentB, int32_t lastY) {
-    const int32_t top = std::min({firstY, extentA, extentB, lastY});
-    const int32_t bottom = std::max({firstY, extentA, extentB, lastY});
-    if (started_ && x == columnX_) {
-        top_ = std::min(top_, top);
-        bottom_ = std::max(bottom_, bottom);
-    } else {
-        if (started_) {
-            flushColumn();
-            if (!broken_) lines_.emplace_back(columnX_, lastY_, x, firstY);
-        }
-        started_ = true;
-        columnX_ = x;
-        top_ = top;
-        bottom_ = bottom;
-    }
-    broken_ = false;
-    lastY_ = lastY;
-}
-
-void TColumnReducer::flushColumn() {
-    if (top_ < bottom_) lines_.emplace_back(columnX_, top_, columnX_, bottom_);
-    top_ = bottom_ = lastY_;
-}
-
 void TColumnReducer::finish() {
     if (started_) flushColumn();
 }

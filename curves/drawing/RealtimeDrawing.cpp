@@ -226,37 +226,50 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     ColumnExtents(summary, values, columns.Starts.data(), count, last + 1, scratch.Extents.data(), &numbers,
                   &yMap);
     // Per column that holds a number: its first, smallest, largest and last number, mapped in one pass.
+    // Sized once for every column; `drawnCount` of them are filled.
     std::vector<size_t>& drawn = scratch.DrawnColumns;
     std::vector<float>& columnValues = scratch.ColumnValues;
     std::vector<char>& breaksBefore = scratch.BreaksBefore;
-    drawn.clear();
-    breaksBefore.clear();
-    columnValues.clear();
+    drawn.resize(count);
+    breaksBefore.resize(count);
+    columnValues.resize(4 * count);
+    const double* times = s.Times->data();
+    const int64_t* starts = columns.Starts.data();
+    const TColumnExtent* extents = scratch.Extents.data();
+    size_t drawnCount = 0;
     for (size_t k = 0; k < count; ++k) {
-        const TColumnExtent extent = scratch.Extents[k];
+        const TColumnExtent extent = extents[k];
         if (!(extent.Low <= extent.High)) continue;  // NaN alone
-        int64_t firstDrawn = columns.Starts[k];
-        int64_t lastDrawn = (k + 1 < count ? columns.Starts[k + 1] : last + 1) - 1;
+        int64_t firstDrawn = starts[k];
+        int64_t lastDrawn = (k + 1 < count ? starts[k + 1] : last + 1) - 1;
         while (std::isnan(values[firstDrawn])) ++firstDrawn;
         while (std::isnan(values[lastDrawn])) --lastDrawn;
-        if (drawn.empty() && s.Buffer->FirstDrawnIndex < 0)
+        if (drawnCount == 0 && s.Buffer->FirstDrawnIndex < 0)
             s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
-        breaksBefore.push_back(drawnBefore >= 0 &&
-                               CrossesLiveBreak(breaks, (*s.Times)[drawnBefore], (*s.Times)[firstDrawn]));
+        breaksBefore[drawnCount] = !breaks.empty() && drawnBefore >= 0 &&
+                                   CrossesLiveBreak(breaks, times[drawnBefore], times[firstDrawn]);
         drawnBefore = lastDrawn;
-        drawn.push_back(k);
-        columnValues.insert(columnValues.end(),
-                            {values[firstDrawn], extent.Low, extent.High, values[lastDrawn]});
+        drawn[drawnCount] = k;
+        float* four = columnValues.data() + 4 * drawnCount;
+        four[0] = values[firstDrawn];
+        four[1] = extent.Low;
+        four[2] = extent.High;
+        four[3] = values[lastDrawn];
+        ++drawnCount;
     }
     std::vector<int32_t>& rows = scratch.Rows;
-    rows.resize(columnValues.size());
-    yMap.ys(columnValues.data(), columnValues.size(), rows.data(), 0);
-    for (size_t d = 0; d < drawn.size(); ++d) {
-        const int32_t* y = rows.data() + 4 * d;
-        if (breaksBefore[d]) reducer.breakStroke();
-        reducer.addColumn(columns.Xs[drawn[d]], y[0], y[1], y[2], y[3]);
+    rows.resize(4 * drawnCount);
+    yMap.ys(columnValues.data(), rows.size(), rows.data(), 0);
+    // Plain pointers: the loop reads nothing through the thread's scratch again.
+    const int32_t* xs = columns.Xs.data();
+    const int32_t* y = rows.data();
+    const size_t* drawnColumns = drawn.data();
+    const char* breakFlags = breaksBefore.data();
+    for (size_t d = 0; d < drawnCount; ++d, y += 4) {
+        if (breakFlags[d]) reducer.breakStroke();
+        reducer.addColumn(xs[drawnColumns[d]], y[0], y[1], y[2], y[3]);
     }
-    if (!drawn.empty()) {
+    if (drawnCount > 0) {
         s.Buffer->LastDrawnIndex = static_cast<int32_t>(drawnBefore);
         LastDrawnValue[c.Area][slot] = values[drawnBefore];
         lastY = rows.back();
