@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <utility>
 
 namespace qor {
@@ -44,18 +43,6 @@ void TColumnSpanWriter::keepToColumns(int32_t left, int32_t right) {
     finish();
     firstColumn_ = std::max(left, 0);
     endColumn_ = std::min(right, width_);
-}
-
-bool TColumnSpanWriter::takes(const QLine& line, int32_t width, int32_t height) {
-    const int32_t x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
-    if (x1 == x2) return y1 != y2;  // a point is the painter's business
-    // A level stroke or a join between neighbouring columns. Only one that lies wholly inside the picture is
-    // taken: the painter clips the others first and then steps from a point between pixels.
-    const auto inside = [width, height](int32_t x, int32_t y) {
-        return x >= 0 && x < width && y >= 0 && y < height;
-    };
-    if (!inside(x1, y1) || !inside(x2, y2)) return false;
-    return y1 == y2 || std::abs(x2 - x1) == 1;
 }
 
 namespace {

@@ -64,6 +64,10 @@ public:
         broken_ = false;
         lastY_ = lastY;
     }
+    // addColumn for `count` columns at once: column d lies at xs[columns[d]], its first, extent and last y
+    // are ys[4d..4d+3], and breaks[d] breaks the stroke before it. The state stays in registers meanwhile.
+    void addColumns(const int32_t* xs, const size_t* columns, const int32_t* ys, const char* breaks,
+                    size_t count);
     void finish();
     // The next column begins a stroke of its own: nothing joins it to the column before (no data were
     // taken between them). Within one column it changes nothing.

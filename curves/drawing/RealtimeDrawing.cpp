@@ -260,15 +260,7 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     std::vector<int32_t>& rows = scratch.Rows;
     rows.resize(4 * drawnCount);
     yMap.ys(columnValues.data(), rows.size(), rows.data(), 0);
-    // Plain pointers: the loop reads nothing through the thread's scratch again.
-    const int32_t* xs = columns.Xs.data();
-    const int32_t* y = rows.data();
-    const size_t* drawnColumns = drawn.data();
-    const char* breakFlags = breaksBefore.data();
-    for (size_t d = 0; d < drawnCount; ++d, y += 4) {
-        if (breakFlags[d]) reducer.breakStroke();
-        reducer.addColumn(xs[drawnColumns[d]], y[0], y[1], y[2], y[3]);
-    }
+    reducer.addColumns(columns.Xs.data(), drawn.data(), rows.data(), breaksBefore.data(), drawnCount);
     if (drawnCount > 0) {
         s.Buffer->LastDrawnIndex = static_cast<int32_t>(drawnBefore);
         LastDrawnValue[c.Area][slot] = values[drawnBefore];
