@@ -318,9 +318,11 @@ double RunPeriod(const TStampTimeLine& line, double period) {
     return line.CandidatePeriod > 0 ? line.CandidatePeriod : period;
 }
 
-// The candidate is one block that ended on the newest stamp held: a block read again, not a run.
+// The candidate is one block that ended on the newest stamp held and took nothing before it: a block read
+// again, not a run.
 bool CandidateReadAgain(const TStampTimeLine& line) {
-    return line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+    return line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt &&
+           !line.CandidateAfterTaken;
 }
 
 }  // namespace
@@ -412,10 +414,12 @@ bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodM
 
 namespace {
 
-// The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
+// The block's trailing run is held back as the candidate, `step` (days) from where the time line stands;
+// `afterTaken`: the block took stamps on the time line before it.
 void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double period,
-                   TStampTimeLine::TClock::time_point now, bool alone) {
+                   TStampTimeLine::TClock::time_point now, bool alone, bool afterTaken) {
     line.CandidateAlone = alone;
+    line.CandidateAfterTaken = afterTaken;
     line.CandidateFirst = off.First;
     line.CandidateNewest = off.Newest;
     line.CandidateCount = off.Count;
@@ -937,7 +941,28 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             StepBeneathRunHeldBack(line, chosen, beneath, off, now);
             return;
         }
-        if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
+        // The stamps leave the run for where the server's other connections stand, which the run does not:
+        // the run was bad stamps of this connection written as the clock stepped (an excursion, left out and
+        // said), and the run after it shows the step, measured from the old time line across the run's frames
+        // (one a period).
+        const size_t runCount = line.CandidateCount + chosen.Count;
+        const double fromOld = off.First - (line.Newest + RunPeriod(line, period) * static_cast<double>(runCount + 1));
+        const bool leftForElsewhere = look.Trailing && !lasting && std::fabs(off.Newest - reference) <= look.Slack &&
+                                      std::fabs(runNewest - reference) > look.Slack &&
+                                      std::fabs(fromOld) > JumpDays(period);
+        if (leftForElsewhere) {
+            chosen.Excursion = runCount;
+            chosen.ExcursionSpan = runNewest - line.CandidateFirst;
+            chosen.DropPending = true;
+            confirmed = true;
+            confirmedStep = fromOld;
+            begin = off.Begin;
+            from = std::nextafter(off.First - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+            line.TakenAt = now;
+            chosen.All = false;
+            chosen.Taken.clear();
+            chosen.Count = 0;
+        } else if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
             // Held back a while longer, with the samples of this block. A trailing run off both that is too
             // short to rise steadily is held back after them as the run's tail: the next block tells whether the
             // clock stepped beneath the run there (the server's other connections show such a step only then).
@@ -967,6 +992,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.Newest = line.Newest;
             return;
         }
+    }
+    if (look.Continues && !confirmed) {
         // Taken as the first pass chose it, what was held back before it.
         BeginAnew(line, chosen, look.Step, line.CandidateFirst);
         chosen.TakePending = true;
@@ -977,11 +1004,13 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (look.Trailing) {
             chosen.Outliers -= off.Count;
             HoldCandidate(line, off, off.First - LineStandsAt(line, now, period, off.First, off.Newest), period,
-                          now, elsewhere);
+                          now, elsewhere, chosen.Count > 0);
         }
         return;
     }
-    if (look.Trailing && std::isfinite(look.Step) && std::fabs(look.Step) > look.Slack && !elsewhere &&
+    if (confirmed) {
+        // The run after an excursion, confirmed above.
+    } else if (look.Trailing && std::isfinite(look.Step) && std::fabs(look.Step) > look.Slack && !elsewhere &&
                block != nullptr && block->Shared(look.Step, look.Slack, off.First)) {
         // The block's streams show the step alike: taken from the run on.
         confirmed = true;
@@ -1091,14 +1120,15 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.DropPending = !chosen.TakePending;
         }
         line.CandidateCount = 0;
-        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now, elsewhere);
+        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now, elsewhere, chosen.Count > 0);
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;
         line.TakenAt = now;
         line.Provisional = firstBlock && !SteadyTaken(times, chosen, look.Period);
     }
-    if (trailingAfter) HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false);
+    if (trailingAfter)
+        HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false, chosen.Count > 0);
     if (chosen.Count == 0) chosen.Newest = line.Newest;
 }
 

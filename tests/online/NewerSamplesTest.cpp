@@ -208,12 +208,13 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
 }
 
 // A 1-ms stream of 100-frame blocks every 100 ms whose clock steps after a second, at a block's first frame
-// or in its middle: each step, back by one period, 300 ms or 1.9 s, or forward by 30 s, is told once with its
-// size once the new run lasted, and every frame written after it reaches the time line, those held back
-// meanwhile first; a run that comes back to the old time line is held back as long and then left out,
-// counted.
+// or in its middle: each step, back by one period, 50 ms (in the middle of a block, the run after it ends on
+// the newest stamp the block took before it: no block read again), 300 ms or 1.9 s, or forward by 30 s, is told
+// once with its size once the new run lasted, and every frame written after it reaches the time line, those
+// held back meanwhile first; a run that comes back to the old time line is held back as long and then left
+// out, counted.
 TEST(TimeLine, AStepOfOneConnectionIsFollowedOnceItLastedAndNothingHeldBackIsLost) {
-    for (const double stepMs : {-1.0, -300.0, -1900.0, 30000.0}) {
+    for (const double stepMs : {-1.0, -50.0, -300.0, -1900.0, 30000.0}) {
         for (const int stepFrame : {1000, 1050}) {
             for (const bool comesBack : {false, true}) {
                 SCOPED_TRACE(std::to_string(stepMs) + " at frame " + std::to_string(stepFrame) +
@@ -462,6 +463,9 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         for (size_t f = 300; outliers && f < 1400; f += 200) ms[f - 100] -= 1500;
         return ms;
     };
+    // The server's clock goes back an hour at frame 100; the second connection (1 here) writes 150 stamps 43 min
+    // ahead from that frame on (moved back with the clock: 1020 s behind the old time line), then its true ones.
+    const auto hourBack = [](double firstMs) { return Frames(firstMs - 3600000, 100); };
     // The server writes connection 1 four blocks ahead of connection 2 and steps back 0.3 s at frame 1000:
     // connection 1 shows the step first (connection 2 still on the old time line), is confirmed when
     // connection 2 shows it, and then goes on on the new time line while connection 2's run waits a block.
@@ -590,6 +594,13 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.3, 0}},
           {2, 1, aheadOfTheOther(0), {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 0, 100},
            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.3}}}},
+        {"a run of bad stamps that begins as the clock steps back an hour, and ends where the other connections "
+         "stand, is an excursion: the step is told once, from the old time line",
+         {{0, 1, {start, hourBack(100), hourBack(200), hourBack(300)}, {100, 100, 100, 100}, {0, -3600, 0, 0}},
+          {2, 1, {start, hourBack(100), hourBack(200), hourBack(300)}, {100, 100, 100, 100}, {0, -3600, 0, 0}},
+          {1, 1, {start, Frames(100 + ahead - 3600000, 100),
+                  Mixed(Frames(200 + ahead - 3600000, 50), Frames(250 - 3600000, 50)), hourBack(300)},
+           {100, 0, 50, 100}, {0, 0, -3600, 0}, {0, 0, 150, 0}}}},
     };
     for (const TBlockStepCase& c : cases) {
         std::vector<TStampTimeLine> lines(c.Streams.size());

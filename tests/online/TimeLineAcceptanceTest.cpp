@@ -1618,6 +1618,14 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // off; never read, the step (back by less than the time not read) could not be told, nor the end reached.
     // 8861361: two 2-ms connections on the rings in 100-frame blocks, 20 bad stamps at a block's first frames
     // (said lost, as frames a leading connection wrote over before they could be read: they were the block's own).
+    // 32134989789685: two 20-ms connections on the monitor data file written frame by frame, back 0.3 s 15
+    // frames before the end of a data file's block, outliers 43 min ahead, 150 bad stamps, falling behind, held
+    // 0.8 s (the run after the step ended on the newest stamp its own block took before it, and was dropped as
+    // a block read again: 15 frames of each connection lost, the step never told, the end never reached).
+    // 31077989061270: two 2-ms connections on the monitor data file written frame by frame, back an hour at the
+    // frame where connection 2 began 1500 stamps 43 min ahead, the server falling behind (that run, 1020 s
+    // behind the old time line, was taken for a step when it left for where connection 1 stood: told as 1020 s
+    // and 2580 s besides the hour, its bad stamps drawn until the second and handed to the alarms).
     // 24788833025778: two 20-ms connections on the rings written frame by frame in one-frame blocks, back 30 s
     // and 2.5 s, random bytes over connection 2 from the second step for 6 s, the server falling behind 0.3 s
     // (connection 2's stamps came back 3.5 s past its newest, within the time that passed: taken as a gap on
@@ -1639,7 +1647,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
                                 28503149700395ull, 2793083356995ull, 6868961768931ull, 11482700504991ull,
-                                13127692292496ull, 8861361ull, 24788833025778ull};
+                                13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
+                                24788833025778ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1668,15 +1677,12 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the server falling behind, the first also held 3.1 s) and 6608920990636 (one 100-ms connection in one-frame
 // blocks, back one period and 1.9 s, switched off: only the 1.9 s told), on the monitor data file
 // 30050264891259 (two 100-ms connections in 10-frame blocks, falling behind, held, started anew over kept
-// objects); a run of bad stamps not told by its count, on the monitor
-// data file 32134989789685 (two 20-ms connections written frame by frame, back 0.3 s, outliers 43 min ahead,
-// 150 bad stamps, falling behind, held 0.8 s: the end never reached).
+// objects).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : {3586665517091ull,
-                                433089384436ull, 17965497771140ull, 6608920990636ull, 30050264891259ull,
-                                32134989789685ull})
+                                433089384436ull, 17965497771140ull, 6608920990636ull, 30050264891259ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
