@@ -315,9 +315,11 @@ double RunPeriod(const TStampTimeLine& line, double period) {
     return line.CandidatePeriod > 0 ? line.CandidatePeriod : period;
 }
 
-// The candidate is one block that ended on the newest stamp held: a block read again, not a run.
+// The candidate is one block that may show again what the stream was handed, and ended on the newest stamp
+// held: a block read again, not a run. (Frames new to the road that end there were written again: a step.)
 bool CandidateReadAgain(const TStampTimeLine& line) {
-    return line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt;
+    return line.CandidateShownAgain && line.CandidateNewest == line.Newest &&
+           line.CandidateBegunAt == line.CandidateAt;
 }
 
 }  // namespace
@@ -411,8 +413,9 @@ namespace {
 
 // The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
 void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double period,
-                   TStampTimeLine::TClock::time_point now, bool alone) {
+                   TStampTimeLine::TClock::time_point now, bool alone, bool shownAgain) {
     line.CandidateAlone = alone;
+    line.CandidateShownAgain = shownAgain;
     line.CandidateFirst = off.First;
     line.CandidateNewest = off.Newest;
     line.CandidateCount = off.Count;
@@ -755,7 +758,8 @@ double TBlockClockSteps::HeldElsewhere(int32_t connection) const {
 
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
-                           const TBlockClockSteps* block, int32_t connection, size_t framesLost) {
+                           const TBlockClockSteps* block, int32_t connection, size_t framesLost,
+                           bool mayShowAgain) {
     chosen.Step = 0;
     chosen.BeforeStep = 0;
     chosen.GaveWay = 0;
@@ -868,7 +872,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (look.Trailing) {
             chosen.Outliers -= off.Count;
             HoldCandidate(line, off, off.First - LineStandsAt(line, now, period, off.First, off.Newest), period,
-                          now, elsewhere);
+                          now, elsewhere, mayShowAgain);
         }
         return;
     }
@@ -976,14 +980,15 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.DropPending = !chosen.TakePending;
         }
         line.CandidateCount = 0;
-        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now, elsewhere);
+        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now, elsewhere, mayShowAgain);
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;
         line.TakenAt = now;
         line.Provisional = firstBlock && !SteadyTaken(times, chosen, look.Period);
     }
-    if (trailingAfter) HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false);
+    if (trailingAfter)
+        HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false, mayShowAgain);
     if (chosen.Count == 0) chosen.Newest = line.Newest;
 }
 

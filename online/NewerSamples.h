@@ -51,7 +51,9 @@
 // block goes on from the time line instead, or comes back to it within the block (it ends behind the run on
 // the time line, or jumps ahead by about the step the run made back), the candidate was an excursion of bad
 // stamps: its stamps (and the block's up to the return) are left out and counted (TNewerSamples::Excursion), except a candidate of one block that ended on the newest
-// stamp held (a block read again), which goes quietly, and a lone stamp, an outlier (TNewerSamples::Outliers).
+// stamp held of a block that may show again what the stream was handed (a block read again), which goes
+// quietly, and a lone stamp, an outlier (TNewerSamples::Outliers). A block of frames new to the road that ends
+// on the newest stamp held, one stamp or more, was written again by the server: its clock went back.
 // A run ahead of one connection alone (another went on on its time line meanwhile) is frames written after the
 // newest held, one a period: the stamps come back no nearer than that many periods on, and those that come
 // back short of it went back while the stamps were bad (a step, measured from there). A candidate is an
@@ -176,6 +178,10 @@ struct TStampTimeLine {
     // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
     // left out as outliers of the run (the block after goes on from the run across them).
     size_t CandidatePassedOver = 0;
+    // The candidate's block may show again what the stream was handed before (the read cycle says so of the
+    // first block after a configuration load or after another road took over): a candidate of that block alone
+    // that ends on the newest stamp held is a block read again. Of frames new to the road, it is a step.
+    bool CandidateShownAgain = false;
     uint32_t Epoch = 0;            // counts the time lines begun
     // The step of the server's clock the current time line began by (days; 0: none, or it gave way to a first
     // block's) and its first stamp: another connection's run off its time line by the same step, begun there,
@@ -263,11 +269,14 @@ private:
 // on this machine's steady clock at which the block is taken; periodMs the stream's sample period (a step
 // of a few periods is always on the time line). `framesLost`: the stream's frames that the road lost right
 // before the block's first (written over before they could be read); a step at the block's first stamp is
-// measured across them, as across frames without data.
+// measured across them, as across frames without data. `mayShowAgain`: the block may show again frames the
+// stream was handed before (the first after a configuration load or after another road took over); every
+// other block holds frames new to the road, so that a stamp in it equal to the newest held was written again
+// by the server (its clock set back by one period), never read again.
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
                            const TBlockClockSteps* block = nullptr, int32_t connection = -1,
-                           size_t framesLost = 0);
+                           size_t framesLost = 0, bool mayShowAgain = false);
 
 // The block goes on from the candidate `line` holds (a run off the time line waiting to be confirmed): its
 // first stamp with data a period after the candidate's newest, or as many more as frames without data lie

@@ -787,9 +787,12 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const double resumedRunFirst = read.Line.CandidateFirst;
     const double resumedRunNewest = read.Line.CandidateNewest;
     const auto resumedRunAt = read.Line.CandidateAt;
+    // Only the first block after a load or after another road took over may show again what the channel was
+    // handed; every other block of either road holds frames the road had not handed out before.
+    const bool mayShowAgain = read.Resuming;
     read.Resuming = false;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
-                          framesLost);
+                          framesLost, mayShowAgain);
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
         dateBackLateBlock(read.Line, resumedNewest, resumedTakenAt);
     // A block that went on from the run held back counts as taken when the server wrote it, as one that goes

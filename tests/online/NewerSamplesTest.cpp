@@ -49,6 +49,8 @@ struct TBlock {
     size_t LeftOut;      // stamps left out and counted: not plausible, outliers, an excursion that came back
     double StepSeconds;  // of a new time line begun with the block
     double GaveWaySeconds = 0;  // of a provisional time line that gave way to the block's, untold
+    // The block may show again what the stream was handed (the first after a load or a change of road).
+    bool ShownAgain = false;
 };
 
 struct TTimeLineCase {
@@ -108,8 +110,13 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          {{{0}, 0, 1, 0, 0}, {{1000}, 1000, 1, 0, 0}, {{2000}, 1000, 1, 0, 0}, {{10000 - 30000}, 8000, 0, 0, 0},
           {{11000 - 30000}, 1000, 0, 0, 0}, {{12000 - 30000}, 1000, 0, 0, 0}, {{13000 - 30000}, 1000, 1, 0, -30}},
          1000},
-        {"a block read again is left out quietly", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(0, 100), 100, 0, 0, 0},
-                                                    {Frames(100, 100), 100, 100, 0, 0}}},
+        {"a block read again is left out quietly",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(0, 100), 100, 0, 0, 0, 0, true}, {Frames(100, 100), 100, 100, 0, 0}}},
+        {"a clock set back one period writes the newest stamp again in a block of its own: a step, told once it "
+         "lasted",
+         {{{0}, 0, 1, 0, 0}, {{1000}, 1000, 1, 0, 0}, {{2000}, 1000, 1, 0, 0}, {{2000}, 1000, 0, 0, 0},
+          {{3000}, 1000, 0, 0, 0}, {{4000}, 1000, 0, 0, 0}, {{5000}, 1000, 1, 0, -1}},
+         1000},
         {"the time that passed here explains a gap", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(60100, 100), 60000, 100, 0, 0}}},
         {"a stamp 1.5 s ahead inside a block is one outlier",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Mixed(Frames(100, 50), {1650}), Frames(151, 49)), 100, 99, 1, 0},
@@ -170,7 +177,8 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             const TBlock& block = c.Blocks[b];
             now += std::chrono::microseconds(static_cast<int64_t>(block.AfterMs * 1000));
             const std::vector<uint8_t> bytes = Stamps(block.Ms);
-            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), c.PeriodMs, line, now, chosen);
+            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), c.PeriodMs, line, now, chosen, nullptr, -1, 0,
+                                  block.ShownAgain);
             EXPECT_EQ(chosen.Count, block.Taken) << c.Name << ", block " << b;
             EXPECT_EQ(chosen.Dropped + chosen.Outliers + chosen.Excursion, block.LeftOut) << c.Name << ", block " << b;
             EXPECT_NEAR(chosen.Step * 86400, block.StepSeconds, 0.2) << c.Name << ", block " << b;
@@ -439,6 +447,8 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
             blocks.push_back(Frames(f - 2000 - (f >= 1000 ? 300 : 0), 100));
         return blocks;
     };
+    // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
+    const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
     const TBlockStepCase cases[] = {
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
@@ -516,6 +526,10 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          {{0, 1, {start, goesOn, Frames(200, 100)}, {100, 100, 100}, {0, 0, 0}},
           {1, 1, {start, Mixed(Frames(100, 99), {199 + 120000.0}), Frames(200, 100)}, {100, 99, 100}, {0, 0, 0},
            {0, 0, 0}}}},
+        {"a clock set back one period in blocks of one frame: the stamp written again begins the step, which the "
+         "block after it confirms",
+         {{0, 1000, oneSecondBack, {1, 1, 1, 0, 1}, {0, 0, 0, 0, -1}},
+          {1, 1000, oneSecondBack, {1, 1, 1, 0, 1}, {0, 0, 0, 0, -1}}}},
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},
