@@ -173,9 +173,12 @@ double SameInstantDays(double jump) {
 // line counts as an outlier here; the caller takes the block's trailing run back from that count when it
 // holds it back. A stream's first block (`run` not empty) takes its first stamp within the run its stamps
 // agree on, and goes on from there. A stamp before `floor` (where the time line stands at the least) lies
-// behind it, however far past `running` it is. Returns one past the position of the last stamp taken (0: none).
+// behind it, however far past `running` it is. `passedBefore`: places passed over since `running` before the
+// block (lone stamps behind a run held back, each a block of its own). Returns one past the position of the
+// last stamp taken (0: none).
 size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack, double jump,
-            const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL) {
+            const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL,
+            size_t passedBefore = 0) {
     beginChoice(chosen, from == 0);
     off = TOffRun{};
     size_t end = 0;
@@ -199,7 +202,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (stamp - running > same && stamp - running <= ahead && stamp >= floor) {
             // Within a jump and a period for every place passed over since the stamp taken before (an
             // outlier left out among them, a frame without data), as a run off the time line goes on.
-            const double passedOver = static_cast<double>(i - std::max(end, from));
+            const double passedOver = static_cast<double>(i - std::max(end, from) + (end == 0 ? passedBefore : 0));
             take = stamp - running <= JumpAcross(jump, passedOver);
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
@@ -416,6 +419,7 @@ void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double
                    TStampTimeLine::TClock::time_point now, bool alone, bool shownAgain) {
     line.CandidateAlone = alone;
     line.CandidateShownAgain = shownAgain;
+    line.CandidateLoneHeld = false;
     line.CandidateFirst = off.First;
     line.CandidateNewest = off.Newest;
     line.CandidateCount = off.Count;
@@ -480,13 +484,13 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                           !line.CandidateJump && !readAgain;
     double excursionPeriods =
         runAhead ? RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) : 0.0;
-    // So is a steady run that began behind the time line (the clock went back): the old time line, were it to
-    // come back, stands a period past its newest for every frame of the run. Stamps short of that, however far
-    // past the old newest (a run back 0.3 s passes it after 0.3 s), do not bring it back; they lie behind it
-    // (the clock went back again).
+    // So is a steady run that began behind the time line (the clock went back), or at its newest stamp (written
+    // again: back by one period): the old time line, were it to come back, stands a period past its newest for
+    // every frame of the run. Stamps short of that, however far past the old newest (a run back 0.3 s passes it
+    // after 0.3 s), do not bring it back; they lie behind it (the clock went back again).
     const double behindFloor =
         line.held() && line.CandidateCount > 0 && !line.CandidateAhead && !line.CandidateJump && !readAgain &&
-                line.CandidateFirst < line.Newest &&
+                line.CandidateFirst - line.Newest <= SameInstantDays(jump) &&
                 CandidateRisesAtItsPeriod(line, look.Period)
             ? line.Newest + RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) - jump
             : -HUGE_VAL;
@@ -506,7 +510,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const double runPeriod = goesOn ? RunPeriod(line, look.Period) : look.Period;
         const double runJump = JumpDays(runPeriod);
         end = Pass(times, n, 0, running, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack, runJump,
-                   TStampRun{}, chosen, look.Off);
+                   TStampRun{}, chosen, look.Off, -HUGE_VAL, goesOn ? line.CandidatePassedOver : 0);
         look.Step = line.CandidateStep;
         // Unless the run comes back within the block to where the time line has gone meanwhile: the block
         // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
@@ -768,6 +772,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     chosen.TakePending = false;
     chosen.DropPending = false;
     chosen.PendingBeforeStep = false;
+    chosen.DropLastPending = false;
+    chosen.KeepLastPending = false;
     const bool firstBlock = !line.held();
     const double period = PeriodDays(periodMs);
     const double slack = SlackDays(period);
@@ -796,10 +802,46 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         line.CandidateCount = 0;
         line.CandidateJump = false;
     }
+    // A lone stamp behind the run held back, a block of its own, held back in turn: this block tells. When it
+    // goes on from that stamp and not from the run, the stamps left the run for another run behind it, off
+    // both time lines (the lone stamp lay behind the old time line as well): the clock stepped, and then again,
+    // as when a block shows both runs. The first step is told and what it held back taken; the lone stamp
+    // begins the next candidate, its step measured from the run's newest. Else it was an outlier of the run.
+    size_t loneOutliers = 0;
+    if (line.CandidateCount > 0 && line.CandidateLoneHeld) {
+        size_t at = 0;
+        const double next = NextDataStamp(times, n, 0, &at);
+        if (std::isnan(next)) {
+            // Nothing to tell by yet.
+            beginChoice(chosen, false);
+            chosen.Newest = line.Newest;
+            return;
+        }
+        line.CandidateLoneHeld = false;
+        const double lone = line.CandidateLone;
+        const bool fromLone =
+            next > lone && next - lone <= JumpDays(period) + static_cast<double>(at) * period;
+        if (fromLone && !line.CandidateAlone && !GoesOnFromCandidate(times, n, periodMs, line)) {
+            BeginAnew(line, chosen, line.CandidateStep, line.CandidateFirst);
+            chosen.TakePending = true;
+            chosen.KeepLastPending = true;
+            line.Newest = line.CandidateNewest;
+            line.TakenAt = line.CandidateAt;
+            line.Provisional = false;
+            TOffRun run;
+            run.First = lone;
+            run.Newest = lone;
+            run.Count = 1;
+            HoldCandidate(line, run, lone - (line.Newest + RunPeriod(line, period)), period, now, false, false);
+        } else {
+            loneOutliers = 1;
+            chosen.DropLastPending = true;
+        }
+    }
     const bool candidate = line.CandidateCount > 0;
     const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");
     const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference, framesLost);
-    chosen.Outliers += jumpOutliers;
+    chosen.Outliers += jumpOutliers + loneOutliers;
     const TOffRun& off = look.Off;
     // The run off the time line the block shows: the candidate it goes on from, else its trailing run.
     const double runStep = look.Continues ? line.CandidateStep : look.Trailing ? look.Step : std::nan("");
@@ -838,13 +880,17 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         // clock: the time line steps beneath it, by however little (back by one period too: a block that goes
         // on from the run before it jumps is no block read again).
         const double beneath = StepBeneathRun(line, look, runNewest, line.CandidateCount + chosen.Count);
-        if (!lasting && !joinsElsewhere && std::isfinite(beneath) && block != nullptr &&
+        // (A run begun by a lone stamp behind the run before it, which was confirmed with this block, waits for
+        // the next block: one step per block.)
+        const bool steppedHere = chosen.Step != 0;
+        if (!steppedHere && !lasting && !joinsElsewhere && std::isfinite(beneath) && block != nullptr &&
             block->Shared(beneath, look.Slack)) {
             chosen.Outliers -= off.Count;
             StepBeneathRunHeldBack(line, chosen, beneath, off, now);
             return;
         }
-        if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
+        if (steppedHere ||
+            !(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
             // Held back a while longer, with the samples of this block.
             line.CandidateAlone = line.CandidateAlone || elsewhere;
             chosen.Pending.clear();
@@ -939,11 +985,12 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             const bool readAgain = CandidateReadAgain(line);
             if (!readAgain && chosen.Count == 0 && LoneStampBehindRun(times, n, line, look)) {
                 // A lone stamp behind a steady run held back, a block of its own: an outlier of the run, as
-                // one inside a block is. The run waits for the next block, which goes on from it across the
-                // outlier's place.
-                ++chosen.Outliers;
+                // one inside a block is, when the next block goes on from the run across its place; the first
+                // of a run behind it when that block goes on from the stamp instead (the clock went back
+                // again). Its sample is held back until then, after the run's (Pending holds its position).
                 ++line.CandidatePassedOver;
-                chosen.Pending.clear();
+                line.CandidateLoneHeld = true;
+                line.CandidateLone = look.Off.First;
                 chosen.Newest = line.Newest;
                 return;
             }

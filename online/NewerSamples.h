@@ -150,6 +150,11 @@ struct TNewerSamples {
     // that turned out a gap in the server's frames), and goes before the step with the first BeforeStep;
     // else it was a run confirmed as the step, and begins the new time line.
     bool PendingBeforeStep = false;
+    // The last sample held back is a lone stamp behind the run, which this block tells: an outlier, let go
+    // before anything else (DropLastPending); or the first of another run behind it, which stays held back
+    // for that run while the others are taken or let go (KeepLastPending).
+    bool DropLastPending = false;
+    bool KeepLastPending = false;
     std::vector<uint32_t> Pending;
 };
 
@@ -178,6 +183,11 @@ struct TStampTimeLine {
     // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
     // left out as outliers of the run (the block after goes on from the run across them).
     size_t CandidatePassedOver = 0;
+    // The last of them, held back (its sample the last one held) until the next block tells whether it was an
+    // outlier (that block goes on from the run across its place) or the first of a run behind the run (that
+    // block goes on from it instead).
+    bool CandidateLoneHeld = false;
+    double CandidateLone = 0;
     // The candidate's block may show again what the stream was handed before (the read cycle says so of the
     // first block after a configuration load or after another road took over): a candidate of that block alone
     // that ends on the newest stamp held is a block read again. Of frames new to the road, it is a step.

@@ -805,10 +805,17 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         dateBackLateBlock(read.Line.CandidateNewest, read.Line.CandidateAt, resumedRunNewest, resumedRunAt);
     blockClockSteps.NoteHeld(index, read.Line);
     noteLeftOutStamps(connectionNumber, channel, chosen);
+    // A lone stamp held back last that the block showed to be an outlier is let go first; one that begins
+    // another run stays held back for it while what was held before it is taken.
+    const bool heldWhole = read.HeldValues.size() == read.HeldTimes.size() * width;
+    if (chosen.DropLastPending && heldWhole && !read.HeldTimes.empty()) {
+        read.HeldTimes.pop_back();
+        read.HeldValues.resize(read.HeldValues.size() - width);
+    }
+    const bool keepLast = chosen.KeepLastPending && heldWhole && !read.HeldTimes.empty();
     // What was held back goes on the time line before the block's samples, when the time line says so.
-    const size_t heldCount = chosen.TakePending && read.HeldValues.size() == read.HeldTimes.size() * width
-                                 ? read.HeldTimes.size()
-                                 : 0;
+    const size_t heldCount =
+        chosen.TakePending && heldWhole ? read.HeldTimes.size() - (keepLast ? 1 : 0) : 0;
     const size_t n = heldCount + chosen.Count;
     const uint8_t* newValues = nullptr;
     const uint8_t* newTimes = nullptr;
@@ -834,7 +841,10 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (n > 0 && !times.empty())
         NoteLiveBreak(bufferIndex, times.back(), (getLE<double>(newTimes, 0) - times.back()) * kMsPerDay,
                       periodMs, times.front());
-    if (chosen.TakePending || chosen.DropPending) {
+    if (keepLast && (chosen.TakePending || chosen.DropPending)) {
+        read.HeldTimes.erase(read.HeldTimes.begin(), read.HeldTimes.end() - 1);
+        read.HeldValues.erase(read.HeldValues.begin(), read.HeldValues.end() - static_cast<std::ptrdiff_t>(width));
+    } else if (chosen.TakePending || chosen.DropPending) {
         read.HeldTimes.clear();
         read.HeldValues.clear();
     }

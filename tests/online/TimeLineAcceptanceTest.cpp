@@ -307,6 +307,45 @@ protected:
                logLinesWith("wrote over the first frames of the block it announced") > 0;
     }
 
+    // The steps of the first run that the road lost on every connection (their size and first frame): steps of
+    // one period whose first frame, or the frame before it, is excused. Their one sign is that frame's stamp
+    // written again; across the frames missed the next stamp goes on within what the time passed allows, as it
+    // does without a step. No client can tell them, and no curve starts anew there.
+    std::vector<std::pair<double, uint64_t>> stepsLostWithTheirFrames() {
+        std::vector<std::pair<double, uint64_t>> lostSteps;
+        if (std::all_of(std::begin(excuses), std::end(excuses), [](const auto& list) { return list.empty(); }))
+            return lostSteps;
+        const std::string& firstRun = runOutputs.size() > 1 ? runOutputs[0] : simulator.Output;
+        const qortest::TSimulatorRecord record = readRecord();
+        for (size_t at = firstRun.find("clock stepped by "); at != std::string::npos;
+             at = firstRun.find("clock stepped by ", at + 1)) {
+            const double by = std::atof(firstRun.c_str() + at + 17);
+            const size_t frameAt = firstRun.find("at frame ", at);
+            if (frameAt == std::string::npos || std::fabs(by) * 1000 > 1.25 * periodMs) continue;
+            const auto sequence = static_cast<uint64_t>(std::atoll(firstRun.c_str() + frameAt + 9));
+            bool lost = true;
+            for (int32_t area = 1; lost && area <= row().Connections; ++area) {
+                const int64_t place = record.IndexOfSequence(area, 0, sequence);
+                lost = place >= 0 &&
+                       (excused(record, area, place) || (place > 0 && excused(record, area, place - 1)));
+            }
+            if (lost) lostSteps.emplace_back(by, sequence);
+        }
+        return lostSteps;
+    }
+
+    // The steps the client is asked to tell: the row's, less those the road lost.
+    std::vector<std::string> stepsToTell() {
+        std::vector<std::string> told = row().Told;
+        for (const auto& [by, sequence] : stepsLostWithTheirFrames()) {
+            const std::string text =
+                std::string(by < 0 ? "went back by " : "went forward by ") + FormatStepSeconds(by / 86400.0) + " s";
+            const auto unseen = std::find(told.begin(), told.end(), text);
+            if (unseen != told.end()) told.erase(unseen);
+        }
+        return told;
+    }
+
     // Where in a block the leading connection's next lap reaches when the block is announced: at the block's
     // first frame where the leader is a lap less a block ahead; where the block is the whole ring, the
     // leader's distance ahead of the last connection (those places were handed out after the block before).
@@ -723,7 +762,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // Released at once: the rest waits for the next look.
                 return false;
             }
-            if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()) ||
+            if (off || logLinesWith("the server's clock went") < static_cast<int>(stepsToTell().size()) ||
                 untilStamps.empty())
                 return false;
             for (int area = 1; area <= c.Connections; ++area) {
@@ -748,9 +787,14 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // The first frame of the last time line: the first run's last step's (a new run goes on from where the
     // old clock stood), or none.
     int64_t lastStepSequence = -1;
+    const std::vector<std::pair<double, uint64_t>> lostSteps = stepsLostWithTheirFrames();
     for (size_t at = runOutputs[0].find("clock stepped by"); at != std::string::npos;
-         at = runOutputs[0].find("clock stepped by", at + 1))
-        lastStepSequence = std::atoll(runOutputs[0].c_str() + runOutputs[0].find("at frame ", at) + 9);
+         at = runOutputs[0].find("clock stepped by", at + 1)) {
+        const int64_t sequence = std::atoll(runOutputs[0].c_str() + runOutputs[0].find("at frame ", at) + 9);
+        if (std::none_of(lostSteps.begin(), lostSteps.end(),
+                         [&](const auto& step) { return static_cast<int64_t>(step.second) == sequence; }))
+            lastStepSequence = sequence;
+    }
     for (int area = 1; area <= c.Connections; ++area) {
         const TCurveSlot& slot = CurveSlots[area][1];
         const std::string name = "connection " + std::to_string(area);
@@ -806,7 +850,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         EXPECT_EQ(lostFromAlarms.Count, 0) << name << " alarms: " << lostFromAlarms.Which;
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
-    EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
+    const std::vector<std::string> toldAsked = stepsToTell();
+    EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(toldAsked.size()))
         << simulator.Output << logText();
     // Across a switch-off no stamp tells where the old time line stands: the time that passed here since its
     // newest stamp was read stands for it, and that stamp was as old as the block it came with when read
@@ -822,9 +867,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             lines += logLinesWith(head + std::to_string(size) + " s");
         return lines;
     };
-    for (const std::string& told : c.Told)
+    for (const std::string& told : toldAsked)
         EXPECT_EQ(toldLines(told),
-                  std::count_if(c.Told.begin(), c.Told.end(),
+                  std::count_if(toldAsked.begin(), toldAsked.end(),
                                 [&](const std::string& other) { return other == told; }))
             << told << "\n"
             << simulator.Output << logText();
