@@ -1592,6 +1592,15 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // second run lay past the old newest and was taken for the old time line coming back: the first run's 3 s
     // left out as stamps that "left the time line", neither step told); 28503149700395: the same on the rings,
     // one 1-ms connection back 0.3 s twice, falling behind, switched off, started anew over kept objects.
+    // 3586665517091: three 1-s connections on the rings in one-frame blocks, the clock set back one period (the
+    // frame after the step repeats its predecessor's stamp, alone in its block: taken for a block read again and
+    // dropped quietly, the step never told); so were 433089384436 and 17965497771140 on the rings (two 1-s
+    // connections in one-frame blocks, the server falling behind, the first also held 3.1 s), and 6608920990636
+    // (rings, one 100-ms connection in one-frame blocks, back one period and 1.9 s, switched off: besides, the
+    // 1.9-s run's first frames, each alone in its block behind the run, were left out as outliers, and neither
+    // step was told); 30050264891259 (monitor data file, two 100-ms connections in 10-frame blocks, falling
+    // behind, held, started anew over kept objects: the step's frames were written over during the hold, and
+    // the explorer asked for a step no client could see).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1607,7 +1616,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
-                                28503149700395ull};
+                                28503149700395ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
+                                6608920990636ull, 30050264891259ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1627,22 +1637,15 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests). Found by a later run of
 // the explorer, failing on the build
-// before that run's mends as well: 3586665517091 (three 1-s connections on the rings in one-frame blocks, the
-// clock set back one period: the frame after the step repeats its predecessor's stamp, a lone stamp equal to the
-// newest held, which the time line takes for a block read again and drops quietly; the block after it goes on
-// from both alike, and the step is never told). 11482700504991 (one 100-ms connection on the monitor data file
+// before that run's mends as well: 11482700504991 (one 100-ms connection on the monitor data file
 // in 10-frame blocks, back 2.5 s and 3 s later back by one period, switched off at 8 s for 2 s: the first step
 // is told, the second, in the middle of a block, never, and the end is never reached); 13127692292496 (one 20-ms
 // connection on the monitor data file in 50-frame blocks, back an hour and 3 s later back 2.5 s, switched off
 // at 8 s for 3 s: the hour told, the 2.5 s never). 24788833025778 (two 20-ms connections on the rings written
 // frame by frame in one-frame blocks, back 30 s and 2.5 s, random bytes over connection 2 from the second step,
 // the server falling behind 0.3 s: connection 2's curve and online file not begun anew at the second step).
-// Found by the last run of the stop that mended those (53 of 60 passed): a clock set back one period, never
-// told, as 3586665517091, on the rings 433089384436 and 17965497771140 (two 1-s connections in one-frame blocks,
-// the server falling behind, the first also held 3.1 s) and 6608920990636 (one 100-ms connection in one-frame
-// blocks, back one period and 1.9 s, switched off: only the 1.9 s told), on the monitor data file
-// 30050264891259 (two 100-ms connections in 10-frame blocks, falling behind, held, started anew over kept
-// objects); a run of bad stamps not told by its count, on the rings, 2793083356995 (three 2-ms connections in
+// Found by the last run of the stop that mended those (53 of 60 passed): a run of bad stamps not told by its
+// count, on the rings, 2793083356995 (three 2-ms connections in
 // one-frame blocks, back 10 s, 300 bad stamps, the server falling behind 1.3 s: told as 298) and 6868961768931
 // (three 1-ms connections in 200-frame blocks, back 1.9 s, 1500 bad stamps, switched off in the run, killed and
 // started anew: told as 100, and 600 of its samples left out as held back after the switch-on); on the monitor
@@ -1651,8 +1654,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3586665517091ull, 11482700504991ull, 13127692292496ull, 24788833025778ull,
-                                433089384436ull, 17965497771140ull, 6608920990636ull, 30050264891259ull,
+    for (const uint64_t seed : {11482700504991ull, 13127692292496ull, 24788833025778ull,
                                 2793083356995ull, 6868961768931ull, 32134989789685ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
