@@ -307,14 +307,12 @@ protected:
                logLinesWith("wrote over the first frames of the block it announced") > 0;
     }
 
-    // The steps of the first run that the road lost on every connection (their size and first frame): steps of
-    // one period whose first frame, or the frame before it, is excused. Their one sign is that frame's stamp
-    // written again; across the frames missed the next stamp goes on within what the time passed allows, as it
-    // does without a step. No client can tell them, and no curve starts anew there.
-    std::vector<std::pair<double, uint64_t>> stepsLostWithTheirFrames() {
-        std::vector<std::pair<double, uint64_t>> lostSteps;
-        if (std::all_of(std::begin(excuses), std::end(excuses), [](const auto& list) { return list.empty(); }))
-            return lostSteps;
+    // Notes the steps of the first run that a hold lost on every connection (`lost`: each connection's places
+    // in the record that the road no longer kept at the release): steps of one period whose first frame, or the
+    // frame before it, lies there. Their one sign is that frame's stamp written again; across the frames missed
+    // the next stamp goes on within what the time passed allows, as it does without a step. No client can tell
+    // them, and no curve starts anew there.
+    void noteStepsLostWhileHeld(const std::array<std::pair<int64_t, int64_t>, 4>& lost) {
         const std::string& firstRun = runOutputs.size() > 1 ? runOutputs[0] : simulator.Output;
         const qortest::TSimulatorRecord record = readRecord();
         for (size_t at = firstRun.find("clock stepped by "); at != std::string::npos;
@@ -323,21 +321,24 @@ protected:
             const size_t frameAt = firstRun.find("at frame ", at);
             if (frameAt == std::string::npos || std::fabs(by) * 1000 > 1.25 * periodMs) continue;
             const auto sequence = static_cast<uint64_t>(std::atoll(firstRun.c_str() + frameAt + 9));
-            bool lost = true;
-            for (int32_t area = 1; lost && area <= row().Connections; ++area) {
+            bool gone = true;
+            for (int32_t area = 1; gone && area <= row().Connections; ++area) {
                 const int64_t place = record.IndexOfSequence(area, 0, sequence);
-                lost = place >= 0 &&
-                       (excused(record, area, place) || (place > 0 && excused(record, area, place - 1)));
+                const auto [from, to] = lost[static_cast<size_t>(area)];
+                const auto within = [&](int64_t frame) { return frame >= 0 && from <= frame && frame < to; };
+                gone = place >= 0 && (within(place) || within(place - 1));
             }
-            if (lost) lostSteps.emplace_back(by, sequence);
+            if (gone && std::none_of(stepsLostWhileHeld.begin(), stepsLostWhileHeld.end(),
+                                     [&](const auto& step) { return step.second == sequence; }))
+                stepsLostWhileHeld.emplace_back(by, sequence);
         }
-        return lostSteps;
     }
 
-    // The steps the client is asked to tell: the row's, less those the road lost.
+    // The steps the client is asked to tell: the row's, less those a hold lost (the release may come a little
+    // earlier than the frames counted lost say, and the client tell one of those: it may).
     std::vector<std::string> stepsToTell() {
         std::vector<std::string> told = row().Told;
-        for (const auto& [by, sequence] : stepsLostWithTheirFrames()) {
+        for (const auto& [by, sequence] : stepsLostWhileHeld) {
             const std::string text =
                 std::string(by < 0 ? "went back by " : "went forward by ") + FormatStepSeconds(by / 86400.0) + " s";
             const auto unseen = std::find(told.begin(), told.end(), text);
@@ -522,6 +523,8 @@ protected:
     int64_t scheduleFrame = -1;  // the simulator's first frame of the schedule
     // Per connection, places in the record of frames the client may have missed (excused()).
     std::vector<std::pair<int64_t, int64_t>> excuses[4];
+    // The steps of the first run (size, first frame) that a hold lost with their frames (noteStepsLostWhileHeld).
+    std::vector<std::pair<double, uint64_t>> stepsLostWhileHeld;
     int64_t blockFrames = 100;
     int64_t ringFrames = 100;
 };
@@ -753,12 +756,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // what it counts as written during the hold may be more than the hold's frames. Frames are
                 // written over, and said, only when the hold itself outlasts what the road keeps.
                 const int64_t heldFrames = std::llround((c.HoldFor - heldBeforeRestart) * 1000 / periodMs);
+                std::array<std::pair<int64_t, int64_t>, 4> lostWhileHeld{};
                 for (int area = 1; area <= c.Connections; ++area)
                     if (to[area] - newRunFrom[area] > keptFrames) {
                         writtenOverWhileHeld = writtenOverWhileHeld || (rings() && heldFrames > keptFrames);
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] - keptFrames + readAgainFrames);
+                        lostWhileHeld[area] = excuses[area].back();
                     }
+                noteStepsLostWhileHeld(lostWhileHeld);
                 // Released at once: the rest waits for the next look.
                 return false;
             }
@@ -787,11 +793,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // The first frame of the last time line: the first run's last step's (a new run goes on from where the
     // old clock stood), or none.
     int64_t lastStepSequence = -1;
-    const std::vector<std::pair<double, uint64_t>> lostSteps = stepsLostWithTheirFrames();
     for (size_t at = runOutputs[0].find("clock stepped by"); at != std::string::npos;
          at = runOutputs[0].find("clock stepped by", at + 1)) {
         const int64_t sequence = std::atoll(runOutputs[0].c_str() + runOutputs[0].find("at frame ", at) + 9);
-        if (std::none_of(lostSteps.begin(), lostSteps.end(),
+        if (std::none_of(stepsLostWhileHeld.begin(), stepsLostWhileHeld.end(),
                          [&](const auto& step) { return static_cast<int64_t>(step.second) == sequence; }))
             lastStepSequence = sequence;
     }
@@ -851,7 +856,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
     const std::vector<std::string> toldAsked = stepsToTell();
-    EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(toldAsked.size()))
+    const auto countIn = [](const std::vector<std::string>& list, const std::string& told) {
+        return static_cast<int>(std::count(list.begin(), list.end(), told));
+    };
+    EXPECT_GE(logLinesWith("the server's clock went"), static_cast<int>(toldAsked.size()))
+        << simulator.Output << logText();
+    EXPECT_LE(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
         << simulator.Output << logText();
     // Across a switch-off no stamp tells where the old time line stands: the time that passed here since its
     // newest stamp was read stands for it, and that stamp was as old as the block it came with when read
@@ -867,12 +877,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             lines += logLinesWith(head + std::to_string(size) + " s");
         return lines;
     };
-    for (const std::string& told : toldAsked)
-        EXPECT_EQ(toldLines(told),
-                  std::count_if(toldAsked.begin(), toldAsked.end(),
-                                [&](const std::string& other) { return other == told; }))
-            << told << "\n"
-            << simulator.Output << logText();
+    for (const std::string& told : c.Told) {
+        EXPECT_GE(toldLines(told), countIn(toldAsked, told)) << told << "\n" << simulator.Output << logText();
+        EXPECT_LE(toldLines(told), countIn(c.Told, told)) << told << "\n" << simulator.Output << logText();
+    }
     if (c.RestartAt < 0) {
         EXPECT_EQ(logLinesWith("started anew"), 0);
     }
