@@ -419,13 +419,13 @@ void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double
                    TStampTimeLine::TClock::time_point now, bool alone, bool shownAgain) {
     line.CandidateAlone = alone;
     line.CandidateShownAgain = shownAgain;
-    line.CandidateLoneHeld = false;
     line.CandidateFirst = off.First;
     line.CandidateNewest = off.Newest;
     line.CandidateCount = off.Count;
     line.CandidateAhead = off.Ahead;
     line.CandidateJump = off.Jump;
     line.CandidatePassedOver = 0;
+    line.CandidateTail = 0;
     line.CandidateAt = now;
     line.CandidateBegunAt = now;
     line.CandidateStep = step;
@@ -623,7 +623,9 @@ double StepBeneathRun(const TStampTimeLine& line, const TLook& look, double runN
     if (!line.CandidateAlone || line.CandidateCount == 0 || line.CandidateJump || !look.Trailing ||
         !look.Off.steady(look.Period) || !RunSteady(line.CandidateFirst, runNewest, runCount, look.Period))
         return std::nan("");
-    return look.Off.First - (runNewest + look.Period);
+    // The run's tail held back at the end of the block before, which the block goes on from, is where it jumped.
+    const bool fromTail = line.CandidateTail > 0 && !look.Continues;
+    return (fromTail ? line.CandidateTailFirst : look.Off.First) - (runNewest + look.Period);
 }
 
 // The time line begins anew `step` days from the old one, at the stamp `first`: a step of the server's clock,
@@ -654,12 +656,28 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     line.CandidateFirst += step;
     line.CandidateNewest = off.Newest;
     line.CandidatePassedOver = 0;
-    line.CandidateCount += chosen.Count + off.Count;
+    line.CandidateCount += chosen.Count + off.Count + line.CandidateTail;
+    line.CandidateTail = 0;
     line.CandidateAt = now;
     chosen.All = false;
     chosen.Taken.clear();
     chosen.Count = 0;
     chosen.Newest = line.Newest;
+}
+
+// The run's tail held back (stamps that ended the block before off the run) was outliers of the run: let go, its
+// places passed over by the blocks that go on from the run.
+size_t DropRunTail(TStampTimeLine& line, TNewerSamples& chosen) {
+    const size_t tail = line.CandidateTail;
+    chosen.DropPendingTail += tail;
+    line.CandidatePassedOver += tail;
+    line.CandidateTail = 0;
+    return tail;
+}
+
+// The block's trailing run holds stamps of the run held back again (a block read again): no step beneath it.
+bool ShowsRunAgain(const TOffRun& off, const TStampTimeLine& line) {
+    return off.Count > 0 && off.First <= line.CandidateNewest && off.Newest >= line.CandidateFirst;
 }
 
 // The block holds one stamp with data, off both the time line and the candidate held, which lies behind the
@@ -772,8 +790,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     chosen.TakePending = false;
     chosen.DropPending = false;
     chosen.PendingBeforeStep = false;
-    chosen.DropLastPending = false;
-    chosen.KeepLastPending = false;
+    chosen.DropPendingTail = 0;
+    chosen.KeepPendingTail = 0;
     const bool firstBlock = !line.held();
     const double period = PeriodDays(periodMs);
     const double slack = SlackDays(period);
@@ -802,46 +820,25 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         line.CandidateCount = 0;
         line.CandidateJump = false;
     }
-    // A lone stamp behind the run held back, a block of its own, held back in turn: this block tells. When it
-    // goes on from that stamp and not from the run, the stamps left the run for another run behind it, off
-    // both time lines (the lone stamp lay behind the old time line as well): the clock stepped, and then again,
-    // as when a block shows both runs. The first step is told and what it held back taken; the lone stamp
-    // begins the next candidate, its step measured from the run's newest. Else it was an outlier of the run.
-    size_t loneOutliers = 0;
-    if (line.CandidateCount > 0 && line.CandidateLoneHeld) {
+    // The run's tail held back at the end of the block before: kept only while this block goes on from it rather
+    // than from the run (the clock may have stepped beneath the run there); else outliers of the run.
+    if (line.CandidateCount > 0 && line.CandidateTail > 0) {
         size_t at = 0;
         const double next = NextDataStamp(times, n, 0, &at);
-        if (std::isnan(next)) {
-            // Nothing to tell by yet.
-            beginChoice(chosen, false);
-            chosen.Newest = line.Newest;
-            return;
-        }
-        line.CandidateLoneHeld = false;
-        const double lone = line.CandidateLone;
-        const bool fromLone =
-            next > lone && next - lone <= JumpDays(period) + static_cast<double>(at) * period;
-        if (fromLone && !line.CandidateAlone && !GoesOnFromCandidate(times, n, periodMs, line)) {
-            BeginAnew(line, chosen, line.CandidateStep, line.CandidateFirst);
-            chosen.TakePending = true;
-            chosen.KeepLastPending = true;
-            line.Newest = line.CandidateNewest;
-            line.TakenAt = line.CandidateAt;
-            line.Provisional = false;
-            TOffRun run;
-            run.First = lone;
-            run.Newest = lone;
-            run.Count = 1;
-            HoldCandidate(line, run, lone - (line.Newest + RunPeriod(line, period)), period, now, false, false);
-        } else {
-            loneOutliers = 1;
-            chosen.DropLastPending = true;
-        }
+        const bool fromTail = next > line.CandidateTailNewest &&
+                              next - line.CandidateTailNewest <= JumpAcross(JumpDays(period), static_cast<double>(at));
+        if (!fromTail || GoesOnFromCandidateAfterAGap(times, n, periodMs, line, now))
+            jumpOutliers += DropRunTail(line, chosen);
+    } else {
+        line.CandidateTail = 0;
     }
     const bool candidate = line.CandidateCount > 0;
     const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");
     const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference, framesLost);
-    chosen.Outliers += jumpOutliers + loneOutliers;
+    // The tail tells a step beneath the run only by a block of stamps off the time line.
+    if (line.CandidateTail > 0 && (look.Continues || chosen.Count > 0 || !look.Trailing))
+        jumpOutliers += DropRunTail(line, chosen);
+    chosen.Outliers += jumpOutliers;
     const TOffRun& off = look.Off;
     // The run off the time line the block shows: the candidate it goes on from, else its trailing run.
     const double runStep = look.Continues ? line.CandidateStep : look.Trailing ? look.Step : std::nan("");
@@ -880,25 +877,33 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         // clock: the time line steps beneath it, by however little (back by one period too: a block that goes
         // on from the run before it jumps is no block read again).
         const double beneath = StepBeneathRun(line, look, runNewest, line.CandidateCount + chosen.Count);
-        // (A run begun by a lone stamp behind the run before it, which was confirmed with this block, waits for
-        // the next block: one step per block.)
-        const bool steppedHere = chosen.Step != 0;
-        if (!steppedHere && !lasting && !joinsElsewhere && std::isfinite(beneath) && block != nullptr &&
+        if (!lasting && !joinsElsewhere && std::isfinite(beneath) && block != nullptr &&
             block->Shared(beneath, look.Slack)) {
             chosen.Outliers -= off.Count;
             StepBeneathRunHeldBack(line, chosen, beneath, off, now);
             return;
         }
-        if (steppedHere ||
-            !(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
-            // Held back a while longer, with the samples of this block.
+        if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
+            // Held back a while longer, with the samples of this block. A trailing run off both that is too
+            // short to rise steadily is held back after them as the run's tail: the next block tells whether the
+            // clock stepped beneath the run there (the server's other connections show such a step only then).
             line.CandidateAlone = line.CandidateAlone || elsewhere;
+            static thread_local std::vector<uint32_t> tail;
+            tail.clear();
+            if (look.Trailing && !off.Jump && !off.steady(look.Period)) tail.swap(chosen.Pending);
             chosen.Pending.clear();
             for (size_t k = 0; k < chosen.Count; ++k)
                 chosen.Pending.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
             if (chosen.Count > 0) {
                 line.CandidateNewest = chosen.Newest;
                 line.CandidatePassedOver = 0;
+            }
+            if (!tail.empty()) {
+                chosen.Pending.insert(chosen.Pending.end(), tail.begin(), tail.end());
+                chosen.Outliers -= off.Count;
+                line.CandidateTail = off.Count;
+                line.CandidateTailFirst = off.First;
+                line.CandidateTailNewest = off.Newest;
             }
             line.CandidateCount += chosen.Count;
             line.CandidateAt = now;
@@ -948,6 +953,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     if (confirmed) {
         // The server's clock stepped. A provisional time line was begun by bad stamps rather: it gives way,
         // with no step to tell.
+        const size_t tailOutliers = line.CandidateTail > 0 ? DropRunTail(line, chosen) : 0;
         BeginAnew(line, chosen, confirmedStep, from);
         line.Newest = from;
         line.CandidateCount = 0;
@@ -963,6 +969,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         const size_t afterEnd = Pass(times, n, begin, from, slack + DaysBetween(line.TakenAt, now), slack,
                                      JumpDays(period), TStampRun{}, chosen, after);
         chosen.Dropped = dropped;
+        chosen.Outliers += tailOutliers;
         trailingAfter = holdAfter && after.Count > 0 && afterEnd <= after.Begin && chosen.Count > 0;
         if (trailingAfter)
             chosen.Outliers -= after.Count;
@@ -983,25 +990,50 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         double trailingStep = look.Step;
         if (candidate) {
             const bool readAgain = CandidateReadAgain(line);
-            if (!readAgain && chosen.Count == 0 && LoneStampBehindRun(times, n, line, look)) {
-                // A lone stamp behind a steady run held back, a block of its own: an outlier of the run, as
-                // one inside a block is, when the next block goes on from the run across its place; the first
-                // of a run behind it when that block goes on from the stamp instead (the clock went back
-                // again). Its sample is held back until then, after the run's (Pending holds its position).
-                ++line.CandidatePassedOver;
-                line.CandidateLoneHeld = true;
-                line.CandidateLone = look.Off.First;
+            if (!readAgain && chosen.Count == 0 && line.CandidateTail == 0 &&
+                LoneStampBehindRun(times, n, line, look)) {
+                // A lone stamp behind a steady run held back, a block of its own: held back after the run as
+                // its tail (Pending holds its position), as a stamp inside a block waits for the next: an
+                // outlier of the run when the next block goes on from the run across its place; the first of
+                // another run behind it when that block goes on from it instead.
+                line.CandidateTail = 1;
+                line.CandidateTailFirst = look.Off.First;
+                line.CandidateTailNewest = look.Off.First;
                 chosen.Newest = line.Newest;
                 return;
             }
-            const double beneath = readAgain || chosen.Count > 0
+            const double beneath = readAgain || chosen.Count > 0 || ShowsRunAgain(off, line)
                                        ? std::nan("")
                                        : StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
-            if (std::fabs(beneath) > look.Slack && block != nullptr && block->Shared(beneath, look.Slack)) {
-                // The clock stepped beneath a run of this connection alone, which goes on moved with it.
+            if (std::isfinite(beneath) && block != nullptr && block->Shared(beneath, look.Slack)) {
+                // The clock stepped beneath a run of this connection alone, which goes on moved with it: by
+                // however little, as where the block first goes on from the run (a step back within the slack
+                // too: the block holds none of the run's stamps again).
                 StepBeneathRunHeldBack(line, chosen, beneath, off, now);
                 return;
             }
+            if (line.CandidateTail > 0 && !readAgain && look.Trailing && chosen.Count == 0 && !elsewhere &&
+                !line.CandidateAlone &&
+                RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, RunPeriod(line, period))) {
+                // The block went on from the run's tail and not from the run (else the tail was let go): the
+                // stamps left the steady run for another run behind it, off both time lines, as when one block
+                // shows both. The run was a step, told with its size and what it held back taken but the tail,
+                // which begins the next candidate with the block's trailing run, measured from the run's newest.
+                BeginAnew(line, chosen, line.CandidateStep, line.CandidateFirst);
+                chosen.TakePending = true;
+                chosen.KeepPendingTail = line.CandidateTail;
+                line.Newest = line.CandidateNewest;
+                line.TakenAt = line.CandidateAt;
+                line.Provisional = false;
+                TOffRun next = off;
+                next.First = line.CandidateTailFirst;
+                next.Count += line.CandidateTail;
+                HoldCandidate(line, next, next.First - (line.Newest + RunPeriod(line, period)), period, now, false,
+                              false);
+                chosen.Newest = line.Newest;
+                return;
+            }
+            if (line.CandidateTail > 0) chosen.Outliers += DropRunTail(line, chosen);
             if (!readAgain && look.Trailing && chosen.Count == 0 && !elsewhere && !line.CandidateAlone &&
                 StepsAgain(off, off.First - (line.CandidateNewest + period), look) &&
                 RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, period)) {

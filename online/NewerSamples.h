@@ -66,7 +66,10 @@
 // confirmed by lasting or by standing where the other connections stand. A clock step moves its stamps too:
 // when it jumps by the step the server's other connections make in the same block (by however little: a block
 // that first goes on from the run is no block read again), the time line steps beneath it (Step with nothing
-// taken) and the run, moved with it, is held back on. Across frames the road missed (a
+// taken) and the run, moved with it, is held back on; so where a block past the run's is wholly the jump, unless it
+// holds stamps of the run again. A jump among a block's last stamps, too few to rise steadily, is held back after
+// the run as its tail (TStampTimeLine::CandidateTail): the next block tells, as for a jump at a block's end,
+// whether the clock stepped beneath the run there or the tail was outliers of it. Across frames the road missed (a
 // hold, monitoring off, a monitor data file passed over), a block past a candidate that rises at its period
 // (two stamps or more, by the period they were written at, kept with it) goes on from it when it lies nearer
 // to where the candidate's run stands now than to where the old time line does (the candidate's step away
@@ -146,15 +149,15 @@ struct TNewerSamples {
     // held back anew.
     bool TakePending = false;
     bool DropPending = false;
+    // The last samples held back, a run's tail that proved outliers of the run, are let go (before the rest).
+    size_t DropPendingTail = 0;
     // TakePending: what was held back belongs to the old time line (a jump at the end of the block before
     // that turned out a gap in the server's frames), and goes before the step with the first BeforeStep;
     // else it was a run confirmed as the step, and begins the new time line.
     bool PendingBeforeStep = false;
-    // The last sample held back is a lone stamp behind the run, which this block tells: an outlier, let go
-    // before anything else (DropLastPending); or the first of another run behind it, which stays held back
-    // for that run while the others are taken or let go (KeepLastPending).
-    bool DropLastPending = false;
-    bool KeepLastPending = false;
+    // The last samples held back, a run's tail that begins another run behind the run (the run was a step), stay
+    // held back for that run while the others are taken or let go.
+    size_t KeepPendingTail = 0;
     std::vector<uint32_t> Pending;
 };
 
@@ -183,11 +186,15 @@ struct TStampTimeLine {
     // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
     // left out as outliers of the run (the block after goes on from the run across them).
     size_t CandidatePassedOver = 0;
-    // The last of them, held back (its sample the last one held) until the next block tells whether it was an
-    // outlier (that block goes on from the run across its place) or the first of a run behind the run (that
-    // block goes on from it instead).
-    bool CandidateLoneHeld = false;
-    double CandidateLone = 0;
+    // Stamps that ended the last block off the run held back, too few to rise steadily (or a lone stamp behind
+    // the run, a block of its own): held back after the run's samples. The next block tells: the clock stepped
+    // beneath the run there when it goes on from them and the server's other connections step alike (they are
+    // the run's, moved with it); the stamps left the run for another run behind it, off both time lines, when it
+    // goes on from them and not from the run (the run was a step, and they begin the next candidate:
+    // TNewerSamples::KeepPendingTail); else they were outliers of the run (TNewerSamples::DropPendingTail).
+    size_t CandidateTail = 0;
+    double CandidateTailFirst = 0;
+    double CandidateTailNewest = 0;
     // The candidate's block may show again what the stream was handed before (the read cycle says so of the
     // first block after a configuration load or after another road took over): a candidate of that block alone
     // that ends on the newest stamp held is a block read again. Of frames new to the road, it is a step.
@@ -207,6 +214,7 @@ struct TStampTimeLine {
         Newest = newest;
         TakenAt = at;
         CandidateCount = 0;
+        CandidateTail = 0;
         Provisional = false;
     }
     // Nothing held: the next block is taken as a stream's first.
@@ -215,6 +223,7 @@ struct TStampTimeLine {
         SteppedBy = 0;
         CandidateNewest = -HUGE_VAL;
         CandidateCount = 0;
+        CandidateTail = 0;
         Provisional = false;
     }
 };

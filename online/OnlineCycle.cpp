@@ -179,6 +179,31 @@ size_t resumeAfterLoad(const uint8_t* times, size_t n, double newestHeld) {
     return before >= newestHeld - (kTimeLineSlackMs + kStampRoundingMs) / kMsPerDay ? k : 0;
 }
 
+// The block, a channel's first after a load, ends by showing again what the curve holds, as resumeAfterLoad
+// takes it (a steady run rising up to the newest held, `newestHeld`, its last within the slack of it), and
+// nothing before that run could go on the time line: every stamp with data before it lies at most at the
+// newest held or beyond `plausibleUpTo` (bad stamps the time line left out when they came). The block was
+// written before what the curve holds (the monitor data file's last block from before the switch-off, where
+// the rings brought more since) and tells nothing.
+bool endsShowingAgain(const uint8_t* times, size_t n, double newestHeld, double plausibleUpTo) {
+    size_t k = n;
+    double after = HUGE_VAL;
+    while (k > 0) {
+        const double stamp = getLE<double>(times, (k - 1) * 8);
+        if (!(stamp < after) || stamp > newestHeld || !StampCarriesData(stamp)) break;
+        after = stamp;
+        --k;
+    }
+    if (n - k < kSteadyRunSamples ||
+        getLE<double>(times, (n - 1) * 8) < newestHeld - (kTimeLineSlackMs + kStampRoundingMs) / kMsPerDay)
+        return false;
+    for (size_t i = 0; i < k; ++i) {
+        const double stamp = getLE<double>(times, i * 8);
+        if (StampCarriesData(stamp) && stamp > newestHeld && stamp <= plausibleUpTo) return false;
+    }
+    return true;
+}
+
 // How many of the block's first stamps show again, rising, a time line up to its newest held, `newestHeld`,
 // ending on it: a block read before. 0 when they do not end on it.
 size_t showsAgainUpTo(const uint8_t* times, size_t n, double newestHeld) {
@@ -770,6 +795,11 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     // Frames the road lost right before the block's first (only the ring copy loses any).
     size_t framesLost = FramesLostBeforeBlock(connectionNumber);
     if (read.Resuming && read.Line.CandidateCount == 0 && !times.empty()) {
+        const double passed = std::max(std::chrono::duration<double, std::milli>(now - read.Line.TakenAt).count(), 0.0);
+        if (read.Line.held() &&
+            endsShowingAgain(itemTimes, itemCount, times.back(),
+                             read.Line.Newest + (kTimeLineSlackMs + passed) / kMsPerDay))
+            return;
         const size_t past = resumeAfterLoad(itemTimes, itemCount, times.back());
         if (past == itemCount) return;
         if (past > 0) framesLost = 0;
@@ -803,19 +833,18 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (resumedRun && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount > 0 &&
         read.Line.CandidateFirst == resumedRunFirst)
         dateBackLateBlock(read.Line.CandidateNewest, read.Line.CandidateAt, resumedRunNewest, resumedRunAt);
+    if (chosen.DropPendingTail > 0) {
+        const size_t kept = read.HeldTimes.size() - std::min(chosen.DropPendingTail, read.HeldTimes.size());
+        read.HeldTimes.resize(kept);
+        read.HeldValues.resize(std::min(read.HeldValues.size(), kept * width));
+    }
     blockClockSteps.NoteHeld(index, read.Line);
     noteLeftOutStamps(connectionNumber, channel, chosen);
-    // A lone stamp held back last that the block showed to be an outlier is let go first; one that begins
-    // another run stays held back for it while what was held before it is taken.
+    // What was held back goes on the time line before the block's samples, when the time line says so; but
+    // the run's tail that begins another run, which stays held back for it.
     const bool heldWhole = read.HeldValues.size() == read.HeldTimes.size() * width;
-    if (chosen.DropLastPending && heldWhole && !read.HeldTimes.empty()) {
-        read.HeldTimes.pop_back();
-        read.HeldValues.resize(read.HeldValues.size() - width);
-    }
-    const bool keepLast = chosen.KeepLastPending && heldWhole && !read.HeldTimes.empty();
-    // What was held back goes on the time line before the block's samples, when the time line says so.
-    const size_t heldCount =
-        chosen.TakePending && heldWhole ? read.HeldTimes.size() - (keepLast ? 1 : 0) : 0;
+    const size_t keepTail = heldWhole ? std::min(chosen.KeepPendingTail, read.HeldTimes.size()) : 0;
+    const size_t heldCount = chosen.TakePending && heldWhole ? read.HeldTimes.size() - keepTail : 0;
     const size_t n = heldCount + chosen.Count;
     const uint8_t* newValues = nullptr;
     const uint8_t* newTimes = nullptr;
@@ -841,9 +870,10 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (n > 0 && !times.empty())
         NoteLiveBreak(bufferIndex, times.back(), (getLE<double>(newTimes, 0) - times.back()) * kMsPerDay,
                       periodMs, times.front());
-    if (keepLast && (chosen.TakePending || chosen.DropPending)) {
-        read.HeldTimes.erase(read.HeldTimes.begin(), read.HeldTimes.end() - 1);
-        read.HeldValues.erase(read.HeldValues.begin(), read.HeldValues.end() - static_cast<std::ptrdiff_t>(width));
+    if (keepTail > 0 && (chosen.TakePending || chosen.DropPending)) {
+        read.HeldTimes.erase(read.HeldTimes.begin(), read.HeldTimes.end() - static_cast<std::ptrdiff_t>(keepTail));
+        read.HeldValues.erase(read.HeldValues.begin(),
+                              read.HeldValues.end() - static_cast<std::ptrdiff_t>(keepTail * width));
     } else if (chosen.TakePending || chosen.DropPending) {
         read.HeldTimes.clear();
         read.HeldValues.clear();

@@ -414,6 +414,25 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                                                          Frames(300 + 2580000 - 30000, 100), Frames(400 - 30000, 100)};
     const std::vector<std::vector<double>> steppedUnder = {start, goesOn, Frames(200, 100), Frames(300 - 30000, 100),
                                                            Frames(400 - 30000, 100)};
+    // The same, back 1.9 s (within the slack: the other connections wait a block to take it).
+    const std::vector<std::vector<double>> beneathRunWithin = {
+        start, Frames(100 + 2580000, 100), Frames(200 + 2580000, 100), Frames(300 + 2580000 - 1900, 100),
+        Frames(400 - 1900, 100)};
+    const std::vector<std::vector<double>> steppedUnderWithin = {start, goesOn, Frames(200, 100),
+                                                                 Frames(300 - 1900, 100), Frames(400 - 1900, 100)};
+    // Back 10 s at the last frame of a block, beneath a run 43 min ahead on connection 2: the block shows one
+    // stamp of the step on every connection, too few to rise steadily; the next block shows the rest.
+    const std::vector<std::vector<double>> beneathRunAtTheEnd = {
+        start, Frames(100 + 2580000, 100), Frames(200 + 2580000, 100),
+        Mixed(Frames(300 + 2580000, 99), {399 + 2580000 - 10000.0}), Frames(400 + 2580000 - 10000, 100),
+        Frames(500 - 10000, 100)};
+    // The same stamp 10 s behind at the block's end on connection 2 alone, the run going on after it: an outlier.
+    const std::vector<std::vector<double>> runOutlierAtTheEnd = {
+        start, Frames(100 + 2580000, 100), Frames(200 + 2580000, 100),
+        Mixed(Frames(300 + 2580000, 99), {399 + 2580000 - 10000.0}), Frames(400 + 2580000, 100), Frames(500, 100)};
+    const std::vector<std::vector<double>> steppedUnderAtTheEnd = {
+        start, goesOn, Frames(200, 100), Mixed(Frames(300, 99), {399 - 10000.0}), Frames(400 - 10000, 100),
+        Frames(500 - 10000, 100)};
     // Forward 30 s in the middle of the block, connection 2's new time line cut short by a run 43 min ahead
     // of it, which comes back in the next block.
     const std::vector<double> forwardThenRun =
@@ -517,6 +536,19 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a clock set back beneath a run 43 min ahead on one connection moves the run: one step, one excursion",
          {{0, 1, steppedUnder, {100, 100, 100, 100, 100}, {0, 0, 0, -30, 0}},
           {1, 1, beneathRun, {100, 0, 0, 0, 100}, {0, 0, 0, -30, 0}, {0, 0, 0, 0, 300}}}},
+        {"a clock set back within the slack beneath a run 43 min ahead on one connection moves the run",
+         {{0, 1, steppedUnderWithin, {100, 100, 100, 0, 100}, {0, 0, 0, 0, -1.9}},
+          {2, 1, steppedUnderWithin, {100, 100, 100, 0, 100}, {0, 0, 0, 0, -1.9}},
+          {1, 1, beneathRunWithin, {100, 0, 0, 0, 100}, {0, 0, 0, -1.9, 0}, {0, 0, 0, 0, 300}}}},
+        {"a clock set back at a block's last frame beneath a run 43 min ahead on one connection moves the run's "
+         "stamp there with it",
+         {{0, 1, steppedUnderAtTheEnd, {100, 100, 100, 99, 100, 100}, {0, 0, 0, 0, -10, 0}},
+          {2, 1, steppedUnderAtTheEnd, {100, 100, 100, 99, 100, 100}, {0, 0, 0, 0, -10, 0}},
+          {1, 1, beneathRunAtTheEnd, {100, 0, 0, 0, 0, 100}, {0, 0, 0, 0, -10, 0}, {0, 0, 0, 0, 0, 400}}}},
+        {"a stamp behind a run 43 min ahead at a block's end that the run goes on after is left out alone",
+         {{0, 1, {start, goesOn, Frames(200, 100), Frames(300, 100), Frames(400, 100), Frames(500, 100)},
+           {100, 100, 100, 100, 100, 100}, {0, 0, 0, 0, 0, 0}},
+          {1, 1, runOutlierAtTheEnd, {100, 0, 0, 0, 0, 100}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 399}}}},
         {"a clock set back one period beneath a run 43 min ahead on one connection moves the run: one step, "
          "one excursion",
          {{0, 1, steppedUnderOnePeriod, {100, 100, 50, 100, 100}, {0, 0, 0, -0.001, 0}},

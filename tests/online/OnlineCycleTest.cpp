@@ -579,6 +579,13 @@ TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
         stamps.insert(stamps.end(), run.begin(), run.end());
         return stamps;
     };
+    // A run 43 min ahead, then the time line's second before the second up to its newest.
+    const auto badThenLine = [&] {
+        std::vector<double> stamps = times(100, at(1000 + 2580000));
+        const std::vector<double> line = times(100, at(2000));
+        stamps.insert(stamps.end(), line.begin(), line.end());
+        return stamps;
+    };
     struct TCase {
         const char* Name;
         std::vector<std::vector<double>> Before;  // the blocks taken before the load
@@ -599,6 +606,12 @@ TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
         {"the monitor data file a block behind",
          {times(200), times(200, at(2000))},
          roundedDown(times(200)),
+         {times(200, at(4000))},
+         0},
+        {"the monitor data file's last block from before the switch-off, a run of bad stamps left out then and "
+         "the time line up to a second before its newest",
+         {times(200), times(200, at(2000))},
+         badThenLine(),
          {times(200, at(4000))},
          0},
     };

@@ -307,46 +307,6 @@ protected:
                logLinesWith("wrote over the first frames of the block it announced") > 0;
     }
 
-    // Notes the steps of the first run that a hold lost on every connection (`lost`: each connection's places
-    // in the record that the road no longer kept at the release): steps of one period whose first frame, or the
-    // frame before it, lies there. Their one sign is that frame's stamp written again; across the frames missed
-    // the next stamp goes on within what the time passed allows, as it does without a step. No client can tell
-    // them, and no curve starts anew there.
-    void noteStepsLostWhileHeld(const std::array<std::pair<int64_t, int64_t>, 4>& lost) {
-        const std::string& firstRun = runOutputs.size() > 1 ? runOutputs[0] : simulator.Output;
-        const qortest::TSimulatorRecord record = readRecord();
-        for (size_t at = firstRun.find("clock stepped by "); at != std::string::npos;
-             at = firstRun.find("clock stepped by ", at + 1)) {
-            const double by = std::atof(firstRun.c_str() + at + 17);
-            const size_t frameAt = firstRun.find("at frame ", at);
-            if (frameAt == std::string::npos || std::fabs(by) * 1000 > 1.25 * periodMs) continue;
-            const auto sequence = static_cast<uint64_t>(std::atoll(firstRun.c_str() + frameAt + 9));
-            bool gone = true;
-            for (int32_t area = 1; gone && area <= row().Connections; ++area) {
-                const int64_t place = record.IndexOfSequence(area, 0, sequence);
-                const auto [from, to] = lost[static_cast<size_t>(area)];
-                const auto within = [&](int64_t frame) { return frame >= 0 && from <= frame && frame < to; };
-                gone = place >= 0 && (within(place) || within(place - 1));
-            }
-            if (gone && std::none_of(stepsLostWhileHeld.begin(), stepsLostWhileHeld.end(),
-                                     [&](const auto& step) { return step.second == sequence; }))
-                stepsLostWhileHeld.emplace_back(by, sequence);
-        }
-    }
-
-    // The steps the client is asked to tell: the row's, less those a hold lost (the release may come a little
-    // earlier than the frames counted lost say, and the client tell one of those: it may).
-    std::vector<std::string> stepsToTell() {
-        std::vector<std::string> told = row().Told;
-        for (const auto& [by, sequence] : stepsLostWhileHeld) {
-            const std::string text =
-                std::string(by < 0 ? "went back by " : "went forward by ") + FormatStepSeconds(by / 86400.0) + " s";
-            const auto unseen = std::find(told.begin(), told.end(), text);
-            if (unseen != told.end()) told.erase(unseen);
-        }
-        return told;
-    }
-
     // Where in a block the leading connection's next lap reaches when the block is announced: at the block's
     // first frame where the leader is a lap less a block ahead; where the block is the whole ring, the
     // leader's distance ahead of the last connection (those places were handed out after the block before).
@@ -443,6 +403,34 @@ protected:
         filedAtRunEnd.push_back(filed);
     }
 
+    // On the monitor-file road: the block the read cycle took last reaches, on every shown connection, the
+    // frame at which the server's clock stepped last (true when it did not step, and on the rings). The
+    // schedule's estimate of when that block is filed cannot know the phase of the server's files: built at
+    // a burst once 1.3 s passed since the last one, they come every second burst of 1-s blocks, and a step
+    // at the first frame of a burst that began a file is filed two seconds after its block was written.
+    bool lastStepRead() {
+        const size_t at = simulator.Output.rfind("clock stepped by");
+        if (rings() || at == std::string::npos) return true;
+        const size_t frame = simulator.Output.find("at frame ", at);
+        if (frame == std::string::npos) return true;
+        const uint64_t sequence = std::strtoull(simulator.Output.c_str() + frame + 9, nullptr, 10);
+        const qortest::TSimulatorRecord record = readRecord();
+        const TCurveDataLock lock = LockCurveData();
+        const uint8_t* block = OnlineDataBuffer[0].data();
+        const size_t length = std::min<size_t>(OnlineDataLength, OnlineDataBuffer[0].size());
+        for (int32_t area = 1; area <= row().Connections; ++area) {
+            const auto item =
+                FindOnlineItem(block, length, TOnlineItemKey{area, static_cast<int16_t>(area), 5, 1}, 4);
+            if (!item || item->Count == 0) return false;
+            const size_t last = static_cast<size_t>(item->Count) - 1;
+            const int64_t newest = record.IndexOf(area, getLE<double>(block, item->TimesOffset + last * 8),
+                                                  getLE<float>(block, item->ValuesOffset + last * 4));
+            const int64_t step = record.IndexOfSequence(area, record.Runs() - 1, sequence);
+            if (step < 0 || newest < step) return false;
+        }
+        return true;
+    }
+
     // Excuses the frames of every run but the last that the client could not have taken at its end (on the
     // monitor-file road its last data file's, which the new run may write over before it is read, and those
     // after it), and on the monitor-file road those of a new run before its first held sample (up to a data
@@ -523,8 +511,6 @@ protected:
     int64_t scheduleFrame = -1;  // the simulator's first frame of the schedule
     // Per connection, places in the record of frames the client may have missed (excused()).
     std::vector<std::pair<int64_t, int64_t>> excuses[4];
-    // The steps of the first run (size, first frame) that a hold lost with their frames (noteStepsLostWhileHeld).
-    std::vector<std::pair<double, uint64_t>> stepsLostWhileHeld;
     int64_t blockFrames = 100;
     int64_t ringFrames = 100;
 };
@@ -597,6 +583,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         double runFrameZero = 0;
         runPeriods.push_back(simulator.FrameClock(runPeriodMs, runFrameZero) ? runPeriodMs : periodMs);
     };
+    // Monitoring off, or the client held, waits for the last step's block to be read: the events after it
+    // keep their distance from it.
+    const auto postponeFrom = [&](int64_t due) {
+        const int64_t late = std::max<int64_t>(frameNow() - due, 0);
+        for (int64_t* event : {&onAt, &until, &restartAt})
+            if (*event >= due) *event += late;
+    };
     const bool reached = qortest::WaitFor(
         [&] {
             simulator.WaitForOutput("\n", 0);
@@ -605,11 +598,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 reloadAt = -1;
                 EXPECT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
             }
-            if (c.OffFor > 0 && !off && !offDone && scheduleFrame >= 0 && frameNow() >= offAt) {
+            if (c.OffFor > 0 && !off && !offDone && scheduleFrame >= 0 && frameNow() >= offAt &&
+                lastStepRead()) {
                 // Switched off as the monitoring button does (with the curve data let go, as on the GUI
                 // thread), and on again a while later. What the client had not read yet when switched off is
                 // not taken: from the frame after the newest it held.
                 off = true;
+                postponeFrom(offAt);
                 EXPECT_TRUE(qortest::ProgramOnlineSide::Switch(false));
                 const qortest::TSimulatorRecord record = readRecord();
                 const TCurveDataLock lock = LockCurveData();
@@ -677,12 +672,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 if (c.HoldFor > 0) holdAt = frameAt(c.HoldFrom);
                 if (c.RestartAt >= 0) restartAt = frameAt(c.RestartAt);
             }
-            if (holdAt >= 0 && frameNow() >= holdAt) {
+            if (holdAt >= 0 && frameNow() >= holdAt && lastStepRead()) {
                 // Held under the lock as by a drawing that takes long: both threads wait for it. Written
                 // meanwhile and no longer kept by the road at the release (the ring's span, less a block, or
                 // one monitor data file's time) may be lost. A server started anew while the client is held
                 // takes what its old run wrote meanwhile with it (over new objects its old ring is gone);
                 // of the new run, only what its road no longer keeps may be lost.
+                postponeFrom(holdAt);
                 holdAt = -1;
                 const std::array<int64_t, 4> from = writtenNow();
                 const bool restartWhileHeld = c.RestartAt >= c.HoldFrom && c.RestartAt < c.HoldFrom + c.HoldFor;
@@ -756,19 +752,16 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // what it counts as written during the hold may be more than the hold's frames. Frames are
                 // written over, and said, only when the hold itself outlasts what the road keeps.
                 const int64_t heldFrames = std::llround((c.HoldFor - heldBeforeRestart) * 1000 / periodMs);
-                std::array<std::pair<int64_t, int64_t>, 4> lostWhileHeld{};
                 for (int area = 1; area <= c.Connections; ++area)
                     if (to[area] - newRunFrom[area] > keptFrames) {
                         writtenOverWhileHeld = writtenOverWhileHeld || (rings() && heldFrames > keptFrames);
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] - keptFrames + readAgainFrames);
-                        lostWhileHeld[area] = excuses[area].back();
                     }
-                noteStepsLostWhileHeld(lostWhileHeld);
                 // Released at once: the rest waits for the next look.
                 return false;
             }
-            if (off || logLinesWith("the server's clock went") < static_cast<int>(stepsToTell().size()) ||
+            if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()) ||
                 untilStamps.empty())
                 return false;
             for (int area = 1; area <= c.Connections; ++area) {
@@ -794,12 +787,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // old clock stood), or none.
     int64_t lastStepSequence = -1;
     for (size_t at = runOutputs[0].find("clock stepped by"); at != std::string::npos;
-         at = runOutputs[0].find("clock stepped by", at + 1)) {
-        const int64_t sequence = std::atoll(runOutputs[0].c_str() + runOutputs[0].find("at frame ", at) + 9);
-        if (std::none_of(stepsLostWhileHeld.begin(), stepsLostWhileHeld.end(),
-                         [&](const auto& step) { return static_cast<int64_t>(step.second) == sequence; }))
-            lastStepSequence = sequence;
-    }
+         at = runOutputs[0].find("clock stepped by", at + 1))
+        lastStepSequence = std::atoll(runOutputs[0].c_str() + runOutputs[0].find("at frame ", at) + 9);
     for (int area = 1; area <= c.Connections; ++area) {
         const TCurveSlot& slot = CurveSlots[area][1];
         const std::string name = "connection " + std::to_string(area);
@@ -855,13 +844,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         EXPECT_EQ(lostFromAlarms.Count, 0) << name << " alarms: " << lostFromAlarms.Which;
     }
     // Each step told once, with its size; no other step, and nothing of a server started anew.
-    const std::vector<std::string> toldAsked = stepsToTell();
-    const auto countIn = [](const std::vector<std::string>& list, const std::string& told) {
-        return static_cast<int>(std::count(list.begin(), list.end(), told));
-    };
-    EXPECT_GE(logLinesWith("the server's clock went"), static_cast<int>(toldAsked.size()))
-        << simulator.Output << logText();
-    EXPECT_LE(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
+    EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
         << simulator.Output << logText();
     // Across a switch-off no stamp tells where the old time line stands: the time that passed here since its
     // newest stamp was read stands for it, and that stamp was as old as the block it came with when read
@@ -877,10 +860,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             lines += logLinesWith(head + std::to_string(size) + " s");
         return lines;
     };
-    for (const std::string& told : c.Told) {
-        EXPECT_GE(toldLines(told), countIn(toldAsked, told)) << told << "\n" << simulator.Output << logText();
-        EXPECT_LE(toldLines(told), countIn(c.Told, told)) << told << "\n" << simulator.Output << logText();
-    }
+    for (const std::string& told : c.Told)
+        EXPECT_EQ(toldLines(told),
+                  std::count_if(c.Told.begin(), c.Told.end(),
+                                [&](const std::string& other) { return other == told; }))
+            << told << "\n"
+            << simulator.Output << logText();
     if (c.RestartAt < 0) {
         EXPECT_EQ(logLinesWith("started anew"), 0);
     }
@@ -1388,7 +1373,8 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         // a burst, and the server files what it collected at its next file, no sooner than its next burst.
         // Monitoring off, or the client held, comes after the client could read it (a step the client could
         // not read before is a row of its own above); one moved for it comes 2 s later still, for the
-        // server's files and the client's reads that come late on a loaded machine.
+        // server's files and the client's reads that come late on a loaded machine. The run waits besides
+        // until the client read it (lastStepRead): when the server's files come no schedule knows.
         const double blockSeconds = block * periodMs / 1000.0;
         const double stepBlockAt = std::ceil(lastStepAt / blockSeconds - 1e-9) * blockSeconds;
         const double fileSeconds = kMonitorFileMs / 1000;
@@ -1600,6 +1586,19 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // second run lay past the old newest and was taken for the old time line coming back: the first run's 3 s
     // left out as stamps that "left the time line", neither step told); 28503149700395: the same on the rings,
     // one 1-ms connection back 0.3 s twice, falling behind, switched off, started anew over kept objects.
+    // 2793083356995: three 2-ms connections on the rings in one-frame blocks, back 10 s while connection 2 wrote
+    // 300 stamps 43 min ahead, the server falling behind (the step fell among the last stamps a round read, too
+    // few to rise steadily: left out as outliers of the run, the run told as 298 or 299). 6868961768931: three
+    // 1-ms connections on the rings in 200-frame blocks, back 1.9 s at a block's first frame while connection 2
+    // wrote 1500 stamps 43 min ahead, switched off, killed and started anew (a step within the 2 s beneath the
+    // run was not taken: told as 100, the 1400 after the step left out unsaid; then the monitor data file's last
+    // block from before the switch-off, the run's end and 0.6 s of the time line behind the newest, held that
+    // back as a run, "600 samples ... left out").
+    // 11482700504991 (one 100-ms connection on the monitor data file in 10-frame blocks, back 2.5 s and 3 s later
+    // back one period, switched off at 8 s for 2 s) and 13127692292496 (one 20-ms connection on the monitor data
+    // file in 50-frame blocks, back an hour and 3 s later back 2.5 s, switched off at 8 s for 3 s): the server
+    // builds its files at every second burst of 1-s blocks, and filed the second step's block as monitoring went
+    // off; never read, the step (back by less than the time not read) could not be told, nor the end reached.
     // 3586665517091: three 1-s connections on the rings in one-frame blocks, the clock set back one period (the
     // frame after the step repeats its predecessor's stamp, alone in its block: taken for a block read again and
     // dropped quietly, the step never told); so were 433089384436 and 17965497771140 on the rings (two 1-s
@@ -1607,8 +1606,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // (rings, one 100-ms connection in one-frame blocks, back one period and 1.9 s, switched off: besides, the
     // 1.9-s run's first frames, each alone in its block behind the run, were left out as outliers, and neither
     // step was told); 30050264891259 (monitor data file, two 100-ms connections in 10-frame blocks, falling
-    // behind, held, started anew over kept objects: the step's frames were written over during the hold, and
-    // the explorer asked for a step no client could see).
+    // behind, held, started anew over kept objects: the step's frames were written over during the hold, before
+    // the hold waited for the last step's data file to be read).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1624,7 +1623,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 15550691434435ull, 9163146633254ull, 15660284871204ull, 31458249296246ull,
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
-                                28503149700395ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
+                                28503149700395ull, 2793083356995ull, 6868961768931ull, 11482700504991ull,
+                                13127692292496ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
                                 6608920990636ull, 30050264891259ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
@@ -1645,25 +1645,18 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests). Found by a later run of
 // the explorer, failing on the build
-// before that run's mends as well: 11482700504991 (one 100-ms connection on the monitor data file
-// in 10-frame blocks, back 2.5 s and 3 s later back by one period, switched off at 8 s for 2 s: the first step
-// is told, the second, in the middle of a block, never, and the end is never reached); 13127692292496 (one 20-ms
-// connection on the monitor data file in 50-frame blocks, back an hour and 3 s later back 2.5 s, switched off
-// at 8 s for 3 s: the hour told, the 2.5 s never). 24788833025778 (two 20-ms connections on the rings written
+// before that run's mends as well: 24788833025778 (two 20-ms connections on the rings written
 // frame by frame in one-frame blocks, back 30 s and 2.5 s, random bytes over connection 2 from the second step,
 // the server falling behind 0.3 s: connection 2's curve and online file not begun anew at the second step).
 // Found by the last run of the stop that mended those (53 of 60 passed): a run of bad stamps not told by its
-// count, on the rings, 2793083356995 (three 2-ms connections in
-// one-frame blocks, back 10 s, 300 bad stamps, the server falling behind 1.3 s: told as 298) and 6868961768931
-// (three 1-ms connections in 200-frame blocks, back 1.9 s, 1500 bad stamps, switched off in the run, killed and
-// started anew: told as 100, and 600 of its samples left out as held back after the switch-on); on the monitor
+// count, on the monitor
 // data file 32134989789685 (two 20-ms connections written frame by frame, back 0.3 s, outliers 43 min ahead,
 // 150 bad stamps, falling behind, held 0.8 s: the end never reached).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {11482700504991ull, 13127692292496ull, 24788833025778ull,
-                                2793083356995ull, 6868961768931ull, 32134989789685ull})
+    for (const uint64_t seed : {24788833025778ull,
+                                32134989789685ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
