@@ -96,7 +96,8 @@ bool WindowWaits = false;
 // --window-shares-threads: the window's turn hands its copies to the area threads, as it did before it ran
 // them alone (to set the two side by side).
 bool WindowSharesThreads = false;
-// The client's share of one core that the last round measured on each road (200 channels, %).
+// The client's share of one core that the last round measured on each road (%), with the set-up of a run
+// without options: 32 of the 200 channels shown, a frame every 0.05 ms.
 constexpr double kLastRoundRingShare = 8.3;
 constexpr double kLastRoundMonitorFileShare = 18.2;
 constexpr int kRoundsPerMonitorBlock = 26;  // 1.3 s
@@ -666,11 +667,14 @@ int main(int argc, char** argv) {
         std::printf(
             "whole round (copy + append + drawing): median %.2f ms, 95th %.2f ms, max %.2f ms; poll 50 ms\n",
             Percentile(RoundMs, 0.5), Percentile(RoundMs, 0.95), Percentile(RoundMs, 1.0));
+        // The last round's figure was measured with 32 channels shown at 0.05 ms: another set-up says so.
+        const bool lastRoundSetUp = ShownChannels == kShownAreas && FramesPerRound == 1000 && !MapViewShown;
         std::printf(
             "client share of one core (copy + append + drawing): %.1f %% (drawing %.1f %%); "
-            "reference one core 100 %% (goal below 25 %%); the last round measured %.1f %% on this road\n",
+            "reference one core 100 %% (goal below 25 %%); the last round measured %.1f %% on this road%s\n",
             ClientCpuSeconds / simulatedSeconds * 100, DrawSeconds / simulatedSeconds * 100,
-            MonitorFileRoad ? kLastRoundMonitorFileShare : kLastRoundRingShare);
+            MonitorFileRoad ? kLastRoundMonitorFileShare : kLastRoundRingShare,
+            lastRoundSetUp ? "" : " with 32 channels shown at 0.05 ms, not this run's set-up");
         std::vector<double> longest = RoundMs;
         const auto five = std::min<size_t>(longest.size(), 5);
         std::partial_sort(longest.begin(), longest.begin() + static_cast<ptrdiff_t>(five), longest.end(),

@@ -34,6 +34,7 @@ struct TClockSteps {
     std::set<int32_t> lastConnections;  // the connections whose channels showed it
     std::chrono::steady_clock::time_point lastAt{};
     bool any = false;
+    bool hinted = false;  // the last step was said since the switch-on
     std::function<void()> handler;
     std::optional<TLocalClocks> local;  // this machine's clocks at the last TakeLocalClockStep
 };
@@ -72,18 +73,20 @@ bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays, int3
         const auto within = kSameStepWithin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                   std::chrono::duration<double, std::milli>(4 * period * kMsPerDay));
         // Where the new time lines begin: the same frame, or the first frame of the longer period after it.
-        // A connection that did not show the step yet shows it wherever its new time line begins: its first
-        // frames after the step may not have been read (monitoring was off, and the server's first data file
-        // after the switch-on begins each connection where it took up the request).
+        // Where its new time line begins tells the step by the stamps, however late it was confirmed (a run
+        // held back across a switch-off and on). A connection that did not show the step yet shows it, a
+        // moment later, wherever its new time line begins: its first frames after the step may not have been
+        // read (monitoring was off, and the server's first data file after the switch-on begins each
+        // connection where it took up the request).
         const double sameBegin = std::max(period, steps.lastPeriod) + kSameBeginMs / kMsPerDay;
-        if (steps.any && now - steps.lastAt <= within &&
-            std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay + period &&
+        if (steps.any && std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay + period &&
             (!(std::fabs(beginsAtDays - steps.lastBeginsAt) > sameBegin) ||
-             steps.lastConnections.count(connection) == 0)) {
+             (now - steps.lastAt <= within && steps.lastConnections.count(connection) == 0))) {
             steps.lastConnections.insert(connection);
             return false;
         }
         steps.any = true;
+        steps.hinted = true;
         steps.lastDays = stepDays;
         steps.lastBeginsAt = beginsAtDays;
         steps.lastPeriod = period;
@@ -101,14 +104,23 @@ bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays, int3
 double LastClockStepSeconds() {
     TClockSteps& steps = Steps();
     std::lock_guard lock(steps.mutex);
-    return steps.any ? steps.lastDays * kMsPerDay / 1000.0 : 0.0;
+    return steps.hinted ? steps.lastDays * kMsPerDay / 1000.0 : 0.0;
+}
+
+void ClockStepsSwitchedOn() {
+    TClockSteps& steps = Steps();
+    std::lock_guard lock(steps.mutex);
+    steps.hinted = false;
+    steps.local.reset();
 }
 
 void ForgetClockSteps() {
     TClockSteps& steps = Steps();
     std::lock_guard lock(steps.mutex);
     steps.any = false;
+    steps.hinted = false;
     steps.lastDays = 0;
+    steps.lastConnections.clear();
     steps.local.reset();
 }
 

@@ -12,17 +12,22 @@ namespace qor {
 
 // A time line of a channel of `connection` started anew `stepDays` from the old one (negative: the clock went
 // back), its first stamp beginsAtDays; the channel's sample period is periodDays. True when the step is new,
-// false when it is the one noted a moment ago for another channel: a channel of a long period finds it a few
-// of its periods later and sizes it to within a period, but its new time line begins where the other's does
-// (within the longer period); a channel of a connection that did not show it yet may begin later (its first
-// frames after the step were not read). Two steps of about the same size a few seconds apart are two: the
-// connection that showed the first shows the second at another frame.
+// false when it is the one noted before for another channel: a channel of a long period finds it a few of its
+// periods later and sizes it to within a period, but its new time line begins where the other's does (within
+// the longer period), however late it is confirmed (across a switch-off and on too); a channel of a connection
+// that did not show it yet may begin later (its first frames after the step were not read), a moment later.
+// Two steps of about the same size a few seconds apart are two: the connection that showed the first shows the
+// second at another frame.
 bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays, int32_t connection);
 // A step's size as it is said (seconds, without sign): to a tenth below 10 s, else whole seconds.
 std::string FormatStepSeconds(double stepDays);
 // The newest step in seconds (negative: back), 0 when none since the switch-on.
 double LastClockStepSeconds();
-// Monitoring switched on: no step is told any more, and this machine's clock is read anew (TakeLocalClockStep).
+// Monitoring switched on: the hint names no step until the next one, and this machine's clock is read anew
+// (TakeLocalClockStep). A step said before stays said: a channel that shows it after the switch-on (its run
+// confirmed only then) does not say it again.
+void ClockStepsSwitchedOn();
+// Forgets the steps said as well, as a program that starts.
 void ForgetClockSteps();
 // Called (on the read cycle's thread) after a new step was noted: the window shows it.
 void SetClockStepHandler(std::function<void()> handler);

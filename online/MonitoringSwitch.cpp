@@ -18,6 +18,7 @@
 #include "online/MonitorFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlinePollThread.h"
+#include "online/RingCopy.h"
 #include "online/ServerOnlineConfig.h"
 #include "platform/PlatformPaths.h"
 #include "platform/SystemReason.h"
@@ -72,9 +73,11 @@ void switchOn() {
         if (!RealtimeDataMode) emptyCurveSamples();
         CloseOpenedDataFiles();
         RealtimeDataMode = true;
+        // Before monitoring is on, so that the ring copy's first look after the switch finds it.
+        NoteAnnouncementAtSwitchOn();
         MonitoringOn = true;
     }
-    ForgetClockSteps();
+    ClockStepsSwitchedOn();
     FormulaHooksInUse().monitoringSwitchedOn();
     MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
     CurvePanelHooksInUse().startOnline();

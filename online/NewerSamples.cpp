@@ -173,9 +173,9 @@ double SameInstantDays(double jump) {
 // line counts as an outlier here; the caller takes the block's trailing run back from that count when it
 // holds it back. A stream's first block (`run` not empty) takes its first stamp within the run its stamps
 // agree on, and goes on from there. A stamp before `floor` (where the time line stands at the least) lies
-// behind it, however far past `running` it is. `passedBefore`: places passed over since `running` before the
-// block (lone stamps behind a run held back, each a block of its own). Returns one past the position of the
-// last stamp taken (0: none).
+// behind it, however far past `running` it is. `passedBefore`: places passed over after `running` before the
+// block (an outlier at the end of the block before, lone stamps behind a run held back, each a block of its
+// own). Returns one past the position of the last stamp taken (0: none).
 size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack, double jump,
             const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL,
             size_t passedBefore = 0) {
@@ -318,11 +318,12 @@ double RunPeriod(const TStampTimeLine& line, double period) {
     return line.CandidatePeriod > 0 ? line.CandidatePeriod : period;
 }
 
-// The candidate is one block that may show again what the stream was handed, and ended on the newest stamp
-// held: a block read again, not a run. (Frames new to the road that end there were written again: a step.)
+// The candidate is one block that may show again what the stream was handed, ended on the newest stamp held
+// and took nothing before it: a block read again, not a run. (Frames new to the road that end there were
+// written again: a step.)
 bool CandidateReadAgain(const TStampTimeLine& line) {
     return line.CandidateShownAgain && line.CandidateNewest == line.Newest &&
-           line.CandidateBegunAt == line.CandidateAt;
+           line.CandidateBegunAt == line.CandidateAt && !line.CandidateAfterTaken;
 }
 
 }  // namespace
@@ -414,10 +415,13 @@ bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodM
 
 namespace {
 
-// The block's trailing run is held back as the candidate, `step` (days) from where the time line stands.
+// The block's trailing run is held back as the candidate, `step` (days) from where the time line stands;
+// `afterTaken`: the block took stamps on the time line before it; `shownAgain`: the block may show again what
+// the stream was handed.
 void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double period,
-                   TStampTimeLine::TClock::time_point now, bool alone, bool shownAgain) {
+                   TStampTimeLine::TClock::time_point now, bool alone, bool afterTaken, bool shownAgain) {
     line.CandidateAlone = alone;
+    line.CandidateAfterTaken = afterTaken;
     line.CandidateShownAgain = shownAgain;
     line.CandidateFirst = off.First;
     line.CandidateNewest = off.Newest;
@@ -462,7 +466,7 @@ struct TLook {
 // positions of the trailing run.
 TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
              TStampTimeLine::TClock::time_point now, TNewerSamples& chosen, double reference = std::nan(""),
-             size_t framesLost = 0) {
+             size_t framesLost = 0, size_t passedBefore = 0) {
     TLook look;
     look.Period = PeriodDays(periodMs);
     look.Slack = SlackDays(look.Period);
@@ -579,7 +583,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                    look.Off);
     } else {
         end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
-                   TStampRun{}, chosen, look.Off, floorAt());
+                   TStampRun{}, chosen, look.Off, floorAt(), passedBefore);
     }
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
@@ -797,7 +801,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     const double slack = SlackDays(period);
     // A jump held back at the end of the block before: an outlier when this block goes on from the stamp
     // before it (its first stamp between the two), else a gap in the server's frames (it goes on the time
-    // line first).
+    // line first). Across frames the road missed (the block's first stamp lies further past the jump than a
+    // jump: monitoring was off, a hold, a server started anew), neither goes on from its stamp: the block
+    // tells by where it lies, nearer to where the time line stands now (the jump was an outlier) or to where
+    // the jump, carried on as far, would (a gap), both carried on by the time that passed here. The outlier's
+    // place counts for the block's first stamp, as one passed over within a block does.
     size_t jumpOutliers = 0;
     if (line.CandidateCount > 0 && line.CandidateJump) {
         const double next = NextDataStamp(times, n, 0);
@@ -807,7 +815,12 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.Newest = line.Newest;
             return;
         }
-        if (next > line.Newest && next < line.CandidateNewest) {
+        const double jump = JumpDays(period);
+        const bool pastTheJump = next - line.CandidateNewest > jump;
+        const bool lineNearer =
+            std::fabs(next - (line.Newest + DaysBetween(line.TakenAt, now))) <
+            std::fabs(next - (line.CandidateNewest + DaysBetween(line.CandidateAt, now)));
+        if ((next > line.Newest && next < line.CandidateNewest) || (pastTheJump && lineNearer)) {
             jumpOutliers = line.CandidateCount;
             chosen.DropPending = true;
         } else {
@@ -834,7 +847,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     }
     const bool candidate = line.CandidateCount > 0;
     const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");
-    const TLook look = LookAt(times, n, periodMs, line, now, chosen, reference, framesLost);
+    // A lone stamp off the time line held back (not a block read again) was passed over when this block does
+    // not go on from it: its place counts as well.
+    const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
+    const TLook look =
+        LookAt(times, n, periodMs, line, now, chosen, reference, framesLost, jumpOutliers + lonePassed);
     // The tail tells a step beneath the run only by a block of stamps off the time line.
     if (line.CandidateTail > 0 && (look.Continues || chosen.Count > 0 || !look.Trailing))
         jumpOutliers += DropRunTail(line, chosen);
@@ -883,7 +900,28 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             StepBeneathRunHeldBack(line, chosen, beneath, off, now);
             return;
         }
-        if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
+        // The stamps leave the run for where the server's other connections stand, which the run does not:
+        // the run was bad stamps of this connection written as the clock stepped (an excursion, left out and
+        // said), and the run after it shows the step, measured from the old time line across the run's frames
+        // (one a period).
+        const size_t runCount = line.CandidateCount + chosen.Count;
+        const double fromOld = off.First - (line.Newest + RunPeriod(line, period) * static_cast<double>(runCount + 1));
+        const bool leftForElsewhere = look.Trailing && !lasting && std::fabs(off.Newest - reference) <= look.Slack &&
+                                      std::fabs(runNewest - reference) > look.Slack &&
+                                      std::fabs(fromOld) > JumpDays(period);
+        if (leftForElsewhere) {
+            chosen.Excursion = runCount;
+            chosen.ExcursionSpan = runNewest - line.CandidateFirst;
+            chosen.DropPending = true;
+            confirmed = true;
+            confirmedStep = fromOld;
+            begin = off.Begin;
+            from = std::nextafter(off.First - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+            line.TakenAt = now;
+            chosen.All = false;
+            chosen.Taken.clear();
+            chosen.Count = 0;
+        } else if (!(lasting || joinsElsewhere || stepsAgain || (!elsewhere && (line.Provisional || shared)))) {
             // Held back a while longer, with the samples of this block. A trailing run off both that is too
             // short to rise steadily is held back after them as the run's tail: the next block tells whether the
             // clock stepped beneath the run there (the server's other connections show such a step only then).
@@ -913,6 +951,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.Newest = line.Newest;
             return;
         }
+    }
+    if (look.Continues && !confirmed) {
         // Taken as the first pass chose it, what was held back before it.
         BeginAnew(line, chosen, look.Step, line.CandidateFirst);
         chosen.TakePending = true;
@@ -923,11 +963,13 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (look.Trailing) {
             chosen.Outliers -= off.Count;
             HoldCandidate(line, off, off.First - LineStandsAt(line, now, period, off.First, off.Newest), period,
-                          now, elsewhere, mayShowAgain);
+                          now, elsewhere, chosen.Count > 0, mayShowAgain);
         }
         return;
     }
-    if (look.Trailing && std::isfinite(look.Step) && std::fabs(look.Step) > look.Slack && !elsewhere &&
+    if (confirmed) {
+        // The run after an excursion, confirmed above.
+    } else if (look.Trailing && std::isfinite(look.Step) && std::fabs(look.Step) > look.Slack && !elsewhere &&
                block != nullptr && block->Shared(look.Step, look.Slack, off.First)) {
         // The block's streams show the step alike: taken from the run on.
         confirmed = true;
@@ -1029,7 +1071,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                 next.First = line.CandidateTailFirst;
                 next.Count += line.CandidateTail;
                 HoldCandidate(line, next, next.First - (line.Newest + RunPeriod(line, period)), period, now, false,
-                              false);
+                              false, false);
                 chosen.Newest = line.Newest;
                 return;
             }
@@ -1059,7 +1101,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.DropPending = !chosen.TakePending;
         }
         line.CandidateCount = 0;
-        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now, elsewhere, mayShowAgain);
+        if (look.Trailing)
+            HoldCandidate(line, off, trailingStep, period, now, elsewhere, chosen.Count > 0, mayShowAgain);
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;
@@ -1067,7 +1110,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         line.Provisional = firstBlock && !SteadyTaken(times, chosen, look.Period);
     }
     if (trailingAfter)
-        HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false, mayShowAgain);
+        HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false, chosen.Count > 0,
+                      mayShowAgain);
     if (chosen.Count == 0) chosen.Newest = line.Newest;
 }
 

@@ -17,8 +17,10 @@
 // bad stamps right after the jump), the jump is an outlier, left out alone and counted
 // (TNewerSamples::Outliers), and the samples around it are kept. One at a block's end is held back
 // until the next block tells: an outlier when that block's first stamp lies between it and the stamp before
-// it, else a gap in the server's frames (taken then). Stamps behind inside a block, or far off, that the block goes on from the time line after are
-// outliers as well. A run off the time line passes over a jump ahead of it by the same rule. A stamp goes on
+// it, or, across frames the road missed, lies nearer to where the time line stands now than to where the jump
+// does; else a gap in the server's frames (taken then). Its place, and that of a lone stamp held back that the
+// next block does not go on from, counts for the next block's first stamp as a place passed over. Stamps
+// behind inside a block, or far off, that the block goes on from the time line after are outliers as well. A run off the time line passes over a jump ahead of it by the same rule. A stamp goes on
 // from the one taken before within a jump and a period for every place passed over since (an outlier, a frame
 // without data), and a block from a run held back when its first stamp, or the stamp after a first one off the
 // run, does; a block of one stamp behind a steady run held back is an outlier, its place counted for the next.
@@ -51,9 +53,10 @@
 // block goes on from the time line instead, or comes back to it within the block (it ends behind the run on
 // the time line, or jumps ahead by about the step the run made back), the candidate was an excursion of bad
 // stamps: its stamps (and the block's up to the return) are left out and counted (TNewerSamples::Excursion), except a candidate of one block that ended on the newest
-// stamp held of a block that may show again what the stream was handed (a block read again), which goes
-// quietly, and a lone stamp, an outlier (TNewerSamples::Outliers). A block of frames new to the road that ends
-// on the newest stamp held, one stamp or more, was written again by the server: its clock went back.
+// stamp held, took nothing of the block before it and came with a block that may show again what the stream
+// was handed (a block read again), which goes quietly, and a lone stamp, an outlier (TNewerSamples::Outliers). A
+// block of frames new to the road that ends on the newest stamp held, one stamp or more, was written again by the
+// server: its clock went back.
 // A run ahead of one connection alone (another went on on its time line meanwhile) is frames written after the
 // newest held, one a period: the stamps come back no nearer than that many periods on, and those that come
 // back short of it went back while the stamps were bad (a step, measured from there). A candidate is an
@@ -61,7 +64,10 @@
 // back to the old time line: a steady candidate (kSteadyRunSamples at the period) that the stamps leave for
 // yet another run off both (steady itself, or further off than the slack) was a step, confirmed then with its
 // own size and its held-back samples taken (TakePending); the new run is the next candidate, its step
-// measured from the first step's newest stamp. Not so a candidate that another connection of the server
+// measured from the first step's newest stamp. Nor where that run stands where the server's other connections
+// stand and the candidate does not: the candidate was bad stamps written as the clock stepped (an Excursion), and
+// the run begins the new time line, its step measured from the old one across the candidate's frames, one a
+// period. Not so a candidate that another connection of the server
 // refuted by going on on its time line while it waited (TStampTimeLine::CandidateAlone): it is only ever
 // confirmed by lasting or by standing where the other connections stand. A clock step moves its stamps too:
 // when it jumps by the step the server's other connections make in the same block (by however little: a block
@@ -173,6 +179,9 @@ struct TStampTimeLine {
     bool CandidateAhead = false;   // it lay ahead of the time line (behind it: a block read again, or older)
     TClock::time_point CandidateAt{};
     TClock::time_point CandidateBegunAt{};
+    // The block that began it took stamps on the time line before it (a step back inside a block): it is no
+    // block read again, even where it ends on the newest stamp held (as many periods back as frames follow).
+    bool CandidateAfterTaken = false;
     double CandidateStep = 0;      // days: the step it would begin, measured once, when it began
     // A stream of another connection of the server went on on its time line in a block while the candidate
     // waited: it is this connection's alone (bad stamps, or its stream started anew), no step of the clock.

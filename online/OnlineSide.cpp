@@ -4,6 +4,7 @@
 
 #include "datasources/CoordinationFlags.h"
 #include "model/ServerFileMaps.h"
+#include "online/ClockSteps.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
 
@@ -12,9 +13,10 @@ namespace qor {
 TOnlineSide::TOnlineSide(TMonitoringSwitchUi ui) {
     // The poll thread the switch starts runs until the side stops it (a side stopped before set the flag).
     StopOnlinePoll = false;
-    // The read cycle's time lines start with the side, as with the program: none of a side stopped before
-    // in this process (its server's stamps, long past) judges the first blocks.
+    // The read cycle's time lines and the steps said start with the side, as with the program: none of a side
+    // stopped before in this process (its server's stamps, long past) judges the first blocks.
     ForgetChannelTimeLines();
+    ForgetClockSteps();
     SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
     InstallMonitoringSwitch(std::move(ui));
     if (OpenServerFileMap()) ringCopy_.Start();

@@ -1,6 +1,7 @@
 #include "online/RingCopy.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -74,6 +75,18 @@ std::chrono::steady_clock::time_point carriedUntil{};
 // taken (what the server wrote while monitoring was off is not the copy's to read).
 bool nextLapFollows = false;
 
+// The announcement standing when monitoring was last switched on (NoteAnnouncementAtSwitchOn), with the stamp
+// bytes each mapped ring held at its last frame then, by connection number. Written by the switch, read by
+// the copy's first look after it.
+struct TSwitchOnAnnouncement {
+    bool Noted = false;
+    int32_t Index = 0;
+    int32_t Frames = 0;
+    std::vector<std::pair<int32_t, uint64_t>> Stamps;
+};
+std::mutex switchOnMutex;
+TSwitchOnAnnouncement switchOnAnnouncement;
+
 TConditionLog& CopyLog() {
     static TConditionLog log(kRingCopyLogTag);
     return log;
@@ -90,6 +103,8 @@ struct TFrameTimes {
     // there, and that place; -1 when not read at the place.
     int32_t PlaceFrame = -1;
     uint64_t StampAtPlace = 0;
+    // The place at which StampAtPlace was read, whether or not its frame has data; -1 before any.
+    int32_t ReadPlace = -1;
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
@@ -97,6 +112,9 @@ struct TFrameTimes {
     // frame; -1 when not read (NoteAnnouncedStamps).
     int64_t AnnouncedFrame = -1;
     uint64_t StampAtAnnounced = 0;
+    // The ring's frame bytes when that stamp was read (a server started anew over kept objects with another
+    // layout puts other bytes at that place).
+    int32_t AnnouncedFrameBytes = 0;
     // Of the frame handed out last from each place in the ring: its time stamp's bytes
     // (MarkFramesHandedOutBefore).
     std::vector<uint64_t> HandedStamps;
@@ -119,6 +137,18 @@ TFrameTimes& FrameTimesOf(int32_t connectionNumber) {
 bool AnyFrameHandedOut() {
     return std::any_of(frameTimes.begin(), frameTimes.end(),
                        [](const TFrameTimes& times) { return std::isfinite(times.Newest); });
+}
+
+// The 8 bytes of the time stamp at `at` (in a ring's frame, or in a row of stamps), as the server wrote them.
+uint64_t StampBytesAt(const uint8_t* at) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, at, 8);
+    return bytes;
+}
+
+// The time stamp that a stamp's bytes make.
+double StampOf(uint64_t bytes) {
+    return std::bit_cast<double>(bytes);
 }
 
 // A time stamp that is not a number, infinite, not above 0 or before any plant's time marks a frame without
@@ -315,6 +345,10 @@ struct TBlockRing {
     // In a round between two announcements: whether the ring still holds, at the place of the newest frame
     // handed out of it, that frame (NewestFrameKept).
     bool NewestKept = false;
+    // The stamp's bytes that the ring holds at the place before the announced block, read after the span, and
+    // those the copy read there in the round before, when it read that place (NextLapPassedThePlaceBefore).
+    std::optional<uint64_t> BeforeTheBlockNow;
+    std::optional<uint64_t> BeforeTheBlockRead;
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -341,10 +375,8 @@ void MarkFramesHandedOutBefore(TBlockRing& ring, const TRingSpan& span, size_t r
     const size_t readAgain = span.BlockAnnounced ? n - static_cast<size_t>(span.BlockFrames) : n;
     for (size_t i = 0; i < readAgain; ++i) {
         const size_t place = (static_cast<size_t>(span.First) + i) % ringFrames;
-        uint64_t stamp = 0;
-        std::memcpy(&stamp, ring.Stamps.data() + i * 8, 8);
-        ring.HandedBefore[i] =
-            stamp == times.HandedStamps[place] && FrameHasData(getLE<double>(ring.Stamps.data(), i * 8));
+        const uint64_t stamp = StampBytesAt(ring.Stamps.data() + i * 8);
+        ring.HandedBefore[i] = stamp == times.HandedStamps[place] && FrameHasData(StampOf(stamp));
     }
     // Of the block's own frames, those handed out ahead of it as the next lap of the block before.
     ring.AheadHeld.clear();
@@ -377,7 +409,7 @@ void NoteFramesHandedOut(const TBlockRing& ring, const TRingSpan& span, size_t r
     for (size_t k = 0; k < ring.Count; ++k) {
         const size_t position = ring.All ? k : ring.Taken[k];
         const size_t place = (static_cast<size_t>(span.First) + position) % ringFrames;
-        std::memcpy(&times.HandedStamps[place], ring.Stamps.data() + k * 8, 8);
+        times.HandedStamps[place] = StampBytesAt(ring.Stamps.data() + k * 8);
         if (FrameHasData(getLE<double>(ring.Stamps.data(), k * 8)))
             times.NewestPlace = static_cast<int32_t>(place);
     }
@@ -476,9 +508,7 @@ double SpanStampAt(const TBlockRing& ring, size_t position) {
 // Whether the server wrote the stamp of a span position: a ring's shared memory is zeroed when made, and a
 // place the server has not written yet holds zero bytes.
 bool StampWritten(const TBlockRing& ring, size_t position) {
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, ring.Stamps.data() + position * 8, 8);
-    return bytes != 0;
+    return StampBytesAt(ring.Stamps.data() + position * 8) != 0;
 }
 
 // Whether the span's frames from `from` to before `to` are bytes that are no frames: every stamp written, and
@@ -588,11 +618,36 @@ void SayUnannouncedLeftOut(int32_t connectionNumber, bool leftOut) {
                          "never announced, or bytes that are no frames)");
 }
 
+// Says the frames of a block that the server wrote over before they could be read (`lost`, of a block of
+// `blockFrames`), once per episode; or that the episode may end.
+void SayFramesWrittenOver(int32_t connectionNumber, size_t lost, size_t blockFrames) {
+    const std::string connection = std::to_string(connectionNumber);
+    const std::string writtenOverKey = "block written over " + connection;
+    if (lost > std::max<size_t>(blockFrames / 3, 1)) {
+        // More than a connection written a lap less a block ahead writes over in a period: the copy came
+        // late (a machine too busy to run it). Each such loss is said with its count.
+        WriteLogLine(true, kRingCopyLogTag, kCodeBlockWrittenOver,
+                     "the copy came late: " + std::to_string(lost) + " frames of connection " + connection +
+                         " were written over in the ring before they could be read; those are lost");
+    } else if (lost > 0) {
+        CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
+                         "the server wrote over the first frames of the block it announced before they could "
+                         "be read, on connection " +
+                             connection +
+                             " (written a lap less a block ahead of the last one, or its block the whole "
+                             "ring): those are lost, " +
+                             std::to_string(lost) + " this time");
+    } else {
+        streamConditionNotFound(writtenOverKey);
+    }
+}
+
 // Of a span that is the announced block and the whole ring, how many frames at its start the server wrote
 // after the block, on its next lap over the block's first places: each goes on from the one before, the first
 // from the block's last frame, at the period. The ring keeps them for one lap only, and the next announcement
 // of such a block comes when that lap is done, while the server writes over them again: they are handed out
-// after the block, in the round that finds them. Not so a run whose first frame goes on at the period from
+// after the block, in the round that finds them (from the block's newest frame with data, across its last
+// places that carry no time). Not so a run whose first frame goes on at the period from
 // `readBefore` (the frame read before the block; NaN: none): that run is the block's own beginning, and the
 // block's later frames went back by a lap (which makes its last frame lead up to its first). A step of the
 // clock at the block's first frame moves the next lap with the block, so it is told by this alone, not by
@@ -600,10 +655,17 @@ void SayUnannouncedLeftOut(int32_t connectionNumber, bool leftOut) {
 size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double readBefore) {
     const double start = SpanStampAt(ring, 0);
     if (FrameHasData(readBefore) && start > readBefore && start - readBefore <= 1.5 * ring.PeriodDays) return 0;
+    // The block's newest frame with data: its last frames may carry stamps that are no time, and the next lap
+    // goes on from it a period for every place after it.
+    size_t newest = n - 1;
+    while (newest > 0 && !FrameHasData(SpanStampAt(ring, newest))) --newest;
+    double periods = static_cast<double>(n - newest);
     size_t first = 0;
-    for (double before = SpanStampAt(ring, n - 1);
-         first < n - 1 && FrameHasData(before) && SpanStampAt(ring, first) > before &&
-         SpanStampAt(ring, first) - before <= 1.5 * ring.PeriodDays;)
+    for (double before = SpanStampAt(ring, newest);
+         first < newest && FrameHasData(before) &&
+         SpanStampAt(ring, first) > before + (periods - 1) * ring.PeriodDays &&
+         SpanStampAt(ring, first) - before <= (periods + 0.5) * ring.PeriodDays;
+         periods = 1)
         before = SpanStampAt(ring, first++);
     return first;
 }
@@ -664,9 +726,8 @@ void NoteHandedAhead(const TBlockRing& ring, const TRingSpan& span, size_t nextL
         if (positionOf(held.first) < nextLap) ahead.push_back(held);
     for (size_t k = 0; k < ring.Count; ++k) {
         if (ring.Taken[k] >= nextLap) continue;
-        uint64_t stamp = 0;
-        std::memcpy(&stamp, ring.Stamps.data() + k * 8, 8);
-        ahead.emplace_back((static_cast<size_t>(span.First) + ring.Taken[k]) % ringFrames, stamp);
+        ahead.emplace_back((static_cast<size_t>(span.First) + ring.Taken[k]) % ringFrames,
+                           StampBytesAt(ring.Stamps.data() + k * 8));
     }
     std::sort(ahead.begin(), ahead.end(),
               [&](const auto& a, const auto& b) { return positionOf(a.first) < positionOf(b.first); });
@@ -720,6 +781,32 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, si
     SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
 }
 
+// Reads the stamp's bytes that the ring holds at the place before the announced block, after the span (which the
+// server wrote before them), and keeps those the copy read there in the round before, when it read that place.
+void ReadThePlaceBeforeTheBlock(TBlockRing& ring, const TFrameTimes& times, const TRingSpan& span,
+                                size_t ringFrames) {
+    const size_t n = static_cast<size_t>(span.Count);
+    const size_t blockStart = n - std::min(n, static_cast<size_t>(span.BlockFrames));
+    const size_t place = (static_cast<size_t>(span.First) + blockStart + ringFrames - 1) % ringFrames;
+    uint64_t now = 0;
+    ring.BeforeTheBlockNow.reset();
+    ring.BeforeTheBlockRead.reset();
+    if (ReadMapped([&] { now = StampBytesAt(ring.Ring + place * ring.FrameBytes + kTimeStampOffset); }))
+        ring.BeforeTheBlockNow = now;
+    if (times.ReadPlace >= 0 && static_cast<size_t>(times.ReadPlace) == place)
+        ring.BeforeTheBlockRead = times.StampAtPlace;
+}
+
+// Whether the ring's next lap came round to the place before the announced block since the copy took the frame
+// there for the one before the block: the span's frame before the block (`inTheSpan`), or the one read at that
+// place in the round before. The server writes its places in order: its next lap reaches the block's first
+// places only after that one. Where either frame was not read, nothing tells (as if the lap had come round).
+bool NextLapPassedThePlaceBefore(const TBlockRing& ring, size_t blockStart, bool inTheSpan) {
+    const std::optional<uint64_t> taken =
+        inTheSpan && blockStart > 0 ? StampBytesAt(ring.Stamps.data() + (blockStart - 1) * 8) : ring.BeforeTheBlockRead;
+    return !taken || !ring.BeforeTheBlockNow || *taken != *ring.BeforeTheBlockNow;
+}
+
 // How many of the announced block's first frames the server wrote after the block, on its next lap over the
 // block's places: a connection written a lap less a block ahead of the last one writes them one period after
 // the block is announced, before any copy can read them. They do not go on from `before` (the frame before
@@ -728,11 +815,15 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, si
 // the period. Told by the ring's order alone, whatever the stamps say of the clock, and wherever it stepped
 // (a step inside the block, or among those frames, breaks neither): when the server's clock stepped, those
 // frames stand on the new time line a lap early, and handed out before the block they looked like a run off
-// its time line on that connection alone. A copy that came late (a machine too busy to run it) finds more
-// of them: beyond a third of the block both must hold, the lap from the block's last frame and the block's
-// first frame after them going on from `before` across their places.
+// its time line on that connection alone. The first of the two asks nothing of the frames it passes over, so
+// it counts only where that lap came round to the place before the block (`placeBeforePassed`): the server
+// writes its places in order, and while the ring holds there still the frame `before` was read from, the first
+// frames that do not go on from it are the block's own with damaged stamps (a run of bad stamps at the
+// block's start), which go to the time line and are counted there. A copy that came late (a machine too busy
+// to run it) finds more of them: beyond a third of the block both must hold, the lap from the block's last
+// frame and the block's first frame after them going on from `before` across their places.
 size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before,
-                            size_t ringFrames) {
+                            bool placeBeforePassed, size_t ringFrames) {
     const double period = ring.PeriodDays;
     const auto atPeriods = [&](double from, double to, double periods) {
         return FrameHasData(from) && FrameHasData(to) &&
@@ -741,7 +832,7 @@ size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n,
     if (blockStart >= n || !std::isfinite(before) || atPeriods(before, SpanStampAt(ring, blockStart), 1))
         return 0;
     const size_t most = (n - blockStart) / 3;
-    for (size_t over = 1; over <= most && blockStart + over < n; ++over) {
+    for (size_t over = 1; over <= most && blockStart + over < n && placeBeforePassed; ++over) {
         if (!FrameHasData(SpanStampAt(ring, blockStart + over - 1))) return 0;
         if (atPeriods(before, SpanStampAt(ring, blockStart + over), static_cast<double>(over + 1)))
             return over;
@@ -825,7 +916,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // places too. Those before it went over frames handed out already (a connection written ahead of the
     // others that lapped the copy's place).
     size_t lapped = 0;
-    if (first == 0 && nextSpanFollows) {
+    // (A block that is the whole ring may end with frames whose stamps are no time: its next lap is looked for
+    // all the same.)
+    if (first == 0 && (nextSpanFollows || (blockFrames >= n && n == ringFrames))) {
         const double readBefore = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
         first = NextLapOverTheBlock(ring, n, blockFrames < n ? std::nan("") : readBefore);
         if (blockFrames >= n) {
@@ -843,31 +936,15 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     size_t writtenAfter = 0;
     if (first <= blockStart && blockFrames < ringFrames) {
         const double before = blockStart > first ? stampAt(blockStart - 1) : held;
-        writtenAfter = WrittenAfterTheBlock(ring, blockStart, n, before, ringFrames);
+        writtenAfter = WrittenAfterTheBlock(ring, blockStart, n, before,
+                                            NextLapPassedThePlaceBefore(ring, blockStart, blockStart > first),
+                                            ringFrames);
     }
     const auto writtenAfterTheBlock = [&](size_t i) {
         return i >= blockStart && i < blockStart + writtenAfter;
     };
     ring.LostBefore = lapped + writtenAfter + lapOverTheBlock;
-    const std::string writtenOverKey = "block written over " + std::to_string(ring.ConnectionNumber);
-    if (ring.LostBefore > std::max<size_t>(blockFrames / 3, 1)) {
-        // More than a connection written a lap less a block ahead writes over in a period: the copy came
-        // late (a machine too busy to run it). Each such loss is said with its count.
-        WriteLogLine(true, kRingCopyLogTag, kCodeBlockWrittenOver,
-                     "the copy came late: " + std::to_string(ring.LostBefore) + " frames of connection " +
-                         std::to_string(ring.ConnectionNumber) +
-                         " were written over in the ring before they could be read; those are lost");
-    } else if (ring.LostBefore > 0) {
-        CopyLog().report(writtenOverKey, kCodeBlockWrittenOver,
-                         "the server wrote over the first frames of the block it announced before they could "
-                         "be read, on connection " +
-                             std::to_string(ring.ConnectionNumber) +
-                             " (written a lap less a block ahead of the last one, or its block the whole "
-                             "ring): those are lost, " +
-                             std::to_string(ring.LostBefore) + " this time");
-    } else {
-        streamConditionNotFound(writtenOverKey);
-    }
+    SayFramesWrittenOver(ring.ConnectionNumber, ring.LostBefore, blockFrames);
     // Frames before the run that carry no data (a ring made anew, not written that far yet) are not left out:
     // there is nothing in them. Nor are, where the next span follows, frames newer than the block's newest:
     // the server wrote them after it (a run that started anew announces its first frame while it writes on),
@@ -945,37 +1022,62 @@ TNextLapPlace NextLapPlace(const TFrameTimes& times, size_t place, uint64_t byte
                            double periodDays) {
     if (bytes == 0) return TNextLapPlace::NotYet;
     const uint64_t handed = place < times.HandedStamps.size() ? times.HandedStamps[place] : 0;
-    if (handed == 0) {
-        double stamp = 0;
-        std::memcpy(&stamp, &bytes, 8);
-        return FollowsAtThePeriod(before, stamp, periodDays) ? TNextLapPlace::Written : TNextLapPlace::NotYet;
-    }
+    if (handed == 0)
+        return FollowsAtThePeriod(before, StampOf(bytes), periodDays) ? TNextLapPlace::Written : TNextLapPlace::NotYet;
     if (bytes != handed) return TNextLapPlace::Written;
     const auto ahead = std::find(times.HandedAhead.begin(), times.HandedAhead.end(), std::pair(place, bytes));
     return ahead != times.HandedAhead.end() ? TNextLapPlace::HandedAhead : TNextLapPlace::NotYet;
 }
 
+// How many places after the newest frame handed out of a ring are still those of its block, a block that is
+// the whole ring (it ends at the ring's last place, and its next lap begins at the first): none once that
+// frame is of the next lap (handed out ahead).
+size_t BlockPlacesAfterTheNewest(const TFrameTimes& times, size_t ringFrames) {
+    const auto place = static_cast<size_t>(times.NewestPlace);
+    const bool ofTheNextLap = std::any_of(times.HandedAhead.begin(), times.HandedAhead.end(),
+                                          [&](const auto& ahead) { return ahead.first == place; });
+    return ofTheNextLap || place >= ringFrames ? 0 : ringFrames - 1 - place;
+}
+
 // Walks the places after the newest frame handed out of a ring, in the ring's order, `most` at most, while
 // they hold frames of the next lap (NextLapPlace; `bytesAt(k, bytes)` reads the stamp's bytes of the k-th,
 // false where it cannot). Returns how many places reach up to the last frame written, and marks in `written`
-// which of them hold one.
+// which of them hold one. Places that hold bytes that are no time, which the bytes cannot tell (those handed
+// out from there, or never handed out), are of the next lap as well where a place after them is: the server
+// writes its places in order. Those handed out from there already (a block's round hands out the next lap's
+// bytes written over its first places as its own, for nothing tells them from damaged stamps of its own) are
+// marked in `passed`, the others in `written`; such bytes among the block's own last places (before the next
+// lap's first place, `blockPlaces` of them) are the block's own damaged stamps, passed over and marked in
+// neither. A frame with data that is not the next lap's, or a place not written, ends the walk.
 template <typename BytesAt>
 size_t WalkTheNextLap(const TFrameTimes& times, size_t firstPlace, size_t ringFrames, size_t most,
-                      double periodDays, BytesAt bytesAt, std::vector<bool>& written) {
+                      double periodDays, BytesAt bytesAt, std::vector<bool>& written, std::vector<bool>& passed) {
     size_t reach = 0;
     double before = times.Newest;
+    const size_t blockPlaces = BlockPlacesAfterTheNewest(times, ringFrames);
+    // The places of bytes that are no time since the last place of the next lap, and whether each holds what
+    // was handed out from there.
+    static thread_local std::vector<std::pair<size_t, bool>> untold;
+    untold.clear();
     for (size_t k = 0; k < most; ++k) {
         uint64_t bytes = 0;
         if (!bytesAt(k, bytes)) break;
-        const TNextLapPlace at = NextLapPlace(times, (firstPlace + k) % ringFrames, bytes, before, periodDays);
-        if (at == TNextLapPlace::NotYet) break;
+        const size_t place = (firstPlace + k) % ringFrames;
+        const TNextLapPlace at = NextLapPlace(times, place, bytes, before, periodDays);
+        if (at == TNextLapPlace::NotYet) {
+            if (bytes == 0 || FrameHasData(StampOf(bytes))) break;
+            untold.emplace_back(k, place < times.HandedStamps.size() && times.HandedStamps[place] == bytes);
+            continue;
+        }
         if (at == TNextLapPlace::HandedAhead) continue;
         written.resize(k + 1, false);
+        passed.resize(k + 1, false);
+        for (const auto& [j, handed] : untold)
+            if (j >= blockPlaces) (handed ? passed : written)[j] = true;
+        untold.clear();
         written[k] = true;
         reach = k + 1;
-        double stamp = 0;
-        std::memcpy(&stamp, &bytes, 8);
-        if (FrameHasData(stamp)) before = stamp;
+        if (FrameHasData(StampOf(bytes))) before = StampOf(bytes);
     }
     return reach;
 }
@@ -1000,19 +1102,31 @@ void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFra
     // The next lap's places, in the ring's order from `start` (past the span's end only where the span is the
     // whole ring, and never round to the newest frame's own place).
     std::vector<bool> written;
+    std::vector<bool> passed;
     size_t reach = 0;
+    const auto positionOf = [&](size_t k) { return (start + k) % n; };
     if (start < n && std::isfinite(times.Newest) && ring.NewestKept) {
         const size_t most = std::min(n == ringFrames ? n - 1 : n - start, ringFrames - 1);
         reach = WalkTheNextLap(
             times, (static_cast<size_t>(span.First) + start) % ringFrames, ringFrames, most, ring.PeriodDays,
             [&](size_t k, uint64_t& bytes) {
-                std::memcpy(&bytes, ring.Stamps.data() + ((start + k) % n) * 8, 8);
+                bytes = StampBytesAt(ring.Stamps.data() + positionOf(k) * 8);
                 return true;
             },
-            written);
+            written, passed);
     }
-    // The last frame written is left to the next round.
+    // The last frame written is left to the next round. What is handed out now, and the next lap's bytes that
+    // were handed out with the block, are kept as handed ahead, in the order of their places; the block's frames
+    // under those bytes were written over before its round read them.
     const size_t done = reach > 0 ? reach - 1 : 0;
+    size_t writtenOver = 0;
+    for (size_t k = 0; k < done; ++k) {
+        if (!written[k] && !passed[k]) continue;
+        times.HandedAhead.emplace_back((static_cast<size_t>(span.First) + positionOf(k)) % ringFrames,
+                                       StampBytesAt(ring.Stamps.data() + positionOf(k) * 8));
+        writtenOver += passed[k] ? 1 : 0;
+    }
+    if (writtenOver > 0) SayFramesWrittenOver(ring.ConnectionNumber, writtenOver, ringFrames);
     HandOut(
         ring, n,
         [&](size_t i) {
@@ -1020,12 +1134,6 @@ void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFra
             return k < done && written[k];
         },
         start < n ? start : 0);
-    for (size_t k = 0; k < ring.Count; ++k) {
-        const size_t position = ring.All ? k : ring.Taken[k];
-        uint64_t stamp = 0;
-        std::memcpy(&stamp, ring.Stamps.data() + k * 8, 8);
-        times.HandedAhead.emplace_back((static_cast<size_t>(span.First) + position) % ringFrames, stamp);
-    }
 }
 
 // The time stamp's bytes that connection index c's ring holds at frame `frame`; false when the ring is not
@@ -1037,7 +1145,7 @@ bool RingStampAt(const TConfiguration& configuration, int32_t c, int64_t frame, 
     if (ring.Data == nullptr) return false;
     const size_t at = static_cast<size_t>(frame) * connection->RingFrameBytes + kTimeStampOffset;
     if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) return false;
-    return ReadMapped([&] { std::memcpy(&bytes, ring.Data + at, 8); });
+    return ReadMapped([&] { bytes = StampBytesAt(ring.Data + at); });
 }
 
 // Keeps, for every mapped ring, the stamp it holds at the last frame of the announcement this round takes.
@@ -1046,9 +1154,11 @@ void NoteAnnouncedStamps(const TConfiguration& configuration, int32_t last) {
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         uint64_t bytes = 0;
         if (!RingStampAt(configuration, c, last, bytes)) continue;
-        TFrameTimes& times = FrameTimesOf(ConfiguredConnection(configuration, c)->Number);
+        const TConnection& connection = *ConfiguredConnection(configuration, c);
+        TFrameTimes& times = FrameTimesOf(connection.Number);
         times.AnnouncedFrame = last;
         times.StampAtAnnounced = bytes;
+        times.AnnouncedFrameBytes = connection.RingFrameBytes;
     }
 }
 
@@ -1074,14 +1184,16 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         uint64_t bytes = 0;
         if (!RingStampAt(configuration, c, last, bytes)) continue;
-        double stamp = 0;
-        std::memcpy(&stamp, &bytes, 8);
-        if (!FrameHasData(stamp)) continue;
+        const double stamp = StampOf(bytes);
         const TConnection& connection = *ConfiguredConnection(configuration, c);
         const TFrameTimes& times = FrameTimesOf(connection.Number);
         const double held = times.Newest;
         const double periodDays = PeriodMsOf(configuration, connection) / kMsPerDay;
         const bool noted = counted && times.AnnouncedFrame == last;
+        // A stamp that is no time was written all the same: the bytes the copy noted there tell, read in the
+        // same layout.
+        if (bytes == 0 || (!FrameHasData(stamp) && !(noted && times.AnnouncedFrameBytes == connection.RingFrameBytes)))
+            continue;
         if (!noted && !std::isfinite(held)) continue;
         const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
         const bool again = noted     ? bytes != times.StampAtAnnounced
@@ -1091,6 +1203,40 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         writtenAgain = true;
     }
     return writtenAgain;
+}
+
+// The last frame of an announcement (`frames` 0: announced without a count, one frame), -1 when it lies
+// outside the ring.
+int64_t AnnouncedLastFrame(int32_t index, int32_t frames, int32_t ringFrames) {
+    const int64_t last = static_cast<int64_t>(index) + std::max<int32_t>(frames, 1) - 1;
+    return index >= 0 && last < ringFrames ? last : -1;
+}
+
+// Whether the announcement the copy's first look after a switch-on finds is the one that stood at the switch:
+// the same index and count, and no ring that held a frame at its last frame then holds another one now (a
+// server whose block is its whole ring announces the same index and count every lap). Such a block was
+// announced while the copy did not look, and is passed over (invariant 7 of docs/online-cycle.md); one
+// announced since was written while monitoring was on, and is read. With nothing noted (no switch seen) every
+// first look passes over what it finds.
+bool StoodAtTheSwitchOn(const TConfiguration& configuration, int32_t index, int32_t frames) {
+    TSwitchOnAnnouncement noted;
+    {
+        const std::lock_guard lock(switchOnMutex);
+        noted = switchOnAnnouncement;
+    }
+    if (!noted.Noted) return true;
+    if (noted.Index != index || noted.Frames != frames) return false;
+    const int64_t last = AnnouncedLastFrame(index, frames, configuration.SamplesPerMap);
+    if (last < 0) return true;
+    const auto maps = LockConnectionMaps();
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        uint64_t bytes = 0;
+        if (!RingStampAt(configuration, c, last, bytes)) continue;
+        const int32_t number = ConfiguredConnection(configuration, c)->Number;
+        for (const auto& [notedNumber, stamp] : noted.Stamps)
+            if (notedNumber == number && stamp != bytes) return false;
+    }
+    return true;
 }
 
 // The status map of a server that just started (or one this client made itself) names frame 0 without a
@@ -1140,12 +1286,13 @@ std::pair<size_t, size_t> NextLapFramesWritten(const TConfiguration& configurati
             continue;
         // Of which the last frame written is read but left to the next round (ChooseNextLapFrames).
         std::vector<bool> written;
+        std::vector<bool> passed;
         const size_t count = WalkTheNextLap(
             times, firstPlace, ringFrames, ringFrames - 1, PeriodMsOf(configuration, *connection) / kMsPerDay,
             [&](size_t k, uint64_t& bytes) {
                 return RingStampAt(configuration, c, static_cast<int64_t>((firstPlace + k) % ringFrames), bytes);
             },
-            written);
+            written, passed);
         if (std::count(written.begin(), written.end(), true) < 2) continue;
         from = std::min(from, offset);
         to = std::max(to, offset + count);
@@ -1177,9 +1324,7 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
         uint64_t bytes = 0;
         if (times.AnnouncedFrame != LastRingFrame || !RingStampAt(configuration, c, LastRingFrame, bytes))
             continue;
-        double stamp = 0;
-        std::memcpy(&stamp, &bytes, 8);
-        placeKept = bytes == times.StampAtAnnounced && FrameHasData(stamp);
+        placeKept = bytes == times.StampAtAnnounced && FrameHasData(StampOf(bytes));
     }
     bool writtenOver = false;
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
@@ -1197,7 +1342,7 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
         const size_t at = static_cast<size_t>(LastRingFrame) * connection->RingFrameBytes + kTimeStampOffset;
         uint64_t stamp = 0;
         if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes ||
-            (ReadMapped([&] { std::memcpy(&stamp, ring.Data + at, 8); }) && stamp != times.StampAtPlace))
+            (ReadMapped([&] { stamp = StampBytesAt(ring.Data + at); }) && stamp != times.StampAtPlace))
             writtenOver = true;
     }
     return writtenOver;
@@ -1442,10 +1587,8 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
         rings[r].NewestKept =
             times.NewestPlace >= 0 && static_cast<size_t>(times.NewestPlace) < ringFrames &&
             ReadMapped([&] {
-                std::memcpy(&bytes,
-                            rings[r].Ring + static_cast<size_t>(times.NewestPlace) * rings[r].FrameBytes +
-                                kTimeStampOffset,
-                            8);
+                bytes = StampBytesAt(rings[r].Ring + static_cast<size_t>(times.NewestPlace) * rings[r].FrameBytes +
+                                     kTimeStampOffset);
             }) &&
             NewestFrameKept(times, bytes);
     }
@@ -1463,9 +1606,9 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
     for (size_t r = 0; r < ringCount; ++r) {
         const TFrameTimes& times = FrameTimesOf(rings[r].ConnectionNumber);
         double stamp = std::nan("");
-        if (times.PlaceFrame >= 0 && times.PlaceFrame == lastFrameRead)
-            std::memcpy(&stamp, &times.StampAtPlace, 8);
+        if (times.PlaceFrame >= 0 && times.PlaceFrame == lastFrameRead) stamp = StampOf(times.StampAtPlace);
         rings[r].ReadAtPlace = stamp;
+        if (!nextLap) ReadThePlaceBeforeTheBlock(rings[r], times, span, ringFrames);
     }
     if (writtenUpTo > 0) {
         lastFrameRead =
@@ -1484,7 +1627,8 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
             TFrameTimes& times = FrameTimesOf(rings[r].ConnectionNumber);
             const uint8_t* stamp = rings[r].Stamps.data() + (writtenUpTo - 1) * 8;
             times.PlaceFrame = FrameHasData(getLE<double>(stamp, 0)) ? lastFrameRead : -1;
-            std::memcpy(&times.StampAtPlace, stamp, 8);
+            times.ReadPlace = lastFrameRead;
+            times.StampAtPlace = StampBytesAt(stamp);
         }
     }
     bool all = true;
@@ -1577,7 +1721,30 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead) {
     return PackRingFrames(span, lastFrameRead, false);
 }
 
+void NoteAnnouncementAtSwitchOn() {
+    const TConfigurationRound configuration;
+    TSwitchOnAnnouncement noted;
+    noted.Noted = true;
+    noted.Index = ServerRingIndex.load();
+    noted.Frames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+    const int64_t last = AnnouncedLastFrame(noted.Index, noted.Frames, configuration->SamplesPerMap);
+    if (last >= 0) {
+        const auto maps = LockConnectionMaps();
+        for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c) {
+            uint64_t bytes = 0;
+            if (RingStampAt(*configuration, c, last, bytes))
+                noted.Stamps.emplace_back(ConfiguredConnection(*configuration, c)->Number, bytes);
+        }
+    }
+    const std::lock_guard lock(switchOnMutex);
+    switchOnAnnouncement = std::move(noted);
+}
+
 void ResetRingCopyState() {
+    {
+        const std::lock_guard lock(switchOnMutex);
+        switchOnAnnouncement = {};
+    }
     frameTimes.clear();
     looked = false;
     nextLapFollows = false;
@@ -1669,8 +1836,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // The block that stands announced when monitoring is switched on again was announced while the copy did
     // not look, at a moment it cannot know: its newest frame may be as old as a block is long. The copy reads
     // each block within a round of its announcement from then on, and this one with the next span as far as
-    // the ring still holds it (invariant 7 of docs/online-cycle.md).
-    if (!lookedAtAll && AnyFrameHandedOut()) {
+    // the ring still holds it (invariant 7 of docs/online-cycle.md). A block announced after the switch (the
+    // copy's first look came late) holds frames written while monitoring was on: it is read now, before the
+    // server writes over them.
+    if (!lookedAtAll && AnyFrameHandedOut() && StoodAtTheSwitchOn(*configuration, index, announcedFrames)) {
         NoteAnnouncedStamps(*configuration, index + count - 1);
         OnlineReadBusy = false;
         return false;

@@ -67,6 +67,10 @@ void ResetRingCopyState();
 
 // One round of the copy thread (without its sleep); true when a block was packed.
 bool RamOnlineCopyRound(const std::atomic<bool>& closing);
+// Called by the switch before monitoring goes on: keeps the announcement standing then, and the time stamp's
+// bytes each mapped ring holds at its last frame. The copy's first look after the switch passes over that
+// block alone; one announced since (the copy looked late) is read as any other.
+void NoteAnnouncementAtSwitchOn();
 
 // The two threads. Start() starts the watch thread (the status map must be open; before every reading it
 // follows a status map that the server made anew); the copy thread starts

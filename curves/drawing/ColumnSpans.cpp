@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <cstdlib>
 #include <utility>
 
 namespace qor {
@@ -45,19 +45,28 @@ void TColumnSpanWriter::keepToColumns(int32_t left, int32_t right) {
     endColumn_ = std::min(right, width_);
 }
 
-bool TColumnSpanWriter::takes(const QLine& line, int32_t width, int32_t height) {
-    const int32_t x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
-    if (x1 == x2) return y1 != y2;  // a point is the painter's business
-    // A level stroke or a join between neighbouring columns. Only one that lies wholly inside the picture is
-    // taken: the painter clips the others first and then steps from a point between pixels.
-    const auto inside = [width, height](int32_t x, int32_t y) {
-        return x >= 0 && x < width && y >= 0 && y < height;
-    };
-    if (!inside(x1, y1) || !inside(x2, y2)) return false;
-    return y1 == y2 || std::abs(x2 - x1) == 1;
+namespace {
+
+// Whether a stroke running right over `rows` rows reaches the next column on its last row (below).
+bool reachesNextColumn(int64_t rows) {
+    const int64_t step = 65536 / rows;
+    return step * (rows + 1) - (step >> 1) >= 65536;
 }
 
-bool TColumnSpanWriter::add(const QLine& line) {
+// The same, looked up for the strokes of an area's height.
+bool reachesNextColumnFast(int64_t rows) {
+    static const auto known = [] {
+        std::array<bool, 4096> table{};
+        for (size_t k = 1; k < table.size(); ++k) table[k] = reachesNextColumn(static_cast<int64_t>(k));
+        return table;
+    }();
+    return rows < static_cast<int64_t>(known.size()) ? known[static_cast<size_t>(rows)]
+                                                     : reachesNextColumn(rows);
+}
+
+}  // namespace
+
+inline bool TColumnSpanWriter::addLine(const QLine& line) {
     if (bits_ == nullptr || !takes(line, width_, height_)) return false;
     int32_t x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
     if (x1 == x2) {
@@ -69,7 +78,7 @@ bool TColumnSpanWriter::add(const QLine& line) {
         auto* row = reinterpret_cast<QRgb*>(bits_ + y1 * bytesPerLine_);
         const int32_t left = std::max(std::min(x1, x2), firstColumn_);
         const int32_t right = std::min(std::max(x1, x2) + 1, endColumn_);
-        if (left < right) std::fill(row + left, row + right, color_);
+        for (int32_t x = left; x < right; ++x) row[x] = color_;
         return true;
     }
     if (y1 > y2) {
@@ -86,20 +95,22 @@ bool TColumnSpanWriter::add(const QLine& line) {
     // Running right, the upper end's column goes down to the row before the lower end, which alone lies
     // in the next column - unless x, advancing by a truncated 1/rows, falls short of the next column even
     // on the last row, which then stays in the upper column too.
-    const int64_t rows = y2 - y1;
-    const int64_t step = 65536 / rows;
-    const bool reaches = step * (rows + 1) - (step >> 1) >= 65536;
+    const bool reaches = reachesNextColumnFast(y2 - y1);
     addRun(x1, y1, reaches ? y2 - 1 : y2);
     if (reaches) addRun(x2, y2, y2);
     return true;
 }
 
-void TColumnSpanWriter::addAll(const std::vector<QLine>& lines, std::vector<QLine>& rest) {
-    for (const QLine& line : lines)
-        if (!add(line)) rest.push_back(line);
+bool TColumnSpanWriter::add(const QLine& line) {
+    return addLine(line);
 }
 
-void TColumnSpanWriter::addRun(int32_t x, int32_t top, int32_t bottom) {
+void TColumnSpanWriter::addAll(const std::vector<QLine>& lines, std::vector<QLine>& rest) {
+    for (const QLine& line : lines)
+        if (!addLine(line)) rest.push_back(line);
+}
+
+inline void TColumnSpanWriter::addRun(int32_t x, int32_t top, int32_t bottom) {
     // Runs of one column that touch or overlap are written as one.
     if (open_ && x == x_ && top <= bottom_ + 1 && bottom >= top_ - 1) {
         top_ = std::min(top_, top);

@@ -37,7 +37,17 @@ public:
 
     // True for the strokes `add` takes in a picture of that size: a vertical stroke, one between
     // neighbouring columns or a level one inside the picture.
-    static bool takes(const QLine& line, int32_t width, int32_t height);
+    static bool takes(const QLine& line, int32_t width, int32_t height) {
+        const int32_t x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
+        if (x1 == x2) return y1 != y2;  // a point is the painter's business
+        // A level stroke or a join between neighbouring columns. Only one that lies wholly inside the picture
+        // is taken: the painter clips the others first and then steps from a point between pixels.
+        const auto inside = [width, height](int32_t x, int32_t y) {
+            return x >= 0 && x < width && y >= 0 && y < height;
+        };
+        if (!inside(x1, y1) || !inside(x2, y2)) return false;
+        return y1 == y2 || x2 - x1 == 1 || x1 - x2 == 1;
+    }
     // Takes a stroke that `takes`; false (nothing written) for any other.
     bool add(const QLine& line);
     // Takes what it can of the strokes, in order, and appends the others to `rest`.
@@ -46,6 +56,7 @@ public:
     void finish();
 
 private:
+    bool addLine(const QLine& line);
     void addRun(int32_t x, int32_t top, int32_t bottom);
     void writeRun();
     uchar* bits_ = nullptr;

@@ -160,29 +160,43 @@ int64_t TSampleXMap::nextColumnStart(int64_t index, int32_t here, int64_t last, 
 
 // ---- TColumnReducer ----
 
-void TColumnReducer::addColumn(int32_t x, int32_t firstY, int32_t extentA, int32_t extentB, int32_t lastY) {
-    const int32_t top = std::min({firstY, extentA, extentB, lastY});
-    const int32_t bottom = std::max({firstY, extentA, extentB, lastY});
-    if (started_ && x == columnX_) {
-        top_ = std::min(top_, top);
-        bottom_ = std::max(bottom_, bottom);
-    } else {
-        if (started_) {
-            flushColumn();
-            if (!broken_) lines_.emplace_back(columnX_, lastY_, x, firstY);
+void TColumnReducer::addColumns(const int32_t* xs, const size_t* columns, const int32_t* ys, const char* breaks,
+                                size_t count) {
+    // At most two strokes a column: room for all of them first, then written through a plain pointer.
+    const size_t before = lines_.size();
+    lines_.resize(before + 2 * count);
+    QLine* out = lines_.data() + before;
+    bool started = started_, broken = broken_;
+    int32_t columnX = columnX_, top = top_, bottom = bottom_, lastY = lastY_;
+    for (size_t d = 0; d < count; ++d, ys += 4) {
+        if (breaks[d]) broken = started;
+        const int32_t x = xs[columns[d]];
+        const int32_t firstY = ys[0];
+        const int32_t columnTop = std::min({firstY, ys[1], ys[2], ys[3]});
+        const int32_t columnBottom = std::max({firstY, ys[1], ys[2], ys[3]});
+        if (started && x == columnX) {
+            top = std::min(top, columnTop);
+            bottom = std::max(bottom, columnBottom);
+        } else {
+            if (started) {
+                if (top < bottom) *out++ = QLine(columnX, top, columnX, bottom);
+                if (!broken) *out++ = QLine(columnX, lastY, x, firstY);
+            }
+            started = true;
+            columnX = x;
+            top = columnTop;
+            bottom = columnBottom;
         }
-        started_ = true;
-        columnX_ = x;
-        top_ = top;
-        bottom_ = bottom;
+        broken = false;
+        lastY = ys[3];
     }
-    broken_ = false;
+    lines_.resize(static_cast<size_t>(out - lines_.data()));
+    started_ = started;
+    broken_ = broken;
+    columnX_ = columnX;
+    top_ = top;
+    bottom_ = bottom;
     lastY_ = lastY;
-}
-
-void TColumnReducer::flushColumn() {
-    if (top_ < bottom_) lines_.emplace_back(columnX_, top_, columnX_, bottom_);
-    top_ = bottom_ = lastY_;
 }
 
 void TColumnReducer::finish() {

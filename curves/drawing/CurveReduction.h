@@ -7,6 +7,7 @@
 #include <QLine>
 #include <QRect>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,7 +45,29 @@ public:
     explicit TColumnReducer(std::vector<QLine>& lines) : lines_(lines) {}
     void addPoint(int32_t x, int32_t y) { addColumn(x, y, y, y, y); }
     // Points of one column reduced to the first, the extent (top <= bottom or any order) and the last y.
-    void addColumn(int32_t x, int32_t firstY, int32_t extentA, int32_t extentB, int32_t lastY);
+    void addColumn(int32_t x, int32_t firstY, int32_t extentA, int32_t extentB, int32_t lastY) {
+        const int32_t top = std::min({firstY, extentA, extentB, lastY});
+        const int32_t bottom = std::max({firstY, extentA, extentB, lastY});
+        if (started_ && x == columnX_) {
+            top_ = std::min(top_, top);
+            bottom_ = std::max(bottom_, bottom);
+        } else {
+            if (started_) {
+                flushColumn();
+                if (!broken_) lines_.emplace_back(columnX_, lastY_, x, firstY);
+            }
+            started_ = true;
+            columnX_ = x;
+            top_ = top;
+            bottom_ = bottom;
+        }
+        broken_ = false;
+        lastY_ = lastY;
+    }
+    // addColumn for `count` columns at once: column d lies at xs[columns[d]], its first, extent and last y
+    // are ys[4d..4d+3], and breaks[d] breaks the stroke before it. The state stays in registers meanwhile.
+    void addColumns(const int32_t* xs, const size_t* columns, const int32_t* ys, const char* breaks,
+                    size_t count);
     void finish();
     // The next column begins a stroke of its own: nothing joins it to the column before (no data were
     // taken between them). Within one column it changes nothing.
@@ -54,7 +77,10 @@ public:
     int32_t lastY() const { return lastY_; }
 
 private:
-    void flushColumn();
+    void flushColumn() {
+        if (top_ < bottom_) lines_.emplace_back(columnX_, top_, columnX_, bottom_);
+        top_ = bottom_ = lastY_;
+    }
     std::vector<QLine>& lines_;
     bool started_ = false;
     bool broken_ = false;

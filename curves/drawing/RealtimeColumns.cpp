@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace qor {
 
@@ -109,6 +110,50 @@ void ComputeRealtimeColumns(const TRealtimeXMap& xMap, const double* times, int6
         const int64_t ahead = a + kColumnsAhead * width;
         if (ahead <= last) __builtin_prefetch(times + ahead);
     }
+}
+
+bool TRealtimeColumnCache::holds(const TRealtimeXMap& xMap, const double* times, int64_t first,
+                                 int64_t last) const {
+    if (!valid_ || !(map_.Begin == xMap.Begin && map_.SpanMs == xMap.SpanMs && map_.PlotWidth == xMap.PlotWidth &&
+                     map_.PlotLeft == xMap.PlotLeft))
+        return false;
+    if (last - first != columns_.Last - first_) return false;
+    if (whole_) return std::memcmp(kept_.data(), times + first, kept_.size() * sizeof(double)) == 0;
+    const int64_t shift = first - first_;
+    const size_t count = columns_.Starts.size();
+    const int64_t* starts = columns_.Starts.data();
+    for (size_t k = 0; k < count; ++k) {
+        const int64_t end = k + 1 < count ? starts[k + 1] - 1 : columns_.Last;
+        if (!(times[starts[k] + shift] == kept_[2 * k] && times[end + shift] == kept_[2 * k + 1])) return false;
+    }
+    return true;
+}
+
+const TColumnStarts& TRealtimeColumnCache::columns(const TRealtimeXMap& xMap, const double* times, int64_t first,
+                                                  int64_t last) {
+    if (!holds(xMap, times, first, last)) {
+        ComputeRealtimeColumns(xMap, times, first, last, columns_);
+        map_ = xMap;
+        const size_t count = columns_.Starts.size();
+        const size_t samples = static_cast<size_t>(last - first + 1);
+        // A few samples a column are compared whole, at the speed of memory; many by the ends of each column.
+        whole_ = samples <= kWholeSamplesPerColumn * count;
+        if (whole_) {
+            kept_.assign(times + first, times + last + 1);
+        } else {
+            kept_.resize(2 * count);
+            for (size_t k = 0; k < count; ++k) {
+                kept_[2 * k] = times[columns_.Starts[k]];
+                kept_[2 * k + 1] = times[k + 1 < count ? columns_.Starts[k + 1] - 1 : last];
+            }
+        }
+        valid_ = true;
+    } else if (first != first_) {
+        for (int64_t& start : columns_.Starts) start += first - first_;
+        columns_.Last = last;
+    }
+    first_ = first;
+    return columns_;
 }
 
 }  // namespace qor

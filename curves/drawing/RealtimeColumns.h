@@ -2,7 +2,9 @@
 // The pixel columns of time-stamped samples. When the stamps of a curve's window rise strictly (the normal
 // case online), a pixel column is a run of consecutive samples, and the curve can be reduced column by column
 // like a curve with a fixed sample period (curves/drawing/CurveReduction.h).
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "curves/drawing/CurveReduction.h"
 #include "curves/drawing/CurveScaling.h"
@@ -49,5 +51,26 @@ bool TimesRiseKnown(const double* times, int64_t size, int64_t from, int64_t to,
 // to the next start and lies at Xs[k]; Last = last.
 void ComputeRealtimeColumns(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last,
                             TColumnStarts& columns);
+
+// Keeps the columns of the last stamps asked for, for stamps that rise strictly over first..last: the next
+// curve whose stamps there have the same first and last stamp in every column, under the same map, has the
+// same columns (its stamps rise too), and takes them moved to its own indexes. The channels of one
+// connection carry the stamp of their frame, so their curves share their columns.
+class TRealtimeColumnCache {
+public:
+    const TColumnStarts& columns(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last);
+
+private:
+    static constexpr size_t kWholeSamplesPerColumn = 8;
+    bool holds(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last) const;
+    bool valid_ = false;
+    TRealtimeXMap map_;
+    int64_t first_ = 0;
+    // Every stamp of first..last where a column has a few samples (up to kWholeSamplesPerColumn on
+    // average), else the first and the last stamp of each column.
+    bool whole_ = false;
+    std::vector<double> kept_;
+    TColumnStarts columns_;
+};
 
 }  // namespace qor

@@ -200,7 +200,7 @@ bool risingSamples(const TRealtimeSlot& s, double begin, double end, int64_t val
 struct TRealtimeScratch {
     std::vector<QLine> Lines;
     std::vector<QPoint> Markers;
-    TColumnStarts Columns;
+    TRealtimeColumnCache Columns;  // the columns of the curve before, for the next one on the same stamps
     std::vector<TColumnExtent> Extents;
     std::vector<size_t> DrawnColumns;  // the columns that hold a number
     std::vector<char> BreaksBefore;    // whether the stroke breaks before each of them (monitoring was off)
@@ -217,8 +217,7 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     int64_t first = 0, last = 0;
     if (!risingSamples(s, c.Begin, c.End, static_cast<int64_t>(source.size()), first, last)) return false;
     const float* values = source.data();
-    TColumnStarts& columns = scratch.Columns;
-    ComputeRealtimeColumns(c.xMap(), s.Times->data(), first, last, columns);
+    const TColumnStarts& columns = scratch.Columns.columns(c.xMap(), s.Times->data(), first, last);
     const size_t count = columns.Starts.size();
     scratch.Extents.resize(count);
     int64_t numbers = 0;
@@ -227,37 +226,42 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     ColumnExtents(summary, values, columns.Starts.data(), count, last + 1, scratch.Extents.data(), &numbers,
                   &yMap);
     // Per column that holds a number: its first, smallest, largest and last number, mapped in one pass.
+    // Sized once for every column; `drawnCount` of them are filled.
     std::vector<size_t>& drawn = scratch.DrawnColumns;
     std::vector<float>& columnValues = scratch.ColumnValues;
     std::vector<char>& breaksBefore = scratch.BreaksBefore;
-    drawn.clear();
-    breaksBefore.clear();
-    columnValues.clear();
+    drawn.resize(count);
+    breaksBefore.resize(count);
+    columnValues.resize(4 * count);
+    const double* times = s.Times->data();
+    const int64_t* starts = columns.Starts.data();
+    const TColumnExtent* extents = scratch.Extents.data();
+    size_t drawnCount = 0;
     for (size_t k = 0; k < count; ++k) {
-        const TColumnExtent extent = scratch.Extents[k];
+        const TColumnExtent extent = extents[k];
         if (!(extent.Low <= extent.High)) continue;  // NaN alone
-        int64_t firstDrawn = columns.Starts[k];
-        int64_t lastDrawn = (k + 1 < count ? columns.Starts[k + 1] : last + 1) - 1;
+        int64_t firstDrawn = starts[k];
+        int64_t lastDrawn = (k + 1 < count ? starts[k + 1] : last + 1) - 1;
         while (std::isnan(values[firstDrawn])) ++firstDrawn;
         while (std::isnan(values[lastDrawn])) --lastDrawn;
-        if (drawn.empty() && s.Buffer->FirstDrawnIndex < 0)
+        if (drawnCount == 0 && s.Buffer->FirstDrawnIndex < 0)
             s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
-        breaksBefore.push_back(drawnBefore >= 0 &&
-                               CrossesLiveBreak(breaks, (*s.Times)[drawnBefore], (*s.Times)[firstDrawn]));
+        breaksBefore[drawnCount] = !breaks.empty() && drawnBefore >= 0 &&
+                                   CrossesLiveBreak(breaks, times[drawnBefore], times[firstDrawn]);
         drawnBefore = lastDrawn;
-        drawn.push_back(k);
-        columnValues.insert(columnValues.end(),
-                            {values[firstDrawn], extent.Low, extent.High, values[lastDrawn]});
+        drawn[drawnCount] = k;
+        float* four = columnValues.data() + 4 * drawnCount;
+        four[0] = values[firstDrawn];
+        four[1] = extent.Low;
+        four[2] = extent.High;
+        four[3] = values[lastDrawn];
+        ++drawnCount;
     }
     std::vector<int32_t>& rows = scratch.Rows;
-    rows.resize(columnValues.size());
-    yMap.ys(columnValues.data(), columnValues.size(), rows.data(), 0);
-    for (size_t d = 0; d < drawn.size(); ++d) {
-        const int32_t* y = rows.data() + 4 * d;
-        if (breaksBefore[d]) reducer.breakStroke();
-        reducer.addColumn(columns.Xs[drawn[d]], y[0], y[1], y[2], y[3]);
-    }
-    if (!drawn.empty()) {
+    rows.resize(4 * drawnCount);
+    yMap.ys(columnValues.data(), rows.size(), rows.data(), 0);
+    reducer.addColumns(columns.Xs.data(), drawn.data(), rows.data(), breaksBefore.data(), drawnCount);
+    if (drawnCount > 0) {
         s.Buffer->LastDrawnIndex = static_cast<int32_t>(drawnBefore);
         LastDrawnValue[c.Area][slot] = values[drawnBefore];
         lastY = rows.back();

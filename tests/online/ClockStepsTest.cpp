@@ -50,6 +50,28 @@ TEST_F(ClockSteps, AStepIsSaidOnceWhicheverChannelFindsIt) {
     ForgetClockSteps();
 }
 
+// A step said before monitoring was switched off is the same step when a channel of another connection shows it
+// after the switch-on (its run held back across the switch, confirmed only then), however long that took: its
+// new time line begins where the first one's did. The hint names no step from the switch-on until a new one.
+TEST_F(ClockSteps, AStepSaidBeforeASwitchOnIsNotSaidAgainAfterIt) {
+    ForgetClockSteps();
+    const auto note = [](double stepSeconds, double beginsAtSeconds, int32_t connection) {
+        return NoteClockStep(stepSeconds / 86400.0, 1 / kMsPerDay, 45000 + beginsAtSeconds / 86400, connection);
+    };
+    EXPECT_TRUE(note(-2.5, 100, 1));
+    ClockStepsSwitchedOn();
+    EXPECT_EQ(LastClockStepSeconds(), 0);
+    EXPECT_FALSE(note(-2.5, 100.0005, 2)) << "another connection, right after the switch-on";
+    qortest::LetTimePass(5500);
+    EXPECT_FALSE(note(-2.6, 100.001, 3)) << "a third connection, seconds later";
+    EXPECT_EQ(LastClockStepSeconds(), 0);
+    EXPECT_TRUE(note(-2.5, 112, 2)) << "a step of the same size later on";
+    EXPECT_EQ(logLinesWith("the server's clock went back by 2.5 s"), 2);
+    EXPECT_NEAR(LastClockStepSeconds(), -2.5, 1e-6);
+    ForgetClockSteps();
+    EXPECT_TRUE(note(-2.5, 112, 2)) << "forgotten, as at a program's start";
+}
+
 // This machine's clock against the time that passed (suspends included): only the one moving apart from
 // the other by more than a jitter is a step of it.
 TEST(LocalClockStep, OnlyTheWallClockMovingApartIsAStep) {

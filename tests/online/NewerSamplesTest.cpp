@@ -144,6 +144,19 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
           {Frames(200, 100), 100, 100, 1, 0}}},
         {"a stamp behind inside a block is one outlier",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Mixed(Frames(100, 50), {50}), Frames(151, 49)), 100, 99, 1, 0}}},
+        {"a stamp 1.5 s ahead at a block's end is an outlier when the next block comes late and goes on",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 99), {1699}), 100, 99, 0, 0},
+          {Frames(200, 100), 3000, 100, 1, 0}}},
+        {"a lone stamp 1.5 s ahead, a block of its own, is an outlier: the next stamp goes on across its place",
+         {{Frames(0, 100), 0, 100, 0, 0}, {{1600}, 1, 0, 0, 0}, {{101}, 1, 1, 1, 0}, {{102}, 1, 1, 0, 0}}},
+        {"a lone stamp behind, a block of its own, is an outlier: the next stamp goes on across its place",
+         {{Frames(0, 100), 0, 100, 0, 0}, {{-1400}, 1, 0, 0, 0}, {{101}, 1, 1, 1, 0}, {{102}, 1, 1, 0, 0}}},
+        {"a stamp 1.5 s ahead at a block's end is an outlier when the next block comes after frames missed",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 99), {1699}), 100, 99, 0, 0},
+          {Frames(3200, 100), 3100, 100, 1, 0}}},
+        {"a gap at a block's end is taken when the next block comes after frames missed and lies on from it",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {1000}), 100, 50, 0, 0},
+          {Frames(4001, 100), 3000, 100, 0, 0}}},
         {"a gap at a block's end goes on the time line with the block that goes on from it",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {1000}), 100, 50, 0, 0},
           {Frames(1001, 100), 1000, 100, 0, 0}}},
@@ -154,9 +167,9 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          1000},
         {"a first block of a good stamp and one 43 min ahead takes the good one",
          {{{0, 2580000}, 0, 1, 0, 0}, {{1000}, 1000, 1, 1, 0}, {{2000}, 1000, 1, 0, 0}}, 1000},
-        {"a first block that the next goes on from is kept (a stamp two periods on held back a block), and a later "
-         "step of it told",
-         {{{0}, 0, 1, 0, 0}, {{2580000}, 1000, 0, 0, 0}, {{2000}, 1000, 0, 1, 0}, {{3000 - 30000}, 1000, 0, 0, 0},
+        {"a first block that the next goes on from is kept (a stamp two periods on, across the place of a lone "
+         "stamp far ahead left out), and a later step of it told",
+         {{{0}, 0, 1, 0, 0}, {{2580000}, 1000, 0, 0, 0}, {{2000}, 1000, 1, 1, 0}, {{3000 - 30000}, 1000, 0, 0, 0},
           {{4000 - 30000}, 1000, 0, 0, 0}, {{5000 - 30000}, 1000, 0, 0, 0}, {{6000 - 30000}, 1000, 1, 0, -30}},
          1000},
         {"a run 43 min ahead that comes back within the block after it is an excursion, the block's samples after it kept",
@@ -222,12 +235,13 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
 }
 
 // A 1-ms stream of 100-frame blocks every 100 ms whose clock steps after a second, at a block's first frame
-// or in its middle: each step, back by one period, 300 ms or 1.9 s, or forward by 30 s, is told once with its
-// size once the new run lasted, and every frame written after it reaches the time line, those held back
-// meanwhile first; a run that comes back to the old time line is held back as long and then left out,
-// counted.
+// or in its middle: each step, back by one period, 50 ms (in the middle of a block, the run after it ends on
+// the newest stamp the block took before it: no block read again), 300 ms or 1.9 s, or forward by 30 s, is told
+// once with its size once the new run lasted, and every frame written after it reaches the time line, those
+// held back meanwhile first; a run that comes back to the old time line is held back as long and then left
+// out, counted.
 TEST(TimeLine, AStepOfOneConnectionIsFollowedOnceItLastedAndNothingHeldBackIsLost) {
-    for (const double stepMs : {-1.0, -300.0, -1900.0, 30000.0}) {
+    for (const double stepMs : {-1.0, -50.0, -300.0, -1900.0, 30000.0}) {
         for (const int stepFrame : {1000, 1050}) {
             for (const bool comesBack : {false, true}) {
                 SCOPED_TRACE(std::to_string(stepMs) + " at frame " + std::to_string(stepFrame) +
@@ -476,6 +490,9 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         for (size_t f = 300; outliers && f < 1400; f += 200) ms[f - 100] -= 1500;
         return ms;
     };
+    // The server's clock goes back an hour at frame 100; the second connection (1 here) writes 150 stamps 43 min
+    // ahead from that frame on (moved back with the clock: 1020 s behind the old time line), then its true ones.
+    const auto hourBack = [](double firstMs) { return Frames(firstMs - 3600000, 100); };
     // The server writes connection 1 four blocks ahead of connection 2 and steps back 0.3 s at frame 1000:
     // connection 1 shows the step first (connection 2 still on the old time line), is confirmed when
     // connection 2 shows it, and then goes on on the new time line while connection 2's run waits a block.
@@ -589,6 +606,13 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.3, 0}},
           {2, 1, aheadOfTheOther(0), {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 0, 100},
            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.3}}}},
+        {"a run of bad stamps that begins as the clock steps back an hour, and ends where the other connections "
+         "stand, is an excursion: the step is told once, from the old time line",
+         {{0, 1, {start, hourBack(100), hourBack(200), hourBack(300)}, {100, 100, 100, 100}, {0, -3600, 0, 0}},
+          {2, 1, {start, hourBack(100), hourBack(200), hourBack(300)}, {100, 100, 100, 100}, {0, -3600, 0, 0}},
+          {1, 1, {start, Frames(100 + ahead - 3600000, 100),
+                  Mixed(Frames(200 + ahead - 3600000, 50), Frames(250 - 3600000, 50)), hourBack(300)},
+           {100, 0, 50, 100}, {0, 0, -3600, 0}, {0, 0, 150, 0}}}},
     };
     for (const TBlockStepCase& c : cases) {
         std::vector<TStampTimeLine> lines(c.Streams.size());

@@ -862,6 +862,55 @@ TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithThei
     }
 }
 
+// A run of damaged stamps at the announced block's first frames of the shown connection (43 min ahead, or 5 s
+// behind: off the run of the frame before the block, the block's frame after them going on from it across
+// their places): those are the block's own frames while the connection's next lap has not come round to the
+// place before the block, and go to the time line, which counts them; nothing is said lost. Only a next lap
+// that passed that place can have written over the block's first places.
+TEST_F(RingCopy, DamagedStampsAtABlocksFirstFramesAreNoFramesWrittenOver) {
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
+    constexpr int32_t kBlock = 100;
+    struct TCase {
+        const char* Name;
+        int32_t Ahead;    // frames the shown connection is written ahead of the last one
+        int32_t Damaged;  // frames from the block's first one with damaged stamps
+        double OffMs;     // how far off their stamps lie
+        int32_t Lost;     // frames of the block written over before they could be read
+    };
+    const TCase cases[] = {
+        {"written with the last connection", 0, 20, 43 * 60000.0, 0},
+        {"written with the last connection, stamps behind", 0, 3, -5000.0, 0},
+        {"written half a lap less a block ahead", 50, 20, 43 * 60000.0, 0},
+        {"written a lap less a block ahead, its next lap three frames over the block", 100, 0, 0, 3},
+    };
+    const auto msOf = [](double stamp) { return std::lround((stamp - At(0)) * kMsPerDay); };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto stampOf = [&](int32_t frame) {
+            return At(frame >= 2 * kBlock && frame < 2 * kBlock + c.Damaged ? frame + c.OffMs : frame);
+        };
+        TLeaderAhead server = StartLeaderAhead(stampOf);
+        server.WriteUpTo(kBlock - 1 + c.Ahead, kBlock - 1);
+        LastRingFrame = kRingFrames - 1;
+        LastRingIndex = -1;
+        ASSERT_TRUE(Announce(0, kBlock));
+        server.WriteUpTo(2 * kBlock - 1 + c.Ahead, 2 * kBlock - 1);
+        ASSERT_TRUE(Announce(kBlock, kBlock));
+        const int saidBefore = logLinesWith("wrote over the first frames of the block");
+        // Block 200..299 announced; the copy reads it three frames later.
+        server.WriteUpTo(3 * kBlock - 1 + c.Ahead + (c.Ahead > 0 ? 3 : 0), 3 * kBlock - 1);
+        ASSERT_TRUE(Announce(0, kBlock));
+        std::vector<long> expected;
+        for (int32_t frame = 2 * kBlock + c.Lost; frame < 3 * kBlock; ++frame)
+            expected.push_back(msOf(stampOf(frame)));
+        std::vector<long> handedOut;
+        for (const double stamp : FirstItemStamps()) handedOut.push_back(msOf(stamp));
+        EXPECT_EQ(handedOut, expected);
+        EXPECT_EQ(lostAtRead, static_cast<uint32_t>(c.Lost));
+        EXPECT_EQ(logLinesWith("wrote over the first frames of the block") - saidBefore, c.Lost > 0 ? 1 : 0);
+    }
+}
+
 // A server that just started names frame 0 without a count in its status map. Its first connection, written
 // frame by frame ahead of the others, may lap the ring before the last one finished the first block: frame
 // 0's place then holds frame 200, which no announcement named. The copy's first round waits for the first
@@ -1239,6 +1288,61 @@ TEST_F(RingCopy, TheNextLapOfAWholeRingBlockIsTakenBetweenTheAnnouncements) {
     }
 }
 
+// A server whose block is its whole ring, bytes that are no time where the rounds between its announcements
+// go on from: over the next lap's first places before the copy read the block (no round between came to take
+// them ahead), which the block's round cannot tell from damaged stamps of its own and hands out with it; or the
+// block's own last frames (its announced frame among them, which is written again all the same; its next lap,
+// written over its first places before its round, goes on from its newest frame with data). The rounds
+// after it go on past them where the next lap is written after them (the server writes its places in order):
+// the next block, read 40 frames after its announcement, loses none of its frames under its own next lap, nor
+// hands those bytes out again. The block's frames under the next lap's bytes were written over before its
+// round: said lost.
+TEST_F(RingCopy, BytesWhereTheNextLapGoesOnFromHoldNoRoundBack) {
+    struct TCase {
+        const char* Name;
+        std::pair<int32_t, int32_t> Damaged;  // frames whose stamps are bytes that are no time
+        std::pair<int32_t, int32_t> Lost;     // frames written over before any round could read them
+        int32_t BlockRead;                    // when the second block's round came
+        bool BytesWithTheBlock = false;       // the next lap's bytes go out with the block, before its frames
+    };
+    const TCase cases[] = {{"over the next lap's first places", {400, 419}, {200, 219}, 419, true},
+                           {"the block's own last frames", {395, 400}, {}, 400},
+                           {"the block's own last frames, its round after the next lap's first frames",
+                            {395, 400}, {200, 219}, 419}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto damaged = [&](long frame) { return frame >= c.Damaged.first && frame < c.Damaged.second; };
+        const auto stampOf = [&](int32_t frame) { return damaged(frame) ? -1.0 - frame : At(frame); };
+        const auto frameOf = [](double stamp) {
+            return stamp < 0 ? std::lround(-1.0 - stamp) : std::lround((stamp - At(0)) * kMsPerDay);
+        };
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        int32_t written = 0;
+        std::vector<long> handedOut;
+        const int saidBefore = logLinesWith("wrote over the first frames");
+        for (const int32_t upTo : {200, c.BlockRead, 450, 500, 640, 690}) {
+            for (; written < upTo; ++written) Stamp(written % kRingFrames, stampOf(written));
+            if (Announce(0, kRingFrames))
+                for (const double stamp : FirstItemStamps()) handedOut.push_back(frameOf(stamp));
+        }
+        // Every frame once, in the order written, but the newest, left to the next round; the next lap's bytes
+        // that its block's round took for its own come with that block.
+        std::vector<long> expected;
+        for (long frame = 0; frame < 689; ++frame) {
+            if (frame == c.Lost.second && c.BytesWithTheBlock)
+                for (long over = c.Damaged.first; over < c.Damaged.second; ++over) expected.push_back(over);
+            const bool lost = frame >= c.Lost.first && frame < c.Lost.second;
+            if (!lost && !(c.BytesWithTheBlock && damaged(frame))) expected.push_back(frame);
+        }
+        EXPECT_EQ(handedOut, expected);
+        EXPECT_EQ(logLinesWith("wrote over the first frames") - saidBefore, c.Lost.second > 0 ? 1 : 0);
+        EXPECT_EQ(logLinesWith("left out"), 0);
+    }
+}
+
 // A server whose block is its whole ring killed in the middle of a lap and started anew over its kept ring
 // and status map: the new run writes from the ring's first place on, over the place of the newest frame
 // handed out and past it, while the last run's announcement still stands. Nothing of it goes out between the
@@ -1270,6 +1374,7 @@ TEST_F(RingCopy, ABlockStandingAnnouncedAtASwitchOnComesWithTheNextOne) {
     ASSERT_TRUE(Announce(0, 100));
     MonitoringOn = false;
     EXPECT_FALSE(Announce(100, 100));
+    NoteAnnouncementAtSwitchOn();
     MonitoringOn = true;
     EXPECT_FALSE(Announce(100, 100));
     EXPECT_EQ(reads, 1);
@@ -1279,6 +1384,67 @@ TEST_F(RingCopy, ABlockStandingAnnouncedAtASwitchOnComesWithTheNextOne) {
     for (int32_t frame = 100; frame < 300; ++frame) expected.push_back(At(1000.0 + frame));
     EXPECT_EQ(FirstItemStamps(), expected);
     EXPECT_EQ(logLinesWith("left out"), 0);
+}
+
+// Only the block that stood announced at the switch-on is passed over. A copy whose first look after the switch
+// comes late (a machine too busy to run it) finds a block announced since: its frames were written while
+// monitoring was on, and it is read then, before the server writes over them; a server whose block is its whole
+// ring announces the same index every lap, told apart by the stamp at the block's last frame.
+TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
+    struct Case {
+        const char* Name;
+        int32_t Block;
+        int32_t AnnouncedAtLook;  // the newest block announced when the copy first looks ends before this frame
+        int32_t WrittenAtLook;    // and the server wrote up to here (600 when switched on)
+        bool Read;                // the first look reads a block
+        int32_t Next;             // the next announcement's block ends before this frame
+        int32_t FirstTaken;       // from here on every frame is handed out once
+    };
+    const Case cases[] = {
+        {"whole ring, a lap announced since", kRingFrames, 800, 800, true, 1000, 600},
+        {"whole ring, nothing announced since", kRingFrames, 600, 700, false, 800, 600},
+        {"blocks of 50, the same index a lap on", 50, 800, 800, true, 850, 600},
+        {"blocks of 50, nothing announced since", 50, 600, 620, false, 650, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        // Frame f at place f % kRingFrames, stamped At(1000 + f).
+        int32_t written = 0;
+        const auto writeUpTo = [&](int32_t end) {
+            for (; written < end; ++written) Stamp(written % kRingFrames, At(1000.0 + written));
+        };
+        const auto announceUpTo = [&](int32_t end) {
+            return Announce((end - 1) % kRingFrames - c.Block + 1, static_cast<uint32_t>(c.Block));
+        };
+        const auto framesTaken = [&] {
+            std::vector<int32_t> frames;
+            for (const double stamp : FirstItemStamps())
+                frames.push_back(static_cast<int32_t>(std::lround((stamp - At(1000.0)) * kMsPerDay)));
+            return frames;
+        };
+        writeUpTo(kRingFrames);
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        ASSERT_TRUE(announceUpTo(written));
+        MonitoringOn = false;
+        writeUpTo(600);
+        EXPECT_FALSE(announceUpTo(written));
+        NoteAnnouncementAtSwitchOn();
+        MonitoringOn = true;
+        std::vector<int32_t> taken;
+        writeUpTo(c.WrittenAtLook);
+        EXPECT_EQ(announceUpTo(c.AnnouncedAtLook), c.Read);
+        if (c.Read) taken = framesTaken();
+        writeUpTo(c.Next);
+        ASSERT_TRUE(announceUpTo(c.Next));
+        const std::vector<int32_t> next = framesTaken();
+        taken.insert(taken.end(), next.begin(), next.end());
+        std::vector<int32_t> expected(static_cast<size_t>(c.Next - c.FirstTaken));
+        std::iota(expected.begin(), expected.end(), c.FirstTaken);
+        EXPECT_EQ(taken, expected);
+    }
 }
 
 // The copy's place in the ring moves only over frames it read: frames announced while no ring could be read

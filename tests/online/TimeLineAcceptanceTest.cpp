@@ -873,6 +873,17 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     if (writtenOverWhileHeld) {
         EXPECT_GE(logLinesWith("written over before they were read"), 1) << logText();
     }
+    // A server that writes a whole block of every connection at once writes no connection's next lap over the
+    // first places of a block it announced, and a copy that came late finds whole blocks written over (told as
+    // coming late): no frame of a block's first places is said lost (a run of bad stamps there is the block's
+    // own, counted by the time line).
+    const auto frameByFrame = [](const std::vector<std::string>& arguments) {
+        return std::find(arguments.begin(), arguments.end(), "--frame-by-frame") != arguments.end();
+    };
+    if (!frameByFrame(c.Arguments) && !frameByFrame(c.RestartArguments) &&
+        *std::min_element(runBlocks.begin(), runBlocks.end()) >= 10) {
+        EXPECT_EQ(logLinesWith("wrote over the first frames of the block it announced"), 0) << logText();
+    }
     // The excursion said once with its count, when it reached past a block; a copy that fell behind hands
     // it over within one block, whose stamps that lie far ahead are said instead. (Random bytes may hold a
     // stamp of a plant's time at a block's end, held back and then left out alone as such a run.)
@@ -1599,6 +1610,16 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // file in 50-frame blocks, back an hour and 3 s later back 2.5 s, switched off at 8 s for 3 s): the server
     // builds its files at every second burst of 1-s blocks, and filed the second step's block as monitoring went
     // off; never read, the step (back by less than the time not read) could not be told, nor the end reached.
+    // 8861361: two 2-ms connections on the rings in 100-frame blocks, 20 bad stamps at a block's first frames
+    // (said lost, as frames a leading connection wrote over before they could be read: they were the block's own).
+    // 32134989789685: two 20-ms connections on the monitor data file written frame by frame, back 0.3 s 15
+    // frames before the end of a data file's block, outliers 43 min ahead, 150 bad stamps, falling behind, held
+    // 0.8 s (the run after the step ended on the newest stamp its own block took before it, and was dropped as
+    // a block read again: 15 frames of each connection lost, the step never told, the end never reached).
+    // 31077989061270: two 2-ms connections on the monitor data file written frame by frame, back an hour at the
+    // frame where connection 2 began 1500 stamps 43 min ahead, the server falling behind (that run, 1020 s
+    // behind the old time line, was taken for a step when it left for where connection 1 stood: told as 1020 s
+    // and 2580 s besides the hour, its bad stamps drawn until the second and handed to the alarms).
     // 3586665517091: three 1-s connections on the rings in one-frame blocks, the clock set back one period (the
     // frame after the step repeats its predecessor's stamp, alone in its block: taken for a block read again and
     // dropped quietly, the step never told); so were 433089384436 and 17965497771140 on the rings (two 1-s
@@ -1624,8 +1645,9 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
                                 28503149700395ull, 2793083356995ull, 6868961768931ull, 11482700504991ull,
-                                13127692292496ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
-                                6608920990636ull, 30050264891259ull};
+                                13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
+                                3586665517091ull, 433089384436ull, 17965497771140ull, 6608920990636ull,
+                                30050264891259ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1648,15 +1670,10 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // before that run's mends as well: 24788833025778 (two 20-ms connections on the rings written
 // frame by frame in one-frame blocks, back 30 s and 2.5 s, random bytes over connection 2 from the second step,
 // the server falling behind 0.3 s: connection 2's curve and online file not begun anew at the second step).
-// Found by the last run of the stop that mended those (53 of 60 passed): a run of bad stamps not told by its
-// count, on the monitor
-// data file 32134989789685 (two 20-ms connections written frame by frame, back 0.3 s, outliers 43 min ahead,
-// 150 bad stamps, falling behind, held 0.8 s: the end never reached).
 // Each moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {24788833025778ull,
-                                32134989789685ull})
+    for (const uint64_t seed : {24788833025778ull})
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }

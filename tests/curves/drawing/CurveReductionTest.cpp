@@ -95,6 +95,46 @@ TEST(ColumnReducer, ColumnsAreJoinedFromLastToFirstPoint) {
     EXPECT_EQ(reducer.lastY(), 5);
 }
 
+TEST(ColumnReducer, ColumnsAddedAtOnceGiveTheStrokesOfColumnsAddedOneByOne) {
+    // Columns at the same x again, columns apart, breaks before the first column, inside a column and
+    // between columns, strokes carried on from columns added before and after.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> y(-20, 300);
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (int round = 0; round < 50; ++round) {
+        const size_t count = static_cast<size_t>(round * 7);
+        std::vector<int32_t> xs;
+        std::vector<size_t> columns;
+        std::vector<int32_t> ys;
+        std::vector<char> breaks;
+        int32_t x = 5;
+        for (size_t d = 0; d < count; ++d) {
+            const int step = pick(random);
+            x += step < 3 ? 0 : step < 8 ? 1 : 4;
+            xs.push_back(-1);  // a column no curve asks for
+            xs.push_back(x);
+            columns.push_back(2 * d + 1);
+            for (int k = 0; k < 4; ++k) ys.push_back(y(random));
+            breaks.push_back(pick(random) == 0 ? 1 : 0);
+        }
+        std::vector<QLine> one, all;
+        TColumnReducer oneByOne(one), atOnce(all);
+        oneByOne.addPoint(3, 40);
+        atOnce.addPoint(3, 40);
+        for (size_t d = 0; d < count; ++d) {
+            if (breaks[d]) oneByOne.breakStroke();
+            const int32_t* column = ys.data() + 4 * d;
+            oneByOne.addColumn(xs[columns[d]], column[0], column[1], column[2], column[3]);
+        }
+        atOnce.addColumns(xs.data(), columns.data(), ys.data(), breaks.data(), count);
+        oneByOne.addPoint(x + 1, 7);
+        atOnce.addPoint(x + 1, 7);
+        oneByOne.finish();
+        atOnce.finish();
+        ASSERT_EQ(all, one) << round;
+    }
+}
+
 TEST(SampleXMap, ColumnStartsMatchTheSampleByTruncation) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> period(0.01, 50.0);

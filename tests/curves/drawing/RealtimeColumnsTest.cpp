@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 #include <vector>
@@ -95,6 +96,69 @@ TEST(RealtimeColumns, ColumnsStartWhereTheSamplesMoveToAColumnFurtherRight) {
     EXPECT_EQ(columns.Starts, starts);
     EXPECT_EQ(columns.Xs, xs);
     EXPECT_EQ(columns.Last, 59000);
+}
+
+TEST(RealtimeColumns, TheCacheGivesTheColumnsOfStampsThatEndEveryColumnAlikeMovedToTheAskedIndexes) {
+    // One array of uneven stamps; the others hold the same stamps behind other samples, so the same window
+    // lies at other indexes.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> step(0.01, 0.2);
+    std::vector<double> times(8000);
+    double t = kBegin;
+    for (double& stamp : times) stamp = t += step(random) / kMsPerDay;
+    std::vector<double> later(300, kBegin - 1);
+    later.insert(later.end(), times.begin(), times.end());
+    const TRealtimeXMap xMap{kBegin + 5.0 / kMsPerDay, (times[7000] - kBegin) * kMsPerDay, 600, 70};
+    // The sample that starts a column, moved to just after the one before it: still rising, but the column
+    // starts a sample later.
+    TColumnStarts direct;
+    ComputeRealtimeColumns(xMap, later.data(), 400, 7300, direct);
+    const size_t moved = static_cast<size_t>(direct.Starts[300]);
+    std::vector<double> nudged = later;
+    nudged[moved] = std::nextafter(nudged[moved - 1], nudged[moved]);
+    TColumnStarts other;
+    ComputeRealtimeColumns(xMap, nudged.data(), 400, 7300, other);
+    ASSERT_NE(other.Starts, direct.Starts);
+    // A stamp between the first and the last of its column moved within it: the same columns.
+    size_t k = 0;
+    while (direct.Starts[k + 1] - direct.Starts[k] < 3) ++k;
+    std::vector<double> inner = later;
+    const size_t within = static_cast<size_t>(direct.Starts[k] + 1);
+    inner[within] = (inner[within - 1] + inner[within]) / 2;
+
+    struct TAsk {
+        const char* What;
+        const std::vector<double>* Times;
+        bool Shifted;  // the map's window begins a little later
+        int64_t First;
+        int64_t Last;
+    };
+    const TAsk asks[] = {
+        {"first", &times, false, 100, 7000},
+        {"the same again", &times, false, 100, 7000},
+        {"the same stamps further on", &later, false, 400, 7300},
+        {"one stamp in the column before", &nudged, false, 400, 7300},
+        {"back to the stamps before", &later, false, 400, 7300},
+        {"a stamp moved inside its column", &inner, false, 400, 7300},
+        {"a window one sample shorter", &later, false, 400, 7299},
+        {"another map", &later, true, 400, 7299},
+        {"a window that starts later", &times, true, 150, 6999},
+    };
+    // Some eleven samples a column, and under two.
+    for (const int32_t width : {600, 4000}) {
+        TRealtimeColumnCache cache;
+        for (const TAsk& ask : asks) {
+            TRealtimeXMap map = xMap;
+            map.PlotWidth = width;
+            if (ask.Shifted) map.Begin += 0.01 / kMsPerDay;
+            TColumnStarts expected;
+            ComputeRealtimeColumns(map, ask.Times->data(), ask.First, ask.Last, expected);
+            const TColumnStarts& got = cache.columns(map, ask.Times->data(), ask.First, ask.Last);
+            EXPECT_EQ(got.Starts, expected.Starts) << width << " " << ask.What;
+            EXPECT_EQ(got.Xs, expected.Xs) << width << " " << ask.What;
+            EXPECT_EQ(got.Last, expected.Last) << width << " " << ask.What;
+        }
+    }
 }
 
 }  // namespace
