@@ -1640,6 +1640,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // step was told); 30050264891259 (monitor data file, two 100-ms connections in 10-frame blocks, falling
     // behind, held, started anew over kept objects: the step's frames were written over during the hold, before
     // the hold waited for the last step's data file to be read).
+    // 9329140920451: two 1-s connections on the rings, back one period, random bytes, switched off (as
+    // 3586665517091: the step never told, the end never reached).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1658,7 +1660,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 28503149700395ull, 2793083356995ull, 6868961768931ull, 11482700504991ull,
                                 13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
                                 24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
-                                6608920990636ull, 30050264891259ull};
+                                6608920990636ull, 30050264891259ull, 9329140920451ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
