@@ -107,6 +107,15 @@ struct TChannelRead {
     // Samples held back while a run off the time line waits to be confirmed (TNewerSamples::Pending).
     std::vector<double> HeldTimes;
     std::vector<uint8_t> HeldValues;
+
+    // Keeps the newest `count` samples held back and lets the older go (these are the read's own few samples,
+    // no curve history).
+    void keepNewestHeld(size_t count, size_t width) {
+        std::move(HeldTimes.end() - static_cast<std::ptrdiff_t>(count), HeldTimes.end(), HeldTimes.begin());
+        HeldTimes.resize(count);
+        std::move(HeldValues.end() - static_cast<std::ptrdiff_t>(count * width), HeldValues.end(), HeldValues.begin());
+        HeldValues.resize(count * width);
+    }
 };
 std::vector<std::vector<TChannelRead>> channelReads;
 // The configuration load (TConfiguration::LoadNumber) the channels' reads belong to. A new load is no step
@@ -872,14 +881,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (n > 0 && !times.empty())
         NoteLiveBreak(bufferIndex, times.back(), (getLE<double>(newTimes, 0) - times.back()) * kMsPerDay,
                       periodMs, times.front());
-    if (keepTail > 0 && (chosen.TakePending || chosen.DropPending)) {
-        read.HeldTimes.erase(read.HeldTimes.begin(), read.HeldTimes.end() - static_cast<std::ptrdiff_t>(keepTail));
-        read.HeldValues.erase(read.HeldValues.begin(),
-                              read.HeldValues.end() - static_cast<std::ptrdiff_t>(keepTail * width));
-    } else if (chosen.TakePending || chosen.DropPending) {
-        read.HeldTimes.clear();
-        read.HeldValues.clear();
-    }
+    if (chosen.TakePending || chosen.DropPending) read.keepNewestHeld(keepTail, width);
     holdBackSamples(read, itemTimes, itemValues, width, chosen.Pending);
     if (n > 0 && read.Emptied > -HUGE_VAL) {
         // What the first rounds read may begin with samples written before the curve was emptied.
