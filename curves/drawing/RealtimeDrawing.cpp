@@ -220,7 +220,9 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     int64_t first = 0, last = 0;
     if (!risingSamples(s, c.Begin, c.End, static_cast<int64_t>(source.size()), first, last)) return false;
     const float* values = source.data();
-    const TColumnStarts& columns = scratch.Columns.columns(c.xMap(), s.Times->data(), first, last);
+    const int timesId = TimeStampsId(*s.Times);
+    const TColumnStarts& columns = scratch.Columns.columns(c.xMap(), s.Times->data(), first, last, timesId,
+                                                           timesId >= 0 ? TimeStampsRevision(timesId) : 0);
     const size_t count = columns.Starts.size();
     scratch.Extents.resize(count);
     int64_t numbers = 0;
