@@ -68,7 +68,7 @@ bool reachesNextColumnFast(int64_t rows) {
 
 }  // namespace
 
-inline bool TColumnSpanWriter::addLine(const QLine& line) {
+__attribute__((always_inline)) inline bool TColumnSpanWriter::addLine(const QLine& line) {
     if (bits_ == nullptr || !takes(line, width_, height_)) return false;
     int32_t x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
     if (x1 == x2) {
@@ -112,7 +112,7 @@ void TColumnSpanWriter::addAll(const std::vector<QLine>& lines, std::vector<QLin
         if (!addLine(line)) rest.push_back(line);
 }
 
-inline void TColumnSpanWriter::addRun(int32_t x, int32_t top, int32_t bottom) {
+__attribute__((always_inline)) inline void TColumnSpanWriter::addRun(int32_t x, int32_t top, int32_t bottom) {
     // Runs of one column that touch or overlap are written as one.
     if (open_ && x == x_ && top <= bottom_ + 1 && bottom >= top_ - 1) {
         top_ = std::min(top_, top);
