@@ -241,6 +241,13 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     const double* times = s.Times->data();
     const int64_t* starts = columns.Starts.data();
     const TColumnExtent* extents = scratch.Extents.data();
+    // Written through plain pointers, and what the loop asks of the curve asked once: a store of a
+    // `char` may alias anything, and would make every member read again after it.
+    size_t* drawnOut = drawn.data();
+    char* breaksOut = breaksBefore.data();
+    float* fourOut = columnValues.data();
+    const bool hasBreaks = !breaks.empty();
+    int64_t firstOfCurve = -1;
     size_t drawnCount = 0;
     for (size_t k = 0; k < count; ++k) {
         const TColumnExtent extent = extents[k];
@@ -249,19 +256,20 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
         int64_t lastDrawn = (k + 1 < count ? starts[k + 1] : last + 1) - 1;
         while (std::isnan(values[firstDrawn])) ++firstDrawn;
         while (std::isnan(values[lastDrawn])) --lastDrawn;
-        if (drawnCount == 0 && s.Buffer->FirstDrawnIndex < 0)
-            s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
-        breaksBefore[drawnCount] = !breaks.empty() && drawnBefore >= 0 &&
-                                   CrossesLiveBreak(breaks, times[drawnBefore], times[firstDrawn]);
+        if (drawnCount == 0) firstOfCurve = firstDrawn;
+        breaksOut[drawnCount] =
+            hasBreaks && drawnBefore >= 0 && CrossesLiveBreak(breaks, times[drawnBefore], times[firstDrawn]);
         drawnBefore = lastDrawn;
-        drawn[drawnCount] = k;
-        float* four = columnValues.data() + 4 * drawnCount;
+        drawnOut[drawnCount] = k;
+        float* four = fourOut + 4 * drawnCount;
         four[0] = values[firstDrawn];
         four[1] = extent.Low;
         four[2] = extent.High;
         four[3] = values[lastDrawn];
         ++drawnCount;
     }
+    if (firstOfCurve >= 0 && s.Buffer->FirstDrawnIndex < 0)
+        s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstOfCurve);
     std::vector<int32_t>& rows = scratch.Rows;
     rows.resize(4 * drawnCount);
     yMap.ys(columnValues.data(), rows.size(), rows.data(), 0);
