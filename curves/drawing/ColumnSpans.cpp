@@ -7,6 +7,8 @@
 #include <atomic>
 #include <utility>
 
+#include "curves/drawing/CurveReduction.h"
+
 namespace qor {
 
 namespace {
@@ -66,7 +68,7 @@ bool reachesNextColumnFast(int64_t rows) {
 
 }  // namespace
 
-inline bool TColumnSpanWriter::addLine(const QLine& line) {
+__attribute__((always_inline)) inline bool TColumnSpanWriter::addLine(const QLine& line) {
     if (bits_ == nullptr || !takes(line, width_, height_)) return false;
     int32_t x1 = line.x1(), y1 = line.y1(), x2 = line.x2(), y2 = line.y2();
     if (x1 == x2) {
@@ -110,7 +112,7 @@ void TColumnSpanWriter::addAll(const std::vector<QLine>& lines, std::vector<QLin
         if (!addLine(line)) rest.push_back(line);
 }
 
-inline void TColumnSpanWriter::addRun(int32_t x, int32_t top, int32_t bottom) {
+__attribute__((always_inline)) inline void TColumnSpanWriter::addRun(int32_t x, int32_t top, int32_t bottom) {
     // Runs of one column that touch or overlap are written as one.
     if (open_ && x == x_ && top <= bottom_ + 1 && bottom >= top_ - 1) {
         top_ = std::min(top_, top);
@@ -132,6 +134,35 @@ void TColumnSpanWriter::writeRun() {
     const int32_t bottom = std::min(bottom_, height_ - 1);
     uchar* pixel = bits_ + top * bytesPerLine_ + static_cast<qsizetype>(x_) * 4;
     for (int32_t y = top; y <= bottom; ++y, pixel += bytesPerLine_) *reinterpret_cast<QRgb*>(pixel) = color_;
+}
+
+namespace {
+
+// The reducer's strokes into the writer, one by one.
+template <typename Take>
+struct TTakenStrokes {
+    Take take;
+    std::vector<QLine>& rest;
+    void column(int32_t x, int32_t top, int32_t bottom) { pass(QLine(x, top, x, bottom)); }
+    void join(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { pass(QLine(x1, y1, x2, y2)); }
+    void pass(const QLine& line) {
+        if (!take(line)) rest.push_back(line);
+    }
+};
+
+}  // namespace
+
+void TColumnSpanWriter::addColumns(TColumnReducer& reducer, const int32_t* xs, const size_t* columns,
+                                   const int32_t* ys, const char* breaks, size_t count, std::vector<QLine>& rest) {
+    const auto take = [this](const QLine& line) { return addLine(line); };
+    TTakenStrokes<decltype(take)> strokes{take, rest};
+    reducer.addColumnsTo(strokes, xs, columns, ys, breaks, count);
+}
+
+void TColumnSpanWriter::finishColumns(TColumnReducer& reducer, std::vector<QLine>& rest) {
+    const auto take = [this](const QLine& line) { return addLine(line); };
+    TTakenStrokes<decltype(take)> strokes{take, rest};
+    reducer.finishTo(strokes);
 }
 
 void TColumnSpanWriter::finish() {

@@ -16,6 +16,8 @@ class QPainter;
 
 namespace qor {
 
+class TColumnReducer;
+
 // On by default; off, the painter draws every stroke (the plain road the tests hold the writer against).
 void SetColumnSpanWriting(bool on);
 bool ColumnSpanWriting();
@@ -52,6 +54,12 @@ public:
     bool add(const QLine& line);
     // Takes what it can of the strokes, in order, and appends the others to `rest`.
     void addAll(const std::vector<QLine>& lines, std::vector<QLine>& rest);
+    // A number curve's columns reduced by `reducer` (TColumnReducer::addColumns) and taken as they come,
+    // with no stroke list between; the strokes it does not take are appended to `rest`, in order.
+    void addColumns(TColumnReducer& reducer, const int32_t* xs, const size_t* columns, const int32_t* ys,
+                    const char* breaks, size_t count, std::vector<QLine>& rest);
+    // The reducer's last column (TColumnReducer::finish) the same way.
+    void finishColumns(TColumnReducer& reducer, std::vector<QLine>& rest);
     // Writes the run still open.
     void finish();
 

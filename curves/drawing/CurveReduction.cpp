@@ -163,40 +163,16 @@ int64_t TSampleXMap::nextColumnStart(int64_t index, int32_t here, int64_t last, 
 void TColumnReducer::addColumns(const int32_t* xs, const size_t* columns, const int32_t* ys, const char* breaks,
                                 size_t count) {
     // At most two strokes a column: room for all of them first, then written through a plain pointer.
+    struct TListed {
+        QLine* out;
+        void column(int32_t x, int32_t top, int32_t bottom) { *out++ = QLine(x, top, x, bottom); }
+        void join(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { *out++ = QLine(x1, y1, x2, y2); }
+    };
     const size_t before = lines_.size();
     lines_.resize(before + 2 * count);
-    QLine* out = lines_.data() + before;
-    bool started = started_, broken = broken_;
-    int32_t columnX = columnX_, top = top_, bottom = bottom_, lastY = lastY_;
-    for (size_t d = 0; d < count; ++d, ys += 4) {
-        if (breaks[d]) broken = started;
-        const int32_t x = xs[columns[d]];
-        const int32_t firstY = ys[0];
-        const int32_t columnTop = std::min({firstY, ys[1], ys[2], ys[3]});
-        const int32_t columnBottom = std::max({firstY, ys[1], ys[2], ys[3]});
-        if (started && x == columnX) {
-            top = std::min(top, columnTop);
-            bottom = std::max(bottom, columnBottom);
-        } else {
-            if (started) {
-                if (top < bottom) *out++ = QLine(columnX, top, columnX, bottom);
-                if (!broken) *out++ = QLine(columnX, lastY, x, firstY);
-            }
-            started = true;
-            columnX = x;
-            top = columnTop;
-            bottom = columnBottom;
-        }
-        broken = false;
-        lastY = ys[3];
-    }
-    lines_.resize(static_cast<size_t>(out - lines_.data()));
-    started_ = started;
-    broken_ = broken;
-    columnX_ = columnX;
-    top_ = top;
-    bottom_ = bottom;
-    lastY_ = lastY;
+    TListed listed{lines_.data() + before};
+    addColumnsTo(listed, xs, columns, ys, breaks, count);
+    lines_.resize(static_cast<size_t>(listed.out - lines_.data()));
 }
 
 void TColumnReducer::finish() {

@@ -68,7 +68,20 @@ public:
     // are ys[4d..4d+3], and breaks[d] breaks the stroke before it. The state stays in registers meanwhile.
     void addColumns(const int32_t* xs, const size_t* columns, const int32_t* ys, const char* breaks,
                     size_t count);
+    // The same with the strokes handed to `strokes` one by one as they come, in the order addColumns lists
+    // them: strokes.column(x, top, bottom) for a column's vertical stroke (top < bottom) and
+    // strokes.join(x1, y1, x2, y2) for the join from one column to the next.
+    template <typename Strokes>
+    void addColumnsTo(Strokes& strokes, const int32_t* xs, const size_t* columns, const int32_t* ys,
+                      const char* breaks, size_t count);
     void finish();
+    // finish with the last column's stroke handed to `strokes`.
+    template <typename Strokes>
+    void finishTo(Strokes& strokes) {
+        if (!started_) return;
+        if (top_ < bottom_) strokes.column(columnX_, top_, bottom_);
+        top_ = bottom_ = lastY_;
+    }
     // The next column begins a stroke of its own: nothing joins it to the column before (no data were
     // taken between them). Within one column it changes nothing.
     void breakStroke() { broken_ = started_; }
@@ -89,6 +102,41 @@ private:
     int32_t bottom_ = 0;
     int32_t lastY_ = 0;
 };
+
+template <typename Strokes>
+void TColumnReducer::addColumnsTo(Strokes& strokes, const int32_t* xs, const size_t* columns, const int32_t* ys,
+                                  const char* breaks, size_t count) {
+    bool started = started_, broken = broken_;
+    int32_t columnX = columnX_, top = top_, bottom = bottom_, lastY = lastY_;
+    for (size_t d = 0; d < count; ++d, ys += 4) {
+        if (breaks[d]) broken = started;
+        const int32_t x = xs[columns[d]];
+        const int32_t firstY = ys[0];
+        const int32_t columnTop = std::min({firstY, ys[1], ys[2], ys[3]});
+        const int32_t columnBottom = std::max({firstY, ys[1], ys[2], ys[3]});
+        if (started && x == columnX) {
+            top = std::min(top, columnTop);
+            bottom = std::max(bottom, columnBottom);
+        } else {
+            if (started) {
+                if (top < bottom) strokes.column(columnX, top, bottom);
+                if (!broken) strokes.join(columnX, lastY, x, firstY);
+            }
+            started = true;
+            columnX = x;
+            top = columnTop;
+            bottom = columnBottom;
+        }
+        broken = false;
+        lastY = ys[3];
+    }
+    started_ = started;
+    broken_ = broken;
+    columnX_ = columnX;
+    top_ = top;
+    bottom_ = bottom;
+    lastY_ = lastY;
+}
 
 struct TReducedCurve {
     bool Drawn = false;  // at least one sample was a number

@@ -78,6 +78,9 @@ __attribute__((target("avx2"))) size_t TVerticalMap::ysAvx2(const float* values,
     const __m256d min = _mm256_set1_pd(min_);
     const __m256d range = _mm256_set1_pd(range_);
     const __m256d offset = _mm256_set1_pd(static_cast<double>(offsetPixels_));
+    // Without an offset the second rounding takes a whole number inside the pixel limits: it gives that
+    // number again, and is left out.
+    const bool offsetted = offsetPixels_ != 0;
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m256d value = _mm256_cvtps_pd(_mm_loadu_ps(values + i));
@@ -85,8 +88,9 @@ __attribute__((target("avx2"))) size_t TVerticalMap::ysAvx2(const float* values,
             _mm256_mul_pd(_mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(value, min), height), range), factor);
         const __m256d exact = _mm256_sub_pd(_mm256_sub_pd(height, scaled), margin);
         if (_mm256_movemask_pd(_mm256_cmp_pd(exact, exact, _CMP_UNORD_Q)) != 0) break;
-        const __m256d rounded = _mm256_cvtepi32_pd(roundPixels(exact));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + i), roundPixels(_mm256_sub_pd(rounded, offset)));
+        __m128i rows = roundPixels(exact);
+        if (offsetted) rows = roundPixels(_mm256_sub_pd(_mm256_cvtepi32_pd(rows), offset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + i), rows);
     }
     return i;
 }

@@ -112,12 +112,13 @@ void ComputeRealtimeColumns(const TRealtimeXMap& xMap, const double* times, int6
     }
 }
 
-bool TRealtimeColumnCache::holds(const TRealtimeXMap& xMap, const double* times, int64_t first,
-                                 int64_t last) const {
+bool TRealtimeColumnCache::holds(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last,
+                                 int timesId, uint64_t timesRevision) const {
     if (!valid_ || !(map_.Begin == xMap.Begin && map_.SpanMs == xMap.SpanMs && map_.PlotWidth == xMap.PlotWidth &&
                      map_.PlotLeft == xMap.PlotLeft))
         return false;
     if (last - first != columns_.Last - first_) return false;
+    if (timesId >= 0 && timesId == timesId_ && timesRevision == timesRevision_ && first == first_) return true;
     if (whole_) return std::memcmp(kept_.data(), times + first, kept_.size() * sizeof(double)) == 0;
     const int64_t shift = first - first_;
     const size_t count = columns_.Starts.size();
@@ -130,8 +131,8 @@ bool TRealtimeColumnCache::holds(const TRealtimeXMap& xMap, const double* times,
 }
 
 const TColumnStarts& TRealtimeColumnCache::columns(const TRealtimeXMap& xMap, const double* times, int64_t first,
-                                                  int64_t last) {
-    if (!holds(xMap, times, first, last)) {
+                                                  int64_t last, int timesId, uint64_t timesRevision) {
+    if (!holds(xMap, times, first, last, timesId, timesRevision)) {
         ComputeRealtimeColumns(xMap, times, first, last, columns_);
         map_ = xMap;
         const size_t count = columns_.Starts.size();
@@ -153,6 +154,8 @@ const TColumnStarts& TRealtimeColumnCache::columns(const TRealtimeXMap& xMap, co
         columns_.Last = last;
     }
     first_ = first;
+    timesId_ = timesId;
+    timesRevision_ = timesRevision;
     return columns_;
 }
 

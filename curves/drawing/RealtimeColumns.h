@@ -56,14 +56,21 @@ void ComputeRealtimeColumns(const TRealtimeXMap& xMap, const double* times, int6
 // curve whose stamps there have the same first and last stamp in every column, under the same map, has the
 // same columns (its stamps rise too), and takes them moved to its own indexes. The channels of one
 // connection carry the stamp of their frame, so their curves share their columns.
+//
+// With the id and revision of the time array (model/TimeStampRevisions.h), the stamps of the same array at
+// the same revision and window are not compared again: they cannot have changed.
 class TRealtimeColumnCache {
 public:
-    const TColumnStarts& columns(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last);
+    const TColumnStarts& columns(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last,
+                                 int timesId = -1, uint64_t timesRevision = 0);
 
 private:
     static constexpr size_t kWholeSamplesPerColumn = 8;
-    bool holds(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last) const;
+    bool holds(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last, int timesId,
+               uint64_t timesRevision) const;
     bool valid_ = false;
+    int timesId_ = -1;  // the array the columns were last given for, where it has an id
+    uint64_t timesRevision_ = 0;
     TRealtimeXMap map_;
     int64_t first_ = 0;
     // Every stamp of first..last where a column has a few samples (up to kWholeSamplesPerColumn on

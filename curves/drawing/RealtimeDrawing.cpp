@@ -199,6 +199,7 @@ bool risingSamples(const TRealtimeSlot& s, double begin, double end, int64_t val
 // What the number curves of the drawing thread reuse from curve to curve and from refresh to refresh.
 struct TRealtimeScratch {
     std::vector<QLine> Lines;
+    std::vector<QLine> Unwritten;  // the strokes of the straight writing that the painter draws
     std::vector<QPoint> Markers;
     TRealtimeColumnCache Columns;  // the columns of the curve before, for the next one on the same stamps
     std::vector<TColumnExtent> Extents;
@@ -210,14 +211,18 @@ struct TRealtimeScratch {
 
 // The column reduction of a numeric curve over rising samples: per pixel column only the first, the
 // smallest, the largest and the last number are mapped, which gives the same strokes as mapping every
-// sample.
+// sample. With a writer, the strokes go straight into the picture as they come (those it does not take to
+// `rest`); else into the reducer's list.
 bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const std::vector<float>& source,
                        const TVerticalMap& yMap, const std::vector<TLiveBreak>& breaks, TColumnReducer& reducer,
-                       TRealtimeScratch& scratch, int slot, int32_t& lastY) {
+                       TColumnSpanWriter* writer, std::vector<QLine>& rest, TRealtimeScratch& scratch, int slot,
+                       int32_t& lastY) {
     int64_t first = 0, last = 0;
     if (!risingSamples(s, c.Begin, c.End, static_cast<int64_t>(source.size()), first, last)) return false;
     const float* values = source.data();
-    const TColumnStarts& columns = scratch.Columns.columns(c.xMap(), s.Times->data(), first, last);
+    const int timesId = TimeStampsId(*s.Times);
+    const TColumnStarts& columns = scratch.Columns.columns(c.xMap(), s.Times->data(), first, last, timesId,
+                                                           timesId >= 0 ? TimeStampsRevision(timesId) : 0);
     const size_t count = columns.Starts.size();
     scratch.Extents.resize(count);
     int64_t numbers = 0;
@@ -236,6 +241,13 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
     const double* times = s.Times->data();
     const int64_t* starts = columns.Starts.data();
     const TColumnExtent* extents = scratch.Extents.data();
+    // Written through plain pointers, and what the loop asks of the curve asked once: a store of a
+    // `char` may alias anything, and would make every member read again after it.
+    size_t* drawnOut = drawn.data();
+    char* breaksOut = breaksBefore.data();
+    float* fourOut = columnValues.data();
+    const bool hasBreaks = !breaks.empty();
+    int64_t firstOfCurve = -1;
     size_t drawnCount = 0;
     for (size_t k = 0; k < count; ++k) {
         const TColumnExtent extent = extents[k];
@@ -244,23 +256,28 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
         int64_t lastDrawn = (k + 1 < count ? starts[k + 1] : last + 1) - 1;
         while (std::isnan(values[firstDrawn])) ++firstDrawn;
         while (std::isnan(values[lastDrawn])) --lastDrawn;
-        if (drawnCount == 0 && s.Buffer->FirstDrawnIndex < 0)
-            s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstDrawn);
-        breaksBefore[drawnCount] = !breaks.empty() && drawnBefore >= 0 &&
-                                   CrossesLiveBreak(breaks, times[drawnBefore], times[firstDrawn]);
+        if (drawnCount == 0) firstOfCurve = firstDrawn;
+        breaksOut[drawnCount] =
+            hasBreaks && drawnBefore >= 0 && CrossesLiveBreak(breaks, times[drawnBefore], times[firstDrawn]);
         drawnBefore = lastDrawn;
-        drawn[drawnCount] = k;
-        float* four = columnValues.data() + 4 * drawnCount;
+        drawnOut[drawnCount] = k;
+        float* four = fourOut + 4 * drawnCount;
         four[0] = values[firstDrawn];
         four[1] = extent.Low;
         four[2] = extent.High;
         four[3] = values[lastDrawn];
         ++drawnCount;
     }
+    if (firstOfCurve >= 0 && s.Buffer->FirstDrawnIndex < 0)
+        s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstOfCurve);
     std::vector<int32_t>& rows = scratch.Rows;
     rows.resize(4 * drawnCount);
     yMap.ys(columnValues.data(), rows.size(), rows.data(), 0);
-    reducer.addColumns(columns.Xs.data(), drawn.data(), rows.data(), breaksBefore.data(), drawnCount);
+    if (writer != nullptr)
+        writer->addColumns(reducer, columns.Xs.data(), drawn.data(), rows.data(), breaksBefore.data(), drawnCount,
+                           rest);
+    else
+        reducer.addColumns(columns.Xs.data(), drawn.data(), rows.data(), breaksBefore.data(), drawnCount);
     if (drawnCount > 0) {
         s.Buffer->LastDrawnIndex = static_cast<int32_t>(drawnBefore);
         LastDrawnValue[c.Area][slot] = values[drawnBefore];
@@ -286,10 +303,28 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     const int64_t sourceCount = static_cast<int64_t>(source.size());
     const std::vector<TLiveBreak> breaks = LiveBreaksOf(s.Slot->BufferIndex);
     double drawnBefore = -HUGE_VAL;
+    const QPen pen = CurvePen(*s.Buffer);
+    dc.setPen(pen);
     // Samples are mapped one by one only where each one matters: alarms, markers, the X-Y views, times
-    // that do not rise.
-    const bool reduced = !c.Alarms && !c.Markers && !c.XFromFirst &&
-                         reduceRisingCurve(c, s, source, yMap, breaks, reducer, scratch, slot, lastY);
+    // that do not rise. The reduced columns go straight into the picture where its strokes may be written
+    // so (PaintStrokes); a single sample makes no stroke there.
+    bool reduced = false;
+    if (!c.Alarms && !c.Markers && !c.XFromFirst) {
+        if (StrokesWritable(dc, pen)) {
+            std::vector<QLine>& rest = scratch.Unwritten;
+            rest.clear();
+            TColumnSpanWriter writer(*static_cast<QImage*>(dc.device()), pen.color().rgb());
+            if (reduceRisingCurve(c, s, source, yMap, breaks, reducer, &writer, rest, scratch, slot, lastY)) {
+                writer.finishColumns(reducer, rest);
+                writer.finish();
+                dc.drawLines(rest.data(), static_cast<int>(rest.size()));
+                return lastY;
+            }
+        } else {
+            reduced = reduceRisingCurve(c, s, source, yMap, breaks, reducer, nullptr, scratch.Unwritten, scratch,
+                                        slot, lastY);
+        }
+    }
     TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
     if (!reduced)
         forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
@@ -318,7 +353,7 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     reducer.finish();
     // A single sample only moves the pen: a curve draws no stroke before its second sample.
     if (s.Buffer->FirstDrawnIndex == s.Buffer->LastDrawnIndex) lines.clear();
-    PaintStrokes(dc, CurvePen(*s.Buffer), lines);
+    PaintStrokes(dc, pen, lines);
     drawMarkers(dc, markers, CurveColor(*s.Buffer));
     return lastY;
 }

@@ -114,6 +114,59 @@ TEST(ColumnSpans, ReducedCurvesLeaveThePixelsOfThePaintersLines) {
     EXPECT_LT(handedBack * 4, strokes) << handedBack << " of " << strokes;
 }
 
+TEST(ColumnSpans, ColumnsWrittenAsTheyAreReducedLeaveThePixelsAndTheRestOfTheirStrokeList) {
+    // Columns at the same x again, side by side and apart, breaks, rows beyond the picture's top and bottom
+    // and columns beyond its sides (strokes the writer hands back), columns added before and after: the
+    // columns written as they are reduced against their stroke list written afterwards.
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> y(-30, 430);
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (int round = 0; round < 200; ++round) {
+        const size_t count = static_cast<size_t>(round % 50);
+        std::vector<int32_t> xs;
+        std::vector<size_t> columns;
+        std::vector<int32_t> ys;
+        std::vector<char> breaks;
+        int32_t x = round % 3 - 2;
+        for (size_t d = 0; d < count; ++d) {
+            const int step = pick(random);
+            x += step < 3 ? 0 : step < 8 ? 1 : 3;
+            xs.push_back(x);
+            columns.push_back(d);
+            for (int k = 0; k < 4; ++k) ys.push_back(round % 4 == 0 ? y(random) / 8 + 200 : y(random));
+            breaks.push_back(pick(random) == 0 ? 1 : 0);
+        }
+        std::vector<QLine> lines;
+        TColumnReducer listed(lines);
+        listed.addPoint(-5, 40);  // a column before, left of the picture
+        listed.addColumns(xs.data(), columns.data(), ys.data(), breaks.data(), count);
+        listed.finish();
+        size_t listedBack = 0;
+        const QImage afterwards = written(lines, listedBack);
+
+        QImage image = blank();
+        QPainter dc(&image);
+        std::vector<QLine> rest, unused;
+        {
+            TColumnReducer reducer(unused);
+            reducer.addPoint(-5, 40);
+            TColumnSpanWriter writer(image, kInk);
+            writer.addColumns(reducer, xs.data(), columns.data(), ys.data(), breaks.data(), count, rest);
+            writer.finishColumns(reducer, rest);
+        }
+        dc.setPen(QPen(QColor::fromRgb(kInk), 0));
+        dc.drawLines(rest.data(), static_cast<int>(rest.size()));
+        dc.end();
+        EXPECT_TRUE(unused.empty());
+        std::vector<QLine> expectedRest;
+        for (const QLine& line : lines)
+            if (!TColumnSpanWriter::takes(line, image.width(), image.height())) expectedRest.push_back(line);
+        ASSERT_EQ(rest, expectedRest) << "round " << round;
+        ASSERT_EQ(image, afterwards) << "round " << round << difference(image, afterwards, lines);
+        ASSERT_EQ(image, painted(lines)) << "round " << round;
+    }
+}
+
 TEST(ColumnSpans, AnyStrokeLeavesThePixelsOfThePaintersLine) {
     // Steep (some so steep that the painter's steps never reach the next column), flat over many columns
     // (grid lines), reversed, single points, beyond every edge of the picture.

@@ -82,8 +82,9 @@ TEST(VerticalMap, GuardsEmptyRangesAndBadValues) {
 }
 
 TEST(VerticalMap, ManyValuesAtOnceGiveThePixelsOfOneAtATime) {
-    // Seeded maps (areas with and without height, narrow, wide and broken ranges, offsets up and down) and
-    // values of every kind: inside and far outside the range, NaN, infinities, values at the rounding ties.
+    // Seeded maps (areas with and without height, narrow, wide and broken ranges, no offset and offsets up
+    // and down) and values of every kind: inside and far outside the range, NaN, infinities, values at the
+    // rounding ties.
     std::mt19937 random(85);
     std::uniform_real_distribution<double> unit(0, 1);
     const float specials[] = {NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 3.4e38f, -3.4e38f, 1e-30f, 0.5f, 2.5f};
@@ -92,7 +93,7 @@ TEST(VerticalMap, ManyValuesAtOnceGiveThePixelsOfOneAtATime) {
         const double factor = m % 11 == 0 ? 0.0 : unit(random);
         const double min = (unit(random) - 0.5) * std::pow(10.0, static_cast<int>(unit(random) * 12) - 4);
         const double span = m % 13 == 0 ? kNaN : m % 5 == 0 ? 1e-12 : unit(random) * 1000;
-        const auto offset = static_cast<int32_t>((unit(random) - 0.5) * 20000);
+        const auto offset = m % 3 == 0 ? 0 : static_cast<int32_t>((unit(random) - 0.5) * 20000);
         const TVerticalMap map(height, factor, min + span, min, offset);
         std::vector<float> values(37 + static_cast<size_t>(m % 9));
         for (size_t i = 0; i < values.size(); ++i)

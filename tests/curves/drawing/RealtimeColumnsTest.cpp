@@ -132,6 +132,8 @@ TEST(RealtimeColumns, TheCacheGivesTheColumnsOfStampsThatEndEveryColumnAlikeMove
         bool Shifted;  // the map's window begins a little later
         int64_t First;
         int64_t Last;
+        int Id = -1;  // the array's id and revision, where given
+        uint64_t Revision = 0;
     };
     const TAsk asks[] = {
         {"first", &times, false, 100, 7000},
@@ -143,6 +145,14 @@ TEST(RealtimeColumns, TheCacheGivesTheColumnsOfStampsThatEndEveryColumnAlikeMove
         {"a window one sample shorter", &later, false, 400, 7299},
         {"another map", &later, true, 400, 7299},
         {"a window that starts later", &times, true, 150, 6999},
+        // Given with the id and revision of their array: the same array at a new revision is another
+        // array, and so is one with another id at the same revision.
+        {"an array with an id", &later, true, 400, 7299, 3, 1},
+        {"the same id at the same revision", &later, true, 400, 7299, 3, 1},
+        {"the same id rewritten", &nudged, true, 400, 7299, 3, 2},
+        {"another id at the same revision", &inner, true, 400, 7299, 4, 2},
+        {"back to the first id", &later, true, 400, 7299, 3, 3},
+        {"the same id, a window that starts later", &later, true, 450, 7349, 3, 3},
     };
     // Some eleven samples a column, and under two.
     for (const int32_t width : {600, 4000}) {
@@ -153,7 +163,8 @@ TEST(RealtimeColumns, TheCacheGivesTheColumnsOfStampsThatEndEveryColumnAlikeMove
             if (ask.Shifted) map.Begin += 0.01 / kMsPerDay;
             TColumnStarts expected;
             ComputeRealtimeColumns(map, ask.Times->data(), ask.First, ask.Last, expected);
-            const TColumnStarts& got = cache.columns(map, ask.Times->data(), ask.First, ask.Last);
+            const TColumnStarts& got =
+                cache.columns(map, ask.Times->data(), ask.First, ask.Last, ask.Id, ask.Revision);
             EXPECT_EQ(got.Starts, expected.Starts) << width << " " << ask.What;
             EXPECT_EQ(got.Xs, expected.Xs) << width << " " << ask.What;
             EXPECT_EQ(got.Last, expected.Last) << width << " " << ask.What;
