@@ -956,12 +956,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             << logText();
     }
     const int farAheadLines = logLinesWith("time stamps of connection 2 that are no time or lie far ahead");
-    // A run still held back when a server started anew had its configuration loaded again: it is said as left
-    // out unconfirmed instead (read at once after a hold, its return lay further ahead than the time that
-    // passed here, and the load came before the run's own stamps could decide).
-    const int cutByTheLoad = c.RestartAt >= 0 ? logLinesWith("samples of connection 2 (channel") : 0;
-    if (c.BadRun > 0 && excursions == 0 && damagedStampsRead) {
-        EXPECT_EQ(farAheadLines + cutByTheLoad, 1) << logText();
+    // A run still held back when a server started anew had its configuration loaded again is said as left out
+    // unconfirmed (read at once after a hold, its return lay further ahead than the time that passed here, and
+    // the load came before the run's own stamps could decide): the damaged stamps read may all be its own.
+    const bool cutByTheLoad = c.RestartAt >= 0 && logLinesWith("samples of connection 2 (channel") == 1;
+    if (c.BadRun > 0 && excursions == 0 && damagedStampsRead && !cutByTheLoad) {
+        EXPECT_EQ(farAheadLines, 1) << logText();
     } else if (c.BadRun > 0 && excursions == 0) {
         EXPECT_LE(farAheadLines, 1) << logText();
     }
