@@ -1772,10 +1772,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const bool lookedAtAll = looked;
     lastLook = std::chrono::steady_clock::now();
     looked = true;
-    const auto announcementReadAt = PassedTimeNow();
-    const int32_t index = ServerRingIndex.load();
-    const auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
-    const int32_t count = std::max<int32_t>(announcedFrames, 1);
+    auto announcementReadAt = PassedTimeNow();
+    int32_t index = ServerRingIndex.load();
+    auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+    int32_t count = std::max<int32_t>(announcedFrames, 1);
     if (EmptyStatusMapSeen(index, announcedFrames)) return false;
     // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
     // went round once, whatever the server's clock did): its span then reaches from the frame after the last
@@ -1791,13 +1791,15 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const int32_t previousFrames = lastRingFrames;
     LastRingIndex = index;
     lastRingFrames = announcedFrames;
-    if (!ComputeRingSpan(LastRingFrame, index, count, samplesPerMap).Valid) {
+    const auto announcementSkipped = [&] {
+        if (ComputeRingSpan(LastRingFrame, index, count, samplesPerMap).Valid) return false;
         CopyLog().report(kAnnouncementCondition, kCodeAnnouncement,
                          "announcement skipped: index " + std::to_string(index) + ", " +
                              std::to_string(count) + " frames, ring of " + std::to_string(samplesPerMap) +
                              " (further ones are skipped without a line)");
-        return false;
-    }
+        return true;
+    };
+    if (announcementSkipped()) return false;
     streamConditionNotFound(kAnnouncementCondition);
 
     // The slots, the block and the curve buffers are shared with the GUI thread and the poll thread: the
@@ -1809,14 +1811,27 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const double heldMs =
         lookedAtAll ? std::chrono::duration<double, std::milli>(released - lookedBefore).count() : 0.0;
     lastLook = released;
-    // A server that started anew while the round waited for the curve data (a drawing held it) stands with
-    // the empty status map of its new run: the announcement read before the wait names a block of the run
-    // that ended, and read through the rings made anew, its span handed the new run's first frames out before
-    // their block was announced, which then handed them out again after frames of the next lap. The round
-    // ends there; the hold counts for the rounds after it.
-    if (EmptyStatusMapSeen(ServerRingIndex.load(), static_cast<int32_t>(ServerRingInfo.load() >> 16))) {
+    // The round packs the announcement standing once it has the curve data: the rings hold what the server
+    // wrote up to then, and the one read before a wait (a drawing held the curve data) may name a block the
+    // server has since written past by more than the block after it, or one of a run that ended. A server
+    // that started anew meanwhile stands with the empty status map of its new run: the round ends there (read
+    // through the rings made anew, the old block's span handed the new run's first frames out before their
+    // block was announced, which then handed them out again after frames of the next lap); the hold counts
+    // for the rounds after it.
+    const int32_t indexNow = ServerRingIndex.load();
+    const auto framesNow = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+    if (EmptyStatusMapSeen(indexNow, framesNow)) {
         HeldLongerThanTheRings(*configuration, false, heldMs, released);
         return false;
+    }
+    if (indexNow != index || framesNow != announcedFrames) {
+        announcementReadAt = PassedTimeNow();
+        index = indexNow;
+        announcedFrames = framesNow;
+        count = std::max<int32_t>(announcedFrames, 1);
+        LastRingIndex = index;
+        lastRingFrames = announcedFrames;
+        if (announcementSkipped()) return false;
     }
     OnlineReadBusy = true;
     BuildRamOnlineSignalList();

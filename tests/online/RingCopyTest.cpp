@@ -1662,6 +1662,54 @@ TEST_F(RingCopy, ARoundHeldAcrossAServerStartedAnewTakesWhatStandsAnnouncedThen)
     EXPECT_EQ(FirstItemStamps(), expected);
 }
 
+// A round that read an announcement and then waited for the curve data (a drawing held it) while the server
+// wrote on for more than a lap, its stamps off the old time from the newest block on (a run far ahead, a step
+// back): the round takes the block announced when it has the curve data, and hands out what the ring still
+// holds in the order written. The next lap's frames written after that block come with the next one.
+TEST_F(RingCopy, ARoundHeldPastItsAnnouncementTakesWhatStandsAnnouncedThen) {
+    struct Case {
+        const char* Name;
+        double OffMs;  // from frame 200 on, every stamp this far off its true time
+    };
+    const Case cases[] = {{"a run far ahead", 43 * 60000.0}, {"the clock set back", -10000.0}};
+    int said = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartOneConnectionAt(1);
+        const auto stampOf = [&](int32_t frame) { return At(1000.0 + frame + (frame >= 200 ? c.OffMs : 0.0)); };
+        for (int32_t frame = 0; frame < kRingFrames; ++frame) Stamp(frame, stampOf(frame));
+        ASSERT_TRUE(Announce(0, 100));  // frames 0..99
+        const int before = reads;
+        ServerRingIndex = 100;  // frames 100..199, announced as the round looks
+        ServerRingInfo = 100u << 16;
+        std::atomic<bool> handed{false};
+        std::thread round;
+        {
+            const TCurveDataLock drawing = LockCurveData();
+            round = std::thread([&] {
+                std::atomic<bool> closing{false};
+                handed = RamOnlineCopyRound(closing);
+            });
+            qortest::LetTimePass(300);  // the drawing's hold, longer than the ring's 200 ms
+            for (int32_t frame = 200; frame < 360; ++frame) Stamp(frame % kRingFrames, stampOf(frame));
+            ServerRingIndex = 0;  // frames 200..299; the server is 60 frames into the next block
+        }
+        round.join();
+        ASSERT_TRUE(handed);
+        EXPECT_EQ(reads, before + 1);
+        std::vector<double> expected;
+        for (int32_t frame = 160; frame < 300; ++frame) expected.push_back(stampOf(frame));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        EXPECT_EQ(logLinesWith("were written over before they were read"), ++said);
+        for (int32_t frame = 360; frame < 400; ++frame) Stamp(frame % kRingFrames, stampOf(frame));
+        ASSERT_TRUE(Announce(100, 100));
+        expected.clear();
+        for (int32_t frame = 300; frame < 400; ++frame) expected.push_back(stampOf(frame));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        EXPECT_EQ(logLinesWith("do not lead up to the announced block"), 0);
+    }
+}
+
 // Of two rings, one that could not be read for some rounds (cut under the copy, or made anew with another
 // size by a server that started anew, until the configuration is loaded again) while the other was read: the
 // copy's place moved on over the other ring's frames, and the frames written into the unread ring meanwhile

@@ -956,7 +956,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             << logText();
     }
     const int farAheadLines = logLinesWith("time stamps of connection 2 that are no time or lie far ahead");
-    if (c.BadRun > 0 && excursions == 0 && damagedStampsRead) {
+    // A run still held back when a server started anew had its configuration loaded again is said as left out
+    // unconfirmed (read at once after a hold, its return lay further ahead than the time that passed here, and
+    // the load came before the run's own stamps could decide): the damaged stamps read may all be its own.
+    const bool cutByTheLoad = c.RestartAt >= 0 && logLinesWith("samples of connection 2 (channel") == 1;
+    if (c.BadRun > 0 && excursions == 0 && damagedStampsRead && !cutByTheLoad) {
         EXPECT_EQ(farAheadLines, 1) << logText();
     } else if (c.BadRun > 0 && excursions == 0) {
         EXPECT_LE(farAheadLines, 1) << logText();
@@ -1642,6 +1646,12 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // the hold waited for the last step's data file to be read).
     // 9329140920451: two 1-s connections on the rings, back one period, random bytes, switched off (as
     // 3586665517091: the step never told, the end never reached).
+    // 26140313790011: three 20-ms connections on the rings in 50-frame blocks, back 10 s, outliers 1.5 s ahead,
+    // a run of 150 stamps 43 min ahead on connection 2, held 3.6 s, ended and started over its kept objects (the
+    // round held took the block announced before the hold, which the server had written past by more than the
+    // block after it: connection 2's run went out before the older frames the ring still held, out of the order
+    // written; the run, read at once at the release and cut by the configuration loaded anew, is said as held
+    // back and left out, not as stamps far ahead).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1660,7 +1670,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 28503149700395ull, 2793083356995ull, 6868961768931ull, 11482700504991ull,
                                 13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
                                 24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
-                                6608920990636ull, 30050264891259ull, 9329140920451ull};
+                                6608920990636ull, 30050264891259ull, 9329140920451ull,
+                                26140313790011ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
