@@ -1690,9 +1690,14 @@ const auto kSeedName = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
-// moves to the fixed seeds above with its mend. None is open now.
+// moves to the fixed seeds above with its mend. Found by a random run of the explorer, failing on the build
+// before that run's mends as well: 32234523162861 (one 20-ms connection on the rings whose block is the whole
+// ring, held 3.1 s, started anew: frames 100..196 missing from the curve, the online file and the alarms, nothing
+// said), 11537641624771 (on the rings, a run of bad stamps, switched off, killed and started anew: "left the
+// time line" said twice), 25852290877873 (one 20-ms connection on the monitor data file, back 1.9 s, killed and
+// started anew at 1 ms: the end never reached).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{};
+    const std::vector<uint64_t> open{32234523162861ull, 11537641624771ull, 25852290877873ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
