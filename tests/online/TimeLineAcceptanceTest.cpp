@@ -1631,6 +1631,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // (connection 2's stamps came back 3.5 s past its newest, within the time that passed: taken as a gap on
     // its old time line, its curve and online file not begun anew at the step; and a byte's stamp that held a
     // plant's time was said as an outlier, which the explorer asked of no schedule without outliers).
+    // 6929657479423: two 2-ms connections on the monitor data file written frame by frame, back 30 s in the first
+    // tenth of a second of 1500 stamps 43 min ahead on connection 2, held 2.5 s, ended and started over its kept
+    // objects (connection 2's stamps left that run for where connection 1's run back 30 s stood, held back until
+    // it lasted 3.5 s: told as 2550 s forward and 2580 s back besides the 30 s, 1450 bad stamps in the alarms).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1648,7 +1652,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
                                 28503149700395ull, 2793083356995ull, 6868961768931ull, 11482700504991ull,
                                 13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
-                                24788833025778ull};
+                                24788833025778ull, 6929657479423ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
