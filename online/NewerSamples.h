@@ -67,8 +67,9 @@
 // the run begins the new time line, its step measured from the old one across the candidate's frames, one a
 // period. Another connection stands on its time line when that is not in doubt, and on a candidate of its own
 // (kSteadyRunSamples or more) that made the same step (TBlockClockSteps::RunElsewhere): two connections show it.
-// Not so a candidate that another connection of the server refuted by going on on its time line while it waited (TStampTimeLine::CandidateAlone): it is only ever
-// confirmed by lasting or by standing where the other connections stand. A clock step moves its stamps too:
+// Not so a candidate that another connection of the server refuted by going on on its time line while it waited
+// (TStampTimeLine::CandidateAlone): it is only ever confirmed by lasting or by standing where the other
+// connections stand. A clock step moves its stamps too:
 // when it jumps by the step the server's other connections make in the same block (by however little: a block
 // that first goes on from the run is no block read again), the time line steps beneath it (Step with nothing
 // taken) and the run, moved with it, is held back on; so where a block past the run's is wholly the jump, unless it
