@@ -819,9 +819,12 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const double resumedRunFirst = read.Line.CandidateFirst;
     const double resumedRunNewest = read.Line.CandidateNewest;
     const auto resumedRunAt = read.Line.CandidateAt;
+    // Only the first block after a load or after another road took over may show again what the channel was
+    // handed; every other block of either road holds frames the road had not handed out before.
+    const bool mayShowAgain = read.Resuming;
     read.Resuming = false;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
-                          framesLost);
+                          framesLost, mayShowAgain);
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
         dateBackLateBlock(read.Line, resumedNewest, resumedTakenAt);
     // A block that went on from the run held back counts as taken when the server wrote it, as one that goes
@@ -839,10 +842,11 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     }
     blockClockSteps.NoteHeld(index, read.Line);
     noteLeftOutStamps(connectionNumber, channel, chosen);
-    // What was held back goes on the time line before the block's samples, when the time line says so.
-    const size_t heldCount = chosen.TakePending && read.HeldValues.size() == read.HeldTimes.size() * width
-                                 ? read.HeldTimes.size()
-                                 : 0;
+    // What was held back goes on the time line before the block's samples, when the time line says so; but
+    // the run's tail that begins another run, which stays held back for it.
+    const bool heldWhole = read.HeldValues.size() == read.HeldTimes.size() * width;
+    const size_t keepTail = heldWhole ? std::min(chosen.KeepPendingTail, read.HeldTimes.size()) : 0;
+    const size_t heldCount = chosen.TakePending && heldWhole ? read.HeldTimes.size() - keepTail : 0;
     const size_t n = heldCount + chosen.Count;
     const uint8_t* newValues = nullptr;
     const uint8_t* newTimes = nullptr;
@@ -868,7 +872,11 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (n > 0 && !times.empty())
         NoteLiveBreak(bufferIndex, times.back(), (getLE<double>(newTimes, 0) - times.back()) * kMsPerDay,
                       periodMs, times.front());
-    if (chosen.TakePending || chosen.DropPending) {
+    if (keepTail > 0 && (chosen.TakePending || chosen.DropPending)) {
+        read.HeldTimes.erase(read.HeldTimes.begin(), read.HeldTimes.end() - static_cast<std::ptrdiff_t>(keepTail));
+        read.HeldValues.erase(read.HeldValues.begin(),
+                              read.HeldValues.end() - static_cast<std::ptrdiff_t>(keepTail * width));
+    } else if (chosen.TakePending || chosen.DropPending) {
         read.HeldTimes.clear();
         read.HeldValues.clear();
     }

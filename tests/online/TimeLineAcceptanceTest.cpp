@@ -1631,6 +1631,17 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // (connection 2's stamps came back 3.5 s past its newest, within the time that passed: taken as a gap on
     // its old time line, its curve and online file not begun anew at the step; and a byte's stamp that held a
     // plant's time was said as an outlier, which the explorer asked of no schedule without outliers).
+    // 3586665517091: three 1-s connections on the rings in one-frame blocks, the clock set back one period (the
+    // frame after the step repeats its predecessor's stamp, alone in its block: taken for a block read again and
+    // dropped quietly, the step never told); so were 433089384436 and 17965497771140 on the rings (two 1-s
+    // connections in one-frame blocks, the server falling behind, the first also held 3.1 s), and 6608920990636
+    // (rings, one 100-ms connection in one-frame blocks, back one period and 1.9 s, switched off: besides, the
+    // 1.9-s run's first frames, each alone in its block behind the run, were left out as outliers, and neither
+    // step was told); 30050264891259 (monitor data file, two 100-ms connections in 10-frame blocks, falling
+    // behind, held, started anew over kept objects: the step's frames were written over during the hold, before
+    // the hold waited for the last step's data file to be read).
+    // 9329140920451: two 1-s connections on the rings, back one period, random bytes, switched off (as
+    // 3586665517091: the step never told, the end never reached).
     // 6929657479423: two 2-ms connections on the monitor data file written frame by frame, back 30 s in the first
     // tenth of a second of 1500 stamps 43 min ahead on connection 2, held 2.5 s, ended and started over its kept
     // objects (connection 2's stamps left that run for where connection 1's run back 30 s stood, held back until
@@ -1652,7 +1663,9 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
                                 28503149700395ull, 2793083356995ull, 6868961768931ull, 11482700504991ull,
                                 13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
-                                24788833025778ull, 6929657479423ull};
+                                24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
+                                6608920990636ull, 30050264891259ull, 9329140920451ull,
+                                6929657479423ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1670,23 +1683,12 @@ const auto kSeedName = [](const auto& info) {
 
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
-// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests). Found by a later run of
-// the explorer, failing on the build
-// before that run's mends as well: 3586665517091 (three 1-s connections on the rings in one-frame blocks, the
-// clock set back one period: the frame after the step repeats its predecessor's stamp, a lone stamp equal to the
-// newest held, which the time line takes for a block read again and drops quietly; the block after it goes on
-// from both alike, and the step is never told).
-// Found by the last run of the stop that mended those (53 of 60 passed): a clock set back one period, never
-// told, as 3586665517091, on the rings 433089384436 and 17965497771140 (two 1-s connections in one-frame blocks,
-// the server falling behind, the first also held 3.1 s) and 6608920990636 (one 100-ms connection in one-frame
-// blocks, back one period and 1.9 s, switched off: only the 1.9 s told), on the monitor data file
-// 30050264891259 (two 100-ms connections in 10-frame blocks, falling behind, held, started anew over kept
-// objects).
-// Each moves to the fixed seeds above with its mend.
+// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
+// moves to the fixed seeds above with its mend. None is open now.
 std::vector<TAcceptanceParam> OpenSchedules() {
+    const std::vector<uint64_t> open{};
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3586665517091ull,
-                                433089384436ull, 17965497771140ull, 6608920990636ull, 30050264891259ull})
+    for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
