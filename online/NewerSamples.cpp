@@ -775,12 +775,20 @@ bool TBlockClockSteps::OnLineElsewhere(int32_t connection, double stepDays, doub
 
 void TBlockClockSteps::NoteHeld(int32_t connection, const TStampTimeLine& line) {
     if (line.held() && line.CandidateCount == 0 && !line.Provisional) held_.emplace_back(connection, line.Newest);
+    if (line.held() && line.CandidateCount >= kSteadyRunSamples && !line.CandidateJump)
+        runs_.push_back(TRunHeldBack{connection, line.CandidateNewest, line.CandidateStep});
 }
 
 double TBlockClockSteps::HeldElsewhere(int32_t connection) const {
     // The latest noted: a stream taken since the block was looked at stands where its block took it.
     for (auto noted = held_.rbegin(); noted != held_.rend(); ++noted)
         if (noted->first != connection) return noted->second;
+    return std::nan("");
+}
+
+double TBlockClockSteps::RunElsewhere(int32_t connection, double stepDays, double slackDays) const {
+    for (auto noted = runs_.rbegin(); noted != runs_.rend(); ++noted)
+        if (noted->Connection != connection && std::fabs(noted->Step - stepDays) <= slackDays) return noted->Newest;
     return std::nan("");
 }
 
@@ -952,9 +960,15 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         // (one a period).
         const size_t runCount = line.CandidateCount + chosen.Count;
         const double fromOld = off.First - (line.Newest + RunPeriod(line, period) * static_cast<double>(runCount + 1));
-        const bool leftForElsewhere = look.Trailing && !lasting && std::fabs(off.Newest - reference) <= look.Slack &&
-                                      std::fabs(runNewest - reference) > look.Slack &&
-                                      std::fabs(fromOld) > JumpDays(period);
+        // A connection whose own run off its time line waits stands there too, when that run made the same step
+        // from its time line as the stamps make here from this one: two connections show it.
+        const auto leavesFor = [&](double standsAt) {
+            return std::fabs(off.Newest - standsAt) <= look.Slack && std::fabs(runNewest - standsAt) > look.Slack;
+        };
+        const bool leftForElsewhere =
+            look.Trailing && !lasting && std::fabs(fromOld) > JumpDays(period) &&
+            (leavesFor(reference) ||
+             (block != nullptr && leavesFor(block->RunElsewhere(connection, fromOld, look.Slack))));
         if (leftForElsewhere) {
             chosen.Excursion = runCount;
             chosen.ExcursionSpan = runNewest - line.CandidateFirst;

@@ -67,9 +67,11 @@
 // measured from the first step's newest stamp. Nor where that run stands where the server's other connections
 // stand and the candidate does not: the candidate was bad stamps written as the clock stepped (an Excursion), and
 // the run begins the new time line, its step measured from the old one across the candidate's frames, one a
-// period. Not so a candidate that another connection of the server
-// refuted by going on on its time line while it waited (TStampTimeLine::CandidateAlone): it is only ever
-// confirmed by lasting or by standing where the other connections stand. A clock step moves its stamps too:
+// period. Another connection stands on its time line when that is not in doubt, and on a candidate of its own
+// (kSteadyRunSamples or more) that made the same step (TBlockClockSteps::RunElsewhere): two connections show it.
+// Not so a candidate that another connection of the server refuted by going on on its time line while it waited
+// (TStampTimeLine::CandidateAlone): it is only ever confirmed by lasting or by standing where the other
+// connections stand. A clock step moves its stamps too:
 // when it jumps by the step the server's other connections make in the same block (by however little: a block
 // that first goes on from the run is no block read again), the time line steps beneath it (Step with nothing
 // taken) and the run, moved with it, is held back on; so where a block past the run's is wholly the jump, unless it
@@ -252,6 +254,7 @@ public:
     void Clear() {
         signs_.clear();
         held_.clear();
+        runs_.clear();
     }
     // Looks at one stream's block (as ChooseTimeLineSamples would take it, without moving the time line).
     // `connection` tells the streams whose stamps the server writes apart.
@@ -268,10 +271,15 @@ public:
     // A stream of `connection` holds `line` (noted as the block is looked at, and as its streams are taken):
     // where it stands, when that is not in doubt (no run off it waiting, not begun by a first block that no
     // later block went on from), is where the server's clock stands. A stream's first block of another
-    // connection takes the run nearest to it, and nothing when that lies beyond the slack from it.
+    // connection takes the run nearest to it, and nothing when that lies beyond the slack from it. A run off it
+    // waiting is noted with its step (RunElsewhere).
     void NoteHeld(int32_t connection, const TStampTimeLine& line);
     // The newest stamp held by a stream of another connection than `connection`; NaN when none.
     double HeldElsewhere(int32_t connection) const;
+    // The newest stamp of a run off its time line held back (kSteadyRunSamples stamps or more) by a stream of
+    // another connection than `connection`, whose step from that time line lies within slackDays of stepDays
+    // (noted with NoteHeld); NaN when none.
+    double RunElsewhere(int32_t connection, double stepDays, double slackDays) const;
     // The step (days) that a stream of another connection than `connection` began its time line by, which
     // `line` stood on at its end and took nothing past (its newest within the slack before where the old time
     // line stood when the new one began), and whose end a stamp of the block (n stamps) lies past, beyond
@@ -301,8 +309,14 @@ private:
             return std::fabs(SteppedBy - stepDays) <= slackDays && std::fabs(SteppedFrom - beginsAt) <= slackDays;
         }
     };
+    struct TRunHeldBack {
+        int32_t Connection = 0;
+        double Newest = 0;  // days
+        double Step = 0;    // days: from the time line it left
+    };
     std::vector<TSign> signs_;
     std::vector<std::pair<int32_t, double>> held_;
+    std::vector<TRunHeldBack> runs_;
 };
 
 // Chooses among n time stamps (8-byte date-times, unaligned, little-endian) those that go on the time line

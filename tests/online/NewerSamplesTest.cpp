@@ -634,6 +634,14 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
           {1, 1, {start, Frames(100 + ahead - 3600000, 100),
                   Mixed(Frames(200 + ahead - 3600000, 50), Frames(250 - 3600000, 50)), hourBack(300)},
            {100, 0, 50, 100}, {0, 0, -3600, 0}, {0, 0, 150, 0}}}},
+        {"a run of bad stamps that ends where another connection's run back 30 s, still held back, stands is an "
+         "excursion: the step is told from the old time line, and confirms the other connection's run",
+         {{0, 1, {start, back, backLater, Frames(300 - 30000, 100), Frames(400 - 30000, 100)}, {100, 0, 0, 100, 100},
+           {0, 0, 0, -30, 0}},
+          {1, 1, {start, Frames(100 + ahead - 30000, 100),
+                  Mixed(Frames(200 + ahead - 30000, 50), Frames(250 - 30000, 50)), Frames(300 - 30000, 100),
+                  Frames(400 - 30000, 100)},
+           {100, 0, 50, 100, 100}, {0, 0, -30, 0, 0}, {0, 0, 150, 0, 0}}}},
     };
     for (const TBlockStepCase& c : cases) {
         std::vector<TStampTimeLine> lines(c.Streams.size());

@@ -1652,6 +1652,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // block after it: connection 2's run went out before the older frames the ring still held, out of the order
     // written; the run, read at once at the release and cut by the configuration loaded anew, is said as held
     // back and left out, not as stamps far ahead).
+    // 6929657479423: two 2-ms connections on the monitor data file written frame by frame, back 30 s in the first
+    // tenth of a second of 1500 stamps 43 min ahead on connection 2, held 2.5 s, ended and started over its kept
+    // objects (connection 2's stamps left that run for where connection 1's run back 30 s stood, held back until
+    // it lasted 3.5 s: told as 2550 s forward and 2580 s back besides the 30 s, 1450 bad stamps in the alarms).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1671,7 +1675,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
                                 24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
                                 6608920990636ull, 30050264891259ull, 9329140920451ull,
-                                26140313790011ull};
+                                26140313790011ull, 6929657479423ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
