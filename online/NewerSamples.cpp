@@ -174,8 +174,8 @@ double SameInstantDays(double jump) {
 // holds it back. A stream's first block (`run` not empty) takes its first stamp within the run its stamps
 // agree on, and goes on from there. A stamp before `floor` (where the time line stands at the least) lies
 // behind it, however far past `running` it is. `passedBefore`: places passed over after `running` before the
-// block (an outlier at the end of the block before). Returns one past the position of the last stamp taken (0:
-// none).
+// block (an outlier at the end of the block before, lone stamps behind a run held back, each a block of its
+// own). Returns one past the position of the last stamp taken (0: none).
 size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack, double jump,
             const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL,
             size_t passedBefore = 0) {
@@ -318,11 +318,12 @@ double RunPeriod(const TStampTimeLine& line, double period) {
     return line.CandidatePeriod > 0 ? line.CandidatePeriod : period;
 }
 
-// The candidate is one block that ended on the newest stamp held and took nothing before it: a block read
-// again, not a run.
+// The candidate is one block that may show again what the stream was handed, ended on the newest stamp held
+// and took nothing before it: a block read again, not a run. (Frames new to the road that end there were
+// written again: a step.)
 bool CandidateReadAgain(const TStampTimeLine& line) {
-    return line.CandidateNewest == line.Newest && line.CandidateBegunAt == line.CandidateAt &&
-           !line.CandidateAfterTaken;
+    return line.CandidateShownAgain && line.CandidateNewest == line.Newest &&
+           line.CandidateBegunAt == line.CandidateAt && !line.CandidateAfterTaken;
 }
 
 }  // namespace
@@ -415,11 +416,13 @@ bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodM
 namespace {
 
 // The block's trailing run is held back as the candidate, `step` (days) from where the time line stands;
-// `afterTaken`: the block took stamps on the time line before it.
+// `afterTaken`: the block took stamps on the time line before it; `shownAgain`: the block may show again what
+// the stream was handed.
 void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double period,
-                   TStampTimeLine::TClock::time_point now, bool alone, bool afterTaken) {
+                   TStampTimeLine::TClock::time_point now, bool alone, bool afterTaken, bool shownAgain) {
     line.CandidateAlone = alone;
     line.CandidateAfterTaken = afterTaken;
+    line.CandidateShownAgain = shownAgain;
     line.CandidateFirst = off.First;
     line.CandidateNewest = off.Newest;
     line.CandidateCount = off.Count;
@@ -485,13 +488,13 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                           !line.CandidateJump && !readAgain;
     double excursionPeriods =
         runAhead ? RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) : 0.0;
-    // So is a steady run that began behind the time line (the clock went back): the old time line, were it to
-    // come back, stands a period past its newest for every frame of the run. Stamps short of that, however far
-    // past the old newest (a run back 0.3 s passes it after 0.3 s), do not bring it back; they lie behind it
-    // (the clock went back again).
+    // So is a steady run that began behind the time line (the clock went back), or at its newest stamp (written
+    // again: back by one period): the old time line, were it to come back, stands a period past its newest for
+    // every frame of the run. Stamps short of that, however far past the old newest (a run back 0.3 s passes it
+    // after 0.3 s), do not bring it back; they lie behind it (the clock went back again).
     const double behindFloor =
         line.held() && line.CandidateCount > 0 && !line.CandidateAhead && !line.CandidateJump && !readAgain &&
-                line.CandidateFirst < line.Newest &&
+                line.CandidateFirst - line.Newest <= SameInstantDays(jump) &&
                 CandidateRisesAtItsPeriod(line, look.Period)
             ? line.Newest + RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) - jump
             : -HUGE_VAL;
@@ -511,7 +514,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const double runPeriod = goesOn ? RunPeriod(line, look.Period) : look.Period;
         const double runJump = JumpDays(runPeriod);
         end = Pass(times, n, 0, running, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack, runJump,
-                   TStampRun{}, chosen, look.Off);
+                   TStampRun{}, chosen, look.Off, -HUGE_VAL, goesOn ? line.CandidatePassedOver : 0);
         look.Step = line.CandidateStep;
         // Unless the run comes back within the block to where the time line has gone meanwhile: the block
         // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
@@ -633,6 +636,7 @@ double StepBeneathRun(const TStampTimeLine& line, const TLook& look, double runN
 // unless the old time line was provisional (begun by bad stamps, it gives way with no step).
 void BeginAnew(TStampTimeLine& line, TNewerSamples& chosen, double step, double first) {
     (line.Provisional ? chosen.GaveWay : chosen.Step) = step;
+    chosen.StepToldElsewhere = false;
     line.SteppedBy = line.Provisional ? 0 : step;
     line.SteppedFrom = first;
     ++line.Epoch;
@@ -715,6 +719,7 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
             sign.SteppedBy = line.SteppedBy;
             sign.SteppedFrom = line.SteppedFrom;
         }
+        sign.Newest = line.Newest;
         signs_.push_back(sign);
     };
     // The common block, whose stamps rise from the time line on and whose last stamp goes on from it (no
@@ -779,9 +784,37 @@ double TBlockClockSteps::HeldElsewhere(int32_t connection) const {
     return std::nan("");
 }
 
+double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n,
+                                     double jump, double slackDays, double* first) const {
+    if (!line.held() || line.Provisional) return std::nan("");
+    for (const TSign& sign : signs_) {
+        if (sign.Connection == connection || !std::isfinite(sign.SteppedBy)) continue;
+        const double slack = std::max(sign.Slack, slackDays);
+        // Where the old time line stood when the new one began: none of its frames lies there or past it.
+        const double oldEnd = sign.SteppedFrom - sign.SteppedBy;
+        // A time line begun by that step (or after it) is the new one already.
+        const bool newLine = line.SteppedBy != 0 && (line.SteppedFrom >= sign.SteppedFrom ||
+                                                     sign.steppedAlike(line.SteppedBy, line.SteppedFrom, slack));
+        if (newLine || !(line.Newest < oldEnd && line.Newest >= oldEnd - slack)) continue;
+        // The block's first stamp past that end where the other stream stands; bytes that are no frames may
+        // come before it, but no stamp that goes on on the old time line.
+        for (size_t i = 0; i < n; ++i) {
+            const double stamp = StampAt(times, i);
+            if (!StampCarriesData(stamp)) continue;
+            if (stamp > line.Newest && stamp <= oldEnd + jump) break;
+            if (stamp > oldEnd + jump && std::fabs(stamp - sign.Newest) <= slack) {
+                *first = stamp;
+                return sign.SteppedBy;
+            }
+        }
+    }
+    return std::nan("");
+}
+
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
-                           const TBlockClockSteps* block, int32_t connection, size_t framesLost) {
+                           const TBlockClockSteps* block, int32_t connection, size_t framesLost,
+                           bool mayShowAgain) {
     chosen.Step = 0;
     chosen.BeforeStep = 0;
     chosen.GaveWay = 0;
@@ -790,7 +823,9 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     chosen.TakePending = false;
     chosen.DropPending = false;
     chosen.PendingBeforeStep = false;
+    chosen.StepToldElsewhere = false;
     chosen.DropPendingTail = 0;
+    chosen.KeepPendingTail = 0;
     const bool firstBlock = !line.held();
     const double period = PeriodDays(periodMs);
     const double slack = SlackDays(period);
@@ -839,6 +874,22 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             jumpOutliers += DropRunTail(line, chosen);
     } else {
         line.CandidateTail = 0;
+    }
+    // The server's clock stepped, shown by another connection, while this stream's frames carried no time
+    // (bytes that are no frames from the step on): its block past where the old time line ended, where the
+    // other connection stands, begins the new time line, which that connection told.
+    // (A lone stamp held back that the block does not go on from is bytes too, an outlier.)
+    if (block != nullptr && connection >= 0 &&
+        (line.CandidateCount == 0 ||
+         (line.CandidateCount == 1 && !GoesOnFromCandidate(times, n, periodMs, line)))) {
+        double first = 0;
+        const double step = block->SteppedPast(connection, line, times, n, JumpDays(period), slack, &first);
+        if (std::isfinite(step)) {
+            BeginAnew(line, chosen, step, first);
+            chosen.StepToldElsewhere = true;
+            line.Newest = std::nextafter(first - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+            line.TakenAt = now;
+        }
     }
     const bool candidate = line.CandidateCount > 0;
     const double reference = block != nullptr && connection >= 0 ? block->HeldElsewhere(connection) : std::nan("");
@@ -958,7 +1009,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (look.Trailing) {
             chosen.Outliers -= off.Count;
             HoldCandidate(line, off, off.First - LineStandsAt(line, now, period, off.First, off.Newest), period,
-                          now, elsewhere, chosen.Count > 0);
+                          now, elsewhere, chosen.Count > 0, mayShowAgain);
         }
         return;
     }
@@ -1029,12 +1080,13 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             const bool readAgain = CandidateReadAgain(line);
             if (!readAgain && chosen.Count == 0 && line.CandidateTail == 0 &&
                 LoneStampBehindRun(times, n, line, look)) {
-                // A lone stamp behind a steady run held back, a block of its own: an outlier of the run, as
-                // one inside a block is. The run waits for the next block, which goes on from it across the
-                // outlier's place.
-                ++chosen.Outliers;
-                ++line.CandidatePassedOver;
-                chosen.Pending.clear();
+                // A lone stamp behind a steady run held back, a block of its own: held back after the run as
+                // its tail (Pending holds its position), as a stamp inside a block waits for the next: an
+                // outlier of the run when the next block goes on from the run across its place; the first of
+                // another run behind it when that block goes on from it instead.
+                line.CandidateTail = 1;
+                line.CandidateTailFirst = look.Off.First;
+                line.CandidateTailNewest = look.Off.First;
                 chosen.Newest = line.Newest;
                 return;
             }
@@ -1046,6 +1098,27 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                 // however little, as where the block first goes on from the run (a step back within the slack
                 // too: the block holds none of the run's stamps again).
                 StepBeneathRunHeldBack(line, chosen, beneath, off, now);
+                return;
+            }
+            if (line.CandidateTail > 0 && !readAgain && look.Trailing && chosen.Count == 0 && !elsewhere &&
+                !line.CandidateAlone &&
+                RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, RunPeriod(line, period))) {
+                // The block went on from the run's tail and not from the run (else the tail was let go): the
+                // stamps left the steady run for another run behind it, off both time lines, as when one block
+                // shows both. The run was a step, told with its size and what it held back taken but the tail,
+                // which begins the next candidate with the block's trailing run, measured from the run's newest.
+                BeginAnew(line, chosen, line.CandidateStep, line.CandidateFirst);
+                chosen.TakePending = true;
+                chosen.KeepPendingTail = line.CandidateTail;
+                line.Newest = line.CandidateNewest;
+                line.TakenAt = line.CandidateAt;
+                line.Provisional = false;
+                TOffRun next = off;
+                next.First = line.CandidateTailFirst;
+                next.Count += line.CandidateTail;
+                HoldCandidate(line, next, next.First - (line.Newest + RunPeriod(line, period)), period, now, false,
+                              false, false);
+                chosen.Newest = line.Newest;
                 return;
             }
             if (line.CandidateTail > 0) chosen.Outliers += DropRunTail(line, chosen);
@@ -1074,7 +1147,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             chosen.DropPending = !chosen.TakePending;
         }
         line.CandidateCount = 0;
-        if (look.Trailing) HoldCandidate(line, off, trailingStep, period, now, elsewhere, chosen.Count > 0);
+        if (look.Trailing)
+            HoldCandidate(line, off, trailingStep, period, now, elsewhere, chosen.Count > 0, mayShowAgain);
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;
@@ -1082,7 +1156,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         line.Provisional = firstBlock && !SteadyTaken(times, chosen, look.Period);
     }
     if (trailingAfter)
-        HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false, chosen.Count > 0);
+        HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false, chosen.Count > 0,
+                      mayShowAgain);
     if (chosen.Count == 0) chosen.Newest = line.Newest;
 }
 

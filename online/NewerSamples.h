@@ -53,8 +53,10 @@
 // block goes on from the time line instead, or comes back to it within the block (it ends behind the run on
 // the time line, or jumps ahead by about the step the run made back), the candidate was an excursion of bad
 // stamps: its stamps (and the block's up to the return) are left out and counted (TNewerSamples::Excursion), except a candidate of one block that ended on the newest
-// stamp held and took nothing of the block before it (a block read again), which goes quietly, and a lone stamp, an
-// outlier (TNewerSamples::Outliers).
+// stamp held, took nothing of the block before it and came with a block that may show again what the stream
+// was handed (a block read again), which goes quietly, and a lone stamp, an outlier (TNewerSamples::Outliers). A
+// block of frames new to the road that ends on the newest stamp held, one stamp or more, was written again by the
+// server: its clock went back.
 // A run ahead of one connection alone (another went on on its time line meanwhile) is frames written after the
 // newest held, one a period: the stamps come back no nearer than that many periods on, and those that come
 // back short of it went back while the stamps were bad (a step, measured from there). A candidate is an
@@ -84,7 +86,9 @@
 // less how far the run had gone on when its block was read.
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
-// alarms, live logicals) starts anew with it. Stamps before kEarliestPlantDay never begin a time line.
+// alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
+// time line with its first stamp past where another connection's step ended the old one
+// (TBlockClockSteps::SteppedPast; the step told by that connection, TNewerSamples::StepToldElsewhere). Stamps before kEarliestPlantDay never begin a time line.
 //
 // A stream's first block: it takes the run nearest to the newest stamp that a stream of another connection
 // of the server holds (a clock is the server's), else the run that most of its plausible stamps agree on
@@ -159,7 +163,13 @@ struct TNewerSamples {
     // that turned out a gap in the server's frames), and goes before the step with the first BeforeStep;
     // else it was a run confirmed as the step, and begins the new time line.
     bool PendingBeforeStep = false;
+    // The last samples held back, a run's tail that begins another run behind the run (the run was a step), stay
+    // held back for that run while the others are taken or let go.
+    size_t KeepPendingTail = 0;
     std::vector<uint32_t> Pending;
+    // Step: the step of the server's clock that a stream of another connection showed, and that this stream's
+    // frames did not (they were no frames from it on): that stream told it, and it is not told again.
+    bool StepToldElsewhere = false;
 };
 
 // One stream's time line (a channel as the read cycle takes it).
@@ -190,13 +200,19 @@ struct TStampTimeLine {
     // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
     // left out as outliers of the run (the block after goes on from the run across them).
     size_t CandidatePassedOver = 0;
-    // Stamps that ended the last block off the run held back, too few to rise steadily: held back after the
-    // run's samples. The next block tells: the clock stepped beneath the run there when it goes on from them
-    // and the server's other connections step alike (they are the run's, moved with it), else they were
-    // outliers of the run (TNewerSamples::DropPendingTail).
+    // Stamps that ended the last block off the run held back, too few to rise steadily (or a lone stamp behind
+    // the run, a block of its own): held back after the run's samples. The next block tells: the clock stepped
+    // beneath the run there when it goes on from them and the server's other connections step alike (they are
+    // the run's, moved with it); the stamps left the run for another run behind it, off both time lines, when it
+    // goes on from them and not from the run (the run was a step, and they begin the next candidate:
+    // TNewerSamples::KeepPendingTail); else they were outliers of the run (TNewerSamples::DropPendingTail).
     size_t CandidateTail = 0;
     double CandidateTailFirst = 0;
     double CandidateTailNewest = 0;
+    // The candidate's block may show again what the stream was handed before (the read cycle says so of the
+    // first block after a configuration load or after another road took over): a candidate of that block alone
+    // that ends on the newest stamp held is a block read again. Of frames new to the road, it is a step.
+    bool CandidateShownAgain = false;
     uint32_t Epoch = 0;            // counts the time lines begun
     // The step of the server's clock the current time line began by (days; 0: none, or it gave way to a first
     // block's) and its first stamp: another connection's run off its time line by the same step, begun there,
@@ -256,6 +272,14 @@ public:
     void NoteHeld(int32_t connection, const TStampTimeLine& line);
     // The newest stamp held by a stream of another connection than `connection`; NaN when none.
     double HeldElsewhere(int32_t connection) const;
+    // The step (days) that a stream of another connection than `connection` began its time line by, which
+    // `line` stood on at its end and took nothing past (its newest within the slack before where the old time
+    // line stood when the new one began), and whose end a stamp of the block (n stamps) lies past, beyond
+    // `jump`, where that stream stands (within the slack), with nothing before it that goes on on the old time
+    // line: the clock moves every connection, and this one's frames from the step on carried no time (bytes
+    // that are no frames). That stamp in `first`; NaN when none.
+    double SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n, double jump,
+                       double slackDays, double* first) const;
 
 private:
     struct TSign {
@@ -272,6 +296,7 @@ private:
         // days: the step its time line began by, and its first stamp; NaN: none
         double SteppedBy = std::nan("");
         double SteppedFrom = std::nan("");
+        double Newest = std::nan("");  // days: the newest stamp its time line held
         bool steppedAlike(double stepDays, double beginsAt, double slackDays) const {
             return std::fabs(SteppedBy - stepDays) <= slackDays && std::fabs(SteppedFrom - beginsAt) <= slackDays;
         }
@@ -286,11 +311,14 @@ private:
 // on this machine's steady clock at which the block is taken; periodMs the stream's sample period (a step
 // of a few periods is always on the time line). `framesLost`: the stream's frames that the road lost right
 // before the block's first (written over before they could be read); a step at the block's first stamp is
-// measured across them, as across frames without data.
+// measured across them, as across frames without data. `mayShowAgain`: the block may show again frames the
+// stream was handed before (the first after a configuration load or after another road took over); every
+// other block holds frames new to the road, so that a stamp in it equal to the newest held was written again
+// by the server (its clock set back by one period), never read again.
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
                            const TBlockClockSteps* block = nullptr, int32_t connection = -1,
-                           size_t framesLost = 0);
+                           size_t framesLost = 0, bool mayShowAgain = false);
 
 // The block goes on from the candidate `line` holds (a run off the time line waiting to be confirmed): its
 // first stamp with data a period after the candidate's newest, or as many more as frames without data lie

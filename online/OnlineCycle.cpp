@@ -632,8 +632,9 @@ void testUndrawnAlarms(int32_t connectionNumber, int16_t channel, int32_t buffer
 // history starts anew (the drawing's stamps rise; the alarms tested first on what it did not draw yet), the
 // alarms go on across the step, and the step is said once. A provisional
 // time line that gave way (`tell` false) was no step of the server's clock: its samples go, nothing is said.
+// A step that another connection showed and told (`toldElsewhere`) is not said again.
 void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32_t bufferIndex, bool text,
-                       double step, double beginsAt, double periodMs, bool tell) {
+                       double step, double beginsAt, double periodMs, bool tell, bool toldElsewhere) {
     read.SteppedCycle = readCycles;
     if (tell && !text && read.Stream) testUndrawnAlarms(read.Stream->first, channel, bufferIndex);
     std::vector<double>& times = CurveTimes[bufferIndex];
@@ -648,7 +649,8 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
     }
     CurveBufferInfos[bufferIndex].SampleCount = 0;
     ShiftAlarmTimeLine(index, channel, step);
-    if (tell && NoteClockStep(step, periodMs / kMsPerDay, beginsAt, read.Stream ? read.Stream->first : index) &&
+    if (tell && !toldElsewhere &&
+        NoteClockStep(step, periodMs / kMsPerDay, beginsAt, read.Stream ? read.Stream->first : index) &&
         cycleClockStep == 0)
         cycleClockStep = step;
 }
@@ -817,9 +819,12 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const double resumedRunFirst = read.Line.CandidateFirst;
     const double resumedRunNewest = read.Line.CandidateNewest;
     const auto resumedRunAt = read.Line.CandidateAt;
+    // Only the first block after a load or after another road took over may show again what the channel was
+    // handed; every other block of either road holds frames the road had not handed out before.
+    const bool mayShowAgain = read.Resuming;
     read.Resuming = false;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
-                          framesLost);
+                          framesLost, mayShowAgain);
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
         dateBackLateBlock(read.Line, resumedNewest, resumedTakenAt);
     // A block that went on from the run held back counts as taken when the server wrote it, as one that goes
@@ -837,10 +842,11 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     }
     blockClockSteps.NoteHeld(index, read.Line);
     noteLeftOutStamps(connectionNumber, channel, chosen);
-    // What was held back goes on the time line before the block's samples, when the time line says so.
-    const size_t heldCount = chosen.TakePending && read.HeldValues.size() == read.HeldTimes.size() * width
-                                 ? read.HeldTimes.size()
-                                 : 0;
+    // What was held back goes on the time line before the block's samples, when the time line says so; but
+    // the run's tail that begins another run, which stays held back for it.
+    const bool heldWhole = read.HeldValues.size() == read.HeldTimes.size() * width;
+    const size_t keepTail = heldWhole ? std::min(chosen.KeepPendingTail, read.HeldTimes.size()) : 0;
+    const size_t heldCount = chosen.TakePending && heldWhole ? read.HeldTimes.size() - keepTail : 0;
     const size_t n = heldCount + chosen.Count;
     const uint8_t* newValues = nullptr;
     const uint8_t* newTimes = nullptr;
@@ -866,7 +872,11 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (n > 0 && !times.empty())
         NoteLiveBreak(bufferIndex, times.back(), (getLE<double>(newTimes, 0) - times.back()) * kMsPerDay,
                       periodMs, times.front());
-    if (chosen.TakePending || chosen.DropPending) {
+    if (keepTail > 0 && (chosen.TakePending || chosen.DropPending)) {
+        read.HeldTimes.erase(read.HeldTimes.begin(), read.HeldTimes.end() - static_cast<std::ptrdiff_t>(keepTail));
+        read.HeldValues.erase(read.HeldValues.begin(),
+                              read.HeldValues.end() - static_cast<std::ptrdiff_t>(keepTail * width));
+    } else if (chosen.TakePending || chosen.DropPending) {
         read.HeldTimes.clear();
         read.HeldValues.clear();
     }
@@ -894,7 +904,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (chosen.Step != 0 || chosen.GaveWay != 0)
         startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,
                           n > before ? getLE<double>(newTimes, before * 8) : std::nan(""), periodMs,
-                          chosen.Step != 0);
+                          chosen.Step != 0, chosen.StepToldElsewhere);
     putOnTimeLine(target, newValues + before * width, newTimes + before * 8, n - before, read.Line.Epoch);
     if (chosen.Step != 0 || chosen.GaveWay != 0 || n > before) read.SteppedEmpty = n == before;
     if (heldCount > before && !text)

@@ -49,6 +49,8 @@ struct TBlock {
     size_t LeftOut;      // stamps left out and counted: not plausible, outliers, an excursion that came back
     double StepSeconds;  // of a new time line begun with the block
     double GaveWaySeconds = 0;  // of a provisional time line that gave way to the block's, untold
+    // The block may show again what the stream was handed (the first after a load or a change of road).
+    bool ShownAgain = false;
 };
 
 struct TTimeLineCase {
@@ -79,8 +81,26 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             ms.push_back(frame % 10 == 5 ? frame + 1500.0 : frame >= 110 && frame < 130 ? frame + 2580000.0 : frame);
         return ms;
     };
+    // A 100-ms server in one-frame blocks set back one period after 2 s, and 3 s later (before that step lasted
+    // kStepConfirmMs) back 1.9 s: the second run's first stamp lies behind the first run, alone in its block,
+    // and the block after it goes on from it. Both steps are told, the second once its run lasted, and every
+    // frame after each reaches the time line.
+    const auto backOnePeriodThenBack = [] {
+        std::vector<TBlock> blocks;
+        for (int ms = 0; ms <= 2000; ms += 100) blocks.push_back({{double(ms)}, 100, 1, 0, 0});
+        for (int ms = 2000; ms <= 4900; ms += 100) blocks.push_back({{double(ms)}, 100, 0, 0, 0});
+        blocks.push_back({{3100}, 100, 0, 0, 0});
+        blocks.push_back({{3200}, 100, 0, 0, -0.1});
+        for (int ms = 3300; ms < 6600; ms += 100) blocks.push_back({{double(ms)}, 100, 0, 0, 0});
+        blocks.push_back({{6600}, 100, 1, 0, -1.9});
+        blocks.push_back({{6700}, 100, 1, 0, 0});
+        return blocks;
+    };
     TTimeLineCase cases[] = {
         {"a first block is taken whole", {{Frames(0, 10), 0, 10, 0, 0}}},
+        {"a run back by one period that the stamps leave for a run 1.9 s behind it, in blocks of one frame, was a "
+         "step",
+         backOnePeriodThenBack(), 100},
         {"outliers among the frames with which the time line comes back after a run held back are left out alone",
          {{Frames(0, 100), 0, 100, 0, 0},
           {outliersAmongARunFarAhead(100, 120), 20, 9, 2, 0},
@@ -108,8 +128,13 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          {{{0}, 0, 1, 0, 0}, {{1000}, 1000, 1, 0, 0}, {{2000}, 1000, 1, 0, 0}, {{10000 - 30000}, 8000, 0, 0, 0},
           {{11000 - 30000}, 1000, 0, 0, 0}, {{12000 - 30000}, 1000, 0, 0, 0}, {{13000 - 30000}, 1000, 1, 0, -30}},
          1000},
-        {"a block read again is left out quietly", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(0, 100), 100, 0, 0, 0},
-                                                    {Frames(100, 100), 100, 100, 0, 0}}},
+        {"a block read again is left out quietly",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(0, 100), 100, 0, 0, 0, 0, true}, {Frames(100, 100), 100, 100, 0, 0}}},
+        {"a clock set back one period writes the newest stamp again in a block of its own: a step, told once it "
+         "lasted",
+         {{{0}, 0, 1, 0, 0}, {{1000}, 1000, 1, 0, 0}, {{2000}, 1000, 1, 0, 0}, {{2000}, 1000, 0, 0, 0},
+          {{3000}, 1000, 0, 0, 0}, {{4000}, 1000, 0, 0, 0}, {{5000}, 1000, 1, 0, -1}},
+         1000},
         {"the time that passed here explains a gap", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(60100, 100), 60000, 100, 0, 0}}},
         {"a stamp 1.5 s ahead inside a block is one outlier",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Mixed(Frames(100, 50), {1650}), Frames(151, 49)), 100, 99, 1, 0},
@@ -158,21 +183,22 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          {{Frames(0, 100), 0, 100, 0, 0},
           {Mixed(Mixed(Frames(99, 5), {2580104}), Frames(105, 4)), 10, 0, 1, 0},
           {Mixed(Mixed(Frames(109, 5), {2580114}), Frames(115, 4)), 10, 0, 1, 0}}},
-        {"a lone stamp behind a run held back, a block of its own, is an outlier: the run goes on across it",
-         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(85, 50), 50, 0, 0, 0}, {{60}, 1, 0, 1, 0},
-          {Frames(136, 49), 49, 0, 0, 0}, {Frames(185, 3500), 3500, 3500, 0, -0.015}}},
+        {"a lone stamp behind a run held back, a block of its own, is an outlier once the block after it goes on "
+         "from the run across it",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(85, 50), 50, 0, 0, 0}, {{60}, 1, 0, 0, 0},
+          {Frames(136, 49), 49, 0, 1, 0}, {Frames(185, 3500), 3500, 3500, 0, -0.015}}},
         {"a block that begins with a stamp behind a run held back goes on from the run across it",
          {{Frames(0, 100), 0, 100, 0, 0}, {Frames(85, 50), 50, 0, 0, 0}, {Mixed({60}, Frames(136, 49)), 50, 0, 1, 0},
           {Frames(185, 3500), 3500, 3500, 0, -0.015}}},
         {"a run back by two periods goes on across a lone stamp behind it, no return",
-         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(98, 50), 50, 0, 0, 0}, {{140}, 1, 0, 1, 0},
-          {Frames(149, 49), 49, 0, 0, 0}, {Frames(198, 3500), 3500, 3500, 0, -0.002}}},
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(98, 50), 50, 0, 0, 0}, {{140}, 1, 0, 0, 0},
+          {Frames(149, 49), 49, 0, 1, 0}, {Frames(198, 3500), 3500, 3500, 0, -0.002}}},
         {"a stamp at a block's end that goes on across an outlier behind is taken, the outlier left out",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {50, 151}), 52, 51, 1, 0},
           {Frames(152, 100), 100, 100, 0, 0}}},
         {"a run held back that the block after a lone stamp behind it does not go on from is an excursion",
-         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(85, 50), 50, 0, 0, 0}, {{60}, 1, 0, 1, 0},
-          {Frames(150, 50), 50, 50, 50, 0}}},
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(85, 50), 50, 0, 0, 0}, {{60}, 1, 0, 0, 0},
+          {Frames(150, 50), 50, 50, 51, 0}}},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;
@@ -183,7 +209,8 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             const TBlock& block = c.Blocks[b];
             now += std::chrono::microseconds(static_cast<int64_t>(block.AfterMs * 1000));
             const std::vector<uint8_t> bytes = Stamps(block.Ms);
-            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), c.PeriodMs, line, now, chosen);
+            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), c.PeriodMs, line, now, chosen, nullptr, -1, 0,
+                                  block.ShownAgain);
             EXPECT_EQ(chosen.Count, block.Taken) << c.Name << ", block " << b;
             EXPECT_EQ(chosen.Dropped + chosen.Outliers + chosen.Excursion, block.LeftOut) << c.Name << ", block " << b;
             EXPECT_NEAR(chosen.Step * 86400, block.StepSeconds, 0.2) << c.Name << ", block " << b;
@@ -475,7 +502,30 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
             blocks.push_back(Frames(f - 2000 - (f >= 1000 ? 300 : 0), 100));
         return blocks;
     };
+    // The server's clock goes back 2.5 s at block 1, shown by connections 1 and 3; connection 2 writes bytes that
+    // are no frames from the step on until its stamps come back, past where the old time line ended, at block 27
+    // (or 43 min ahead of it). Now and then such bytes hold a plant's time: a lone stamp far ahead at block 20,
+    // and one before the first true stamp at block 27.
+    const auto silentAcrossStep = [](int32_t connection, bool silent, double comesBackAt) {
+        TStream stream{connection, 1, {Frames(-3000, 100)}, {100}, {0}};
+        for (int b = 1; b <= 30; ++b) {
+            const bool quiet = silent && b < 27;
+            std::vector<double> bytes;
+            if (silent && (b == 20 || b == 27)) bytes.push_back(4e11 + b);
+            stream.Blocks.push_back(quiet ? bytes : Mixed(bytes, Frames(-5400 + (b - 1) * 100 + comesBackAt, 100)));
+            stream.Taken.push_back(quiet || comesBackAt != 0 ? 0 : 100);
+            stream.StepSeconds.push_back(b == (silent ? 27 : 1) && comesBackAt == 0 ? -2.5 : 0);
+        }
+        return stream;
+    };
+    // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
+    const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
     const TBlockStepCase cases[] = {
+        {"a connection whose frames are no frames from a step back on takes the step once its stamps pass the old "
+         "time line's end",
+         {silentAcrossStep(1, false, 0), silentAcrossStep(2, true, 0), silentAcrossStep(3, false, 0)}},
+        {"a connection silent across a step whose stamps come back 43 min ahead begins nothing there",
+         {silentAcrossStep(1, false, 0), silentAcrossStep(2, true, 2580000), silentAcrossStep(3, false, 0)}},
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
         {"a clock set forward 30 s on two connections",
@@ -565,6 +615,10 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          {{0, 1, {start, goesOn, Frames(200, 100)}, {100, 100, 100}, {0, 0, 0}},
           {1, 1, {start, Mixed(Frames(100, 99), {199 + 120000.0}), Frames(200, 100)}, {100, 99, 100}, {0, 0, 0},
            {0, 0, 0}}}},
+        {"a clock set back one period in blocks of one frame: the stamp written again begins the step, which the "
+         "block after it confirms",
+         {{0, 1000, oneSecondBack, {1, 1, 1, 0, 1}, {0, 0, 0, 0, -1}},
+          {1, 1000, oneSecondBack, {1, 1, 1, 0, 1}, {0, 0, 0, 0, -1}}}},
         {"a connection that steps a block later takes the step that the first confirms",
          {{0, 1, {start, back, backLater}, {100, 0, 100}, {0, 0, -30}},
           {1, 1, {start, goesOn, backLater}, {100, 100, 100}, {0, 0, -30}}}},

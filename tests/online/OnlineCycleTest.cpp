@@ -672,6 +672,65 @@ TEST_F(OnlineCycle, SamplesHeldBackForAStepAreTestedForAlarmsAsTheyGoOnTheCurve)
     EXPECT_EQ(tested.Times, expected);
 }
 
+// A 100-ms server in one-frame blocks set back one period after 2 s (the stamp written again), 3 s later back
+// 1.9 s, and a stamp 1.5 s behind in place of one frame of that run: both steps are told, each curve begun
+// anew holds its run whole from the step on, the run's first frame behind the run before it too, the stamp
+// behind left out, and the alarms are handed every other frame.
+TEST_F(OnlineCycle, ARunThatStampsLeaveForAnotherBehindItInBlocksOfOneFrameIsAStepAndNothingHeldBackIsLost) {
+    Connections[1].PeriodMs = 100;
+    PublishWorkingConfiguration();
+    struct TTested : ChannelAlarmHook {
+        std::vector<double> Times;
+        bool alarmsEnabled() const override { return true; }
+        void checkChannelAlarms(int32_t, int32_t, std::span<const TAlarmSample> samples) override {
+            for (const TAlarmSample& sample : samples) Times.push_back(sample.Time);
+        }
+    } tested;
+    SetChannelAlarmHook(&tested);
+    ForgetClockSteps();
+    int told = 0;
+    SetClockStepHandler([&] { ++told; });
+    const int buffer = show(1, 1);
+    const auto at = [](int ms) { return kStart + ms / kMsPerDay; };
+    std::vector<double> written;
+    std::vector<double> secondRun;
+    const auto frame = [&](int ms) {
+        written.push_back(at(ms));
+        return cycle(block({{.Channel = 1, .Values = {1}, .Times = {at(ms)}}}));
+    };
+    for (int ms = 0; ms <= 2000; ms += 100) ASSERT_TRUE(frame(ms));
+    for (int ms = 2000; ms <= 4900; ms += 100) ASSERT_TRUE(frame(ms));
+    EXPECT_EQ(told, 0);
+    for (int ms = 3100; ms <= 6600; ms += 100) {
+        if (ms == 3700) {
+            ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1}, .Times = {at(2200)}}})));
+            continue;
+        }
+        ASSERT_TRUE(frame(ms));
+        secondRun.push_back(at(ms));
+        if (ms == 3200) {
+            EXPECT_EQ(told, 1) << "the first step, once the block after the lone stamp went on from it";
+        }
+    }
+    EXPECT_EQ(told, 2);
+    // In ms, to read.
+    const auto ms = [](const std::vector<double>& stamps) {
+        std::vector<long> out;
+        for (const double stamp : stamps) out.push_back(std::lround((stamp - kStart) * kMsPerDay));
+        return out;
+    };
+    EXPECT_EQ(ms(CurveTimes[buffer]), ms(secondRun));
+    // Every frame reaches the alarms (a curve begun anew hands what it holds again: detection passes over what
+    // it tested), and nothing else does.
+    const std::vector<long> handed = ms(tested.Times);
+    const std::vector<long> frames = ms(written);
+    for (const long stamp : frames)
+        EXPECT_GE(std::count(handed.begin(), handed.end(), stamp), std::count(frames.begin(), frames.end(), stamp))
+            << stamp;
+    for (const long stamp : handed) EXPECT_NE(std::count(frames.begin(), frames.end(), stamp), 0) << stamp;
+    SetClockStepHandler(nullptr);
+}
+
 // A stamp that jumped ahead at a block's end is held back; the next block goes on from it (a gap in the
 // server's frames) and then steps with the server's clock on both connections. The held sample and the
 // part before the step are the old time line's: tested for alarms before it ends, never on the new one,

@@ -927,11 +927,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         return std::fabs(frame.Stamp - (record.Frames(1)[static_cast<size_t>(own)].Stamp + ahead)) < 1 / kMsPerDay;
     };
     bool outlierStampsRead = false;
+    // Random bytes over connection 2's frames in the ring hold a plant's time now and then: a lone stamp far
+    // off the time line, an outlier to it, said once per episode (an episode ends after 10 s without them).
+    int64_t ringBytesRead = 0;
     if (c.Connections >= 2)
         for (size_t place = 0; place < record.Frames(2).size(); ++place) {
             const qortest::TRecordedFrame& frame = record.Frames(2)[place];
-            if (frame.TrueStamp) continue;
             const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
+            ringBytesRead += rings() && frame.RingDamaged && read ? 1 : 0;
+            if (frame.TrueStamp) continue;
             runFrames += ofTheRun(frame) ? 1 : 0;
             if (!badStamp(frame)) {
                 outlierStampsRead = outlierStampsRead || read;
@@ -964,7 +968,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             EXPECT_GT(outlierLines, 0) << logText();
         }
     } else {
-        EXPECT_LE(outlierLines, c.BadRun > 0 ? 1 : 0) << logText();
+        const int bytesEpisodes =
+            ringBytesRead > 0 ? 1 + static_cast<int>(static_cast<double>(ringBytesRead) * periodMs / 10000) : 0;
+        EXPECT_LE(outlierLines, std::max(c.BadRun > 0 ? 1 : 0, bytesEpisodes)) << logText();
     }
 }
 
@@ -1620,6 +1626,20 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // frame where connection 2 began 1500 stamps 43 min ahead, the server falling behind (that run, 1020 s
     // behind the old time line, was taken for a step when it left for where connection 1 stood: told as 1020 s
     // and 2580 s besides the hour, its bad stamps drawn until the second and handed to the alarms).
+    // 24788833025778: two 20-ms connections on the rings written frame by frame in one-frame blocks, back 30 s
+    // and 2.5 s, random bytes over connection 2 from the second step for 6 s, the server falling behind 0.3 s
+    // (connection 2's stamps came back 3.5 s past its newest, within the time that passed: taken as a gap on
+    // its old time line, its curve and online file not begun anew at the step; and a byte's stamp that held a
+    // plant's time was said as an outlier, which the explorer asked of no schedule without outliers).
+    // 3586665517091: three 1-s connections on the rings in one-frame blocks, the clock set back one period (the
+    // frame after the step repeats its predecessor's stamp, alone in its block: taken for a block read again and
+    // dropped quietly, the step never told); so were 433089384436 and 17965497771140 on the rings (two 1-s
+    // connections in one-frame blocks, the server falling behind, the first also held 3.1 s), and 6608920990636
+    // (rings, one 100-ms connection in one-frame blocks, back one period and 1.9 s, switched off: besides, the
+    // 1.9-s run's first frames, each alone in its block behind the run, were left out as outliers, and neither
+    // step was told); 30050264891259 (monitor data file, two 100-ms connections in 10-frame blocks, falling
+    // behind, held, started anew over kept objects: the step's frames were written over during the hold, before
+    // the hold waited for the last step's data file to be read).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1636,7 +1656,9 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 29836382516298ull, 5749298904277ull, 31987677639453ull,
                                 12262450115099ull, 29742389827356ull, 14196498343818ull, 16675503511274ull,
                                 28503149700395ull, 2793083356995ull, 6868961768931ull, 11482700504991ull,
-                                13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull};
+                                13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
+                                24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
+                                6608920990636ull, 30050264891259ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1654,25 +1676,12 @@ const auto kSeedName = [](const auto& info) {
 
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
-// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests). Found by a later run of
-// the explorer, failing on the build
-// before that run's mends as well: 3586665517091 (three 1-s connections on the rings in one-frame blocks, the
-// clock set back one period: the frame after the step repeats its predecessor's stamp, a lone stamp equal to the
-// newest held, which the time line takes for a block read again and drops quietly; the block after it goes on
-// from both alike, and the step is never told). 24788833025778 (two 20-ms connections on the rings written
-// frame by frame in one-frame blocks, back 30 s and 2.5 s, random bytes over connection 2 from the second step,
-// the server falling behind 0.3 s: connection 2's curve and online file not begun anew at the second step).
-// Found by the last run of the stop that mended those (53 of 60 passed): a clock set back one period, never
-// told, as 3586665517091, on the rings 433089384436 and 17965497771140 (two 1-s connections in one-frame blocks,
-// the server falling behind, the first also held 3.1 s) and 6608920990636 (one 100-ms connection in one-frame
-// blocks, back one period and 1.9 s, switched off: only the 1.9 s told), on the monitor data file
-// 30050264891259 (two 100-ms connections in 10-frame blocks, falling behind, held, started anew over kept
-// objects).
-// Each moves to the fixed seeds above with its mend.
+// Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
+// moves to the fixed seeds above with its mend. None is open now.
 std::vector<TAcceptanceParam> OpenSchedules() {
+    const std::vector<uint64_t> open{};
     std::vector<TAcceptanceParam> schedules;
-    for (const uint64_t seed : {3586665517091ull, 24788833025778ull,
-                                433089384436ull, 17965497771140ull, 6608920990636ull, 30050264891259ull})
+    for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
     return schedules;
 }
