@@ -84,7 +84,7 @@ bool switchMonitoring(bool on) {
 // while every frame is in the curves (a single switch-on, or none of the steps before, says nothing).
 TEST_F(SwitchAgain, DISABLED_TwoSwitchOnsInARowAfterStepsSayNothingLeftOut) {
     ASSERT_TRUE(switchMonitoring(true));
-    ASSERT_TRUE(qortest::WaitFor([&] { return logLinesWith("went forward by 30 s") == 1; }, 20000)) << logText();
+    ASSERT_TRUE(qortest::WaitFor([&] { return logLinesWith("went forward by 30 s") == 1; })) << logText();
     qortest::LetTimePass(2000);
     ASSERT_TRUE(switchMonitoring(false));
     qortest::LetTimePass(3000);  // longer than the ring holds
