@@ -295,6 +295,7 @@ struct TMonitorBlockAhead {
     std::vector<uint8_t> Bytes;
     uint32_t Length = 0;
     uint32_t Seen = 0;  // LastOnlineBlockCounter as the last cycle left it
+    std::optional<uint32_t> Taken;  // the counter of the last block taken from the file
     std::chrono::steady_clock::time_point WrittenAt{};  // when the block was written (the reader's date)
 };
 TMonitorBlockAhead monitorAhead;
@@ -336,6 +337,13 @@ TMonitorRead takeMonitorBlock() {
 // behind an item whose width is unknown; it is then taken one cycle later.
 bool readMonitorBlock() {
     if (OnlineDataBuffer.empty()) OnlineDataBuffer.resize(1);
+    if (lastRoadRings.value_or(false)) {
+        // Back from the rings: the file is new from the counter of the last block taken from it, not from the
+        // rings' counter. The file keeps its last block while the rings serve; taken once, it is not taken
+        // again at the next switch to this road.
+        const std::lock_guard guard(monitorAhead.Lock);
+        if (monitorAhead.Taken) LastOnlineBlockCounter = *monitorAhead.Taken;
+    }
     const uint32_t previous = LastOnlineBlockCounter;
     const bool taken = takeMonitorBlock() == TMonitorRead::NewBlock;
     if (taken) {
@@ -349,6 +357,7 @@ bool readMonitorBlock() {
     }
     const std::lock_guard guard(monitorAhead.Lock);
     monitorAhead.Seen = LastOnlineBlockCounter;
+    if (taken && !heldMonitorCounter) monitorAhead.Taken = LastOnlineBlockCounter;
     return taken && !heldMonitorCounter;
 }
 
@@ -664,6 +673,10 @@ void NoteHistoryGivenBack(int32_t bufferIndex) {
 void ForgetChannelTimeLines() {
     channelReads.clear();
     lastRoadRings.reset();
+    {
+        const std::lock_guard guard(monitorAhead.Lock);
+        monitorAhead.Taken.reset();
+    }
     keptTimeLines.clear();
     historyGivenBack.clear();
 }

@@ -79,12 +79,11 @@ bool switchMonitoring(bool on) {
     return true;
 }
 
-// Disabled until mended: after the steps, the second switch-on says 594 samples of each connection "held back
-// on a run off the time line were left out" and 50 to 80 stamps "off the run of their block were left out",
-// while every frame is in the curves (a single switch-on, or none of the steps before, says nothing). They are
-// the monitor data file's block the server wrote for the first switch-on, read at the second one before the
-// rings take over again: with that file removed before the second switch-on, nothing is said.
-TEST_F(SwitchAgain, DISABLED_TwoSwitchOnsInARowAfterStepsSayNothingLeftOut) {
+// The monitor data file keeps the block the server wrote for an earlier switch-on while the rings serve; taken
+// at that switch-on, it is not taken again at the next one, before the rings take over (before, it was judged anew
+// there: its samples said "held back on a run off the time line" and "off the run of their block", left out,
+// while every frame was in the curves).
+TEST_F(SwitchAgain, TwoSwitchOnsInARowAfterStepsSayNothingLeftOut) {
     ASSERT_TRUE(switchMonitoring(true));
     ASSERT_TRUE(qortest::WaitFor([&] { return logLinesWith("went forward by 30 s") == 1; })) << logText();
     qortest::LetTimePass(2000);
