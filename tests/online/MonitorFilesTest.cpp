@@ -378,12 +378,15 @@ TEST_F(MonitorFiles, ABlockTakenBeforeTheRingsServedIsNotTakenAgainAfterThem) {
     ASSERT_EQ(values, (std::vector<float>{1, 2}));
 
     // A block of the rings (none of this channel's samples in it), then the file's road again.
-    RamOnlineActive = true;
-    ++RamOnlineBlockCounter;
-    OnlineDataLength = 0;
-    const bool ringTaken = ReadOnlineData();
-    RamOnlineActive = false;
-    ASSERT_TRUE(ringTaken);
+    const auto ringsServe = [] {
+        RamOnlineActive = true;
+        ++RamOnlineBlockCounter;
+        OnlineDataLength = 0;
+        const bool taken = ReadOnlineData();
+        RamOnlineActive = false;
+        return taken;
+    };
+    ASSERT_TRUE(ringsServe());
     EXPECT_FALSE(ReadOnlineData());
     EXPECT_EQ(values, (std::vector<float>{1, 2}));
 
@@ -391,6 +394,12 @@ TEST_F(MonitorFiles, ABlockTakenBeforeTheRingsServedIsNotTakenAgainAfterThem) {
     ASSERT_TRUE(ReadOnlineData());
     EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 4}));
     EXPECT_FALSE(ReadOnlineData());
+
+    // Other samples under the same counter (a server started anew counts its blocks from the start again): new.
+    ASSERT_TRUE(ringsServe());
+    writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {5, 6}), 22));
+    ASSERT_TRUE(ReadOnlineData());
+    EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(OnlineBlock, ItemsAreServedOnlyInsideTheBlock) {

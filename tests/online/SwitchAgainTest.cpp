@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SimulatorRun.h"
+#include "datasources/CoordinationFlags.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "online/ClockSteps.h"
@@ -49,6 +50,9 @@ protected:
     }
     void TearDown() override {
         online.reset();
+        // The side's end said the poll to stop: the online reads of the tests after this one must not find it
+        // set (a program starting its side clears it).
+        StopOnlinePoll = false;
         ResetCurveModel();
         simulator.Stop();
         OnlineTest::TearDown();
