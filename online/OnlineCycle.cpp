@@ -338,6 +338,26 @@ TMonitorRead takeMonitorBlock() {
     return MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength, blockReadAt);
 }
 
+// The last block taken from the monitor data file: its counter, and its length with its first and last bytes
+// (a server started anew counts its blocks from the start again, other samples under the same counter).
+struct TFileBlockTaken {
+    uint32_t Counter = 0;
+    std::string Signature;
+};
+std::optional<TFileBlockTaken> lastFileBlockTaken;
+
+std::string fileBlockSignature() {
+    constexpr size_t kEnds = 64;
+    const size_t length = std::min<size_t>(OnlineDataLength, OnlineDataBuffer[0].size());
+    const auto* bytes = reinterpret_cast<const char*>(OnlineDataBuffer[0].data());
+    const size_t head = std::min(length, kEnds);
+    const size_t tail = std::min(length - head, kEnds);
+    std::string signature = std::to_string(length) + ":";
+    signature.append(bytes, head);
+    signature.append(bytes + length - tail, tail);
+    return signature;
+}
+
 // The monitor-file road: a new block from this client's monitor data file into OnlineDataBuffer entry 0,
 // indexed. The server rewrites the file in place, head first, and may stall in the middle: a block whose
 // items do not walk to its end may be new up to there and old behind it. Such a block is left for the
@@ -356,9 +376,20 @@ bool readMonitorBlock() {
             LastOnlineBlockCounter = previous;
         }
     }
+    bool fresh = taken && !heldMonitorCounter;
+    if (fresh) {
+        // The file keeps its last block while the rings serve, and the counter compared was the rings': back on
+        // this road, the block taken from the file before them (at an earlier switch-on) is no new block.
+        TFileBlockTaken block{LastOnlineBlockCounter, fileBlockSignature()};
+        if (lastRoadRings.value_or(false) && lastFileBlockTaken && lastFileBlockTaken->Counter == block.Counter &&
+            lastFileBlockTaken->Signature == block.Signature)
+            fresh = false;
+        else
+            lastFileBlockTaken = std::move(block);
+    }
     const std::lock_guard guard(monitorAhead.Lock);
     monitorAhead.Seen = LastOnlineBlockCounter;
-    return taken && !heldMonitorCounter;
+    return fresh;
 }
 
 // A text sample: the raw characters up to the first NUL, at most 48 of them.
@@ -673,6 +704,7 @@ void NoteHistoryGivenBack(int32_t bufferIndex) {
 void ForgetChannelTimeLines() {
     channelReads.clear();
     lastRoadRings.reset();
+    lastFileBlockTaken.reset();
     keptTimeLines.clear();
     historyGivenBack.clear();
 }

@@ -361,6 +361,47 @@ TEST_F(MonitorFiles, AHalfRewrittenBlockIsTakenOnlyWhenReadWhole) {
     EXPECT_FALSE(ReadOnlineData());
 }
 
+// The file keeps its last block while the rings serve. When the road comes back to the file (monitoring
+// switched off and on again before the rings take over once more), that block, taken before, is no new block;
+// the server's next one is.
+TEST_F(MonitorFiles, ABlockTakenBeforeTheRingsServedIsNotTakenAgainAfterThem) {
+    const std::string name = ComposeMonitorDataFileName(ServerDir, MonitorId);
+    MonitorDataFile.SetFileName(name);
+    RealtimeDataMode = true;
+    LastOnlineBlockCounter = 0;
+    Show(1, 1, 1, kValueKindNumber);
+    CurveSlots[1][1].Gain = 1;
+    CurveSlots[1][1].BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(kValueKindNumber));
+    const std::vector<float>& values = CurveValues[CurveSlots[1][1].BufferIndex];
+    writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {1, 2}), 21));
+    ASSERT_TRUE(ReadOnlineData());
+    ASSERT_EQ(values, (std::vector<float>{1, 2}));
+
+    // A block of the rings (none of this channel's samples in it), then the file's road again.
+    const auto ringsServe = [] {
+        RamOnlineActive = true;
+        ++RamOnlineBlockCounter;
+        OnlineDataLength = 0;
+        const bool taken = ReadOnlineData();
+        RamOnlineActive = false;
+        return taken;
+    };
+    ASSERT_TRUE(ringsServe());
+    EXPECT_FALSE(ReadOnlineData());
+    EXPECT_EQ(values, (std::vector<float>{1, 2}));
+
+    writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {3, 4}), 22));
+    ASSERT_TRUE(ReadOnlineData());
+    EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_FALSE(ReadOnlineData());
+
+    // Other samples under the same counter (a server started anew counts its blocks from the start again): new.
+    ASSERT_TRUE(ringsServe());
+    writeBytes(name, EncodeMonitorData(NumberItem(3000, 1, {5, 6}), 22));
+    ASSERT_TRUE(ReadOnlineData());
+    EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+}
+
 TEST(OnlineBlock, ItemsAreServedOnlyInsideTheBlock) {
     std::vector<uint8_t> block = NumberItem(7, 1, {1, 2, 3});
     std::vector<uint8_t> text(3 * 20, 'x'), times(3 * 8, 0);
