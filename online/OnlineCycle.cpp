@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -338,24 +340,20 @@ TMonitorRead takeMonitorBlock() {
     return MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength, blockReadAt);
 }
 
-// The last block taken from the monitor data file: its counter, and its length with its first and last bytes
-// (a server started anew counts its blocks from the start again, other samples under the same counter).
+// The last block taken from the monitor data file: its counter, and its length with a hash of its bytes (a
+// server started anew counts its blocks from the start again, other samples under the same counter).
 struct TFileBlockTaken {
     uint32_t Counter = 0;
-    std::string Signature;
+    size_t Length = 0;
+    size_t Hash = 0;
+    bool operator==(const TFileBlockTaken&) const = default;
 };
 std::optional<TFileBlockTaken> lastFileBlockTaken;
 
-std::string fileBlockSignature() {
-    constexpr size_t kEnds = 64;
+TFileBlockTaken fileBlockNow() {
     const size_t length = std::min<size_t>(OnlineDataLength, OnlineDataBuffer[0].size());
-    const auto* bytes = reinterpret_cast<const char*>(OnlineDataBuffer[0].data());
-    const size_t head = std::min(length, kEnds);
-    const size_t tail = std::min(length - head, kEnds);
-    std::string signature = std::to_string(length) + ":";
-    signature.append(bytes, head);
-    signature.append(bytes + length - tail, tail);
-    return signature;
+    const std::string_view bytes(reinterpret_cast<const char*>(OnlineDataBuffer[0].data()), length);
+    return {LastOnlineBlockCounter, length, std::hash<std::string_view>{}(bytes)};
 }
 
 // The monitor-file road: a new block from this client's monitor data file into OnlineDataBuffer entry 0,
@@ -380,12 +378,11 @@ bool readMonitorBlock() {
     if (fresh) {
         // The file keeps its last block while the rings serve, and the counter compared was the rings': back on
         // this road, the block taken from the file before them (at an earlier switch-on) is no new block.
-        TFileBlockTaken block{LastOnlineBlockCounter, fileBlockSignature()};
-        if (lastRoadRings.value_or(false) && lastFileBlockTaken && lastFileBlockTaken->Counter == block.Counter &&
-            lastFileBlockTaken->Signature == block.Signature)
+        const TFileBlockTaken block = fileBlockNow();
+        if (lastRoadRings.value_or(false) && lastFileBlockTaken == block)
             fresh = false;
         else
-            lastFileBlockTaken = std::move(block);
+            lastFileBlockTaken = block;
     }
     const std::lock_guard guard(monitorAhead.Lock);
     monitorAhead.Seen = LastOnlineBlockCounter;
