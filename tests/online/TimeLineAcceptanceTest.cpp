@@ -1373,9 +1373,13 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         c.Arguments.insert(c.Arguments.end(),
                            {"--bad-stamps", std::to_string(between(1, at)) + ":2:" + std::to_string(c.BadRun)});
     }
+    // Random bytes last 6 s at most, as long as 300 frames of 20 ms: they end within a few seconds of the
+    // schedule's end, and the curve of the connection they cover reaches its end frame soon after (drawn as
+    // 300 frames of 1 s, they lasted past any wait).
     if (c.Connections >= 2 && chance(0.2))
-        c.Arguments.insert(c.Arguments.end(), {"--random-bytes", std::to_string(between(1, at)) + ":2:" +
-                                                                     std::to_string(pick(20, 300))});
+        c.Arguments.insert(c.Arguments.end(),
+                           {"--random-bytes", std::to_string(between(1, at)) + ":2:" +
+                                                  std::to_string(std::min(pick(20, 300), 6000 / periodMs))});
     // Monitoring off, or the client held, after the events (a step while the client does not read is a row
     // of its own above: what it is told then depends on how late the read after it comes).
     if (chance(0.2)) {
@@ -1656,6 +1660,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // tenth of a second of 1500 stamps 43 min ahead on connection 2, held 2.5 s, ended and started over its kept
     // objects (connection 2's stamps left that run for where connection 1's run back 30 s stood, held back until
     // it lasted 3.5 s: told as 2550 s forward and 2580 s back besides the 30 s, 1450 bad stamps in the alarms).
+    // 18013745657110: three 1-s connections on the rings in one-frame blocks, back one period, random bytes
+    // over connection 2, switched off 4 s (drawn as 300 frames, the bytes lasted 300 s, long past the wait's
+    // end: connection 2's curve could not reach the end frame; random bytes now last 6 s at most, which left
+    // 2 and 9329140920451 6 frames of bytes where they had 20).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1675,7 +1683,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
                                 24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
                                 6608920990636ull, 30050264891259ull, 9329140920451ull,
-                                26140313790011ull, 6929657479423ull};
+                                26140313790011ull, 6929657479423ull, 18013745657110ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
