@@ -176,7 +176,8 @@ void TColumnReducer::addColumns(const int32_t* xs, const size_t* columns, const 
 }
 
 void TColumnReducer::finish() {
-    if (started_) flushColumn();
+    TAppended appended{lines_};
+    finishTo(appended);
 }
 
 // ---- Number curves ----

@@ -46,23 +46,11 @@ public:
     void addPoint(int32_t x, int32_t y) { addColumn(x, y, y, y, y); }
     // Points of one column reduced to the first, the extent (top <= bottom or any order) and the last y.
     void addColumn(int32_t x, int32_t firstY, int32_t extentA, int32_t extentB, int32_t lastY) {
-        const int32_t top = std::min({firstY, extentA, extentB, lastY});
-        const int32_t bottom = std::max({firstY, extentA, extentB, lastY});
-        if (started_ && x == columnX_) {
-            top_ = std::min(top_, top);
-            bottom_ = std::max(bottom_, bottom);
-        } else {
-            if (started_) {
-                flushColumn();
-                if (!broken_) lines_.emplace_back(columnX_, lastY_, x, firstY);
-            }
-            started_ = true;
-            columnX_ = x;
-            top_ = top;
-            bottom_ = bottom;
-        }
-        broken_ = false;
-        lastY_ = lastY;
+        const int32_t ys[4] = {firstY, extentA, extentB, lastY};
+        const size_t column = 0;
+        const char noBreak = 0;
+        TAppended appended{lines_};
+        addColumnsTo(appended, &x, &column, ys, &noBreak, 1);
     }
     // addColumn for `count` columns at once: column d lies at xs[columns[d]], its first, extent and last y
     // are ys[4d..4d+3], and breaks[d] breaks the stroke before it. The state stays in registers meanwhile.
@@ -90,10 +78,12 @@ public:
     int32_t lastY() const { return lastY_; }
 
 private:
-    void flushColumn() {
-        if (top_ < bottom_) lines_.emplace_back(columnX_, top_, columnX_, bottom_);
-        top_ = bottom_ = lastY_;
-    }
+    // The strokes appended to the list one by one.
+    struct TAppended {
+        std::vector<QLine>& lines;
+        void column(int32_t x, int32_t top, int32_t bottom) { lines.emplace_back(x, top, x, bottom); }
+        void join(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { lines.emplace_back(x1, y1, x2, y2); }
+    };
     std::vector<QLine>& lines_;
     bool started_ = false;
     bool broken_ = false;
