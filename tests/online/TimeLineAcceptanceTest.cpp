@@ -1707,9 +1707,24 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // ring, held 3.1 s, started anew: frames 100..196 missing from the curve, the online file and the alarms, nothing
 // said), 11537641624771 (on the rings, a run of bad stamps, switched off, killed and started anew: "left the
 // time line" said twice), 25852290877873 (one 20-ms connection on the monitor data file, back 1.9 s, killed and
-// started anew at 1 ms: the end never reached).
+// started anew at 1 ms: the end never reached), and by the same kind 28494598012028 (back 2.5 s, ended and
+// started anew at 1 ms: 100 samples held back left out, the end never reached). Found by the random run on the
+// final build, failing on the build before the last mends as well: a clock set back one period beneath a run of
+// bad stamps or random bytes on the monitor data file, 25799798289485 (two 1-ms connections in 2000-frame
+// blocks, 300 bad stamps) and 34218695229042 (two 20-ms connections written frame by frame, back 30 s first, 150
+// bad stamps and random bytes), and on the rings 34247689113540 (three 100-ms connections written frame by frame
+// in 10-frame blocks, back one period and an hour, random bytes over connection 2): connection 2's curve and
+// online file not begun anew at the step; frames written over while the client was held not said, on the rings,
+// 13871348432264 (two 20-ms connections in 50-frame blocks, back 1.9 s, forward an hour, 20 bad stamps, held 2 s,
+// the ring's span, started anew over kept objects) and 13698250839905 (three 20-ms connections in 100-frame
+// blocks, back 30 s and 1.9 s, outliers, bad stamps, random bytes, held 3 s); 30631144938056 (three 10-ms
+// connections on the rings whose block is the whole ring, back an hour and 1.9 s, random bytes over connection 2,
+// ended and started anew over new objects at 1 ms: "went back by 1.9 s" told twice and 3602 s besides, 100 frames
+// of connection 2 missing from the alarms; it fails on the last stop's build too).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{32234523162861ull, 11537641624771ull, 25852290877873ull};
+    const std::vector<uint64_t> open{32234523162861ull, 11537641624771ull, 25852290877873ull, 28494598012028ull,
+                                     25799798289485ull, 34218695229042ull, 34247689113540ull, 13871348432264ull,
+                                     13698250839905ull, 30631144938056ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
