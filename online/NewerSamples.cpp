@@ -299,6 +299,12 @@ double JumpDays(double period) {
     return period > 0 ? kJumpPeriods * period : HUGE_VAL;
 }
 
+// Where a time line stands to take `stamp` first, as a stamp that goes on from it: just before it, further than
+// a stamp at the same instant.
+double JustBefore(double stamp, double period) {
+    return std::nextafter(stamp - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+}
+
 // Where the old time line stands at `at` (days): a period on from its newest stamp, unless more time passed
 // here since it was taken than a block read late explains (monitoring was off, the poll was held). The run
 // that begins the new time line (its stamps from `runFirst` to `runNewest`, its block read at `at`) had gone
@@ -335,8 +341,7 @@ bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const 
     // after it so, when the first does not go on: that one is an outlier of the run, as on the time line. A
     // candidate of one block that ended on the newest stamp held is a block read again instead.
     const double period = PeriodDays(periodMs);
-    const bool readAgain = CandidateReadAgain(line);
-    if (readAgain) return false;
+    if (CandidateReadAgain(line)) return false;
     const auto goesOn = [&](double stamp, size_t at) {
         return stamp > line.CandidateNewest &&
                stamp - line.CandidateNewest <=
@@ -895,7 +900,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         if (std::isfinite(step)) {
             BeginAnew(line, chosen, step, first);
             chosen.StepToldElsewhere = true;
-            line.Newest = std::nextafter(first - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+            line.Newest = JustBefore(first, period);
             line.TakenAt = now;
         }
     }
@@ -976,7 +981,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             confirmed = true;
             confirmedStep = fromOld;
             begin = off.Begin;
-            from = std::nextafter(off.First - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+            from = JustBefore(off.First, period);
             line.TakenAt = now;
             chosen.All = false;
             chosen.Taken.clear();
@@ -1034,7 +1039,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         // The block's streams show the step alike: taken from the run on.
         confirmed = true;
         begin = off.Begin;
-        from = std::nextafter(off.First - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+        from = JustBefore(off.First, period);
         line.TakenAt = now;
         chosen.DropPending = true;
     } else if (look.Trailing && std::fabs(look.StepBefore) > look.Slack && !elsewhere && block != nullptr &&
@@ -1046,7 +1051,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         confirmedStep = look.StepBefore;
         holdAfter = true;
         begin = look.BeforeBegin;
-        from = std::nextafter(look.BeforeFirst - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
+        from = JustBefore(look.BeforeFirst, period);
         line.TakenAt = now;
         chosen.DropPending = true;
     }

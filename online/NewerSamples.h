@@ -20,10 +20,11 @@
 // it, or, across frames the road missed, lies nearer to where the time line stands now than to where the jump
 // does; else a gap in the server's frames (taken then). Its place, and that of a lone stamp held back that the
 // next block does not go on from, counts for the next block's first stamp as a place passed over. Stamps
-// behind inside a block, or far off, that the block goes on from the time line after are outliers as well. A run off the time line passes over a jump ahead of it by the same rule. A stamp goes on
-// from the one taken before within a jump and a period for every place passed over since (an outlier, a frame
-// without data), and a block from a run held back when its first stamp, or the stamp after a first one off the
-// run, does; a block of one stamp behind a steady run held back is an outlier, its place counted for the next.
+// behind inside a block, or far off, that the block goes on from the time line after are outliers as well. A
+// run off the time line passes over a jump ahead of it by the same rule. A stamp goes on from the one taken
+// before within a jump and a period for every place passed over since (an outlier, a frame without data), and
+// a block from a run held back when its first stamp, or the stamp after a first one off the run, does; a block
+// of one stamp behind a steady run held back is an outlier, its place counted for the next.
 //
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
 // bound) and rise among themselves show that the server's clock stepped or that stamps are bad. A run behind
@@ -90,7 +91,8 @@
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
 // time line with its first stamp past where another connection's step ended the old one
-// (TBlockClockSteps::SteppedPast; the step told by that connection, TNewerSamples::StepToldElsewhere). Stamps before kEarliestPlantDay never begin a time line.
+// (TBlockClockSteps::SteppedPast; the step told by that connection, TNewerSamples::StepToldElsewhere). Stamps
+// before kEarliestPlantDay never begin a time line.
 //
 // A stream's first block: it takes the run nearest to the newest stamp that a stream of another connection
 // of the server holds (a clock is the server's), else the run that most of its plausible stamps agree on

@@ -118,6 +118,12 @@ struct TChannelRead {
         std::move(HeldValues.end() - static_cast<std::ptrdiff_t>(count * width), HeldValues.end(), HeldValues.begin());
         HeldValues.resize(count * width);
     }
+    // Lets the newest `count` samples held back go.
+    void dropNewestHeld(size_t count, size_t width) {
+        const size_t kept = HeldTimes.size() - std::min(count, HeldTimes.size());
+        HeldTimes.resize(kept);
+        HeldValues.resize(std::min(HeldValues.size(), kept * width));
+    }
 };
 std::vector<std::vector<TChannelRead>> channelReads;
 // The configuration load (TConfiguration::LoadNumber) the channels' reads belong to. A new load is no step
@@ -873,11 +879,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (resumedRun && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount > 0 &&
         read.Line.CandidateFirst == resumedRunFirst)
         dateBackLateBlock(read.Line.CandidateNewest, read.Line.CandidateAt, resumedRunNewest, resumedRunAt);
-    if (chosen.DropPendingTail > 0) {
-        const size_t kept = read.HeldTimes.size() - std::min(chosen.DropPendingTail, read.HeldTimes.size());
-        read.HeldTimes.resize(kept);
-        read.HeldValues.resize(std::min(read.HeldValues.size(), kept * width));
-    }
+    if (chosen.DropPendingTail > 0) read.dropNewestHeld(chosen.DropPendingTail, width);
     blockClockSteps.NoteHeld(index, read.Line);
     noteLeftOutStamps(connectionNumber, channel, chosen);
     // What was held back goes on the time line before the block's samples, when the time line says so; but
