@@ -58,7 +58,6 @@ constexpr int32_t kCodeHeld = 8;
 constexpr int32_t kCodeBlockWrittenOver = 9;
 constexpr const char* kAnnouncementCondition = "announcement";
 constexpr const char* kCopyFaultCondition = "copy fault";
-constexpr const char* kHeldCondition = "held";
 
 // When the copy last looked at the announcements with monitoring on: a round that the drawing holds does not
 // look, and a copy held for longer than its rings hold finds frames written over before it read them.
@@ -969,20 +968,20 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
         // the last one handed out before they were read.
         if (firstHandedOut && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
             // Those frames are lost right before the first handed out: the cycle measures across them.
+            // Each such loss is said with its count, as frames a copy that came late found written over.
             const double periods = std::round((stampAt(i) - held) / ring.PeriodDays);
             ring.LostBefore = std::max(ring.LostBefore, static_cast<size_t>(periods) - 1);
-            char text[200];
+            char text[240];
             std::snprintf(text, sizeof text,
-                          "the copy was held for %.1f s, longer than the ring of connection %d holds: frames "
-                          "written meanwhile were written over before they were read",
-                          heldLongerMs / 1000.0, ring.ConnectionNumber);
-            CopyLog().report(kHeldCondition, kCodeHeld, text);
+                          "the copy was held for %.1f s, longer than the ring holds: %zu frames of connection %d "
+                          "written meanwhile were written over before they were read; those are lost",
+                          heldLongerMs / 1000.0, static_cast<size_t>(periods) - 1, ring.ConnectionNumber);
+            WriteLogLine(true, kRingCopyLogTag, kCodeHeld, text);
         }
         firstHandedOut = false;
         return true;
     }, nextLap);
     NoteHandedAhead(ring, span, nextLap, ringFrames);
-    if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
     streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
     SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
 }
@@ -1346,6 +1345,16 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
             writtenOver = true;
     }
     return writtenOver;
+}
+
+// The moment up to which a look knows what the server announced: when the status map was read for the
+// announcement it found (`readAt`; the ring watch reads it once a round), or the look itself where it was not
+// read (the server's window message). A look on a reading older than the server's newest block does not know
+// that block: the hold that follows is measured from the reading, or the frames of that block that the server
+// wrote over while the copy was held would count as written after the look, and go unsaid.
+std::chrono::steady_clock::time_point KnownAsOf(std::chrono::steady_clock::time_point lookedAt,
+                                               std::chrono::steady_clock::time_point readAt) {
+    return readAt == std::chrono::steady_clock::time_point{} ? lookedAt : std::min(lookedAt, readAt);
 }
 
 // The time the shortest listed ring holds; infinite when none is listed.
@@ -1746,6 +1755,7 @@ void ResetRingCopyState() {
         switchOnAnnouncement = {};
     }
     frameTimes.clear();
+    ServerRingReadAt = std::chrono::steady_clock::time_point{};
     looked = false;
     nextLapFollows = false;
     heldLongerMs = 0;
@@ -1768,9 +1778,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         CallRefreshOnlineView();
         return false;
     }
+    const auto readAt = ServerRingReadAt.load();
     const auto lookedBefore = lastLook;
     const bool lookedAtAll = looked;
-    lastLook = std::chrono::steady_clock::now();
+    lastLook = KnownAsOf(std::chrono::steady_clock::now(), readAt);
     looked = true;
     auto announcementReadAt = PassedTimeNow();
     int32_t index = ServerRingIndex.load();
@@ -1810,7 +1821,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const auto released = std::chrono::steady_clock::now();
     const double heldMs =
         lookedAtAll ? std::chrono::duration<double, std::milli>(released - lookedBefore).count() : 0.0;
-    lastLook = released;
+    const auto readAtNow = ServerRingReadAt.load();
+    lastLook = KnownAsOf(released, readAtNow);
     // The round packs the announcement standing once it has the curve data: the rings hold what the server
     // wrote up to then, and the one read before a wait (a drawing held the curve data) may name a block the
     // server has since written past by more than the block after it, or one of a run that ended. A server
@@ -1923,9 +1935,11 @@ void TRamOnlineCopy::Start() {
         while (!closing_) {
             TServerRingStatus status;
             FollowServerFileMap();
+            const auto readAt = std::chrono::steady_clock::now();
             if (ReadServerRingStatus(status)) {
                 ServerRingIndex = status.Index;
                 ServerRingInfo = status.Info;
+                ServerRingReadAt = readAt;
                 StartCopyThread();
             }
             std::this_thread::sleep_for(kRound);
@@ -1936,6 +1950,7 @@ void TRamOnlineCopy::Start() {
 void TRamOnlineCopy::NoteRealtimeMessage(int64_t wParam, int64_t lParam) {
     ServerRingIndex = static_cast<int32_t>(wParam);
     ServerRingInfo = static_cast<uint32_t>(lParam);
+    ServerRingReadAt = std::chrono::steady_clock::now();
     StartCopyThread();
 }
 

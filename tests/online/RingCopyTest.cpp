@@ -1039,21 +1039,24 @@ TEST_F(RingCopy, ABlockIsDatedFromTheLookThatReadItsAnnouncement) {
 }
 
 // A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed
-// out, and when the server wrote over frames that it had not read, that is said once and the cycle is told
-// how many were lost. Nothing is lost when the server wrote exactly a lap, nor is anything the copy's to read
-// while monitoring was off.
+// out, and when the server wrote over frames that it had not read, that is said with their count and the cycle
+// is told how many were lost. Nothing is lost when the server wrote exactly a lap, nor is anything the copy's
+// to read while monitoring was off. A look in between on a reading of the status map from before the server's
+// block knows nothing of that block: the hold counts from the reading.
 TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
+    enum class Away { Held, Off, LookedOnAnOldReading };
     struct Case {
         const char* Name;
         int32_t Written;  // frames the server wrote meanwhile
-        bool Off;         // monitoring was off instead
+        Away How;
         int Said;
         uint32_t Lost;  // frames written over before they were read
     };
     const Case cases[] = {
-        {"a lap and a half", 300, false, 1, 100},
-        {"exactly a lap", 200, false, 0, 0},
-        {"monitoring off", 300, true, 0, 0},
+        {"a lap and a half", 300, Away::Held, 1, 100},
+        {"exactly a lap", 200, Away::Held, 0, 0},
+        {"monitoring off", 300, Away::Off, 0, 0},
+        {"a look on an old reading", 300, Away::LookedOnAnOldReading, 1, 100},
     };
     int said = 0;
     for (const Case& c : cases) {
@@ -1063,20 +1066,31 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
         LastRingFrame = -1;
         LastRingIndex = -1;
+        const bool oldReading = c.How == Away::LookedOnAnOldReading;
+        if (oldReading) ServerRingReadAt = std::chrono::steady_clock::now();
         ASSERT_TRUE(Announce(0, 100));  // frames 0..99
-        (c.Off ? MonitoringOn : CurveDrawBusy) = !c.Off;
-        EXPECT_FALSE(Announce(100, 50));
-        qortest::LetTimePass(300);  // longer than the ring's 200 ms
-        (c.Off ? MonitoringOn : CurveDrawBusy) = c.Off;
+        if (oldReading) {
+            // The ring's time less a little after the reading, a look finds the same announcement: the status
+            // map was not read again since. The server's next blocks are written after the reading.
+            qortest::LetTimePass(150);
+            EXPECT_FALSE(Announce(0, 100));
+            qortest::LetTimePass(150);  // longer than the ring's 200 ms since the reading, not since the look
+        } else {
+            (c.How == Away::Off ? MonitoringOn : CurveDrawBusy) = c.How != Away::Off;
+            EXPECT_FALSE(Announce(100, 50));
+            qortest::LetTimePass(300);  // longer than the ring's 200 ms
+            (c.How == Away::Off ? MonitoringOn : CurveDrawBusy) = c.How == Away::Off;
+        }
         int32_t newest = 99 + c.Written;
         for (int32_t frame = 100; frame <= newest; ++frame) Stamp(frame % kRingFrames, At(1000.0 + frame));
-        if (c.Off) {
+        if (c.How == Away::Off) {
             // The block standing announced at the switch-on comes with the next one.
             EXPECT_FALSE(Announce(newest % kRingFrames - 49, 50));
             for (int32_t frame = newest + 1; frame <= newest + 50; ++frame)
                 Stamp(frame % kRingFrames, At(1000.0 + frame));
             newest += 50;
         }
+        if (oldReading) ServerRingReadAt = std::chrono::steady_clock::now();
         ASSERT_TRUE(Announce(newest % kRingFrames - 49, 50));
         const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
         ASSERT_EQ(items.size(), 3u);
@@ -1084,6 +1098,11 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
         EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1000.0 + newest - kRingFrames + 1));
         said += c.Said;
         EXPECT_EQ(logLinesWith("were written over before they were read"), said);
+        if (c.Said > 0) {
+            EXPECT_EQ(logLinesWith(std::to_string(c.Lost) + " frames of connection 12 written meanwhile were "
+                                   "written over"),
+                      said);
+        }
         EXPECT_EQ(lostAtRead, c.Lost);
     }
 }

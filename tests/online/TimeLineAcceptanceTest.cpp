@@ -21,11 +21,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -318,17 +320,19 @@ protected:
         return std::atoll((lag + 1)->c_str()) * (connections - 1) % block;
     }
 
-    // The counts of the frames of `connection` that the ring copy, come late, said were written over.
+    // The counts of the frames of `connection` that the ring copy, come late or held, said were written over.
     std::vector<int64_t> framesToldLate(int32_t connection) const {
         std::vector<int64_t> counts;
         const std::string text = logText();
-        const std::string said = "the copy came late: ";
         const std::string of = " frames of connection " + std::to_string(connection) + " ";
-        for (size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) {
-            const size_t count = at + said.size();
-            const size_t end = text.find_first_not_of("0123456789", count);
-            if (end != std::string::npos && end > count && text.compare(end, of.size(), of) == 0)
-                counts.push_back(std::atoll(text.c_str() + count));
+        for (size_t at = text.find(of); at != std::string::npos; at = text.find(of, at + 1)) {
+            const size_t lineStart = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+            const std::string line = text.substr(lineStart, text.find('\n', at) - lineStart);
+            size_t count = at;
+            while (count > lineStart && std::isdigit(static_cast<unsigned char>(text[count - 1]))) --count;
+            const bool writtenOver = line.find("the copy came late: ") != std::string::npos ||
+                                     line.find("the copy was held for ") != std::string::npos;
+            if (count < at && writtenOver) counts.push_back(std::atoll(text.c_str() + count));
         }
         return counts;
     }
@@ -556,8 +560,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // frames of the runs before: those written when it stopped.
     std::array<int64_t, 4> stoppedAt{};
     // On the rings, a hold longer than the ring keeps frames, or a run started anew while the client was held,
-    // wrote over frames before they could be read.
+    // may have written over frames before they could be read: those of `heldOver` (per connection, from and
+    // to) that the client lost, it says. Whether it lost any depends on where in its block the server was
+    // when the hold began (a server that writes whole blocks at once loses none where it wrote no more than a
+    // lap after the newest block read).
     bool writtenOverWhileHeld = false;
+    std::array<std::vector<std::pair<int64_t, int64_t>>, 4> heldOver;
     const auto startAnew = [&] {
         restartAt = -1;
         if (c.RestartEnded)
@@ -754,9 +762,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const int64_t heldFrames = std::llround((c.HoldFor - heldBeforeRestart) * 1000 / periodMs);
                 for (int area = 1; area <= c.Connections; ++area)
                     if (to[area] - newRunFrom[area] > keptFrames) {
-                        writtenOverWhileHeld = writtenOverWhileHeld || (rings() && heldFrames > keptFrames);
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] - keptFrames + readAgainFrames);
+                        if (rings() && heldFrames > keptFrames) {
+                            writtenOverWhileHeld = true;
+                            heldOver[area].push_back(excuses[area].back());
+                        }
                     }
                 // Released at once: the rest waits for the next look.
                 return false;
@@ -789,6 +800,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     for (size_t at = runOutputs[0].find("clock stepped by"); at != std::string::npos;
          at = runOutputs[0].find("clock stepped by", at + 1))
         lastStepSequence = std::atoll(runOutputs[0].c_str() + runOutputs[0].find("at frame ", at) + 9);
+    bool heldFramesLost = false;  // an expected frame of `heldOver` missing from its curve
     for (int area = 1; area <= c.Connections; ++area) {
         const TCurveSlot& slot = CurveSlots[area][1];
         const std::string name = "connection " + std::to_string(area);
@@ -828,6 +840,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         }
         const TLost lostFromCurve = lost(record, area, curve);
         EXPECT_EQ(lostFromCurve.Count, 0) << name << ": " << lostFromCurve.Which;
+        const std::set<int64_t> kept(curve.begin(), curve.end());
+        for (const auto& [from, to] : heldOver[area])
+            for (int64_t place = std::max<int64_t>(from, curve.front()); place < std::min(to, curve.back()); ++place)
+                heldFramesLost = heldFramesLost ||
+                                 (expected(record.Frames(area)[static_cast<size_t>(place)]) && !kept.contains(place));
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
@@ -870,7 +887,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         EXPECT_EQ(logLinesWith("started anew"), 0);
     }
     // Frames written over while the client was held are lost, and said.
-    if (writtenOverWhileHeld) {
+    if (writtenOverWhileHeld && heldFramesLost) {
         EXPECT_GE(logLinesWith("written over before they were read"), 1) << logText();
     }
     // A server that writes a whole block of every connection at once writes no connection's next lap over the
