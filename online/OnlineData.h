@@ -29,9 +29,10 @@ extern std::optional<std::chrono::steady_clock::time_point> OnlineBlockAnnounced
 // The newest announced block of ring frames (from the status map or the server's window message).
 extern std::atomic<int32_t> ServerRingIndex;
 extern std::atomic<uint32_t> ServerRingInfo;
-// When the status map was read for them (the ring watch reads it every round, and notes the time after it set
-// them); the clock's epoch where they were set otherwise (the server's window message, a test). A look at them
-// knows what the server announced up to then, not up to the look: a block announced since is not seen.
+// When they were known: the moment the ring watch began the reading of the status map it set them from (once a
+// round), or the server's window message came; the clock's epoch where nothing told it (a test that sets them).
+// A look at them knows what the server announced up to then, not up to the look: a block announced since is
+// not seen.
 extern std::atomic<std::chrono::steady_clock::time_point> ServerRingReadAt;
 // Blocks packed by the shared-memory copy; the read cycle takes a block when this changed.
 extern std::atomic<uint32_t> RamOnlineBlockCounter;
