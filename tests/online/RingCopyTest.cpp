@@ -1067,14 +1067,13 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
         LastRingFrame = -1;
         LastRingIndex = -1;
         const bool oldReading = c.How == Away::LookedOnAnOldReading;
-        if (oldReading) ServerRingReadAt = std::chrono::steady_clock::now();
+        // The status map read long before the look (the server's next blocks written after that reading): a
+        // look finds the same announcement on it. The round after it comes at once, the ring's time after the
+        // reading, not after the look.
+        if (oldReading) ServerRingReadAt = std::chrono::steady_clock::time_point{} + std::chrono::nanoseconds(1);
         ASSERT_TRUE(Announce(0, 100));  // frames 0..99
         if (oldReading) {
-            // The ring's time less a little after the reading, a look finds the same announcement: the status
-            // map was not read again since. The server's next blocks are written after the reading.
-            qortest::LetTimePass(150);
             EXPECT_FALSE(Announce(0, 100));
-            qortest::LetTimePass(150);  // longer than the ring's 200 ms since the reading, not since the look
         } else {
             (c.How == Away::Off ? MonitoringOn : CurveDrawBusy) = c.How != Away::Off;
             EXPECT_FALSE(Announce(100, 50));
@@ -1090,7 +1089,6 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
                 Stamp(frame % kRingFrames, At(1000.0 + frame));
             newest += 50;
         }
-        if (oldReading) ServerRingReadAt = std::chrono::steady_clock::now();
         ASSERT_TRUE(Announce(newest % kRingFrames - 49, 50));
         const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
         ASSERT_EQ(items.size(), 3u);
