@@ -82,9 +82,15 @@ struct TSwitchOnAnnouncement {
     int32_t Index = 0;
     int32_t Frames = 0;
     std::vector<std::pair<int32_t, uint64_t>> Stamps;
+    // What the server announced was known as of then (KnownAsOf): the copy's first look after the switch is
+    // held from that moment on.
+    std::chrono::steady_clock::time_point KnownAt{};
 };
 std::mutex switchOnMutex;
 TSwitchOnAnnouncement switchOnAnnouncement;
+// The stamps noted at the switch-on, for the round of the copy's first look after it that reads a block: the
+// frames written after them were the copy's to read (empty in every other round).
+std::vector<std::pair<int32_t, uint64_t>> switchOnStampsThisRound;
 
 TConditionLog& CopyLog() {
     static TConditionLog log(kRingCopyLogTag);
@@ -853,6 +859,15 @@ size_t PositionAfterNewest(const TFrameTimes& times, const TRingSpan& span, size
            ringFrames;
 }
 
+// The stamp of the newest frame that the copy read or was not to read, of a connection: after a switch-on, the
+// one its ring held at the block announced then (none where that was no time, or not noted); else `held`.
+std::optional<double> ReadableFrom(int32_t connectionNumber, double held) {
+    if (switchOnStampsThisRound.empty()) return held;
+    for (const auto& [number, bytes] : switchOnStampsThisRound)
+        if (number == connectionNumber && FrameHasData(StampOf(bytes))) return StampOf(bytes);
+    return std::nullopt;
+}
+
 // Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
 // and, when this copy missed announcements, the frames before it that lead up to it without a break (each
 // with data and older than the frame after it). Every one of them with data is handed out in the ring's
@@ -965,12 +980,16 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
             return StampWritten(ring, i) && (i >= blockStart || (FrameHasData(i > 0 ? stampAt(i - 1) : held) &&
                                                                  i + 1 < n && FrameHasData(stampAt(i + 1))));
         // The copy was held for longer than the ring holds, and the server wrote over frames that followed
-        // the last one handed out before they were read.
-        if (firstHandedOut && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
+        // the last one handed out before they were read. In the first look after a switch-on that came so late,
+        // those that followed the frame noted at the switch-on: what came before it was written while
+        // monitoring was off, which the cycle measures across by the time that passed.
+        const std::optional<double> readFrom = ReadableFrom(ring.ConnectionNumber, held);
+        if (firstHandedOut && heldLongerMs > 0 && readFrom && stampAt(i) - *readFrom > 1.5 * ring.PeriodDays) {
             // Those frames are lost right before the first handed out: the cycle measures across them.
             // Each such loss is said with its count, as frames a copy that came late found written over.
-            const double periods = std::round((stampAt(i) - held) / ring.PeriodDays);
-            ring.LostBefore = std::max(ring.LostBefore, static_cast<size_t>(periods) - 1);
+            const double periods = std::round((stampAt(i) - *readFrom) / ring.PeriodDays);
+            if (switchOnStampsThisRound.empty())
+                ring.LostBefore = std::max(ring.LostBefore, static_cast<size_t>(periods) - 1);
             char text[240];
             std::snprintf(text, sizeof text,
                           "the copy was held for %.1f s, longer than the ring holds: %zu frames of connection %d "
@@ -1734,6 +1753,8 @@ void NoteAnnouncementAtSwitchOn() {
     const TConfigurationRound configuration;
     TSwitchOnAnnouncement noted;
     noted.Noted = true;
+    const auto readAt = ServerRingReadAt.load();
+    noted.KnownAt = KnownAsOf(std::chrono::steady_clock::now(), readAt);
     noted.Index = ServerRingIndex.load();
     noted.Frames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int64_t last = AnnouncedLastFrame(noted.Index, noted.Frames, configuration->SamplesPerMap);
@@ -1819,8 +1840,17 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     std::optional<TCurveDataHold> hold(std::in_place, "the ring copy's round (lists, packs, the read cycle)");
     // The hold is measured once the curve data is the copy's: a drawing that held it held this round too.
     const auto released = std::chrono::steady_clock::now();
-    const double heldMs =
-        lookedAtAll ? std::chrono::duration<double, std::milli>(released - lookedBefore).count() : 0.0;
+    // The first look after a switch-on is held from the switch-on: the server's frames after the block noted
+    // then are the copy's to read.
+    TSwitchOnAnnouncement switchedOn;
+    if (!lookedAtAll) {
+        const std::lock_guard noted(switchOnMutex);
+        switchedOn = switchOnAnnouncement;
+    }
+    const auto heldSince = lookedAtAll ? lookedBefore : switchedOn.KnownAt;
+    const double heldMs = lookedAtAll || switchedOn.Noted
+                              ? std::chrono::duration<double, std::milli>(released - heldSince).count()
+                              : 0.0;
     const auto readAtNow = ServerRingReadAt.load();
     lastLook = KnownAsOf(released, readAtNow);
     // The round packs the announcement standing once it has the curve data: the rings hold what the server
@@ -1881,10 +1911,12 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
     span.BlockAnnounced = announcedFrames > 0;
     const int32_t placeBefore = LastRingFrame;
+    if (!lookedAtAll && AnyFrameHandedOut()) switchOnStampsThisRound = switchedOn.Stamps;
     const int items = [&] {
         const TCurveDataHold packing("the ring copy's packing");
         return PackRamOnlineBlock(span, LastRingFrame);
     }();
+    switchOnStampsThisRound.clear();
     if (items == kPackFaulted) {
         // A ring shrank between its check and the copy: this round is skipped, and the next one, which
         // leaves that ring out, takes its frames from the other rings.

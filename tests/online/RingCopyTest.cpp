@@ -1406,7 +1406,8 @@ TEST_F(RingCopy, ABlockStandingAnnouncedAtASwitchOnComesWithTheNextOne) {
 // Only the block that stood announced at the switch-on is passed over. A copy whose first look after the switch
 // comes late (a machine too busy to run it) finds a block announced since: its frames were written while
 // monitoring was on, and it is read then, before the server writes over them; a server whose block is its whole
-// ring announces the same index every lap, told apart by the stamp at the block's last frame.
+// ring announces the same index every lap, told apart by the stamp at the block's last frame. A first look later
+// than the ring's span finds frames written since the switch-on written over: they are said with their count.
 TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
     struct Case {
         const char* Name;
@@ -1416,13 +1417,16 @@ TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
         bool Read;                // the first look reads a block
         int32_t Next;             // the next announcement's block ends before this frame
         int32_t FirstTaken;       // from here on every frame is handed out once
+        bool LaterThanTheRing = false;  // the first look comes longer than the ring's span after the switch-on
     };
     const Case cases[] = {
         {"whole ring, a lap announced since", kRingFrames, 800, 800, true, 1000, 600},
         {"whole ring, nothing announced since", kRingFrames, 600, 700, false, 800, 600},
         {"blocks of 50, the same index a lap on", 50, 800, 800, true, 850, 600},
         {"blocks of 50, nothing announced since", 50, 600, 620, false, 650, 600},
+        {"blocks of 50, a look later than the ring", 50, 900, 900, true, 950, 700, true},
     };
+    int said = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ResetRingCopyState();
@@ -1450,6 +1454,7 @@ TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
         EXPECT_FALSE(announceUpTo(written));
         NoteAnnouncementAtSwitchOn();
         MonitoringOn = true;
+        if (c.LaterThanTheRing) qortest::LetTimePass(300);  // longer than the ring's 200 ms
         std::vector<int32_t> taken;
         writeUpTo(c.WrittenAtLook);
         EXPECT_EQ(announceUpTo(c.AnnouncedAtLook), c.Read);
@@ -1461,6 +1466,10 @@ TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
         std::vector<int32_t> expected(static_cast<size_t>(c.Next - c.FirstTaken));
         std::iota(expected.begin(), expected.end(), c.FirstTaken);
         EXPECT_EQ(taken, expected);
+        // Frames 600..699, written while monitoring was on.
+        if (c.LaterThanTheRing) ++said;
+        EXPECT_EQ(logLinesWith("100 frames of connection 12 written meanwhile were written over"), said);
+        EXPECT_EQ(logLinesWith("written over"), said);
     }
 }
 
