@@ -1367,8 +1367,8 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
 }
 
 // The moment up to which a look knows what the server announced: when the status map was read for the
-// announcement it found (`readAt`; the ring watch reads it once a round), or the look itself where it was not
-// read (the server's window message). A look on a reading older than the server's newest block does not know
+// announcement it found (`readAt`; the ring watch reads it once a round, the server's window message tells
+// it), or the look itself where nothing told it. A look on a reading older than the server's newest block does not know
 // that block: the hold that follows is measured from the reading, or the frames of that block that the server
 // wrote over while the copy was held would count as written after the look, and go unsaid.
 std::chrono::steady_clock::time_point KnownAsOf(std::chrono::steady_clock::time_point lookedAt,
@@ -1840,17 +1840,18 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     std::optional<TCurveDataHold> hold(std::in_place, "the ring copy's round (lists, packs, the read cycle)");
     // The hold is measured once the curve data is the copy's: a drawing that held it held this round too.
     const auto released = std::chrono::steady_clock::now();
+    const double heldMs =
+        lookedAtAll ? std::chrono::duration<double, std::milli>(released - lookedBefore).count() : 0.0;
     // The first look after a switch-on is held from the switch-on: the server's frames after the block noted
-    // then are the copy's to read.
+    // then are the copy's to read (once it read any: before that, its first frames are a block's). Only where
+    // that look finds the copy's place written over: nothing of it is carried to the rounds after it.
     TSwitchOnAnnouncement switchedOn;
-    if (!lookedAtAll) {
+    if (!lookedAtAll && AnyFrameHandedOut()) {
         const std::lock_guard noted(switchOnMutex);
         switchedOn = switchOnAnnouncement;
     }
-    const auto heldSince = lookedAtAll ? lookedBefore : switchedOn.KnownAt;
-    const double heldMs = lookedAtAll || switchedOn.Noted
-                              ? std::chrono::duration<double, std::milli>(released - heldSince).count()
-                              : 0.0;
+    const double heldSinceTheSwitchMs =
+        switchedOn.Noted ? std::chrono::duration<double, std::milli>(released - switchedOn.KnownAt).count() : 0.0;
     const auto readAtNow = ServerRingReadAt.load();
     lastLook = KnownAsOf(released, readAtNow);
     // The round packs the announcement standing once it has the curve data: the rings hold what the server
@@ -1906,12 +1907,13 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // the rings as this round maps and lists them.
     const bool writtenOver = PlaceWrittenOver(*configuration);
     NoteAnnouncedStamps(*configuration, index + count - 1);
-    heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver, heldMs, released);
+    heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver,
+                                          lookedAtAll || !writtenOver ? heldMs : heldSinceTheSwitchMs, released);
     const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;
     TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
     span.BlockAnnounced = announcedFrames > 0;
     const int32_t placeBefore = LastRingFrame;
-    if (!lookedAtAll && AnyFrameHandedOut()) switchOnStampsThisRound = switchedOn.Stamps;
+    switchOnStampsThisRound = switchedOn.Stamps;
     const int items = [&] {
         const TCurveDataHold packing("the ring copy's packing");
         return PackRamOnlineBlock(span, LastRingFrame);
