@@ -809,13 +809,16 @@ double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& l
         const bool newLine = line.SteppedBy != 0 && (line.SteppedFrom >= sign.SteppedFrom ||
                                                      sign.steppedAlike(line.SteppedBy, line.SteppedFrom, slack));
         if (newLine || !(line.Newest < oldEnd && line.Newest >= oldEnd - slack)) continue;
-        // The block's first stamp past that end where the other stream stands; bytes that are no frames may
-        // come before it, but no stamp that goes on on the old time line.
+        // The block's first stamp off the old time line where the other stream stands: past that end, or,
+        // after a step back longer than the bytes lasted, behind the newest held by more than a block read
+        // again lies. Bytes that are no frames may come before it, but no stamp that goes on on the old time
+        // line.
         for (size_t i = 0; i < n; ++i) {
             const double stamp = StampAt(times, i);
             if (!StampCarriesData(stamp)) continue;
             if (stamp > line.Newest && stamp <= oldEnd + jump) break;
-            if (stamp > oldEnd + jump && std::fabs(stamp - sign.Newest) <= slack) {
+            const bool offTheOldLine = stamp > oldEnd + jump || stamp < line.Newest - slack;
+            if (offTheOldLine && std::fabs(stamp - sign.Newest) <= slack) {
                 *first = stamp;
                 return sign.SteppedBy;
             }

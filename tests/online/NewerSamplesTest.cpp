@@ -502,19 +502,20 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
             blocks.push_back(Frames(f - 2000 - (f >= 1000 ? 300 : 0), 100));
         return blocks;
     };
-    // The server's clock goes back 2.5 s at block 1, shown by connections 1 and 3; connection 2 writes bytes that
-    // are no frames from the step on until its stamps come back, past where the old time line ended, at block 27
-    // (or 43 min ahead of it). Now and then such bytes hold a plant's time: a lone stamp far ahead at block 20,
-    // and one before the first true stamp at block 27.
-    const auto silentAcrossStep = [](int32_t connection, bool silent, double comesBackAt) {
+    // The server's clock goes back 2.5 s (or an hour) at block 1, shown by connections 1 and 3; connection 2
+    // writes bytes that are no frames from the step on until its stamps come back at block 27: past where the
+    // old time line ended (behind it after the hour), or 43 min ahead of that. Now and then such bytes hold a
+    // plant's time: a lone stamp far ahead at block 20, and one before the first true stamp at block 27.
+    const auto silentAcrossStep = [](int32_t connection, bool silent, double comesBackAt, double backMs = 2500) {
         TStream stream{connection, 1, {Frames(-3000, 100)}, {100}, {0}};
         for (int b = 1; b <= 30; ++b) {
             const bool quiet = silent && b < 27;
             std::vector<double> bytes;
             if (silent && (b == 20 || b == 27)) bytes.push_back(4e11 + b);
-            stream.Blocks.push_back(quiet ? bytes : Mixed(bytes, Frames(-5400 + (b - 1) * 100 + comesBackAt, 100)));
+            stream.Blocks.push_back(
+                quiet ? bytes : Mixed(bytes, Frames(-2900 - backMs + (b - 1) * 100 + comesBackAt, 100)));
             stream.Taken.push_back(quiet || comesBackAt != 0 ? 0 : 100);
-            stream.StepSeconds.push_back(b == (silent ? 27 : 1) && comesBackAt == 0 ? -2.5 : 0);
+            stream.StepSeconds.push_back(b == (silent ? 27 : 1) && comesBackAt == 0 ? -backMs / 1000 : 0);
         }
         return stream;
     };
@@ -526,6 +527,10 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          {silentAcrossStep(1, false, 0), silentAcrossStep(2, true, 0), silentAcrossStep(3, false, 0)}},
         {"a connection silent across a step whose stamps come back 43 min ahead begins nothing there",
          {silentAcrossStep(1, false, 0), silentAcrossStep(2, true, 2580000), silentAcrossStep(3, false, 0)}},
+        {"a connection whose frames are no frames from a step back of an hour on takes the step where the others "
+         "stand once its stamps come back, behind its old time line",
+         {silentAcrossStep(1, false, 0, 3600000), silentAcrossStep(2, true, 0, 3600000),
+          silentAcrossStep(3, false, 0, 3600000)}},
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
         {"a clock set forward 30 s on two connections",
