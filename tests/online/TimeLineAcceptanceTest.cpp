@@ -947,7 +947,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             damagedStampsAllRead = damagedStampsAllRead && read;
         }
     const int excursions = logLinesWith("left the time line");
-    EXPECT_LE(excursions, 1);
+    EXPECT_LE(excursions, 1) << logText();
     if (excursions == 1 && c.BadRun > 0) {
         const bool runReadWhole = damagedStampsAllRead && runFrames >= c.BadRun;
         EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(runStamps) : std::string()) +
