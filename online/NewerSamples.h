@@ -90,7 +90,8 @@
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
-// time line with its first stamp past where another connection's step ended the old one
+// time line with its first stamp where another connection stands, past where that connection's step ended the
+// old one, or behind its newest by more than the slack (a step back longer than the bytes)
 // (TBlockClockSteps::SteppedPast; the step told by that connection, TNewerSamples::StepToldElsewhere). Stamps
 // before kEarliestPlantDay never begin a time line.
 //
@@ -285,9 +286,10 @@ public:
     // The step (days) that a stream of another connection than `connection` began its time line by, which
     // `line` stood on at its end and took nothing past (its newest within the slack before where the old time
     // line stood when the new one began), and whose end a stamp of the block (n stamps) lies past, beyond
-    // `jump`, where that stream stands (within the slack), with nothing before it that goes on on the old time
-    // line: the clock moves every connection, and this one's frames from the step on carried no time (bytes
-    // that are no frames). That stamp in `first`; NaN when none.
+    // `jump`, or that lies behind `line`'s newest by more than the slack (a step back longer than the bytes),
+    // where that stream stands (within the slack), with nothing before it that goes on on the old time line:
+    // the clock moves every connection, and this one's frames from the step on carried no time (bytes that are
+    // no frames). That stamp in `first`; NaN when none.
     double SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n, double jump,
                        double slackDays, double* first) const;
 

@@ -1199,9 +1199,9 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         if (bytes == 0 || (!FrameHasData(stamp) && !noted)) continue;
         if (!noted && !std::isfinite(held)) continue;
         const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
-        const bool again = noted                   ? bytes != times.StampAtAnnounced
-                           : counted && sameLayout ? (times.PlaceFrame == last && bytes != times.StampAtPlace) || lapPast
-                                                   : lapPast;
+        const bool placeWrittenAgain = counted && (sameLayout || times.AnnouncedFrameBytes == 0) &&
+                                       times.PlaceFrame == last && bytes != times.StampAtPlace;
+        const bool again = noted ? bytes != times.StampAtAnnounced : placeWrittenAgain || lapPast;
         if (!again) return false;
         writtenAgain = true;
     }
