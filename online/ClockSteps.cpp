@@ -36,8 +36,8 @@ struct TToldStep {
     std::chrono::steady_clock::time_point At{};
 };
 
-// Steps told, newest last: a channel may show a step after another connection told the next one (a run held
-// back across a switch-off, confirmed by the first block after it together with another connection's own step).
+// Steps told, newest last: a channel may show a step after another connection told another one (runs held back
+// across a server's restart, confirmed together by its first block, one connection's measured from further back).
 constexpr size_t kToldStepsKept = 16;
 
 struct TClockSteps {
