@@ -850,8 +850,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     // line first). Across frames the road missed (the block's first stamp lies further past the jump than a
     // jump: monitoring was off, a hold, a server started anew), neither goes on from its stamp: the block
     // tells by where it lies, nearer to where the time line stands now (the jump was an outlier) or to where
-    // the jump, carried on as far, would (a gap), both carried on by the time that passed here. The outlier's
-    // place counts for the block's first stamp, as one passed over within a block does.
+    // the jump, carried on as far, would (a gap), both carried on by the time that passed here. A jump read
+    // in a block after the time line's newest that lies where the time line stood then (within a jump of its
+    // newest carried on by the time that passed here between the two, by the period the jump was written at)
+    // names the place the time line does: the block cannot tell the two apart, and the jump is a gap. The
+    // outlier's place counts for the block's first stamp, as one passed over within a block does.
     size_t jumpOutliers = 0;
     if (line.CandidateCount > 0 && line.CandidateJump) {
         const double next = NextDataStamp(times, n, 0);
@@ -863,9 +866,10 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         }
         const double jump = JumpDays(period);
         const bool pastTheJump = next - line.CandidateNewest > jump;
-        const bool lineNearer =
-            std::fabs(next - (line.Newest + DaysBetween(line.TakenAt, now))) <
-            std::fabs(next - (line.CandidateNewest + DaysBetween(line.CandidateAt, now)));
+        const double lineNow = line.Newest + DaysBetween(line.TakenAt, now);
+        const double jumpNow = line.CandidateNewest + DaysBetween(line.CandidateAt, now);
+        const bool lineNearer = std::fabs(next - lineNow) < std::fabs(next - jumpNow) &&
+                                std::fabs(jumpNow - lineNow) > JumpDays(RunPeriod(line, period));
         if ((next > line.Newest && next < line.CandidateNewest) || (pastTheJump && lineNearer)) {
             jumpOutliers = line.CandidateCount;
             chosen.DropPending = true;

@@ -18,9 +18,11 @@
 // (TNewerSamples::Outliers), and the samples around it are kept. One at a block's end is held back
 // until the next block tells: an outlier when that block's first stamp lies between it and the stamp before
 // it, or, across frames the road missed, lies nearer to where the time line stands now than to where the jump
-// does; else a gap in the server's frames (taken then). Its place, and that of a lone stamp held back that the
-// next block does not go on from, counts for the next block's first stamp as a place passed over. Stamps
-// behind inside a block, or far off, that the block goes on from the time line after are outliers as well. A
+// does, the two more than a jump apart (a jump read after the time line's newest, where the time line stood by
+// the time that passed here, is no outlier); else a gap in the server's frames (taken then). Its place, and
+// that of a lone stamp held back that the next block does not go on from, counts for the next block's first
+// stamp as a place passed over. Stamps behind inside a block, or far off, that the block goes on from the time
+// line after are outliers as well. A
 // run off the time line passes over a jump ahead of it by the same rule. A stamp goes on from the one taken
 // before within a jump and a period for every place passed over since (an outlier, a frame without data), and
 // a block from a run held back when its first stamp, or the stamp after a first one off the run, does; a block

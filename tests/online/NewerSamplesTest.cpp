@@ -51,6 +51,7 @@ struct TBlock {
     double GaveWaySeconds = 0;  // of a provisional time line that gave way to the block's, untold
     // The block may show again what the stream was handed (the first after a load or a change of road).
     bool ShownAgain = false;
+    double PeriodMs = 0;  // of the block's frames (a server started anew); 0: the case's
 };
 
 struct TTimeLineCase {
@@ -94,6 +95,18 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         for (int ms = 3300; ms < 6600; ms += 100) blocks.push_back({{double(ms)}, 100, 0, 0, 0});
         blocks.push_back({{6600}, 100, 1, 0, -1.9});
         blocks.push_back({{6700}, 100, 1, 0, 0});
+        return blocks;
+    };
+    // A 1-s server in one-frame blocks, switched off after its third frame: the first block after the switch-on
+    // holds one stamp 6 s on, read 6.19 s later (a jump at the block's end, where the time line stands by the
+    // time that passed); the server is then started anew at 2 ms, its clock where the old one stood, and its
+    // first block, read 2.7 s later, lies a little nearer to the time line carried on than to the jump.
+    const auto oneStampAfterASwitchOff = [] {
+        std::vector<TBlock> blocks{{{0}, 0, 1, 0, 0}, {{1000}, 1000, 1, 0, 0}, {{2000}, 1000, 1, 0, 0},
+                                   {{8000}, 6190, 0, 0, 0}};
+        std::vector<double> anew;
+        for (int k = 0; k < 100; ++k) anew.push_back(11575 + 2.0 * k);
+        blocks.push_back({anew, 2711, 100, 0, 0, 0, false, 2});
         return blocks;
     };
     TTimeLineCase cases[] = {
@@ -157,6 +170,9 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         {"a gap at a block's end is taken when the next block comes after frames missed and lies on from it",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {1000}), 100, 50, 0, 0},
           {Frames(4001, 100), 3000, 100, 0, 0}}},
+        {"a lone stamp at a block's end after frames missed that lies where the time line stands by the time that "
+         "passed is a gap, whichever the block after it lies nearer",
+         oneStampAfterASwitchOff(), 1000},
         {"a gap at a block's end goes on the time line with the block that goes on from it",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {1000}), 100, 50, 0, 0},
           {Frames(1001, 100), 1000, 100, 0, 0}}},
@@ -209,8 +225,8 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             const TBlock& block = c.Blocks[b];
             now += std::chrono::microseconds(static_cast<int64_t>(block.AfterMs * 1000));
             const std::vector<uint8_t> bytes = Stamps(block.Ms);
-            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), c.PeriodMs, line, now, chosen, nullptr, -1, 0,
-                                  block.ShownAgain);
+            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), block.PeriodMs > 0 ? block.PeriodMs : c.PeriodMs,
+                                  line, now, chosen, nullptr, -1, 0, block.ShownAgain);
             EXPECT_EQ(chosen.Count, block.Taken) << c.Name << ", block " << b;
             EXPECT_EQ(chosen.Dropped + chosen.Outliers + chosen.Excursion, block.LeftOut) << c.Name << ", block " << b;
             EXPECT_NEAR(chosen.Step * 86400, block.StepSeconds, 0.2) << c.Name << ", block " << b;

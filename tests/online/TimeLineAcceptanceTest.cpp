@@ -929,12 +929,14 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     bool outlierStampsRead = false;
     // Random bytes over connection 2's frames in the ring hold a plant's time now and then: a lone stamp far
     // off the time line, an outlier to it, said once per episode (an episode ends after 10 s without them).
-    int64_t ringBytesRead = 0;
+    // The client may see bytes written while it did not read too (monitoring off, held): the ring still holds
+    // the last of them when it reads again.
+    int64_t ringBytesSeen = 0;
     if (c.Connections >= 2)
         for (size_t place = 0; place < record.Frames(2).size(); ++place) {
             const qortest::TRecordedFrame& frame = record.Frames(2)[place];
             const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
-            ringBytesRead += rings() && frame.RingDamaged && read ? 1 : 0;
+            ringBytesSeen += rings() && frame.RingDamaged && !pastTheWait(frame) ? 1 : 0;
             if (frame.TrueStamp) continue;
             runFrames += ofTheRun(frame) ? 1 : 0;
             if (!badStamp(frame)) {
@@ -973,7 +975,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         }
     } else {
         const int bytesEpisodes =
-            ringBytesRead > 0 ? 1 + static_cast<int>(static_cast<double>(ringBytesRead) * periodMs / 10000) : 0;
+            ringBytesSeen > 0 ? 1 + static_cast<int>(static_cast<double>(ringBytesSeen) * periodMs / 10000) : 0;
         EXPECT_LE(outlierLines, std::max(c.BadRun > 0 ? 1 : 0, bytesEpisodes)) << logText();
     }
 }
@@ -1673,6 +1675,13 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // (connection 2's stamps came back behind its old time line, where the others stood: held back as a run,
     // then said as an excursion at the 1.9-s step, 100 frames missing from the alarms; after the restart that
     // connection told its step as 3602 s, and the third connection then told the 1.9 s a second time).
+    // 1510606388363: two 10-ms connections on the rings in 100-frame blocks, random bytes over connection 2,
+    // switched off while they went on (the ring still held the last of them at the switch-on, and a byte's stamp
+    // that held a plant's time was said as an outlier: the explorer counted only the bytes written while the
+    // client read, none). 11575718491575: three 1-s connections on the monitor data file in one-frame blocks,
+    // switched off, killed and started anew over new objects at 2 ms (the one frame read after the switch-on,
+    // where the time line stood by the time that passed, was left out as an outlier on every connection: the
+    // new run's first block lay a little nearer to the time line carried on than to that frame).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1693,7 +1702,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
                                 6608920990636ull, 30050264891259ull, 9329140920451ull,
                                 26140313790011ull, 6929657479423ull, 18013745657110ull, 11537641624771ull,
-                                30631144938056ull};
+                                30631144938056ull, 1510606388363ull, 11575718491575ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
