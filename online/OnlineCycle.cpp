@@ -103,6 +103,12 @@ struct TChannelRead {
     std::optional<std::pair<int32_t, int16_t>> Stream;
     // Begun at a new configuration load and nothing taken since (resumeAfterLoad).
     bool Resuming = false;
+    // The first block after a load or after another road took over comes next: a run held back was dated by
+    // blocks of before, which may lag their frames otherwise than the blocks to come.
+    void resume() {
+        Resuming = true;
+        Line.CandidateDatedApart = Line.CandidateCount > 0;
+    }
     // The time line began anew and nothing of it was taken yet (the server's clock stepped beneath a run of
     // this connection held back): the curve is empty by the time line's own step, not emptied by others.
     bool SteppedEmpty = false;
@@ -173,7 +179,7 @@ std::optional<bool> lastRoadRings;
 void resumeOnAnotherRoad(bool fromRings) {
     if (lastRoadRings && *lastRoadRings != fromRings)
         for (std::vector<TChannelRead>& channels : channelReads)
-            for (TChannelRead& read : channels) read.Resuming = true;
+            for (TChannelRead& read : channels) read.resume();
     lastRoadRings = fromRings;
 }
 
@@ -746,7 +752,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
             read.HeldValues = std::move(kept->second.HeldValues);
             keptTimeLines.erase(kept);
         }
-        read.Resuming = true;
+        read.resume();
     }
     if (read.Cycle == readCycles) {
         // Another slot of the channel: its buffer is a copy of the first slot's, whose time line judged it.

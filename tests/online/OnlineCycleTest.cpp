@@ -557,6 +557,40 @@ TEST_F(OnlineCycle, AStaleBlockGoingOnFromARunAfterASwitchOnDatesTheRunAsWritten
     SetLogFolder("");
 }
 
+// A server steps back 1.9 s, and is started anew at another period before one connection's run lasted long
+// enough to be a step, its clock where the old one stood. The new run files its frames sooner after they were
+// written than the old one did its blocks: its first block, read right after the run's, lies 1.9 s past where
+// the run stands by the time passed, where the old time line would stand. It goes on from the run, and the
+// step is followed from the run's first sample and told once the run lasted; nothing is left out.
+TEST_F(OnlineCycle, AServerStartedAnewAtAnotherPeriodGoesOnFromTheRunItsClockMade) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    ForgetClockSteps();
+    const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    const int buffer = show(1, 1);
+    const auto take = [&](const std::vector<double>& stamps) {
+        return cycle(block({{.Channel = 1, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps}}));
+    };
+    ASSERT_TRUE(take(times(100)));             // up to 990 ms
+    ASSERT_TRUE(take(times(100, at(-900))));   // back 1.9 s, up to 90 ms, held back
+    ASSERT_EQ(CurveTimes[buffer].size(), 100u);
+    Connections[1].PeriodMs = 1;               // started anew at 1 ms
+    ClearAlarmStartTimes(WorkingConfiguration);
+    PublishWorkingConfiguration();
+    ASSERT_TRUE(take(times(400, at(1590), 1)));  // up to 1989 ms
+    ASSERT_TRUE(take(times(1000, at(1990), 1)));
+    ASSERT_FALSE(CurveTimes[buffer].empty());
+    EXPECT_EQ(CurveTimes[buffer].front(), at(-900));
+    EXPECT_EQ(CurveTimes[buffer].size(), 1500u);
+    EXPECT_NEAR(LastClockStepSeconds(), -1.9, 0.05);
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
+        const std::string text = qortest::readText(entry.path().string());
+        EXPECT_EQ(text.find("left out"), std::string::npos) << text;
+    }
+    SetLogFolder("");
+}
+
 // The first block after a load may show again what the curve holds: the block taken last before the
 // switch-off, served again, or the monitor data file's, a whole block of 2 s behind the ring (its stamps a
 // microsecond's rounding further), which may hold the time line's end and the first frames of a run held
