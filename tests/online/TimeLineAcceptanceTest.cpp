@@ -1664,6 +1664,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // over connection 2, switched off 4 s (drawn as 300 frames, the bytes lasted 300 s, long past the wait's
     // end: connection 2's curve could not reach the end frame; random bytes now last 6 s at most, which left
     // 2 and 9329140920451 6 frames of bytes where they had 20).
+    // 25852290877873 and 28494598012028: one 20-ms connection on the monitor data file in 2-s blocks, back 1.9 s
+    // (killed) or 2.5 s (ended), started anew at 1 ms before the run lasted, its clock where the old one stood
+    // (the new run files its frames sooner after they were written than the old one filed its blocks: its first
+    // block was taken for the old time line coming back, the run's 100 samples left out, the step never told and
+    // the end never reached).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1683,7 +1688,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
                                 24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
                                 6608920990636ull, 30050264891259ull, 9329140920451ull,
-                                26140313790011ull, 6929657479423ull, 18013745657110ull};
+                                26140313790011ull, 6929657479423ull, 18013745657110ull,
+                                25852290877873ull, 28494598012028ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1705,10 +1711,8 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // moves to the fixed seeds above with its mend. Found by a random run of the explorer, failing on the build
 // before that run's mends as well: 32234523162861 (one 20-ms connection on the rings whose block is the whole
 // ring, held 3.1 s, started anew: frames 100..196 missing from the curve, the online file and the alarms, nothing
-// said), 11537641624771 (on the rings, a run of bad stamps, switched off, killed and started anew: "left the
-// time line" said twice), 25852290877873 (one 20-ms connection on the monitor data file, back 1.9 s, killed and
-// started anew at 1 ms: the end never reached), and by the same kind 28494598012028 (back 2.5 s, ended and
-// started anew at 1 ms: 100 samples held back left out, the end never reached). Found by the random run on the
+// said) and 11537641624771 (on the rings, a run of bad stamps, switched off, killed and started anew: "left the
+// time line" said twice). Found by the random run on the
 // final build, failing on the build before the last mends as well: a clock set back one period beneath a run of
 // bad stamps or random bytes on the monitor data file, 25799798289485 (two 1-ms connections in 2000-frame
 // blocks, 300 bad stamps) and 34218695229042 (two 20-ms connections written frame by frame, back 30 s first, 150
@@ -1722,7 +1726,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // ended and started anew over new objects at 1 ms: "went back by 1.9 s" told twice and 3602 s besides, 100 frames
 // of connection 2 missing from the alarms; it fails on the last stop's build too).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{32234523162861ull, 11537641624771ull, 25852290877873ull, 28494598012028ull,
+    const std::vector<uint64_t> open{32234523162861ull, 11537641624771ull,
                                      25799798289485ull, 34218695229042ull, 34247689113540ull, 13871348432264ull,
                                      13698250839905ull, 30631144938056ull};
     std::vector<TAcceptanceParam> schedules;
