@@ -406,7 +406,13 @@ bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double blockP
     // How far the block's newest stamp lies from where the run stands now; the old time line stands the
     // step away from the run.
     const double off = newest - (line.CandidateNewest + passed);
-    return std::fabs(off) < std::fabs(off + line.CandidateStep);
+    if (!line.CandidateDatedApart) return std::fabs(off) < std::fabs(off + line.CandidateStep);
+    // Across a load or a change of road the two blocks' moments may lag their newest frames by different
+    // times, up to the slack each: the run may stand anywhere within the slack of where the time passed puts
+    // it, and so may the old time line. A block that lies where both may stand goes on from the run, which the
+    // stream showed last; only one nearer to where the old time line may stand is a return.
+    const auto apart = [&](double standsAt) { return std::max(std::fabs(off - standsAt) - slack, 0.0); };
+    return apart(0) <= apart(-line.CandidateStep);
 }
 
 }  // namespace
@@ -438,6 +444,7 @@ void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double
     line.CandidateAt = now;
     line.CandidateBegunAt = now;
     line.CandidateStep = step;
+    line.CandidateDatedApart = false;
     line.CandidatePeriod = period;
 }
 
@@ -669,6 +676,7 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     line.CandidateCount += chosen.Count + off.Count + line.CandidateTail;
     line.CandidateTail = 0;
     line.CandidateAt = now;
+    line.CandidateDatedApart = false;
     chosen.All = false;
     chosen.Taken.clear();
     chosen.Count = 0;
@@ -1017,6 +1025,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             }
             line.CandidateCount += chosen.Count;
             line.CandidateAt = now;
+            line.CandidateDatedApart = false;
             chosen.All = false;
             chosen.Taken.clear();
             chosen.Count = 0;

@@ -204,6 +204,13 @@ struct TStampTimeLine {
     // The candidate is one stamp at a block's end that jumped ahead within the allowance: a gap in the
     // server's frames when the next block goes on from it, else an outlier.
     bool CandidateJump = false;
+    // The candidate's block was taken before a configuration load or before another road took over: its moment
+    // and that of the blocks after it may lag their newest frames by different times (a monitor data file's
+    // block dates from its file, which a server files at its next burst; a server started anew at another
+    // period files at another lag, a ring block dates from its announcement). Set by the consumer at the load
+    // or the change of road where the monitor data file brought either block; let go once a block adds to the
+    // candidate.
+    bool CandidateDatedApart = false;
     // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
     // left out as outliers of the run (the block after goes on from the run across them).
     size_t CandidatePassedOver = 0;
@@ -346,7 +353,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
 bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line);
 // The same, or, past a candidate that rises at the period it was written at, across frames the road missed
 // (monitoring off, a hold): the block lies nearer to where the candidate's run stands now than to where the
-// old time line does, as the time line itself takes it (ChooseTimeLineSamples).
+// old time line does (each within the slack of where the time passed puts it, where the candidate is dated
+// apart from the block), as the time line itself takes it (ChooseTimeLineSamples).
 bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
                                   TStampTimeLine::TClock::time_point now);
 

@@ -857,6 +857,41 @@ TEST(TimeLine, ARunHeldBackIsJudgedByThePeriodItWasWrittenAt) {
     EXPECT_EQ(chosen.Count, 500u);
 }
 
+// A 20-ms server whose blocks of 2 s are filed at its next burst steps back, and the run's block is the last
+// before a load: the block after it (a server started anew, filing 0.1 s after its frames) lies where the time
+// passed puts the old time line, 1.9 s late for the run. Across a load that is where the run may stand too:
+// it goes on from the run. Within one run of the server the time passed tells them apart, and so does a step
+// larger than the slack either way.
+TEST(TimeLine, AfterALoadARunStandsWithinTheSlackOfWhereTheTimePassedPutsIt) {
+    struct TCase {
+        const char* Name;
+        double StepMs;
+        bool DatedApart;
+        bool GoesOn;
+    } const cases[] = {{"one run of the server: where the old time line stands", -1900, false, false},
+                       {"after a load: where both may stand", -1900, true, true},
+                       {"after a load: only where the old time line may stand", -5000, true, false}};
+    for (const TCase& c : cases) {
+        TStampTimeLine line;
+        TNewerSamples chosen;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        const std::vector<uint8_t> first = Stamps(Every(0, 20, 100));
+        ChooseTimeLineSamples(first.data(), 100, 20, line, now, chosen);
+        now += std::chrono::seconds(2);
+        const std::vector<uint8_t> run = Stamps(Every(2000 + c.StepMs, 20, 100));
+        ChooseTimeLineSamples(run.data(), 100, 20, line, now, chosen);
+        ASSERT_EQ(line.CandidateCount, 100u) << c.Name;
+        line.CandidateDatedApart = c.DatedApart;
+        now += std::chrono::seconds(2);
+        // From a second past the run's newest up to where the old time line stands now.
+        const double runNewest = 3980 + c.StepMs;
+        const int count = static_cast<int>((5980 - runNewest - 1000) / 20) + 1;
+        const std::vector<uint8_t> next = Stamps(Every(runNewest + 1000, 20, count));
+        EXPECT_EQ(GoesOnFromCandidateAfterAGap(next.data(), static_cast<size_t>(count), 20, line, now), c.GoesOn)
+            << c.Name;
+    }
+}
+
 }  // namespace
 }  // namespace qor
 

@@ -1682,6 +1682,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // switched off, killed and started anew over new objects at 2 ms (the one frame read after the switch-on,
     // where the time line stood by the time that passed, was left out as an outlier on every connection: the
     // new run's first block lay a little nearer to the time line carried on than to that frame).
+    // 25852290877873 and 28494598012028: one 20-ms connection on the monitor data file in 2-s blocks, back 1.9 s
+    // (killed) or 2.5 s (ended), started anew at 1 ms before the run lasted, its clock where the old one stood
+    // (the new run files its frames sooner after they were written than the old one filed its blocks: its first
+    // block was taken for the old time line coming back, the run's 100 samples left out, the step never told and
+    // the end never reached).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1702,7 +1707,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
                                 6608920990636ull, 30050264891259ull, 9329140920451ull,
                                 26140313790011ull, 6929657479423ull, 18013745657110ull, 11537641624771ull,
-                                30631144938056ull, 1510606388363ull, 11575718491575ull};
+                                30631144938056ull, 1510606388363ull, 11575718491575ull, 25852290877873ull,
+                                28494598012028ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1724,9 +1730,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // moves to the fixed seeds above with its mend. Found by a random run of the explorer, failing on the build
 // before that run's mends as well: 32234523162861 (one 20-ms connection on the rings whose block is the whole
 // ring, held 3.1 s, started anew: frames 100..196 missing from the curve, the online file and the alarms, nothing
-// said), 25852290877873 (one 20-ms connection on the monitor data file, back 1.9 s, killed and
-// started anew at 1 ms: the end never reached), and by the same kind 28494598012028 (back 2.5 s, ended and
-// started anew at 1 ms: 100 samples held back left out, the end never reached). Found by the random run on the
+// said). Found by the random run on the
 // final build, failing on the build before the last mends as well: a clock set back one period beneath a run of
 // bad stamps or random bytes on the monitor data file, 25799798289485 (two 1-ms connections in 2000-frame
 // blocks, 300 bad stamps) and 34218695229042 (two 20-ms connections written frame by frame, back 30 s first, 150
@@ -1737,7 +1741,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the ring's span, started anew over kept objects) and 13698250839905 (three 20-ms connections in 100-frame
 // blocks, back 30 s and 1.9 s, outliers, bad stamps, random bytes, held 3 s).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{32234523162861ull, 25852290877873ull, 28494598012028ull,
+    const std::vector<uint64_t> open{32234523162861ull,
                                      25799798289485ull, 34218695229042ull, 34247689113540ull, 13871348432264ull,
                                      13698250839905ull};
     std::vector<TAcceptanceParam> schedules;
