@@ -90,8 +90,10 @@
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
-// time line with its first stamp past where another connection's step ended the old one
-// (TBlockClockSteps::SteppedPast; the step told by that connection, TNewerSamples::StepToldElsewhere). Stamps
+// time line with its first stamp past where another connection's step ended the old one, or, while its frames
+// carry no time, once that connection has gone on on its new time line further than the slack: from its newest
+// stamp moved by the step (TBlockClockSteps::SteppedPast; the step told by that connection,
+// TNewerSamples::StepToldElsewhere). Stamps
 // before kEarliestPlantDay never begin a time line.
 //
 // A stream's first block: it takes the run nearest to the newest stamp that a stream of another connection
@@ -284,12 +286,14 @@ public:
     double RunElsewhere(int32_t connection, double stepDays, double slackDays) const;
     // The step (days) that a stream of another connection than `connection` began its time line by, which
     // `line` stood on at its end and took nothing past (its newest within the slack before where the old time
-    // line stood when the new one began), and whose end a stamp of the block (n stamps) lies past, beyond
-    // `jump`, where that stream stands (within the slack), with nothing before it that goes on on the old time
-    // line: the clock moves every connection, and this one's frames from the step on carried no time (bytes
-    // that are no frames). That stamp in `first`; NaN when none.
+    // line stood when the new one began), when no stamp of the block (n stamps, one or more) goes on on the old
+    // time line: the clock moves every connection, and this one's frames from the step on carried no time
+    // (bytes that are no frames). Its first stamp past that end, beyond `jump`, where that stream stands
+    // (within the slack) in `first`, its position in `at`; NaN in `first` when the block holds none and that
+    // stream has gone on on its new time line further than the slack (this one's frames from before the step
+    // have all been read by then). NaN when none.
     double SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n, double jump,
-                       double slackDays, double* first) const;
+                       double slackDays, double* first, size_t* at) const;
 
 private:
     struct TSign {
