@@ -29,7 +29,8 @@
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
 // bound) and rise among themselves show that the server's clock stepped or that stamps are bad. A run behind
 // that passes the newest held within the block still ends it (a step back inside a block), and a stamp
-// within a hundredth of a jump of the one before names the same instant (a step back of one period). They are
+// within a hundredth of a jump of the one before names the same instant (a step back of one period), as does one
+// no further on than a period for every place passed over since (each a frame, its stamp damaged). They are
 // held back (TNewerSamples::Pending: the consumer keeps their values) as a candidate, and so is every later
 // block that goes on from the candidate (its first stamp a period after the candidate's newest), even where
 // it would also go on from the time line (a small step back reaches stamps of the old time line again). A

@@ -1664,6 +1664,13 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // over connection 2, switched off 4 s (drawn as 300 frames, the bytes lasted 300 s, long past the wait's
     // end: connection 2's curve could not reach the end frame; random bytes now last 6 s at most, which left
     // 2 and 9329140920451 6 frames of bytes where they had 20).
+    // A clock set back one period beneath bad stamps or random bytes on connection 2: 25799798289485 (monitor data
+    // file, two 1-ms connections in 2000-frame blocks, 300 bad stamps) and 34218695229042 (monitor data file, two
+    // 20-ms connections written frame by frame, back 30 s first, 150 bad stamps and random bytes): connection 2's
+    // frame of the step +inf, its next a period after its newest, taken on the old time line across that place;
+    // 34247689113540 (rings, three 100-ms connections written frame by frame in 10-frame blocks, back one period
+    // and an hour, random bytes over connection 2 from a second before the hour to past the wait's end): its
+    // curve and online file not begun anew at the step.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1683,7 +1690,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
                                 24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
                                 6608920990636ull, 30050264891259ull, 9329140920451ull,
-                                26140313790011ull, 6929657479423ull, 18013745657110ull};
+                                26140313790011ull, 6929657479423ull, 18013745657110ull, 25799798289485ull,
+                                34218695229042ull, 34247689113540ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1709,12 +1717,8 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // time line" said twice), 25852290877873 (one 20-ms connection on the monitor data file, back 1.9 s, killed and
 // started anew at 1 ms: the end never reached), and by the same kind 28494598012028 (back 2.5 s, ended and
 // started anew at 1 ms: 100 samples held back left out, the end never reached). Found by the random run on the
-// final build, failing on the build before the last mends as well: a clock set back one period beneath a run of
-// bad stamps or random bytes on the monitor data file, 25799798289485 (two 1-ms connections in 2000-frame
-// blocks, 300 bad stamps) and 34218695229042 (two 20-ms connections written frame by frame, back 30 s first, 150
-// bad stamps and random bytes), and on the rings 34247689113540 (three 100-ms connections written frame by frame
-// in 10-frame blocks, back one period and an hour, random bytes over connection 2): connection 2's curve and
-// online file not begun anew at the step; frames written over while the client was held not said, on the rings,
+// final build, failing on the build before the last mends as well: frames written over while the client was held
+// not said, on the rings,
 // 13871348432264 (two 20-ms connections in 50-frame blocks, back 1.9 s, forward an hour, 20 bad stamps, held 2 s,
 // the ring's span, started anew over kept objects) and 13698250839905 (three 20-ms connections in 100-frame
 // blocks, back 30 s and 1.9 s, outliers, bad stamps, random bytes, held 3 s); 30631144938056 (three 10-ms
@@ -1723,8 +1727,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // of connection 2 missing from the alarms; it fails on the last stop's build too).
 std::vector<TAcceptanceParam> OpenSchedules() {
     const std::vector<uint64_t> open{32234523162861ull, 11537641624771ull, 25852290877873ull, 28494598012028ull,
-                                     25799798289485ull, 34218695229042ull, 34247689113540ull, 13871348432264ull,
-                                     13698250839905ull, 30631144938056ull};
+                                     13871348432264ull, 13698250839905ull, 30631144938056ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
