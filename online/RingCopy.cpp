@@ -1189,16 +1189,19 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         const TFrameTimes& times = FrameTimesOf(connection.Number);
         const double held = times.Newest;
         const double periodDays = PeriodMsOf(configuration, connection) / kMsPerDay;
-        const bool noted = counted && times.AnnouncedFrame == last;
-        // A stamp that is no time was written all the same: the bytes the copy noted there tell, read in the
-        // same layout.
-        if (bytes == 0 || (!FrameHasData(stamp) && !(noted && times.AnnouncedFrameBytes == connection.RingFrameBytes)))
-            continue;
+        // Bytes the copy noted tell only in the layout they were read in: a server started anew over kept
+        // objects with another layout leaves its last run's frames in the ring, which the new layout reads as
+        // other bytes (parts of values, or another frame's stamp) until the new run writes its frames. Read
+        // in another layout, the frame is new only by its stamp, a lap past the newest handed out.
+        const bool sameLayout = times.AnnouncedFrameBytes == connection.RingFrameBytes;
+        const bool noted = counted && times.AnnouncedFrame == last && sameLayout;
+        // A stamp that is no time was written all the same: the bytes the copy noted there tell.
+        if (bytes == 0 || (!FrameHasData(stamp) && !noted)) continue;
         if (!noted && !std::isfinite(held)) continue;
         const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
-        const bool again = noted     ? bytes != times.StampAtAnnounced
-                           : counted ? (times.PlaceFrame == last && bytes != times.StampAtPlace) || lapPast
-                                     : lapPast;
+        const bool placeWrittenAgain = counted && (sameLayout || times.AnnouncedFrameBytes == 0) &&
+                                       times.PlaceFrame == last && bytes != times.StampAtPlace;
+        const bool again = noted ? bytes != times.StampAtAnnounced : placeWrittenAgain || lapPast;
         if (!again) return false;
         writtenAgain = true;
     }

@@ -1366,6 +1366,34 @@ TEST_F(RingCopy, ARunStartedAnewOverAKeptWholeRingWaitsForItsFirstBlock) {
     EXPECT_EQ(taken, expected);
 }
 
+// The same server started anew over its kept ring with fewer channels: the ring, resized, still holds the last
+// run's frames, which the new layout reads as other bytes (at the announced frame's place the stamp of an older
+// frame, elsewhere parts of values) while the last run's announcement stands. Nothing goes out before the new
+// run's first block, which comes whole.
+TEST_F(RingCopy, ARunStartedAnewOverAKeptRingWithAnotherLayoutWaitsForItsFirstBlock) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    ASSERT_TRUE(Announce(0, kRingFrames));  // frames 0..199 of the run that is killed, the newest stamped 1199
+    Connections[1].ChannelCount = 3;
+    Connections[1].Channels.resize(4);
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    SamplesPerMap = kRingFrames;
+    PublishWorkingConfiguration();
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(12)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * kRingFrames), 0);
+    close(fd);
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    Stamp(kRingFrames - 1, At(1170.0));
+    block.clear();
+    EXPECT_FALSE(Announce(0, kRingFrames));
+    EXPECT_TRUE(block.empty());
+    for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(3000.0 + j));  // the new run's first block
+    ASSERT_TRUE(Announce(0, kRingFrames));
+    std::vector<double> expected;
+    for (int32_t j = 0; j < kRingFrames; ++j) expected.push_back(At(3000.0 + j));
+    EXPECT_EQ(FirstItemStamps({4, 4, 5}), expected);
+}
+
 // The block that stands announced when monitoring is switched on again was announced while the copy did not
 // look, at a moment it cannot know: it comes with the next announcement's span, read within a round of that
 // announcement, so that the time that passed here since the last frames taken before the switch-off tells

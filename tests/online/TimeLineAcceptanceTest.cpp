@@ -929,12 +929,14 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     bool outlierStampsRead = false;
     // Random bytes over connection 2's frames in the ring hold a plant's time now and then: a lone stamp far
     // off the time line, an outlier to it, said once per episode (an episode ends after 10 s without them).
-    int64_t ringBytesRead = 0;
+    // The client may see bytes written while it did not read too (monitoring off, held): the ring still holds
+    // the last of them when it reads again.
+    int64_t ringBytesSeen = 0;
     if (c.Connections >= 2)
         for (size_t place = 0; place < record.Frames(2).size(); ++place) {
             const qortest::TRecordedFrame& frame = record.Frames(2)[place];
             const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
-            ringBytesRead += rings() && frame.RingDamaged && read ? 1 : 0;
+            ringBytesSeen += rings() && frame.RingDamaged && !pastTheWait(frame) ? 1 : 0;
             if (frame.TrueStamp) continue;
             runFrames += ofTheRun(frame) ? 1 : 0;
             if (!badStamp(frame)) {
@@ -947,7 +949,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             damagedStampsAllRead = damagedStampsAllRead && read;
         }
     const int excursions = logLinesWith("left the time line");
-    EXPECT_LE(excursions, 1);
+    EXPECT_LE(excursions, 1) << logText();
     if (excursions == 1 && c.BadRun > 0) {
         const bool runReadWhole = damagedStampsAllRead && runFrames >= c.BadRun;
         EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(runStamps) : std::string()) +
@@ -973,7 +975,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         }
     } else {
         const int bytesEpisodes =
-            ringBytesRead > 0 ? 1 + static_cast<int>(static_cast<double>(ringBytesRead) * periodMs / 10000) : 0;
+            ringBytesSeen > 0 ? 1 + static_cast<int>(static_cast<double>(ringBytesSeen) * periodMs / 10000) : 0;
         EXPECT_LE(outlierLines, std::max(c.BadRun > 0 ? 1 : 0, bytesEpisodes)) << logText();
     }
 }
@@ -1664,6 +1666,27 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // over connection 2, switched off 4 s (drawn as 300 frames, the bytes lasted 300 s, long past the wait's
     // end: connection 2's curve could not reach the end frame; random bytes now last 6 s at most, which left
     // 2 and 9329140920451 6 frames of bytes where they had 20).
+    // 11537641624771: two 20-ms connections on the rings in 100-frame blocks, a run of bad stamps, switched off,
+    // killed and started anew over kept objects with one channel where they had two (the last run's
+    // announcement still standing, the whole ring was read in the new layout before the new run wrote a frame:
+    // seven old stamps it happened to find said as having "left the time line" on connection 1, which wrote no
+    // bad stamp). 30631144938056: three 10-ms connections on the rings whose block is the whole ring, back an
+    // hour and 1.9 s, random bytes over connection 2 across the hour, ended and started anew over new objects
+    // (connection 2's stamps came back behind its old time line, where the others stood: held back as a run,
+    // then said as an excursion at the 1.9-s step, 100 frames missing from the alarms; after the restart that
+    // connection told its step as 3602 s, and the third connection then told the 1.9 s a second time).
+    // 1510606388363: two 10-ms connections on the rings in 100-frame blocks, random bytes over connection 2,
+    // switched off while they went on (the ring still held the last of them at the switch-on, and a byte's stamp
+    // that held a plant's time was said as an outlier: the explorer counted only the bytes written while the
+    // client read, none). 11575718491575: three 1-s connections on the monitor data file in one-frame blocks,
+    // switched off, killed and started anew over new objects at 2 ms (the one frame read after the switch-on,
+    // where the time line stood by the time that passed, was left out as an outlier on every connection: the
+    // new run's first block lay a little nearer to the time line carried on than to that frame).
+    // 25852290877873 and 28494598012028: one 20-ms connection on the monitor data file in 2-s blocks, back 1.9 s
+    // (killed) or 2.5 s (ended), started anew at 1 ms before the run lasted, its clock where the old one stood
+    // (the new run files its frames sooner after they were written than the old one filed its blocks: its first
+    // block was taken for the old time line coming back, the run's 100 samples left out, the step never told and
+    // the end never reached).
     // A clock set back one period beneath bad stamps or random bytes on connection 2: 25799798289485 (monitor data
     // file, two 1-ms connections in 2000-frame blocks, 300 bad stamps) and 34218695229042 (monitor data file, two
     // 20-ms connections written frame by frame, back 30 s first, 150 bad stamps and random bytes): connection 2's
@@ -1690,8 +1713,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
                                 24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
                                 6608920990636ull, 30050264891259ull, 9329140920451ull,
-                                26140313790011ull, 6929657479423ull, 18013745657110ull, 25799798289485ull,
-                                34218695229042ull, 34247689113540ull};
+                                26140313790011ull, 6929657479423ull, 18013745657110ull, 11537641624771ull,
+                                30631144938056ull, 1510606388363ull, 11575718491575ull, 25852290877873ull,
+                                28494598012028ull, 25799798289485ull, 34218695229042ull,
+                                34247689113540ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1713,21 +1738,14 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // moves to the fixed seeds above with its mend. Found by a random run of the explorer, failing on the build
 // before that run's mends as well: 32234523162861 (one 20-ms connection on the rings whose block is the whole
 // ring, held 3.1 s, started anew: frames 100..196 missing from the curve, the online file and the alarms, nothing
-// said), 11537641624771 (on the rings, a run of bad stamps, switched off, killed and started anew: "left the
-// time line" said twice), 25852290877873 (one 20-ms connection on the monitor data file, back 1.9 s, killed and
-// started anew at 1 ms: the end never reached), and by the same kind 28494598012028 (back 2.5 s, ended and
-// started anew at 1 ms: 100 samples held back left out, the end never reached). Found by the random run on the
+// said). Found by the random run on the
 // final build, failing on the build before the last mends as well: frames written over while the client was held
 // not said, on the rings,
 // 13871348432264 (two 20-ms connections in 50-frame blocks, back 1.9 s, forward an hour, 20 bad stamps, held 2 s,
 // the ring's span, started anew over kept objects) and 13698250839905 (three 20-ms connections in 100-frame
-// blocks, back 30 s and 1.9 s, outliers, bad stamps, random bytes, held 3 s); 30631144938056 (three 10-ms
-// connections on the rings whose block is the whole ring, back an hour and 1.9 s, random bytes over connection 2,
-// ended and started anew over new objects at 1 ms: "went back by 1.9 s" told twice and 3602 s besides, 100 frames
-// of connection 2 missing from the alarms; it fails on the last stop's build too).
+// blocks, back 30 s and 1.9 s, outliers, bad stamps, random bytes, held 3 s).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{32234523162861ull, 11537641624771ull, 25852290877873ull, 28494598012028ull,
-                                     13871348432264ull, 13698250839905ull, 30631144938056ull};
+    const std::vector<uint64_t> open{32234523162861ull, 13871348432264ull, 13698250839905ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
