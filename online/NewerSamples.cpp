@@ -164,6 +164,13 @@ double SameInstantDays(double jump) {
     return std::isfinite(jump) ? jump / 100 : 0;
 }
 
+// The same across `passedOver` places since the stamp before (bytes that are no time, outliers left out), each a
+// frame a period long: a stamp no further on than a period for each names the instant of the last of them or an
+// earlier one, written again (the clock went back while those frames carried no time of it).
+double SameInstantAcross(double jump, double passedOver) {
+    return std::isfinite(jump) ? SameInstantDays(jump) + jump / kJumpPeriods * passedOver : 0;
+}
+
 // One pass over the block from position `from`: takes the stamps that go on from `running` (rising, at
 // most `ahead` past the one before) and notes the others as off the time line. A stamp that jumps more
 // than `jump` ahead is taken only when the stamp after it goes on from it; when that one goes on from the
@@ -187,6 +194,9 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
     for (size_t i = from; i < n; ++i) {
         const double stamp = StampAt(times, i);
         bool take = false;
+        // Places passed over since the stamp taken before (an outlier left out among them, a frame without data).
+        const double passedOver = static_cast<double>(i - std::max(end, from) + (end == 0 ? passedBefore : 0));
+        const double writtenAgain = SameInstantAcross(jump, passedOver);
         if (!StampCarriesData(stamp)) {
             ++chosen.Dropped;
         } else if (first) {
@@ -199,10 +209,10 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             // that run's, not the old time line's.
             off.note(i, stamp, slack, jump, false, end, chosen.Pending);
             ++chosen.Outliers;
-        } else if (stamp - running > same && stamp - running <= ahead && stamp >= floor) {
+        } else if (stamp - running > writtenAgain && stamp - running <= ahead && stamp >= floor) {
             // Within a jump and a period for every place passed over since the stamp taken before (an
-            // outlier left out among them, a frame without data), as a run off the time line goes on.
-            const double passedOver = static_cast<double>(i - std::max(end, from) + (end == 0 ? passedBefore : 0));
+            // outlier left out among them, a frame without data), as a run off the time line goes on; and
+            // further than a period for each, or it names the instant of one of them again.
             take = stamp - running <= JumpAcross(jump, passedOver);
             if (!take) {
                 const double next = NextDataStamp(times, n, i + 1);
@@ -226,7 +236,8 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             // outlier among the run, left out alone as one on the time line is.
             ++chosen.Outliers;
         } else {
-            off.note(i, stamp, slack, jump, stamp - std::max(running, floor) > same, end, chosen.Pending);
+            off.note(i, stamp, slack, jump, stamp - std::max(running + writtenAgain - same, floor) > same, end,
+                     chosen.Pending);
             ++chosen.Outliers;
         }
         if (take) {
@@ -608,16 +619,24 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     // From where the old time line stands: a stream's first block (nothing held before it) measures from
     // the part of it that it takes.
     if ((!line.held() && chosen.Count == 0) || off.Jump) return look;
-    // Frames the road lost before the block count as periods passed, and so do those of a run ahead.
-    const double lostPeriods = look.Period * static_cast<double>(1 + framesLost) + excursionPeriods;
-    look.Step = off.First - (chosen.Count > 0 ? chosen.Newest + look.Period
-                                              : LineStandsAt(line, now, lostPeriods, off.First, off.Newest));
+    // Frames the road lost before the block count as periods passed, and so do those of a run ahead, and the
+    // places passed over between the stamp the step is measured from and the run (bytes that are no time,
+    // outliers left out): each a frame the server wrote, a period on.
+    const auto passedTo = [&](size_t begin) {
+        return static_cast<double>(chosen.Count > 0 ? begin - end : look.CameBack ? 0 : begin + passedBefore);
+    };
+    const auto lineStandsFor = [&](size_t begin, double first, double newest) {
+        const double passed = look.Period * passedTo(begin);
+        return chosen.Count > 0 ? chosen.Newest + look.Period + passed
+                                : LineStandsAt(line, now, look.Period * static_cast<double>(1 + framesLost) +
+                                                              excursionPeriods + passed,
+                                               first, newest);
+    };
+    look.Step = off.First - lineStandsFor(off.Begin, off.First, off.Newest);
     const TStampRise& before = off.interrupted();
     if (before.Count >= kSteadyRunSamples && before.Begin >= end && before.Last < off.Begin &&
         RunSteady(before.First, before.Newest, before.Count, look.Period)) {
-        look.StepBefore =
-            before.First - (chosen.Count > 0 ? chosen.Newest + look.Period
-                                             : LineStandsAt(line, now, lostPeriods, before.First, before.Newest));
+        look.StepBefore = before.First - lineStandsFor(before.Begin, before.First, before.Newest);
         look.BeforeBegin = before.Begin;
         look.BeforeFirst = before.First;
     }
@@ -711,13 +730,19 @@ bool LoneStampBehindRun(const uint8_t* times, size_t n, const TStampTimeLine& li
            RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, RunPeriod(line, look.Period));
 }
 
-// The block's stamps with data rise from `newest` on, each more than `same` past the one before.
-bool RiseFrom(const uint8_t* times, size_t n, double newest, double same) {
+// The block's stamps with data rise from `newest` on, each further past the one before than the same instant
+// across the places between them (SameInstantAcross).
+bool RiseFrom(const uint8_t* times, size_t n, double newest, double jump) {
+    size_t passedOver = 0;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = StampAt(times, i);
-        if (!StampCarriesData(stamp)) continue;
-        if (!(stamp - newest > same)) return false;
+        if (!StampCarriesData(stamp)) {
+            ++passedOver;
+            continue;
+        }
+        if (!(stamp - newest > SameInstantAcross(jump, static_cast<double>(passedOver)))) return false;
         newest = stamp;
+        passedOver = 0;
     }
     return true;
 }
@@ -742,7 +767,7 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     const double last = StampAt(times, n - 1);
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
         last - line.Newest <= slack + DaysBetween(line.TakenAt, now) &&
-        RiseFrom(times, n, line.Newest, SameInstantDays(JumpDays(PeriodDays(periodMs))))) {
+        RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)))) {
         stepped(TSign{connection, std::nan(""), slack, true});
         return;
     }
@@ -806,30 +831,43 @@ double TBlockClockSteps::RunElsewhere(int32_t connection, double stepDays, doubl
 }
 
 double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n,
-                                     double jump, double slackDays, double* first) const {
-    if (!line.held() || line.Provisional) return std::nan("");
+                                     double jump, double slackDays, double* first, size_t* at) const {
+    if (!line.held() || line.Provisional || n == 0) return std::nan("");
     for (const TSign& sign : signs_) {
         if (sign.Connection == connection || !std::isfinite(sign.SteppedBy)) continue;
         const double slack = std::max(sign.Slack, slackDays);
         // Where the old time line stood when the new one began: none of its frames lies there or past it.
         const double oldEnd = sign.SteppedFrom - sign.SteppedBy;
-        // A time line begun by that step (or after it) is the new one already.
-        const bool newLine = line.SteppedBy != 0 && (line.SteppedFrom >= sign.SteppedFrom ||
-                                                     sign.steppedAlike(line.SteppedBy, line.SteppedFrom, slack));
+        // A time line begun by that step (or after it, on the stamps the new one has reached since) is the new
+        // one already. (One begun by an earlier step, a little before the end, lies past the new time line's
+        // first stamp as well, after a step back larger than its age.)
+        const bool newLine =
+            line.SteppedBy != 0 &&
+            ((line.SteppedFrom >= sign.SteppedFrom && line.SteppedFrom <= sign.Newest + slack) ||
+             sign.steppedAlike(line.SteppedBy, line.SteppedFrom, slack));
         if (newLine || !(line.Newest < oldEnd && line.Newest >= oldEnd - slack)) continue;
         // The block's first stamp off the old time line where the other stream stands: past that end, or,
         // after a step back longer than the bytes lasted, behind the newest held by more than a block read
         // again lies. Bytes that are no frames may come before it, but no stamp that goes on on the old time
         // line.
-        for (size_t i = 0; i < n; ++i) {
+        bool onOldLine = false;
+        for (size_t i = 0; i < n && !onOldLine; ++i) {
             const double stamp = StampAt(times, i);
             if (!StampCarriesData(stamp)) continue;
-            if (stamp > line.Newest && stamp <= oldEnd + jump) break;
+            onOldLine = stamp > line.Newest && stamp <= oldEnd + jump;
             const bool offTheOldLine = stamp > oldEnd + jump || stamp < line.Newest - slack;
-            if (offTheOldLine && std::fabs(stamp - sign.Newest) <= slack) {
+            if (!onOldLine && offTheOldLine && std::fabs(stamp - sign.Newest) <= slack) {
                 *first = stamp;
+                *at = i;
                 return sign.SteppedBy;
             }
+        }
+        // None of its frames since has gone on on the old time line, and the other stream has gone on on the new
+        // one further than the slack (the frames this stream wrote before the step have all been read by now):
+        // the step moved it all the same, however long its frames carry no time.
+        if (!onOldLine && sign.Newest - sign.SteppedFrom > slack) {
+            *first = std::nan("");
+            return sign.SteppedBy;
         }
     }
     return std::nan("");
@@ -911,11 +949,21 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         (line.CandidateCount == 0 ||
          (line.CandidateCount == 1 && !GoesOnFromCandidate(times, n, periodMs, line)))) {
         double first = 0;
-        const double step = block->SteppedPast(connection, line, times, n, JumpDays(period), slack, &first);
-        if (std::isfinite(step)) {
+        size_t at = 0;
+        const double step = block->SteppedPast(connection, line, times, n, JumpDays(period), slack, &first, &at);
+        if (std::isfinite(step) && std::isnan(first)) {
+            // Nothing of it yet: the time line stands where its newest stamp does, moved by the step, and the
+            // stamps that come back go on from there as across a gap (the bound counts from when that was taken).
+            BeginAnew(line, chosen, step, line.Newest + step);
+            chosen.StepToldElsewhere = true;
+            line.Newest += step;
+        } else if (std::isfinite(step)) {
+            // It begins with that stamp: the places before it in the block (bytes) are passed over, a period each.
             BeginAnew(line, chosen, step, first);
             chosen.StepToldElsewhere = true;
-            line.Newest = JustBefore(first, period);
+            const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
+            line.Newest =
+                JustBefore(first - period * static_cast<double>(at + jumpOutliers + lonePassed), period);
             line.TakenAt = now;
         }
     }

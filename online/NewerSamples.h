@@ -31,7 +31,8 @@
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
 // bound) and rise among themselves show that the server's clock stepped or that stamps are bad. A run behind
 // that passes the newest held within the block still ends it (a step back inside a block), and a stamp
-// within a hundredth of a jump of the one before names the same instant (a step back of one period). They are
+// within a hundredth of a jump of the one before names the same instant (a step back of one period), as does one
+// no further on than a period for every place passed over since (each a frame, its stamp damaged). They are
 // held back (TNewerSamples::Pending: the consumer keeps their values) as a candidate, and so is every later
 // block that goes on from the candidate (its first stamp a period after the candidate's newest), even where
 // it would also go on from the time line (a small step back reaches stamps of the old time line again). A
@@ -93,8 +94,10 @@
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
 // time line with its first stamp where another connection stands, past where that connection's step ended the
-// old one, or behind its newest by more than the slack (a step back longer than the bytes)
-// (TBlockClockSteps::SteppedPast; the step told by that connection, TNewerSamples::StepToldElsewhere). Stamps
+// old one, or behind its newest by more than the slack (a step back longer than the bytes); or, while its frames
+// carry no time, once that connection has gone on on its new time line further than the slack: from its newest
+// stamp moved by the step (TBlockClockSteps::SteppedPast; the step told by that connection,
+// TNewerSamples::StepToldElsewhere). Stamps
 // before kEarliestPlantDay never begin a time line.
 //
 // A stream's first block: it takes the run nearest to the newest stamp that a stream of another connection
@@ -294,13 +297,15 @@ public:
     double RunElsewhere(int32_t connection, double stepDays, double slackDays) const;
     // The step (days) that a stream of another connection than `connection` began its time line by, which
     // `line` stood on at its end and took nothing past (its newest within the slack before where the old time
-    // line stood when the new one began), and whose end a stamp of the block (n stamps) lies past, beyond
-    // `jump`, or that lies behind `line`'s newest by more than the slack (a step back longer than the bytes),
-    // where that stream stands (within the slack), with nothing before it that goes on on the old time line:
-    // the clock moves every connection, and this one's frames from the step on carried no time (bytes that are
-    // no frames). That stamp in `first`; NaN when none.
+    // line stood when the new one began), when no stamp of the block (n stamps, one or more) goes on on the old
+    // time line: the clock moves every connection, and this one's frames from the step on carried no time
+    // (bytes that are no frames). Its first stamp where that stream stands (within the slack), past that end
+    // beyond `jump` or behind `line`'s newest by more than the slack (a step back longer than the bytes), in
+    // `first`, its position in `at`; NaN in `first` when the block holds none and that stream has gone on on
+    // its new time line further than the slack (this one's frames from before the step have all been read by
+    // then). NaN when none.
     double SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n, double jump,
-                       double slackDays, double* first) const;
+                       double slackDays, double* first, size_t* at) const;
 
 private:
     struct TSign {

@@ -61,7 +61,8 @@ struct TTimeLineCase {
 };
 
 TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt) {
-    const std::vector<double> bad = {100, kInf, 101, std::nan(""), 102, -1, 103, 103 + 120000, 104, 105};
+    // Each a frame of its own, a period long, its stamp damaged or not.
+    const std::vector<double> bad = {100, kInf, 102, std::nan(""), 104, -1, 106, 107 + 120000, 108, 109};
     // A 1-s server whose clock steps by `stepMs` after three seconds: the new run is held back until it
     // lasted kStepConfirmMs, then taken with what was held back.
     const auto secondsStep = [](double stepMs) {
@@ -127,7 +128,7 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
           {{2580105, 2580106, 1607, 2580108, 2580109}, 100, 0, 1, 0},
           {Frames(110, 100), 100, 100, 8, 0}}},
         {"+inf, NaN, -1 and 120 s ahead are left out, the good samples after them taken",
-         {{Frames(0, 100), 0, 100, 0, 0}, {bad, 100, 6, 4, 0}, {Frames(106, 10), 100, 10, 0, 0}}},
+         {{Frames(0, 100), 0, 100, 0, 0}, {bad, 100, 6, 4, 0}, {Frames(110, 10), 100, 10, 0, 0}}},
         {"a block 43 min ahead is dropped when the next one goes on from the time line",
          {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100 + 2580000, 100), 100, 0, 0, 0}, {Frames(200, 100), 100, 100, 100, 0}}},
         {"a clock set back 30 s, one connection", secondsStep(-30000), 1000},
@@ -182,7 +183,7 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          {{{2580000}, 0, 1, 0, 0}, {{1000}, 1000, 0, 0, 0}, {{2000}, 1000, 1, 0, 0, -2580}, {{3000}, 1000, 1, 0, 0}},
          1000},
         {"a first block of a good stamp and one 43 min ahead takes the good one",
-         {{{0, 2580000}, 0, 1, 0, 0}, {{1000}, 1000, 1, 1, 0}, {{2000}, 1000, 1, 0, 0}}, 1000},
+         {{{0, 1000 + 2580000}, 0, 1, 0, 0}, {{2000}, 1000, 1, 1, 0}, {{3000}, 1000, 1, 0, 0}}, 1000},
         {"a first block that the next goes on from is kept (a stamp two periods on, across the place of a lone "
          "stamp far ahead left out), and a later step of it told",
          {{{0}, 0, 1, 0, 0}, {{2580000}, 1000, 0, 0, 0}, {{2000}, 1000, 1, 1, 0}, {{3000 - 30000}, 1000, 0, 0, 0},
@@ -531,7 +532,21 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
             stream.Blocks.push_back(
                 quiet ? bytes : Mixed(bytes, Frames(-2900 - backMs + (b - 1) * 100 + comesBackAt, 100)));
             stream.Taken.push_back(quiet || comesBackAt != 0 ? 0 : 100);
-            stream.StepSeconds.push_back(b == (silent ? 27 : 1) && comesBackAt == 0 ? -backMs / 1000 : 0);
+            stream.StepSeconds.push_back(b == (silent ? 27 : 1) ? -backMs / 1000 : 0);
+        }
+        return stream;
+    };
+    // The server's clock goes back one period at block 1 and an hour at block 5, shown by connections 1 and 3;
+    // connection 2 writes bytes that are no frames from block 3 on, longer than the slack past the second step,
+    // and its stamps come back, an hour back, at block 40.
+    const auto bytesAcrossHourBack = [](int32_t connection, bool bytes) {
+        TStream stream{connection, 1, {}, {}, {}};
+        for (int b = 0; b < 42; ++b) {
+            const bool quiet = bytes && b >= 3 && b < 40;
+            stream.Blocks.push_back(quiet ? std::vector<double>(100, std::nan(""))
+                                          : Frames(b * 100 - 1000 - (b >= 1 ? 1 : 0) - (b >= 5 ? 3600000 : 0), 100));
+            stream.Taken.push_back(quiet || b == 1 ? 0 : 100);
+            stream.StepSeconds.push_back(b == 2 ? -0.001 : b == (bytes ? 26 : 5) ? -3600 : 0);
         }
         return stream;
     };
@@ -541,12 +556,22 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"a connection whose frames are no frames from a step back on takes the step once its stamps pass the old "
          "time line's end",
          {silentAcrossStep(1, false, 0), silentAcrossStep(2, true, 0), silentAcrossStep(3, false, 0)}},
-        {"a connection silent across a step whose stamps come back 43 min ahead begins nothing there",
+        {"a connection silent across a step whose stamps come back 43 min ahead is moved by the step, and begins "
+         "nothing there",
          {silentAcrossStep(1, false, 0), silentAcrossStep(2, true, 2580000), silentAcrossStep(3, false, 0)}},
         {"a connection whose frames are no frames from a step back of an hour on takes the step where the others "
          "stand once its stamps come back, behind its old time line",
          {silentAcrossStep(1, false, 0, 3600000), silentAcrossStep(2, true, 0, 3600000),
           silentAcrossStep(3, false, 0, 3600000)}},
+        {"a connection whose frames are bytes across a step back an hour is moved by the step once the others went "
+         "on past the slack, its curve empty until its stamps come back",
+         {bytesAcrossHourBack(1, false), bytesAcrossHourBack(2, true), bytesAcrossHourBack(3, false)}},
+        {"a clock set back one period at a frame whose stamp one connection damaged: its next frame, a period on "
+         "across that place, names the same instant again, and both connections take the step",
+         {{1, 1, {before, Mixed(Frames(-200, 50), Frames(-151, 50)), Frames(-101, 100)}, {100, 50, 100},
+           {0, 0, -0.001}},
+          {2, 1, {before, Mixed(Frames(-200, 50), Mixed({kInf}, Frames(-150, 49))), Frames(-101, 100)},
+           {100, 50, 100}, {0, 0, -0.001}}}},
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
         {"a clock set forward 30 s on two connections",

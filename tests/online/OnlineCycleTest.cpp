@@ -855,7 +855,7 @@ TEST_F(OnlineCycle, StampsLeftOutAreOneLinePerConnectionAndEpisode) {
     };
     ASSERT_TRUE(cycle(everyChannel(times(3))));
     for (int round = 1; round <= 5; ++round)
-        ASSERT_TRUE(cycle(everyChannel({HUGE_VAL, std::nan(""), -1, kStart + (20 + round * 10) / kMsPerDay})));
+        ASSERT_TRUE(cycle(everyChannel({HUGE_VAL, std::nan(""), -1, kStart + (20 + round * 40) / kMsPerDay})));
     for (const int buffer : buffers) EXPECT_EQ(CurveTimes[buffer].size(), 8u);
     int lines = 0;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {

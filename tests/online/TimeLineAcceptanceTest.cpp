@@ -1713,6 +1713,17 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // objects) and 13698250839905 (three 20-ms connections in 100-frame blocks, back 30 s and 1.9 s, outliers,
     // bad stamps, random bytes, held 3 s): blocks written at once lose nothing in a hold that ends before the
     // server wrote a lap past the newest block read, yet the line of frames written over was asked for.
+    // A clock set back one period beneath bad stamps or random bytes on connection 2: 25799798289485 (monitor data
+    // file, two 1-ms connections in 2000-frame blocks, 300 bad stamps) and 34218695229042 (monitor data file, two
+    // 20-ms connections written frame by frame, back 30 s first, 150 bad stamps and random bytes): connection 2's
+    // frame of the step +inf, its next a period after its newest, taken on the old time line across that place;
+    // 34247689113540 (rings, three 100-ms connections written frame by frame in 10-frame blocks, back one period
+    // and an hour, random bytes over connection 2 from a second before the hour to past the wait's end): its
+    // curve and online file not begun anew at the step.
+    // 3262440906799 (one 2-ms connection on the rings whose 1000-frame block is the whole ring, back 2.5 s and
+    // 30 s, held 2.1 s, ended and started anew over new objects at 4 ms) and 31311202470803 (three 20-ms
+    // connections on the rings in 50-frame blocks, back one period, held 1.5 s): the line of frames written over
+    // during the hold was asked for where nothing was lost (found by a random run; mended with 32234523162861).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1734,7 +1745,9 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 6608920990636ull, 30050264891259ull, 9329140920451ull,
                                 26140313790011ull, 6929657479423ull, 18013745657110ull, 11537641624771ull,
                                 30631144938056ull, 1510606388363ull, 11575718491575ull, 25852290877873ull,
-                                28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull};
+                                28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
+                                25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
+                                31311202470803ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1753,15 +1766,9 @@ const auto kSeedName = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
-// moves to the fixed seeds above with its mend. Found by the random run on the
-// final build, failing on the build before the last mends as well: a clock set back one period beneath a run of
-// bad stamps or random bytes on the monitor data file, 25799798289485 (two 1-ms connections in 2000-frame
-// blocks, 300 bad stamps) and 34218695229042 (two 20-ms connections written frame by frame, back 30 s first, 150
-// bad stamps and random bytes), and on the rings 34247689113540 (three 100-ms connections written frame by frame
-// in 10-frame blocks, back one period and an hour, random bytes over connection 2): connection 2's curve and
-// online file not begun anew at the step.
+// moves to the fixed seeds above with its mend. None is open now.
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{25799798289485ull, 34218695229042ull, 34247689113540ull};
+    const std::vector<uint64_t> open{};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
