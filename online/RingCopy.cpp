@@ -105,6 +105,10 @@ struct TFrameTimes {
     uint64_t StampAtPlace = 0;
     // The place at which StampAtPlace was read, whether or not its frame has data; -1 before any.
     int32_t ReadPlace = -1;
+    // The stamps' bytes that the ring held at the places after the copy's place, as far as a block reaches,
+    // read after the span (ReadThePlacesAfterTheSpan), and the first of those places; -1 when not read.
+    int32_t AfterPlace = -1;
+    std::vector<uint64_t> StampsAfterPlace;
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
@@ -346,9 +350,13 @@ struct TBlockRing {
     // handed out of it, that frame (NewestFrameKept).
     bool NewestKept = false;
     // The stamp's bytes that the ring holds at the place before the announced block, read after the span, and
-    // those the copy read there in the round before, when it read that place (NextLapPassedThePlaceBefore).
+    // those the copy read there in the round before, when it read that place (NextLapReach).
     std::optional<uint64_t> BeforeTheBlockNow;
     std::optional<uint64_t> BeforeTheBlockRead;
+    // Of the announced block's places from its first, those at which the ring no longer holds the frame the
+    // copy read there after the round before (all of them where it did not read there): its next lap reached
+    // no place beyond them (PlacesNotKept).
+    size_t PlacesNotKept = 0;
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -797,14 +805,55 @@ void ReadThePlaceBeforeTheBlock(TBlockRing& ring, const TFrameTimes& times, cons
         ring.BeforeTheBlockRead = times.StampAtPlace;
 }
 
-// Whether the ring's next lap came round to the place before the announced block since the copy took the frame
-// there for the one before the block: the span's frame before the block (`inTheSpan`), or the one read at that
-// place in the round before. The server writes its places in order: its next lap reaches the block's first
-// places only after that one. Where either frame was not read, nothing tells (as if the lap had come round).
-bool NextLapPassedThePlaceBefore(const TBlockRing& ring, size_t blockStart, bool inTheSpan) {
+// Counts the announced block's places, from its first, up to the first at which the span holds the frame the
+// copy read there after the round before (the places after its place then, ReadThePlacesAfterTheSpan): the
+// whole block where it read none of them.
+void CountPlacesNotKept(TBlockRing& ring, const TFrameTimes& times, const TRingSpan& span, size_t ringFrames) {
+    const size_t n = static_cast<size_t>(span.Count);
+    const size_t blockStart = n - std::min(n, static_cast<size_t>(span.BlockFrames));
+    ring.PlacesNotKept = n - blockStart;
+    if (times.AfterPlace < 0 ||
+        static_cast<size_t>(times.AfterPlace) != (static_cast<size_t>(span.First) + blockStart) % ringFrames)
+        return;
+    for (size_t i = 0; i < std::min(n - blockStart, times.StampsAfterPlace.size()); ++i)
+        if (StampBytesAt(ring.Stamps.data() + (blockStart + i) * 8) == times.StampsAfterPlace[i]) {
+            ring.PlacesNotKept = i;
+            return;
+        }
+}
+
+// Reads, after the span, the stamps' bytes that the ring holds at the places after the copy's place (`place`),
+// as far as a block reaches: the next round tells by them how far the ring's next lap can have come over the
+// block it takes (CountPlacesNotKept). Kept only while the ring holds at the copy's place still the frame the
+// span read there (its stamp's bytes `atPlace`): the server writes its places in order, so its next lap had
+// not reached those after it when they were read.
+void ReadThePlacesAfterTheSpan(const TBlockRing& ring, TFrameTimes& times, size_t place, uint64_t atPlace,
+                               size_t count, size_t ringFrames) {
+    times.AfterPlace = -1;
+    times.StampsAfterPlace.resize(count);
+    uint64_t now = 0;
+    if (count == 0 || !ReadMapped([&] {
+            for (size_t i = 0; i < count; ++i)
+                times.StampsAfterPlace[i] = StampBytesAt(ring.Ring + (place + 1 + i) % ringFrames * ring.FrameBytes +
+                                                         kTimeStampOffset);
+            now = StampBytesAt(ring.Ring + place * ring.FrameBytes + kTimeStampOffset);
+        }) || now != atPlace)
+        return;
+    times.AfterPlace = static_cast<int32_t>((place + 1) % ringFrames);
+}
+
+// How many of the announced block's first places the ring's next lap can have come over before the copy read
+// them. None while the ring holds, at the place before the block, the frame the copy took there for the one
+// before the block: the span's frame before the block (`inTheSpan`), or the one read at that place in the
+// round before (where either was not read, nothing tells: as if the lap had come round). Else those before
+// the first place that holds still the frame the copy read there after the round before (PlacesNotKept). The
+// server writes its places in order: its next lap reaches the block's first places only after the place
+// before the block, and each of them only after the one before it.
+size_t NextLapReach(const TBlockRing& ring, size_t blockStart, bool inTheSpan) {
     const std::optional<uint64_t> taken =
         inTheSpan && blockStart > 0 ? StampBytesAt(ring.Stamps.data() + (blockStart - 1) * 8) : ring.BeforeTheBlockRead;
-    return !taken || !ring.BeforeTheBlockNow || *taken != *ring.BeforeTheBlockNow;
+    const bool passedTheOneBefore = !taken || !ring.BeforeTheBlockNow || *taken != *ring.BeforeTheBlockNow;
+    return passedTheOneBefore ? ring.PlacesNotKept : 0;
 }
 
 // How many of the announced block's first frames the server wrote after the block, on its next lap over the
@@ -816,14 +865,13 @@ bool NextLapPassedThePlaceBefore(const TBlockRing& ring, size_t blockStart, bool
 // (a step inside the block, or among those frames, breaks neither): when the server's clock stepped, those
 // frames stand on the new time line a lap early, and handed out before the block they looked like a run off
 // its time line on that connection alone. The first of the two asks nothing of the frames it passes over, so
-// it counts only where that lap came round to the place before the block (`placeBeforePassed`): the server
-// writes its places in order, and while the ring holds there still the frame `before` was read from, the first
-// frames that do not go on from it are the block's own with damaged stamps (a run of bad stamps at the
-// block's start), which go to the time line and are counted there. A copy that came late (a machine too busy
-// to run it) finds more of them: beyond a third of the block both must hold, the lap from the block's last
-// frame and the block's first frame after them going on from `before` across their places.
-size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before,
-                            bool placeBeforePassed, size_t ringFrames) {
+// it counts only places that lap can have come over (`reach`, NextLapReach): the first frames that do not go
+// on from `before` beyond those are the block's own with damaged stamps (a run of bad stamps at the block's
+// start), which go to the time line and are counted there. A copy that came late (a machine too busy to run
+// it) finds more of them: beyond a third of the block both must hold, the lap from the block's last frame and
+// the block's first frame after them going on from `before` across their places.
+size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before, size_t reach,
+                            size_t ringFrames) {
     const double period = ring.PeriodDays;
     const auto atPeriods = [&](double from, double to, double periods) {
         return FrameHasData(from) && FrameHasData(to) &&
@@ -832,7 +880,7 @@ size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n,
     if (blockStart >= n || !std::isfinite(before) || atPeriods(before, SpanStampAt(ring, blockStart), 1))
         return 0;
     const size_t most = (n - blockStart) / 3;
-    for (size_t over = 1; over <= most && blockStart + over < n && placeBeforePassed; ++over) {
+    for (size_t over = 1; over <= std::min(most, reach) && blockStart + over < n; ++over) {
         if (!FrameHasData(SpanStampAt(ring, blockStart + over - 1))) return 0;
         if (atPeriods(before, SpanStampAt(ring, blockStart + over), static_cast<double>(over + 1)))
             return over;
@@ -937,8 +985,7 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     if (first <= blockStart && blockFrames < ringFrames) {
         const double before = blockStart > first ? stampAt(blockStart - 1) : held;
         writtenAfter = WrittenAfterTheBlock(ring, blockStart, n, before,
-                                            NextLapPassedThePlaceBefore(ring, blockStart, blockStart > first),
-                                            ringFrames);
+                                            NextLapReach(ring, blockStart, blockStart > first), ringFrames);
     }
     const auto writtenAfterTheBlock = [&](size_t i) {
         return i >= blockStart && i < blockStart + writtenAfter;
@@ -1608,7 +1655,9 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
         double stamp = std::nan("");
         if (times.PlaceFrame >= 0 && times.PlaceFrame == lastFrameRead) stamp = StampOf(times.StampAtPlace);
         rings[r].ReadAtPlace = stamp;
-        if (!nextLap) ReadThePlaceBeforeTheBlock(rings[r], times, span, ringFrames);
+        if (nextLap) continue;
+        ReadThePlaceBeforeTheBlock(rings[r], times, span, ringFrames);
+        CountPlacesNotKept(rings[r], times, span, ringFrames);
     }
     if (writtenUpTo > 0) {
         lastFrameRead =
@@ -1629,6 +1678,9 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
             times.PlaceFrame = FrameHasData(getLE<double>(stamp, 0)) ? lastFrameRead : -1;
             times.ReadPlace = lastFrameRead;
             times.StampAtPlace = StampBytesAt(stamp);
+            ReadThePlacesAfterTheSpan(rings[r], times, static_cast<size_t>(lastFrameRead), times.StampAtPlace,
+                                      std::min(static_cast<size_t>(std::max(span.BlockFrames, 0)), ringFrames - writtenUpTo),
+                                      ringFrames);
         }
     }
     bool all = true;
