@@ -350,13 +350,13 @@ struct TBlockRing {
     // handed out of it, that frame (NewestFrameKept).
     bool NewestKept = false;
     // The stamp's bytes that the ring holds at the place before the announced block, read after the span, and
-    // those the copy read there in the round before, when it read that place (NextLapReach).
+    // those the copy read there in the round before, when it read that place (NextLapPassedThePlaceBefore).
     std::optional<uint64_t> BeforeTheBlockNow;
     std::optional<uint64_t> BeforeTheBlockRead;
-    // Of the announced block's places from its first, those at which the ring no longer holds the frame the
-    // copy read there after the round before (all of them where it did not read there): its next lap reached
-    // no place beyond them (PlacesNotKept).
-    size_t PlacesNotKept = 0;
+    // The first of the announced block's places at which the ring holds still the frame the copy read there
+    // after the round before, counted from the block's first place; none where it read none of them there, or
+    // holds none of them still (CountPlacesNotKept).
+    std::optional<size_t> FirstPlaceKept;
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -806,27 +806,26 @@ void ReadThePlaceBeforeTheBlock(TBlockRing& ring, const TFrameTimes& times, cons
 }
 
 // Counts the announced block's places, from its first, up to the first at which the span holds the frame the
-// copy read there after the round before (the places after its place then, ReadThePlacesAfterTheSpan): the
-// whole block where it read none of them.
+// copy read there after the round before (the places after its place then, ReadThePlacesAfterTheSpan).
 void CountPlacesNotKept(TBlockRing& ring, const TFrameTimes& times, const TRingSpan& span, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
     const size_t blockStart = n - std::min(n, static_cast<size_t>(span.BlockFrames));
-    ring.PlacesNotKept = n - blockStart;
+    ring.FirstPlaceKept.reset();
     if (times.AfterPlace < 0 ||
         static_cast<size_t>(times.AfterPlace) != (static_cast<size_t>(span.First) + blockStart) % ringFrames)
         return;
     for (size_t i = 0; i < std::min(n - blockStart, times.StampsAfterPlace.size()); ++i)
         if (StampBytesAt(ring.Stamps.data() + (blockStart + i) * 8) == times.StampsAfterPlace[i]) {
-            ring.PlacesNotKept = i;
+            ring.FirstPlaceKept = i;
             return;
         }
 }
 
 // Reads, after the span, the stamps' bytes that the ring holds at the places after the copy's place (`place`),
-// as far as a block reaches: the next round tells by them how far the ring's next lap can have come over the
-// block it takes (CountPlacesNotKept). Kept only while the ring holds at the copy's place still the frame the
-// span read there (its stamp's bytes `atPlace`): the server writes its places in order, so its next lap had
-// not reached those after it when they were read.
+// as far as a block reaches: the next round tells by them how far the ring's next lap came over the block it
+// takes (CountPlacesNotKept). Kept only while the ring holds at the copy's place still the frame the span read
+// there (its stamp's bytes `atPlace`): the server writes its places in order, so its next lap had not reached
+// those after it when they were read.
 void ReadThePlacesAfterTheSpan(const TBlockRing& ring, TFrameTimes& times, size_t place, uint64_t atPlace,
                                size_t count, size_t ringFrames) {
     times.AfterPlace = -1;
@@ -842,45 +841,47 @@ void ReadThePlacesAfterTheSpan(const TBlockRing& ring, TFrameTimes& times, size_
     times.AfterPlace = static_cast<int32_t>((place + 1) % ringFrames);
 }
 
-// How many of the announced block's first places the ring's next lap can have come over before the copy read
-// them. None while the ring holds, at the place before the block, the frame the copy took there for the one
-// before the block: the span's frame before the block (`inTheSpan`), or the one read at that place in the
-// round before (where either was not read, nothing tells: as if the lap had come round). Else those before
-// the first place that holds still the frame the copy read there after the round before (PlacesNotKept). The
-// server writes its places in order: its next lap reaches the block's first places only after the place
-// before the block, and each of them only after the one before it.
-size_t NextLapReach(const TBlockRing& ring, size_t blockStart, bool inTheSpan) {
+// Whether the ring's next lap came round to the place before the announced block since the copy took the frame
+// there for the one before the block: the span's frame before the block (`inTheSpan`), or the one read at that
+// place in the round before. The server writes its places in order: its next lap reaches the block's first
+// places only after that one. Where either frame was not read, nothing tells (as if the lap had come round).
+bool NextLapPassedThePlaceBefore(const TBlockRing& ring, size_t blockStart, bool inTheSpan) {
     const std::optional<uint64_t> taken =
         inTheSpan && blockStart > 0 ? StampBytesAt(ring.Stamps.data() + (blockStart - 1) * 8) : ring.BeforeTheBlockRead;
-    const bool passedTheOneBefore = !taken || !ring.BeforeTheBlockNow || *taken != *ring.BeforeTheBlockNow;
-    return passedTheOneBefore ? ring.PlacesNotKept : 0;
+    return !taken || !ring.BeforeTheBlockNow || *taken != *ring.BeforeTheBlockNow;
 }
 
 // How many of the announced block's first frames the server wrote after the block, on its next lap over the
 // block's places: a connection written a lap less a block ahead of the last one writes them one period after
-// the block is announced, before any copy can read them. They do not go on from `before` (the frame before
-// the block, its last frame handed out), and either the block's first frame after them goes on from `before`
-// across exactly their places, or they go on from the block's last frame by the ring's lap less the block, at
-// the period. Told by the ring's order alone, whatever the stamps say of the clock, and wherever it stepped
-// (a step inside the block, or among those frames, breaks neither): when the server's clock stepped, those
-// frames stand on the new time line a lap early, and handed out before the block they looked like a run off
-// its time line on that connection alone. The first of the two asks nothing of the frames it passes over, so
-// it counts only places that lap can have come over (`reach`, NextLapReach): the first frames that do not go
-// on from `before` beyond those are the block's own with damaged stamps (a run of bad stamps at the block's
-// start), which go to the time line and are counted there. A copy that came late (a machine too busy to run
-// it) finds more of them: beyond a third of the block both must hold, the lap from the block's last frame and
-// the block's first frame after them going on from `before` across their places.
-size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before, size_t reach,
-                            size_t ringFrames) {
+// the block is announced, before any copy can read them. Told by the ring's order, whatever the stamps say
+// of the clock or whether they are a time at all: where the copy read the block's places after the round
+// before (a connection written ahead of the last one had written its block by then) and the ring holds one
+// of them still (FirstPlaceKept), the next lap reached none from that one on, and came over those before it
+// only where it passed the place before the block (`placeBeforePassed`): the server writes its places in
+// order. Else told by the stamps: they do not go on from `before` (the frame before the block, its last
+// frame handed out), and either the block's first frame after them goes on from `before` across exactly
+// their places, or they go on from the block's last frame by the ring's lap less the block, at the period;
+// a step of the clock inside the block, or among those frames, breaks neither: when the server's clock
+// stepped, those frames stand on the new time line a lap early, and handed out before the block they looked
+// like a run off its time line on that connection alone. The first of the two asks nothing of the frames it
+// passes over, so it counts only where that lap came round to the place before the block: while the ring
+// holds there still the frame `before` was read from, the first frames that do not go on from it are the
+// block's own with damaged stamps (a run of bad stamps at the block's start), which go to the time line and
+// are counted there. A copy that came late (a machine too busy to run it) finds more of them: beyond a third
+// of the block both must hold, the lap from the block's last frame and the block's first frame after them
+// going on from `before` across their places.
+size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before,
+                            bool placeBeforePassed, size_t ringFrames) {
+    if (blockStart >= n) return 0;
+    if (ring.FirstPlaceKept) return placeBeforePassed ? std::min(*ring.FirstPlaceKept, n - blockStart) : 0;
     const double period = ring.PeriodDays;
     const auto atPeriods = [&](double from, double to, double periods) {
         return FrameHasData(from) && FrameHasData(to) &&
                std::fabs(to - from - periods * period) <= period / 2;
     };
-    if (blockStart >= n || !std::isfinite(before) || atPeriods(before, SpanStampAt(ring, blockStart), 1))
-        return 0;
+    if (!std::isfinite(before) || atPeriods(before, SpanStampAt(ring, blockStart), 1)) return 0;
     const size_t most = (n - blockStart) / 3;
-    for (size_t over = 1; over <= std::min(most, reach) && blockStart + over < n; ++over) {
+    for (size_t over = 1; over <= most && blockStart + over < n && placeBeforePassed; ++over) {
         if (!FrameHasData(SpanStampAt(ring, blockStart + over - 1))) return 0;
         if (atPeriods(before, SpanStampAt(ring, blockStart + over), static_cast<double>(over + 1)))
             return over;
@@ -985,7 +986,8 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     if (first <= blockStart && blockFrames < ringFrames) {
         const double before = blockStart > first ? stampAt(blockStart - 1) : held;
         writtenAfter = WrittenAfterTheBlock(ring, blockStart, n, before,
-                                            NextLapReach(ring, blockStart, blockStart > first), ringFrames);
+                                            NextLapPassedThePlaceBefore(ring, blockStart, blockStart > first),
+                                            ringFrames);
     }
     const auto writtenAfterTheBlock = [&](size_t i) {
         return i >= blockStart && i < blockStart + writtenAfter;

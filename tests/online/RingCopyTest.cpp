@@ -864,11 +864,12 @@ TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithThei
 
 // A run of damaged stamps at the announced block's first frames of the shown connection (43 min ahead, or 5 s
 // behind: off the run of the frame before the block, the block's frame after them going on from it across
-// their places): those are the block's own frames where the connection's next lap cannot have come round to
-// them, and go to the time line, which counts them; nothing is said lost. The next lap reaches the block's
-// first places only after the place before the block, and only as far as the ring no longer holds the frames
-// the copy read there after the round before: a connection written a lap less a block ahead wrote its block
-// long before it was announced, and its damaged stamps there look like its next lap stepped at its first frame.
+// their places): those are the block's own frames where the connection's next lap has not come round to them,
+// and go to the time line, which counts them; nothing is said lost. The next lap reaches the block's first
+// places only after the place before the block, and only as far as the ring no longer holds the frames the
+// copy read there after the round before: a connection written a lap less a block ahead wrote its block long
+// before it was announced. By their stamps alone, its damaged ones there look like its next lap stepped at its
+// first frame, and a next lap whose first stamp is no time like the block's own.
 TEST_F(RingCopy, DamagedStampsAtABlocksFirstFramesAreNoFramesWrittenOver) {
     ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
     constexpr int32_t kBlock = 100;
@@ -896,8 +897,12 @@ TEST_F(RingCopy, DamagedStampsAtABlocksFirstFramesAreNoFramesWrittenOver) {
         {"written a lap less a block ahead, its next lap stepped back at its first frame and three frames over "
          "the block",
          100, 3, 400, 1000, -5000.0, 3},
+        {"written a lap less a block ahead, its next lap's first stamp no time, three frames over the block", 100,
+         3, 400, 1, HUGE_VAL, 3},
     };
-    const auto msOf = [](double stamp) { return std::lround((stamp - At(0)) * kMsPerDay); };
+    const auto msOf = [](double stamp) {
+        return std::isfinite(stamp) ? std::lround((stamp - At(0)) * kMsPerDay) : -1L;
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const auto stampOf = [&](int32_t frame) {

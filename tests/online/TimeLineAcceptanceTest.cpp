@@ -1152,6 +1152,25 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOffOverARecordedView, TimeLi
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 
+// Two connections, the leading one a lap less a block ahead with damaged stamps of its own: its next lap writes
+// a stamp that is no time (+inf), and then 20 stamps 43 min ahead, over the first places of the blocks
+// announced before the damaged ones. Before, the next lap's frames after a stamp that is no time were taken for
+// the block's own and went to the time line ahead of it, a lap early: the true frames of the blocks after them
+// were left out as "190 time stamps ... left the time line for 1.9 s and came back".
+const TAcceptanceCase kLeadingConnectionDamaged = {
+    .Name = "LeadingOfTwoConnections2msFrameByFrameWithBadStamps",
+    .Arguments = {"--connection", "1:2:2", "--connection", "2:2:2", "--block-frames", "100", "--frame-by-frame",
+                  "900", "--bad-stamps", "2:1:20"},
+    .Connections = 2,
+    .UntilSeconds = 8,
+    .StepsSeconds = {},
+    .Told = {},
+    .LeaderWritesOverTheBlock = true};
+INSTANTIATE_TEST_SUITE_P(LeadingConnectionDamaged, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kLeadingConnectionDamaged),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
+                         kLeadingStepName);
+
 // A 20-ms server of two connections whose block is its whole ring, the first written a second ahead, whose
 // clock is set back 30 s while monitoring runs: the leading connection is on its next lap, on the new time
 // line, when each block is announced. Before, the ring road handed that lap out ahead of the block and left
