@@ -355,7 +355,7 @@ struct TBlockRing {
     std::optional<uint64_t> BeforeTheBlockRead;
     // The first of the announced block's places at which the ring holds still the frame the copy read there
     // after the round before, counted from the block's first place; none where it read none of them there, or
-    // holds none of them still (CountPlacesNotKept).
+    // holds none of them still (FindFirstPlaceKept).
     std::optional<size_t> FirstPlaceKept;
 };
 
@@ -805,9 +805,9 @@ void ReadThePlaceBeforeTheBlock(TBlockRing& ring, const TFrameTimes& times, cons
         ring.BeforeTheBlockRead = times.StampAtPlace;
 }
 
-// Counts the announced block's places, from its first, up to the first at which the span holds the frame the
-// copy read there after the round before (the places after its place then, ReadThePlacesAfterTheSpan).
-void CountPlacesNotKept(TBlockRing& ring, const TFrameTimes& times, const TRingSpan& span, size_t ringFrames) {
+// Finds the first of the announced block's places at which the span holds the frame the copy read there after
+// the round before (the places after its place then, ReadThePlacesAfterTheSpan).
+void FindFirstPlaceKept(TBlockRing& ring, const TFrameTimes& times, const TRingSpan& span, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
     const size_t blockStart = n - std::min(n, static_cast<size_t>(span.BlockFrames));
     ring.FirstPlaceKept.reset();
@@ -823,7 +823,7 @@ void CountPlacesNotKept(TBlockRing& ring, const TFrameTimes& times, const TRingS
 
 // Reads, after the span, the stamps' bytes that the ring holds at the places after the copy's place (`place`),
 // as far as a block reaches: the next round tells by them how far the ring's next lap came over the block it
-// takes (CountPlacesNotKept). Kept only while the ring holds at the copy's place still the frame the span read
+// takes (FindFirstPlaceKept). Kept only while the ring holds at the copy's place still the frame the span read
 // there (its stamp's bytes `atPlace`): the server writes its places in order, so its next lap had not reached
 // those after it when they were read.
 void ReadThePlacesAfterTheSpan(const TBlockRing& ring, TFrameTimes& times, size_t place, uint64_t atPlace,
@@ -867,9 +867,9 @@ bool NextLapPassedThePlaceBefore(const TBlockRing& ring, size_t blockStart, bool
 // passes over, so it counts only where that lap came round to the place before the block: while the ring
 // holds there still the frame `before` was read from, the first frames that do not go on from it are the
 // block's own with damaged stamps (a run of bad stamps at the block's start), which go to the time line and
-// are counted there. A copy that came late (a machine too busy to run it) finds more of them: beyond a third
-// of the block both must hold, the lap from the block's last frame and the block's first frame after them
-// going on from `before` across their places.
+// are counted there. A copy that came late (a machine too busy to run it) finds more of them: told by the
+// stamps, beyond a third of the block both must hold, the lap from the block's last frame and the block's
+// first frame after them going on from `before` across their places.
 size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before,
                             bool placeBeforePassed, size_t ringFrames) {
     if (blockStart >= n) return 0;
@@ -1659,7 +1659,7 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
         rings[r].ReadAtPlace = stamp;
         if (nextLap) continue;
         ReadThePlaceBeforeTheBlock(rings[r], times, span, ringFrames);
-        CountPlacesNotKept(rings[r], times, span, ringFrames);
+        FindFirstPlaceKept(rings[r], times, span, ringFrames);
     }
     if (writtenUpTo > 0) {
         lastFrameRead =
@@ -1680,9 +1680,9 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
             times.PlaceFrame = FrameHasData(getLE<double>(stamp, 0)) ? lastFrameRead : -1;
             times.ReadPlace = lastFrameRead;
             times.StampAtPlace = StampBytesAt(stamp);
+            const size_t blockFrames = static_cast<size_t>(std::max(span.BlockFrames, 0));
             ReadThePlacesAfterTheSpan(rings[r], times, static_cast<size_t>(lastFrameRead), times.StampAtPlace,
-                                      std::min(static_cast<size_t>(std::max(span.BlockFrames, 0)), ringFrames - writtenUpTo),
-                                      ringFrames);
+                                      std::min(blockFrames, ringFrames - writtenUpTo), ringFrames);
         }
     }
     bool all = true;
