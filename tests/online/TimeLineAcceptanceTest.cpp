@@ -1739,11 +1739,16 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // blocks, back 30 s and 1.9 s, outliers, bad stamps, random bytes, held 3 s); 30631144938056 (three 10-ms
 // connections on the rings whose block is the whole ring, back an hour and 1.9 s, random bytes over connection 2,
 // ended and started anew over new objects at 1 ms: "went back by 1.9 s" told twice and 3602 s besides, 100 frames
-// of connection 2 missing from the alarms; it fails on the last stop's build too).
+// of connection 2 missing from the alarms; it fails on the last stop's build too). 34149414837511 (three 10-ms
+// connections on the rings written in bursts, whose block is the whole ring, back 10 s, switched off 2 s later for
+// 3.3 s: at the switch-on, before the rings fed the cycle again, the monitor data file road took the server's last
+// data file, written before the switch-off with the 200 frames before the step; its stamps, of the old time line,
+// lay within the bound ahead of the new one's newest, and went onto the curves, online files and alarms a second
+// time, after the step's frames; the rings' next block then lay behind them).
 std::vector<TAcceptanceParam> OpenSchedules() {
     const std::vector<uint64_t> open{32234523162861ull, 11537641624771ull, 25852290877873ull, 28494598012028ull,
                                      25799798289485ull, 34218695229042ull, 34247689113540ull, 13871348432264ull,
-                                     13698250839905ull, 30631144938056ull};
+                                     13698250839905ull, 30631144938056ull, 34149414837511ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
