@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
@@ -26,14 +27,22 @@ constexpr auto kSameStepWithin = std::chrono::seconds(5);
 // and a server's writing of its connections' frames one after the other besides.
 constexpr double kSameBeginMs = 50;
 
+// A step said in the log, and the channels that showed it.
+struct TToldStep {
+    double Days = 0;
+    double BeginsAt = 0;  // days: where its new time line began
+    double Period = 0;    // days: the period of the channel that noted it
+    std::set<int32_t> Connections;  // the connections whose channels showed it
+    std::chrono::steady_clock::time_point At{};
+};
+
+// Steps told, newest last: a channel may show a step after another connection told another one (runs held back
+// across a server's restart, confirmed together by its first block, one connection's measured from further back).
+constexpr size_t kToldStepsKept = 16;
+
 struct TClockSteps {
     std::mutex mutex;
-    double lastDays = 0;
-    double lastBeginsAt = 0;  // days: where the last step's new time line began
-    double lastPeriod = 0;    // days: the period of the channel that noted it
-    std::set<int32_t> lastConnections;  // the connections whose channels showed it
-    std::chrono::steady_clock::time_point lastAt{};
-    bool any = false;
+    std::vector<TToldStep> told;
     bool hinted = false;  // the last step was said since the switch-on
     std::function<void()> handler;
     std::optional<TLocalClocks> local;  // this machine's clocks at the last TakeLocalClockStep
@@ -78,20 +87,18 @@ bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays, int3
         // moment later, wherever its new time line begins: its first frames after the step may not have been
         // read (monitoring was off, and the server's first data file after the switch-on begins each
         // connection where it took up the request).
-        const double sameBegin = std::max(period, steps.lastPeriod) + kSameBeginMs / kMsPerDay;
-        if (steps.any && std::fabs(stepDays - steps.lastDays) <= kTimeLineSlackMs / kMsPerDay + period &&
-            (!(std::fabs(beginsAtDays - steps.lastBeginsAt) > sameBegin) ||
-             (now - steps.lastAt <= within && steps.lastConnections.count(connection) == 0))) {
-            steps.lastConnections.insert(connection);
-            return false;
+        for (TToldStep& told : steps.told) {
+            const double sameBegin = std::max(period, told.Period) + kSameBeginMs / kMsPerDay;
+            if (std::fabs(stepDays - told.Days) <= kTimeLineSlackMs / kMsPerDay + period &&
+                (!(std::fabs(beginsAtDays - told.BeginsAt) > sameBegin) ||
+                 (now - told.At <= within && told.Connections.count(connection) == 0))) {
+                told.Connections.insert(connection);
+                return false;
+            }
         }
-        steps.any = true;
+        if (steps.told.size() >= kToldStepsKept) steps.told.erase(steps.told.begin());
+        steps.told.push_back(TToldStep{stepDays, beginsAtDays, period, {connection}, now});
         steps.hinted = true;
-        steps.lastDays = stepDays;
-        steps.lastBeginsAt = beginsAtDays;
-        steps.lastPeriod = period;
-        steps.lastConnections = {connection};
-        steps.lastAt = now;
         handler = steps.handler;
     }
     WriteLogLine(true, kClockStepLogTag, kClockStepCode,
@@ -104,7 +111,7 @@ bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays, int3
 double LastClockStepSeconds() {
     TClockSteps& steps = Steps();
     std::lock_guard lock(steps.mutex);
-    return steps.hinted ? steps.lastDays * kMsPerDay / 1000.0 : 0.0;
+    return steps.hinted && !steps.told.empty() ? steps.told.back().Days * kMsPerDay / 1000.0 : 0.0;
 }
 
 void ClockStepsSwitchedOn() {
@@ -117,10 +124,8 @@ void ClockStepsSwitchedOn() {
 void ForgetClockSteps() {
     TClockSteps& steps = Steps();
     std::lock_guard lock(steps.mutex);
-    steps.any = false;
+    steps.told.clear();
     steps.hinted = false;
-    steps.lastDays = 0;
-    steps.lastConnections.clear();
     steps.local.reset();
 }
 

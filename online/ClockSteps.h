@@ -12,12 +12,13 @@ namespace qor {
 
 // A time line of a channel of `connection` started anew `stepDays` from the old one (negative: the clock went
 // back), its first stamp beginsAtDays; the channel's sample period is periodDays. True when the step is new,
-// false when it is the one noted before for another channel: a channel of a long period finds it a few of its
-// periods later and sizes it to within a period, but its new time line begins where the other's does (within
-// the longer period), however late it is confirmed (across a switch-off and on too); a channel of a connection
-// that did not show it yet may begin later (its first frames after the step were not read), a moment later.
-// Two steps of about the same size a few seconds apart are two: the connection that showed the first shows the
-// second at another frame.
+// false when it is one noted before for another channel (each step told is kept, not the last alone: another
+// step may be told between the channels of one): a channel of a long period finds it a few of its periods later
+// and sizes it to within a period, but its new time line begins where the other's does (within the longer
+// period), however late it is confirmed (across a switch-off and on too); a channel of a connection that did
+// not show it yet may begin later (its first frames after the step were not read), a moment later. Two steps
+// of about the same size a few seconds apart are two: the connection that showed the first shows the second at
+// another frame.
 bool NoteClockStep(double stepDays, double periodDays, double beginsAtDays, int32_t connection);
 // A step's size as it is said (seconds, without sign): to a tenth below 10 s, else whole seconds.
 std::string FormatStepSeconds(double stepDays);

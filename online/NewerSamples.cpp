@@ -406,7 +406,13 @@ bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double blockP
     // How far the block's newest stamp lies from where the run stands now; the old time line stands the
     // step away from the run.
     const double off = newest - (line.CandidateNewest + passed);
-    return std::fabs(off) < std::fabs(off + line.CandidateStep);
+    if (!line.CandidateDatedApart) return std::fabs(off) < std::fabs(off + line.CandidateStep);
+    // Across a load or a change of road the two blocks' moments may lag their newest frames by different
+    // times, up to the slack each: the run may stand anywhere within the slack of where the time passed puts
+    // it, and so may the old time line. A block that lies where both may stand goes on from the run, which the
+    // stream showed last; only one nearer to where the old time line may stand is a return.
+    const auto apart = [&](double standsAt) { return std::max(std::fabs(off - standsAt) - slack, 0.0); };
+    return apart(0) <= apart(-line.CandidateStep);
 }
 
 }  // namespace
@@ -438,6 +444,7 @@ void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double
     line.CandidateAt = now;
     line.CandidateBegunAt = now;
     line.CandidateStep = step;
+    line.CandidateDatedApart = false;
     line.CandidatePeriod = period;
 }
 
@@ -669,6 +676,7 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     line.CandidateCount += chosen.Count + off.Count + line.CandidateTail;
     line.CandidateTail = 0;
     line.CandidateAt = now;
+    line.CandidateDatedApart = false;
     chosen.All = false;
     chosen.Taken.clear();
     chosen.Count = 0;
@@ -809,13 +817,16 @@ double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& l
         const bool newLine = line.SteppedBy != 0 && (line.SteppedFrom >= sign.SteppedFrom ||
                                                      sign.steppedAlike(line.SteppedBy, line.SteppedFrom, slack));
         if (newLine || !(line.Newest < oldEnd && line.Newest >= oldEnd - slack)) continue;
-        // The block's first stamp past that end where the other stream stands; bytes that are no frames may
-        // come before it, but no stamp that goes on on the old time line.
+        // The block's first stamp off the old time line where the other stream stands: past that end, or,
+        // after a step back longer than the bytes lasted, behind the newest held by more than a block read
+        // again lies. Bytes that are no frames may come before it, but no stamp that goes on on the old time
+        // line.
         for (size_t i = 0; i < n; ++i) {
             const double stamp = StampAt(times, i);
             if (!StampCarriesData(stamp)) continue;
             if (stamp > line.Newest && stamp <= oldEnd + jump) break;
-            if (stamp > oldEnd + jump && std::fabs(stamp - sign.Newest) <= slack) {
+            const bool offTheOldLine = stamp > oldEnd + jump || stamp < line.Newest - slack;
+            if (offTheOldLine && std::fabs(stamp - sign.Newest) <= slack) {
                 *first = stamp;
                 return sign.SteppedBy;
             }
@@ -847,8 +858,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     // line first). Across frames the road missed (the block's first stamp lies further past the jump than a
     // jump: monitoring was off, a hold, a server started anew), neither goes on from its stamp: the block
     // tells by where it lies, nearer to where the time line stands now (the jump was an outlier) or to where
-    // the jump, carried on as far, would (a gap), both carried on by the time that passed here. The outlier's
-    // place counts for the block's first stamp, as one passed over within a block does.
+    // the jump, carried on as far, would (a gap), both carried on by the time that passed here. A jump read
+    // in a block after the time line's newest that lies where the time line stood then (within a jump of its
+    // newest carried on by the time that passed here between the two, by the period the jump was written at)
+    // names the place the time line does: the block cannot tell the two apart, and the jump is a gap. The
+    // outlier's place counts for the block's first stamp, as one passed over within a block does.
     size_t jumpOutliers = 0;
     if (line.CandidateCount > 0 && line.CandidateJump) {
         const double next = NextDataStamp(times, n, 0);
@@ -860,9 +874,10 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         }
         const double jump = JumpDays(period);
         const bool pastTheJump = next - line.CandidateNewest > jump;
-        const bool lineNearer =
-            std::fabs(next - (line.Newest + DaysBetween(line.TakenAt, now))) <
-            std::fabs(next - (line.CandidateNewest + DaysBetween(line.CandidateAt, now)));
+        const double lineNow = line.Newest + DaysBetween(line.TakenAt, now);
+        const double jumpNow = line.CandidateNewest + DaysBetween(line.CandidateAt, now);
+        const bool lineNearer = std::fabs(next - lineNow) < std::fabs(next - jumpNow) &&
+                                std::fabs(jumpNow - lineNow) > JumpDays(RunPeriod(line, period));
         if ((next > line.Newest && next < line.CandidateNewest) || (pastTheJump && lineNearer)) {
             jumpOutliers = line.CandidateCount;
             chosen.DropPending = true;
@@ -1010,6 +1025,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             }
             line.CandidateCount += chosen.Count;
             line.CandidateAt = now;
+            line.CandidateDatedApart = false;
             chosen.All = false;
             chosen.Taken.clear();
             chosen.Count = 0;

@@ -18,9 +18,11 @@
 // (TNewerSamples::Outliers), and the samples around it are kept. One at a block's end is held back
 // until the next block tells: an outlier when that block's first stamp lies between it and the stamp before
 // it, or, across frames the road missed, lies nearer to where the time line stands now than to where the jump
-// does; else a gap in the server's frames (taken then). Its place, and that of a lone stamp held back that the
-// next block does not go on from, counts for the next block's first stamp as a place passed over. Stamps
-// behind inside a block, or far off, that the block goes on from the time line after are outliers as well. A
+// does, the two more than a jump apart (a jump read after the time line's newest, where the time line stood by
+// the time that passed here, is no outlier); else a gap in the server's frames (taken then). Its place, and
+// that of a lone stamp held back that the next block does not go on from, counts for the next block's first
+// stamp as a place passed over. Stamps behind inside a block, or far off, that the block goes on from the time
+// line after are outliers as well. A
 // run off the time line passes over a jump ahead of it by the same rule. A stamp goes on from the one taken
 // before within a jump and a period for every place passed over since (an outlier, a frame without data), and
 // a block from a run held back when its first stamp, or the stamp after a first one off the run, does; a block
@@ -90,7 +92,8 @@
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
-// time line with its first stamp past where another connection's step ended the old one
+// time line with its first stamp where another connection stands, past where that connection's step ended the
+// old one, or behind its newest by more than the slack (a step back longer than the bytes)
 // (TBlockClockSteps::SteppedPast; the step told by that connection, TNewerSamples::StepToldElsewhere). Stamps
 // before kEarliestPlantDay never begin a time line.
 //
@@ -201,6 +204,13 @@ struct TStampTimeLine {
     // The candidate is one stamp at a block's end that jumped ahead within the allowance: a gap in the
     // server's frames when the next block goes on from it, else an outlier.
     bool CandidateJump = false;
+    // The candidate's block was taken before a configuration load or before another road took over: its moment
+    // and that of the blocks after it may lag their newest frames by different times (a monitor data file's
+    // block dates from its file, which a server files at its next burst; a server started anew at another
+    // period files at another lag, a ring block dates from its announcement). Set by the consumer at the load
+    // or the change of road where the monitor data file brought either block; let go once a block adds to the
+    // candidate.
+    bool CandidateDatedApart = false;
     // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
     // left out as outliers of the run (the block after goes on from the run across them).
     size_t CandidatePassedOver = 0;
@@ -285,9 +295,10 @@ public:
     // The step (days) that a stream of another connection than `connection` began its time line by, which
     // `line` stood on at its end and took nothing past (its newest within the slack before where the old time
     // line stood when the new one began), and whose end a stamp of the block (n stamps) lies past, beyond
-    // `jump`, where that stream stands (within the slack), with nothing before it that goes on on the old time
-    // line: the clock moves every connection, and this one's frames from the step on carried no time (bytes
-    // that are no frames). That stamp in `first`; NaN when none.
+    // `jump`, or that lies behind `line`'s newest by more than the slack (a step back longer than the bytes),
+    // where that stream stands (within the slack), with nothing before it that goes on on the old time line:
+    // the clock moves every connection, and this one's frames from the step on carried no time (bytes that are
+    // no frames). That stamp in `first`; NaN when none.
     double SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n, double jump,
                        double slackDays, double* first) const;
 
@@ -342,7 +353,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
 bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line);
 // The same, or, past a candidate that rises at the period it was written at, across frames the road missed
 // (monitoring off, a hold): the block lies nearer to where the candidate's run stands now than to where the
-// old time line does, as the time line itself takes it (ChooseTimeLineSamples).
+// old time line does (each within the slack of where the time passed puts it, where the candidate is dated
+// apart from the block), as the time line itself takes it (ChooseTimeLineSamples).
 bool GoesOnFromCandidateAfterAGap(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
                                   TStampTimeLine::TClock::time_point now);
 

@@ -103,6 +103,13 @@ struct TChannelRead {
     std::optional<std::pair<int32_t, int16_t>> Stream;
     // Begun at a new configuration load and nothing taken since (resumeAfterLoad).
     bool Resuming = false;
+    // The first block after a load or after another road took over comes next. A run held back was dated by
+    // blocks of before, which lag their frames otherwise than the blocks to come where the monitor data file
+    // brought either (`fileRoad`: its blocks date from their files; ring blocks from their announcements).
+    void resume(bool fileRoad) {
+        Resuming = true;
+        Line.CandidateDatedApart = fileRoad && Line.CandidateCount > 0;
+    }
     // The time line began anew and nothing of it was taken yet (the server's clock stepped beneath a run of
     // this connection held back): the curve is empty by the time line's own step, not emptied by others.
     bool SteppedEmpty = false;
@@ -165,6 +172,9 @@ TChannelRead& channelReadOf(int32_t index, int32_t channel) {
 
 // The road the cycle took its last block from (the rings or the monitor data file); none before the first.
 std::optional<bool> lastRoadRings;
+// The monitor data file brought the cycle's block or the one before it: a block's moment then dates from its
+// file, and across a load or a change of road may lag its frames otherwise than the block before.
+bool fileRoadNearCycle = false;
 
 // The rings take over from the monitor data file once a server wrote frames into them (or the monitor data
 // file from the rings): the new road's first block may show again what the other one brought, up to the
@@ -173,7 +183,7 @@ std::optional<bool> lastRoadRings;
 void resumeOnAnotherRoad(bool fromRings) {
     if (lastRoadRings && *lastRoadRings != fromRings)
         for (std::vector<TChannelRead>& channels : channelReads)
-            for (TChannelRead& read : channels) read.Resuming = true;
+            for (TChannelRead& read : channels) read.resume(fileRoadNearCycle);
     lastRoadRings = fromRings;
 }
 
@@ -746,7 +756,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
             read.HeldValues = std::move(kept->second.HeldValues);
             keptTimeLines.erase(kept);
         }
-        read.Resuming = true;
+        read.resume(fileRoadNearCycle);
     }
     if (read.Cycle == readCycles) {
         // Another slot of the channel: its buffer is a copy of the first slot's, whose time line judged it.
@@ -973,6 +983,7 @@ bool ReadOnlineData() {
         ++readCycles;
         cycleClockStep = 0;
         startChannelReadsAnew(configuration->LoadNumber);
+        fileRoadNearCycle = !fromRings || !lastRoadRings.value_or(true);
         resumeOnAnotherRoad(fromRings);
         lookForClockSteps(*configuration);
         FormulaHooksInUse().onlineCycleBegins();

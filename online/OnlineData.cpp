@@ -9,6 +9,7 @@ std::vector<std::vector<uint8_t>> OnlineDataBuffer(1);
 uint32_t OnlineDataLength = 0;
 std::atomic<int32_t> ServerRingIndex{0};
 std::atomic<uint32_t> ServerRingInfo{0};
+std::atomic<std::chrono::steady_clock::time_point> ServerRingReadAt{};
 std::atomic<uint32_t> RamOnlineBlockCounter{0};
 std::vector<std::pair<int32_t, uint32_t>> OnlineFramesLostBeforeBlock;
 std::optional<std::chrono::steady_clock::time_point> OnlineBlockAnnouncedAt;

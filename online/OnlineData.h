@@ -29,6 +29,11 @@ extern std::optional<std::chrono::steady_clock::time_point> OnlineBlockAnnounced
 // The newest announced block of ring frames (from the status map or the server's window message).
 extern std::atomic<int32_t> ServerRingIndex;
 extern std::atomic<uint32_t> ServerRingInfo;
+// When they were known: the moment the ring watch began the reading of the status map it set them from (once a
+// round), or the server's window message came; the clock's epoch where nothing told it (a test that sets them).
+// A look at them knows what the server announced up to then, not up to the look: a block announced since is
+// not seen.
+extern std::atomic<std::chrono::steady_clock::time_point> ServerRingReadAt;
 // Blocks packed by the shared-memory copy; the read cycle takes a block when this changed.
 extern std::atomic<uint32_t> RamOnlineBlockCounter;
 // Area transforms are being computed (TransformBusy, datasources/CoordinationFlags.h): the copy waits for

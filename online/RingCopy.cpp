@@ -58,7 +58,6 @@ constexpr int32_t kCodeHeld = 8;
 constexpr int32_t kCodeBlockWrittenOver = 9;
 constexpr const char* kAnnouncementCondition = "announcement";
 constexpr const char* kCopyFaultCondition = "copy fault";
-constexpr const char* kHeldCondition = "held";
 
 // When the copy last looked at the announcements with monitoring on: a round that the drawing holds does not
 // look, and a copy held for longer than its rings hold finds frames written over before it read them.
@@ -83,9 +82,15 @@ struct TSwitchOnAnnouncement {
     int32_t Index = 0;
     int32_t Frames = 0;
     std::vector<std::pair<int32_t, uint64_t>> Stamps;
+    // What the server announced was known as of then (KnownAsOf): the copy's first look after the switch is
+    // held from that moment on.
+    std::chrono::steady_clock::time_point KnownAt{};
 };
 std::mutex switchOnMutex;
 TSwitchOnAnnouncement switchOnAnnouncement;
+// The stamps noted at the switch-on, for the round of the copy's first look after it that reads a block: the
+// frames written after them were the copy's to read (empty in every other round).
+std::vector<std::pair<int32_t, uint64_t>> switchOnStampsThisRound;
 
 TConditionLog& CopyLog() {
     static TConditionLog log(kRingCopyLogTag);
@@ -903,6 +908,15 @@ size_t PositionAfterNewest(const TFrameTimes& times, const TRingSpan& span, size
            ringFrames;
 }
 
+// The stamp of the newest frame that the copy read or was not to read, of a connection: after a switch-on, the
+// one its ring held at the block announced then (none where that was no time, or not noted); else `held`.
+std::optional<double> ReadableFrom(int32_t connectionNumber, double held) {
+    if (switchOnStampsThisRound.empty()) return held;
+    for (const auto& [number, bytes] : switchOnStampsThisRound)
+        if (number == connectionNumber && FrameHasData(StampOf(bytes))) return StampOf(bytes);
+    return std::nullopt;
+}
+
 // Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
 // and, when this copy missed announcements, the frames before it that lead up to it without a break (each
 // with data and older than the frame after it). Every one of them with data is handed out in the ring's
@@ -1015,23 +1029,27 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
             return StampWritten(ring, i) && (i >= blockStart || (FrameHasData(i > 0 ? stampAt(i - 1) : held) &&
                                                                  i + 1 < n && FrameHasData(stampAt(i + 1))));
         // The copy was held for longer than the ring holds, and the server wrote over frames that followed
-        // the last one handed out before they were read.
-        if (firstHandedOut && heldLongerMs > 0 && stampAt(i) - held > 1.5 * ring.PeriodDays) {
+        // the last one handed out before they were read. In the first look after a switch-on that came so late,
+        // those that followed the frame noted at the switch-on: what came before it was written while
+        // monitoring was off, which the cycle measures across by the time that passed.
+        const std::optional<double> readFrom = ReadableFrom(ring.ConnectionNumber, held);
+        if (firstHandedOut && heldLongerMs > 0 && readFrom && stampAt(i) - *readFrom > 1.5 * ring.PeriodDays) {
             // Those frames are lost right before the first handed out: the cycle measures across them.
-            const double periods = std::round((stampAt(i) - held) / ring.PeriodDays);
-            ring.LostBefore = std::max(ring.LostBefore, static_cast<size_t>(periods) - 1);
-            char text[200];
+            // Each such loss is said with its count, as frames a copy that came late found written over.
+            const double periods = std::round((stampAt(i) - *readFrom) / ring.PeriodDays);
+            if (switchOnStampsThisRound.empty())
+                ring.LostBefore = std::max(ring.LostBefore, static_cast<size_t>(periods) - 1);
+            char text[240];
             std::snprintf(text, sizeof text,
-                          "the copy was held for %.1f s, longer than the ring of connection %d holds: frames "
-                          "written meanwhile were written over before they were read",
-                          heldLongerMs / 1000.0, ring.ConnectionNumber);
-            CopyLog().report(kHeldCondition, kCodeHeld, text);
+                          "the copy was held for %.1f s, longer than the ring holds: %zu frames of connection %d "
+                          "written meanwhile were written over before they were read; those are lost",
+                          heldLongerMs / 1000.0, static_cast<size_t>(periods) - 1, ring.ConnectionNumber);
+            WriteLogLine(true, kRingCopyLogTag, kCodeHeld, text);
         }
         firstHandedOut = false;
         return true;
     }, nextLap);
     NoteHandedAhead(ring, span, nextLap, ringFrames);
-    if (heldLongerMs == 0) streamConditionNotFound(kHeldCondition);
     streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
     SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);
 }
@@ -1238,16 +1256,19 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         const TFrameTimes& times = FrameTimesOf(connection.Number);
         const double held = times.Newest;
         const double periodDays = PeriodMsOf(configuration, connection) / kMsPerDay;
-        const bool noted = counted && times.AnnouncedFrame == last;
-        // A stamp that is no time was written all the same: the bytes the copy noted there tell, read in the
-        // same layout.
-        if (bytes == 0 || (!FrameHasData(stamp) && !(noted && times.AnnouncedFrameBytes == connection.RingFrameBytes)))
-            continue;
+        // Bytes the copy noted tell only in the layout they were read in: a server started anew over kept
+        // objects with another layout leaves its last run's frames in the ring, which the new layout reads as
+        // other bytes (parts of values, or another frame's stamp) until the new run writes its frames. Read
+        // in another layout, the frame is new only by its stamp, a lap past the newest handed out.
+        const bool sameLayout = times.AnnouncedFrameBytes == connection.RingFrameBytes;
+        const bool noted = counted && times.AnnouncedFrame == last && sameLayout;
+        // A stamp that is no time was written all the same: the bytes the copy noted there tell.
+        if (bytes == 0 || (!FrameHasData(stamp) && !noted)) continue;
         if (!noted && !std::isfinite(held)) continue;
         const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
-        const bool again = noted     ? bytes != times.StampAtAnnounced
-                           : counted ? (times.PlaceFrame == last && bytes != times.StampAtPlace) || lapPast
-                                     : lapPast;
+        const bool placeWrittenAgain = counted && (sameLayout || times.AnnouncedFrameBytes == 0) &&
+                                       times.PlaceFrame == last && bytes != times.StampAtPlace;
+        const bool again = noted ? bytes != times.StampAtAnnounced : placeWrittenAgain || lapPast;
         if (!again) return false;
         writtenAgain = true;
     }
@@ -1395,6 +1416,16 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
             writtenOver = true;
     }
     return writtenOver;
+}
+
+// The moment up to which a look knows what the server announced: when the status map was read for the
+// announcement it found (`readAt`; the ring watch reads it once a round, the server's window message tells
+// it), or the look itself where nothing told it. A look on a reading older than the server's newest block does not know
+// that block: the hold that follows is measured from the reading, or the frames of that block that the server
+// wrote over while the copy was held would count as written after the look, and go unsaid.
+std::chrono::steady_clock::time_point KnownAsOf(std::chrono::steady_clock::time_point lookedAt,
+                                               std::chrono::steady_clock::time_point readAt) {
+    return readAt == std::chrono::steady_clock::time_point{} ? lookedAt : std::min(lookedAt, readAt);
 }
 
 // The time the shortest listed ring holds; infinite when none is listed.
@@ -1779,6 +1810,8 @@ void NoteAnnouncementAtSwitchOn() {
     const TConfigurationRound configuration;
     TSwitchOnAnnouncement noted;
     noted.Noted = true;
+    const auto readAt = ServerRingReadAt.load();
+    noted.KnownAt = KnownAsOf(std::chrono::steady_clock::now(), readAt);
     noted.Index = ServerRingIndex.load();
     noted.Frames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     const int64_t last = AnnouncedLastFrame(noted.Index, noted.Frames, configuration->SamplesPerMap);
@@ -1800,6 +1833,7 @@ void ResetRingCopyState() {
         switchOnAnnouncement = {};
     }
     frameTimes.clear();
+    ServerRingReadAt = std::chrono::steady_clock::time_point{};
     looked = false;
     nextLapFollows = false;
     heldLongerMs = 0;
@@ -1822,9 +1856,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         CallRefreshOnlineView();
         return false;
     }
+    const auto readAt = ServerRingReadAt.load();
     const auto lookedBefore = lastLook;
     const bool lookedAtAll = looked;
-    lastLook = std::chrono::steady_clock::now();
+    lastLook = KnownAsOf(std::chrono::steady_clock::now(), readAt);
     looked = true;
     auto announcementReadAt = PassedTimeNow();
     int32_t index = ServerRingIndex.load();
@@ -1864,7 +1899,18 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const auto released = std::chrono::steady_clock::now();
     const double heldMs =
         lookedAtAll ? std::chrono::duration<double, std::milli>(released - lookedBefore).count() : 0.0;
-    lastLook = released;
+    // The first look after a switch-on is held from the switch-on: the server's frames after the block noted
+    // then are the copy's to read (once it read any: before that, its first frames are a block's). Only where
+    // that look finds the copy's place written over: nothing of it is carried to the rounds after it.
+    TSwitchOnAnnouncement switchedOn;
+    if (!lookedAtAll && AnyFrameHandedOut()) {
+        const std::lock_guard noted(switchOnMutex);
+        switchedOn = switchOnAnnouncement;
+    }
+    const double heldSinceTheSwitchMs =
+        switchedOn.Noted ? std::chrono::duration<double, std::milli>(released - switchedOn.KnownAt).count() : 0.0;
+    const auto readAtNow = ServerRingReadAt.load();
+    lastLook = KnownAsOf(released, readAtNow);
     // The round packs the announcement standing once it has the curve data: the rings hold what the server
     // wrote up to then, and the one read before a wait (a drawing held the curve data) may name a block the
     // server has since written past by more than the block after it, or one of a run that ended. A server
@@ -1918,15 +1964,18 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // the rings as this round maps and lists them.
     const bool writtenOver = PlaceWrittenOver(*configuration);
     NoteAnnouncedStamps(*configuration, index + count - 1);
-    heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver, heldMs, released);
+    heldLongerMs = HeldLongerThanTheRings(*configuration, writtenOver,
+                                          lookedAtAll || !writtenOver ? heldMs : heldSinceTheSwitchMs, released);
     const int32_t place = writtenOver ? index + count - 1 : LastRingFrame;
     TRingSpan span = ComputeRingSpan(place, index, count, samplesPerMap);
     span.BlockAnnounced = announcedFrames > 0;
     const int32_t placeBefore = LastRingFrame;
+    switchOnStampsThisRound = switchedOn.Stamps;
     const int items = [&] {
         const TCurveDataHold packing("the ring copy's packing");
         return PackRamOnlineBlock(span, LastRingFrame);
     }();
+    switchOnStampsThisRound.clear();
     if (items == kPackFaulted) {
         // A ring shrank between its check and the copy: this round is skipped, and the next one, which
         // leaves that ring out, takes its frames from the other rings.
@@ -1977,9 +2026,11 @@ void TRamOnlineCopy::Start() {
         while (!closing_) {
             TServerRingStatus status;
             FollowServerFileMap();
+            const auto readAt = std::chrono::steady_clock::now();
             if (ReadServerRingStatus(status)) {
                 ServerRingIndex = status.Index;
                 ServerRingInfo = status.Info;
+                ServerRingReadAt = readAt;
                 StartCopyThread();
             }
             std::this_thread::sleep_for(kRound);
@@ -1990,6 +2041,7 @@ void TRamOnlineCopy::Start() {
 void TRamOnlineCopy::NoteRealtimeMessage(int64_t wParam, int64_t lParam) {
     ServerRingIndex = static_cast<int32_t>(wParam);
     ServerRingInfo = static_cast<uint32_t>(lParam);
+    ServerRingReadAt = std::chrono::steady_clock::now();
     StartCopyThread();
 }
 

@@ -72,6 +72,23 @@ TEST_F(ClockSteps, AStepSaidBeforeASwitchOnIsNotSaidAgainAfterIt) {
     EXPECT_TRUE(note(-2.5, 112, 2)) << "forgotten, as at a program's start";
 }
 
+// Three connections held back the same step across a restart of the server; the first block after it confirms
+// each, and one connection, whose frames were bytes at an earlier step, measures its step from further back:
+// the channel that shows the first step after that other step was told does not tell it again.
+TEST_F(ClockSteps, AStepIsSaidOnceThoughAnotherWasToldBetweenItsChannels) {
+    ForgetClockSteps();
+    const auto note = [](double stepSeconds, double beginsAtSeconds, int32_t connection) {
+        return NoteClockStep(stepSeconds / 86400.0, 10 / kMsPerDay, 45000 + beginsAtSeconds / 86400, connection);
+    };
+    EXPECT_TRUE(note(-1.9, 100, 1));
+    EXPECT_TRUE(note(-3601.9, 100, 2));
+    EXPECT_FALSE(note(-1.9, 100, 3));
+    EXPECT_FALSE(note(-3601.9, 100, 2)) << "the other step, shown again";
+    EXPECT_EQ(logLinesWith("the server's clock went back by 1.9 s"), 1);
+    EXPECT_EQ(logLinesWith("the server's clock went"), 2);
+    ForgetClockSteps();
+}
+
 // This machine's clock against the time that passed (suspends included): only the one moving apart from
 // the other by more than a jitter is a step of it.
 TEST(LocalClockStep, OnlyTheWallClockMovingApartIsAStep) {

@@ -51,6 +51,7 @@ struct TBlock {
     double GaveWaySeconds = 0;  // of a provisional time line that gave way to the block's, untold
     // The block may show again what the stream was handed (the first after a load or a change of road).
     bool ShownAgain = false;
+    double PeriodMs = 0;  // of the block's frames (a server started anew); 0: the case's
 };
 
 struct TTimeLineCase {
@@ -94,6 +95,18 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         for (int ms = 3300; ms < 6600; ms += 100) blocks.push_back({{double(ms)}, 100, 0, 0, 0});
         blocks.push_back({{6600}, 100, 1, 0, -1.9});
         blocks.push_back({{6700}, 100, 1, 0, 0});
+        return blocks;
+    };
+    // A 1-s server in one-frame blocks, switched off after its third frame: the first block after the switch-on
+    // holds one stamp 6 s on, read 6.19 s later (a jump at the block's end, where the time line stands by the
+    // time that passed); the server is then started anew at 2 ms, its clock where the old one stood, and its
+    // first block, read 2.7 s later, lies a little nearer to the time line carried on than to the jump.
+    const auto oneStampAfterASwitchOff = [] {
+        std::vector<TBlock> blocks{{{0}, 0, 1, 0, 0}, {{1000}, 1000, 1, 0, 0}, {{2000}, 1000, 1, 0, 0},
+                                   {{8000}, 6190, 0, 0, 0}};
+        std::vector<double> anew;
+        for (int k = 0; k < 100; ++k) anew.push_back(11575 + 2.0 * k);
+        blocks.push_back({anew, 2711, 100, 0, 0, 0, false, 2});
         return blocks;
     };
     TTimeLineCase cases[] = {
@@ -157,6 +170,9 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         {"a gap at a block's end is taken when the next block comes after frames missed and lies on from it",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {1000}), 100, 50, 0, 0},
           {Frames(4001, 100), 3000, 100, 0, 0}}},
+        {"a lone stamp at a block's end after frames missed that lies where the time line stands by the time that "
+         "passed is a gap, whichever the block after it lies nearer",
+         oneStampAfterASwitchOff(), 1000},
         {"a gap at a block's end goes on the time line with the block that goes on from it",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Frames(100, 50), {1000}), 100, 50, 0, 0},
           {Frames(1001, 100), 1000, 100, 0, 0}}},
@@ -209,8 +225,8 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             const TBlock& block = c.Blocks[b];
             now += std::chrono::microseconds(static_cast<int64_t>(block.AfterMs * 1000));
             const std::vector<uint8_t> bytes = Stamps(block.Ms);
-            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), c.PeriodMs, line, now, chosen, nullptr, -1, 0,
-                                  block.ShownAgain);
+            ChooseTimeLineSamples(bytes.data(), block.Ms.size(), block.PeriodMs > 0 ? block.PeriodMs : c.PeriodMs,
+                                  line, now, chosen, nullptr, -1, 0, block.ShownAgain);
             EXPECT_EQ(chosen.Count, block.Taken) << c.Name << ", block " << b;
             EXPECT_EQ(chosen.Dropped + chosen.Outliers + chosen.Excursion, block.LeftOut) << c.Name << ", block " << b;
             EXPECT_NEAR(chosen.Step * 86400, block.StepSeconds, 0.2) << c.Name << ", block " << b;
@@ -502,19 +518,20 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
             blocks.push_back(Frames(f - 2000 - (f >= 1000 ? 300 : 0), 100));
         return blocks;
     };
-    // The server's clock goes back 2.5 s at block 1, shown by connections 1 and 3; connection 2 writes bytes that
-    // are no frames from the step on until its stamps come back, past where the old time line ended, at block 27
-    // (or 43 min ahead of it). Now and then such bytes hold a plant's time: a lone stamp far ahead at block 20,
-    // and one before the first true stamp at block 27.
-    const auto silentAcrossStep = [](int32_t connection, bool silent, double comesBackAt) {
+    // The server's clock goes back 2.5 s (or an hour) at block 1, shown by connections 1 and 3; connection 2
+    // writes bytes that are no frames from the step on until its stamps come back at block 27: past where the
+    // old time line ended (behind it after the hour), or 43 min ahead of that. Now and then such bytes hold a
+    // plant's time: a lone stamp far ahead at block 20, and one before the first true stamp at block 27.
+    const auto silentAcrossStep = [](int32_t connection, bool silent, double comesBackAt, double backMs = 2500) {
         TStream stream{connection, 1, {Frames(-3000, 100)}, {100}, {0}};
         for (int b = 1; b <= 30; ++b) {
             const bool quiet = silent && b < 27;
             std::vector<double> bytes;
             if (silent && (b == 20 || b == 27)) bytes.push_back(4e11 + b);
-            stream.Blocks.push_back(quiet ? bytes : Mixed(bytes, Frames(-5400 + (b - 1) * 100 + comesBackAt, 100)));
+            stream.Blocks.push_back(
+                quiet ? bytes : Mixed(bytes, Frames(-2900 - backMs + (b - 1) * 100 + comesBackAt, 100)));
             stream.Taken.push_back(quiet || comesBackAt != 0 ? 0 : 100);
-            stream.StepSeconds.push_back(b == (silent ? 27 : 1) && comesBackAt == 0 ? -2.5 : 0);
+            stream.StepSeconds.push_back(b == (silent ? 27 : 1) && comesBackAt == 0 ? -backMs / 1000 : 0);
         }
         return stream;
     };
@@ -526,6 +543,10 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          {silentAcrossStep(1, false, 0), silentAcrossStep(2, true, 0), silentAcrossStep(3, false, 0)}},
         {"a connection silent across a step whose stamps come back 43 min ahead begins nothing there",
          {silentAcrossStep(1, false, 0), silentAcrossStep(2, true, 2580000), silentAcrossStep(3, false, 0)}},
+        {"a connection whose frames are no frames from a step back of an hour on takes the step where the others "
+         "stand once its stamps come back, behind its old time line",
+         {silentAcrossStep(1, false, 0, 3600000), silentAcrossStep(2, true, 0, 3600000),
+          silentAcrossStep(3, false, 0, 3600000)}},
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
         {"a clock set forward 30 s on two connections",
@@ -834,6 +855,41 @@ TEST(TimeLine, ARunHeldBackIsJudgedByThePeriodItWasWrittenAt) {
     EXPECT_NEAR(chosen.Step * kMsPerDay, -20, 1);
     EXPECT_TRUE(chosen.TakePending);
     EXPECT_EQ(chosen.Count, 500u);
+}
+
+// A 20-ms server whose blocks of 2 s are filed at its next burst steps back, and the run's block is the last
+// before a load: the block after it (a server started anew, filing 0.1 s after its frames) lies where the time
+// passed puts the old time line, 1.9 s late for the run. Across a load that is where the run may stand too:
+// it goes on from the run. Within one run of the server the time passed tells them apart, and so does a step
+// larger than the slack either way.
+TEST(TimeLine, AfterALoadARunStandsWithinTheSlackOfWhereTheTimePassedPutsIt) {
+    struct TCase {
+        const char* Name;
+        double StepMs;
+        bool DatedApart;
+        bool GoesOn;
+    } const cases[] = {{"one run of the server: where the old time line stands", -1900, false, false},
+                       {"after a load: where both may stand", -1900, true, true},
+                       {"after a load: only where the old time line may stand", -5000, true, false}};
+    for (const TCase& c : cases) {
+        TStampTimeLine line;
+        TNewerSamples chosen;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        const std::vector<uint8_t> first = Stamps(Every(0, 20, 100));
+        ChooseTimeLineSamples(first.data(), 100, 20, line, now, chosen);
+        now += std::chrono::seconds(2);
+        const std::vector<uint8_t> run = Stamps(Every(2000 + c.StepMs, 20, 100));
+        ChooseTimeLineSamples(run.data(), 100, 20, line, now, chosen);
+        ASSERT_EQ(line.CandidateCount, 100u) << c.Name;
+        line.CandidateDatedApart = c.DatedApart;
+        now += std::chrono::seconds(2);
+        // From a second past the run's newest up to where the old time line stands now.
+        const double runNewest = 3980 + c.StepMs;
+        const int count = static_cast<int>((5980 - runNewest - 1000) / 20) + 1;
+        const std::vector<uint8_t> next = Stamps(Every(runNewest + 1000, 20, count));
+        EXPECT_EQ(GoesOnFromCandidateAfterAGap(next.data(), static_cast<size_t>(count), 20, line, now), c.GoesOn)
+            << c.Name;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "model/TimeStampRevisions.h"
 #include "online/AlarmDetection.h"
 #include "online/ClockSteps.h"
+#include "online/MonitorFiles.h"
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
@@ -554,6 +555,65 @@ TEST_F(OnlineCycle, AStaleBlockGoingOnFromARunAfterASwitchOnDatesTheRunAsWritten
         const std::string text = qortest::readText(entry.path().string());
         EXPECT_EQ(text.find("left out"), std::string::npos) << text;
     }
+    SetLogFolder("");
+}
+
+// A server steps back 1.9 s, and is started anew at another period before one connection's run lasted long
+// enough to be a step, its clock where the old one stood. On the monitor data file the new run files its frames
+// sooner after they were written than the old one filed its blocks: its first block, read right after the run's,
+// lies 1.9 s past where the run stands by the time passed, where the old time line would stand. It goes on from
+// the run, and the step is followed from the run's first sample and told once the run lasted; nothing is left
+// out. Ring blocks date from their announcements, alike for both runs: there the block is the old time line's.
+TEST_F(OnlineCycle, AServerStartedAnewAtAnotherPeriodGoesOnFromTheRunItsClockMadeOnTheMonitorDataFile) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    const std::string file = scratch.file("monitor.dat");
+    MonitorDataFile.SetFileName(file);
+    const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    struct TCase {
+        bool Rings;
+        double FirstHeldMs;
+        double StepSeconds;
+        bool LeftOut;
+    } const cases[] = {{false, -900, -1.9, false}, {true, 0, 0, true}};
+    for (const TCase& c : cases) {
+        ResetCurveModel();
+        ForgetChannelTimeLines();
+        ForgetClockSteps();
+        ForgetLeftOutStampEpisodes();
+        Connections[1].PeriodMs = 10;
+        PublishWorkingConfiguration();
+        RamOnlineActive = c.Rings;
+        // The file's counters are none the cycle took before.
+        uint32_t counter = RamOnlineBlockCounter.load() + 1000;
+        LastOnlineBlockCounter = RamOnlineBlockCounter.load();
+        const int buffer = show(1, 1);
+        const auto take = [&](const std::vector<double>& stamps) {
+            const std::vector<uint8_t> bytes =
+                block({{.Channel = 1, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps}});
+            if (c.Rings) return cycle(bytes);
+            qortest::writeBytes(file, EncodeMonitorData(bytes, ++counter));
+            return ReadOnlineData();
+        };
+        ASSERT_TRUE(take(times(100)));            // up to 990 ms
+        ASSERT_TRUE(take(times(100, at(-900))));  // back 1.9 s, up to 90 ms, held back
+        ASSERT_EQ(CurveTimes[buffer].size(), 100u);
+        Connections[1].PeriodMs = 1;  // started anew at 1 ms
+        ClearAlarmStartTimes(WorkingConfiguration);
+        PublishWorkingConfiguration();
+        ASSERT_TRUE(take(times(400, at(1590), 1)));  // up to 1989 ms
+        ASSERT_TRUE(take(times(1000, at(1990), 1)));
+        ASSERT_FALSE(CurveTimes[buffer].empty());
+        EXPECT_EQ(CurveTimes[buffer].front(), at(c.FirstHeldMs)) << c.Rings;
+        EXPECT_EQ(CurveTimes[buffer].size(), 1500u) << c.Rings;
+        EXPECT_NEAR(LastClockStepSeconds(), c.StepSeconds, 0.05) << c.Rings;
+        std::string log;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log")))
+            log += qortest::readText(entry.path().string());
+        EXPECT_EQ(log.find("100 samples of connection") != std::string::npos, c.LeftOut) << c.Rings << log;
+    }
+    MonitorDataFile.SetFileName("");
     SetLogFolder("");
 }
 

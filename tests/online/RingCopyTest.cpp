@@ -1058,21 +1058,24 @@ TEST_F(RingCopy, ABlockIsDatedFromTheLookThatReadItsAnnouncement) {
 }
 
 // A copy held (the drawing busy) for longer than the ring holds: every frame the ring still holds is handed
-// out, and when the server wrote over frames that it had not read, that is said once and the cycle is told
-// how many were lost. Nothing is lost when the server wrote exactly a lap, nor is anything the copy's to read
-// while monitoring was off.
+// out, and when the server wrote over frames that it had not read, that is said with their count and the cycle
+// is told how many were lost. Nothing is lost when the server wrote exactly a lap, nor is anything the copy's
+// to read while monitoring was off. A look in between on a reading of the status map from before the server's
+// block knows nothing of that block: the hold counts from the reading.
 TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
+    enum class Away { Held, Off, LookedOnAnOldReading };
     struct Case {
         const char* Name;
         int32_t Written;  // frames the server wrote meanwhile
-        bool Off;         // monitoring was off instead
+        Away How;
         int Said;
         uint32_t Lost;  // frames written over before they were read
     };
     const Case cases[] = {
-        {"a lap and a half", 300, false, 1, 100},
-        {"exactly a lap", 200, false, 0, 0},
-        {"monitoring off", 300, true, 0, 0},
+        {"a lap and a half", 300, Away::Held, 1, 100},
+        {"exactly a lap", 200, Away::Held, 0, 0},
+        {"monitoring off", 300, Away::Off, 0, 0},
+        {"a look on an old reading", 300, Away::LookedOnAnOldReading, 1, 100},
     };
     int said = 0;
     for (const Case& c : cases) {
@@ -1082,14 +1085,23 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
         for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
         LastRingFrame = -1;
         LastRingIndex = -1;
+        const bool oldReading = c.How == Away::LookedOnAnOldReading;
+        // The status map read long before the look (the server's next blocks written after that reading): a
+        // look finds the same announcement on it. The round after it comes at once, the ring's time after the
+        // reading, not after the look.
+        if (oldReading) ServerRingReadAt = std::chrono::steady_clock::time_point{} + std::chrono::nanoseconds(1);
         ASSERT_TRUE(Announce(0, 100));  // frames 0..99
-        (c.Off ? MonitoringOn : CurveDrawBusy) = !c.Off;
-        EXPECT_FALSE(Announce(100, 50));
-        qortest::LetTimePass(300);  // longer than the ring's 200 ms
-        (c.Off ? MonitoringOn : CurveDrawBusy) = c.Off;
+        if (oldReading) {
+            EXPECT_FALSE(Announce(0, 100));
+        } else {
+            (c.How == Away::Off ? MonitoringOn : CurveDrawBusy) = c.How != Away::Off;
+            EXPECT_FALSE(Announce(100, 50));
+            qortest::LetTimePass(300);  // longer than the ring's 200 ms
+            (c.How == Away::Off ? MonitoringOn : CurveDrawBusy) = c.How == Away::Off;
+        }
         int32_t newest = 99 + c.Written;
         for (int32_t frame = 100; frame <= newest; ++frame) Stamp(frame % kRingFrames, At(1000.0 + frame));
-        if (c.Off) {
+        if (c.How == Away::Off) {
             // The block standing announced at the switch-on comes with the next one.
             EXPECT_FALSE(Announce(newest % kRingFrames - 49, 50));
             for (int32_t frame = newest + 1; frame <= newest + 50; ++frame)
@@ -1103,6 +1115,11 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
         EXPECT_EQ(getLE<double>(items[0].stamps, 0), At(1000.0 + newest - kRingFrames + 1));
         said += c.Said;
         EXPECT_EQ(logLinesWith("were written over before they were read"), said);
+        if (c.Said > 0) {
+            EXPECT_EQ(logLinesWith(std::to_string(c.Lost) + " frames of connection 12 written meanwhile were "
+                                   "written over"),
+                      said);
+        }
         EXPECT_EQ(lostAtRead, c.Lost);
     }
 }
@@ -1385,6 +1402,34 @@ TEST_F(RingCopy, ARunStartedAnewOverAKeptWholeRingWaitsForItsFirstBlock) {
     EXPECT_EQ(taken, expected);
 }
 
+// The same server started anew over its kept ring with fewer channels: the ring, resized, still holds the last
+// run's frames, which the new layout reads as other bytes (at the announced frame's place the stamp of an older
+// frame, elsewhere parts of values) while the last run's announcement stands. Nothing goes out before the new
+// run's first block, which comes whole.
+TEST_F(RingCopy, ARunStartedAnewOverAKeptRingWithAnotherLayoutWaitsForItsFirstBlock) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    ASSERT_TRUE(Announce(0, kRingFrames));  // frames 0..199 of the run that is killed, the newest stamped 1199
+    Connections[1].ChannelCount = 3;
+    Connections[1].Channels.resize(4);
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    SamplesPerMap = kRingFrames;
+    PublishWorkingConfiguration();
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(12)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * kRingFrames), 0);
+    close(fd);
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    Stamp(kRingFrames - 1, At(1170.0));
+    block.clear();
+    EXPECT_FALSE(Announce(0, kRingFrames));
+    EXPECT_TRUE(block.empty());
+    for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(3000.0 + j));  // the new run's first block
+    ASSERT_TRUE(Announce(0, kRingFrames));
+    std::vector<double> expected;
+    for (int32_t j = 0; j < kRingFrames; ++j) expected.push_back(At(3000.0 + j));
+    EXPECT_EQ(FirstItemStamps({4, 4, 5}), expected);
+}
+
 // The block that stands announced when monitoring is switched on again was announced while the copy did not
 // look, at a moment it cannot know: it comes with the next announcement's span, read within a round of that
 // announcement, so that the time that passed here since the last frames taken before the switch-off tells
@@ -1408,7 +1453,8 @@ TEST_F(RingCopy, ABlockStandingAnnouncedAtASwitchOnComesWithTheNextOne) {
 // Only the block that stood announced at the switch-on is passed over. A copy whose first look after the switch
 // comes late (a machine too busy to run it) finds a block announced since: its frames were written while
 // monitoring was on, and it is read then, before the server writes over them; a server whose block is its whole
-// ring announces the same index every lap, told apart by the stamp at the block's last frame.
+// ring announces the same index every lap, told apart by the stamp at the block's last frame. A first look later
+// than the ring's span finds frames written since the switch-on written over: they are said with their count.
 TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
     struct Case {
         const char* Name;
@@ -1418,13 +1464,16 @@ TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
         bool Read;                // the first look reads a block
         int32_t Next;             // the next announcement's block ends before this frame
         int32_t FirstTaken;       // from here on every frame is handed out once
+        bool LaterThanTheRing = false;  // the first look comes longer than the ring's span after the switch-on
     };
     const Case cases[] = {
         {"whole ring, a lap announced since", kRingFrames, 800, 800, true, 1000, 600},
         {"whole ring, nothing announced since", kRingFrames, 600, 700, false, 800, 600},
         {"blocks of 50, the same index a lap on", 50, 800, 800, true, 850, 600},
         {"blocks of 50, nothing announced since", 50, 600, 620, false, 650, 600},
+        {"blocks of 50, a look later than the ring", 50, 900, 900, true, 950, 700, true},
     };
+    int said = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ResetRingCopyState();
@@ -1452,6 +1501,7 @@ TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
         EXPECT_FALSE(announceUpTo(written));
         NoteAnnouncementAtSwitchOn();
         MonitoringOn = true;
+        if (c.LaterThanTheRing) qortest::LetTimePass(300);  // longer than the ring's 200 ms
         std::vector<int32_t> taken;
         writeUpTo(c.WrittenAtLook);
         EXPECT_EQ(announceUpTo(c.AnnouncedAtLook), c.Read);
@@ -1463,6 +1513,10 @@ TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
         std::vector<int32_t> expected(static_cast<size_t>(c.Next - c.FirstTaken));
         std::iota(expected.begin(), expected.end(), c.FirstTaken);
         EXPECT_EQ(taken, expected);
+        // Frames 600..699, written while monitoring was on.
+        if (c.LaterThanTheRing) ++said;
+        EXPECT_EQ(logLinesWith("100 frames of connection 12 written meanwhile were written over"), said);
+        EXPECT_EQ(logLinesWith("written over"), said);
     }
 }
 

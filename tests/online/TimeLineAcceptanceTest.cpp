@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -318,17 +320,19 @@ protected:
         return std::atoll((lag + 1)->c_str()) * (connections - 1) % block;
     }
 
-    // The counts of the frames of `connection` that the ring copy, come late, said were written over.
+    // The counts of the frames of `connection` that the ring copy, come late or held, said were written over.
     std::vector<int64_t> framesToldLate(int32_t connection) const {
         std::vector<int64_t> counts;
         const std::string text = logText();
-        const std::string said = "the copy came late: ";
         const std::string of = " frames of connection " + std::to_string(connection) + " ";
-        for (size_t at = text.find(said); at != std::string::npos; at = text.find(said, at + 1)) {
-            const size_t count = at + said.size();
-            const size_t end = text.find_first_not_of("0123456789", count);
-            if (end != std::string::npos && end > count && text.compare(end, of.size(), of) == 0)
-                counts.push_back(std::atoll(text.c_str() + count));
+        for (size_t at = text.find(of); at != std::string::npos; at = text.find(of, at + 1)) {
+            const size_t lineStart = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+            const std::string line = text.substr(lineStart, text.find('\n', at) - lineStart);
+            size_t count = at;
+            while (count > lineStart && std::isdigit(static_cast<unsigned char>(text[count - 1]))) --count;
+            const bool writtenOver = line.find("the copy came late: ") != std::string::npos ||
+                                     line.find("the copy was held for ") != std::string::npos;
+            if (count < at && writtenOver) counts.push_back(std::atoll(text.c_str() + count));
         }
         return counts;
     }
@@ -556,8 +560,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // frames of the runs before: those written when it stopped.
     std::array<int64_t, 4> stoppedAt{};
     // On the rings, a hold longer than the ring keeps frames, or a run started anew while the client was held,
-    // wrote over frames before they could be read.
+    // may have written over frames before they could be read: those of `heldOver` (per connection, from and
+    // to) that the client lost, it says. Whether it lost any depends on where in its block the server was
+    // when the hold began (a server that writes whole blocks at once loses none where it wrote no more than a
+    // lap after the newest block read).
     bool writtenOverWhileHeld = false;
+    std::array<std::vector<std::pair<int64_t, int64_t>>, 4> heldOver;
     const auto startAnew = [&] {
         restartAt = -1;
         if (c.RestartEnded)
@@ -754,9 +762,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const int64_t heldFrames = std::llround((c.HoldFor - heldBeforeRestart) * 1000 / periodMs);
                 for (int area = 1; area <= c.Connections; ++area)
                     if (to[area] - newRunFrom[area] > keptFrames) {
-                        writtenOverWhileHeld = writtenOverWhileHeld || (rings() && heldFrames > keptFrames);
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] - keptFrames + readAgainFrames);
+                        if (rings() && heldFrames > keptFrames) {
+                            writtenOverWhileHeld = true;
+                            heldOver[area].push_back(excuses[area].back());
+                        }
                     }
                 // Released at once: the rest waits for the next look.
                 return false;
@@ -789,6 +800,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     for (size_t at = runOutputs[0].find("clock stepped by"); at != std::string::npos;
          at = runOutputs[0].find("clock stepped by", at + 1))
         lastStepSequence = std::atoll(runOutputs[0].c_str() + runOutputs[0].find("at frame ", at) + 9);
+    bool heldFramesLost = false;  // an expected frame of `heldOver` missing from its curve
     for (int area = 1; area <= c.Connections; ++area) {
         const TCurveSlot& slot = CurveSlots[area][1];
         const std::string name = "connection " + std::to_string(area);
@@ -828,6 +840,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         }
         const TLost lostFromCurve = lost(record, area, curve);
         EXPECT_EQ(lostFromCurve.Count, 0) << name << ": " << lostFromCurve.Which;
+        const std::set<int64_t> kept(curve.begin(), curve.end());
+        for (const auto& [from, to] : heldOver[area])
+            for (int64_t place = std::max<int64_t>(from, curve.front()); place < std::min(to, curve.back()); ++place)
+                heldFramesLost = heldFramesLost ||
+                                 (expected(record.Frames(area)[static_cast<size_t>(place)]) && !kept.contains(place));
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
@@ -870,7 +887,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         EXPECT_EQ(logLinesWith("started anew"), 0);
     }
     // Frames written over while the client was held are lost, and said.
-    if (writtenOverWhileHeld) {
+    if (writtenOverWhileHeld && heldFramesLost) {
         EXPECT_GE(logLinesWith("written over before they were read"), 1) << logText();
     }
     // A server that writes a whole block of every connection at once writes no connection's next lap over the
@@ -929,12 +946,14 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     bool outlierStampsRead = false;
     // Random bytes over connection 2's frames in the ring hold a plant's time now and then: a lone stamp far
     // off the time line, an outlier to it, said once per episode (an episode ends after 10 s without them).
-    int64_t ringBytesRead = 0;
+    // The client may see bytes written while it did not read too (monitoring off, held): the ring still holds
+    // the last of them when it reads again.
+    int64_t ringBytesSeen = 0;
     if (c.Connections >= 2)
         for (size_t place = 0; place < record.Frames(2).size(); ++place) {
             const qortest::TRecordedFrame& frame = record.Frames(2)[place];
             const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
-            ringBytesRead += rings() && frame.RingDamaged && read ? 1 : 0;
+            ringBytesSeen += rings() && frame.RingDamaged && !pastTheWait(frame) ? 1 : 0;
             if (frame.TrueStamp) continue;
             runFrames += ofTheRun(frame) ? 1 : 0;
             if (!badStamp(frame)) {
@@ -947,7 +966,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             damagedStampsAllRead = damagedStampsAllRead && read;
         }
     const int excursions = logLinesWith("left the time line");
-    EXPECT_LE(excursions, 1);
+    EXPECT_LE(excursions, 1) << logText();
     if (excursions == 1 && c.BadRun > 0) {
         const bool runReadWhole = damagedStampsAllRead && runFrames >= c.BadRun;
         EXPECT_EQ(logLinesWith((runReadWhole ? std::to_string(runStamps) : std::string()) +
@@ -973,7 +992,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         }
     } else {
         const int bytesEpisodes =
-            ringBytesRead > 0 ? 1 + static_cast<int>(static_cast<double>(ringBytesRead) * periodMs / 10000) : 0;
+            ringBytesSeen > 0 ? 1 + static_cast<int>(static_cast<double>(ringBytesSeen) * periodMs / 10000) : 0;
         EXPECT_LE(outlierLines, std::max(c.BadRun > 0 ? 1 : 0, bytesEpisodes)) << logText();
     }
 }
@@ -1683,6 +1702,36 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // over connection 2, switched off 4 s (drawn as 300 frames, the bytes lasted 300 s, long past the wait's
     // end: connection 2's curve could not reach the end frame; random bytes now last 6 s at most, which left
     // 2 and 9329140920451 6 frames of bytes where they had 20).
+    // 11537641624771: two 20-ms connections on the rings in 100-frame blocks, a run of bad stamps, switched off,
+    // killed and started anew over kept objects with one channel where they had two (the last run's
+    // announcement still standing, the whole ring was read in the new layout before the new run wrote a frame:
+    // seven old stamps it happened to find said as having "left the time line" on connection 1, which wrote no
+    // bad stamp). 30631144938056: three 10-ms connections on the rings whose block is the whole ring, back an
+    // hour and 1.9 s, random bytes over connection 2 across the hour, ended and started anew over new objects
+    // (connection 2's stamps came back behind its old time line, where the others stood: held back as a run,
+    // then said as an excursion at the 1.9-s step, 100 frames missing from the alarms; after the restart that
+    // connection told its step as 3602 s, and the third connection then told the 1.9 s a second time).
+    // 1510606388363: two 10-ms connections on the rings in 100-frame blocks, random bytes over connection 2,
+    // switched off while they went on (the ring still held the last of them at the switch-on, and a byte's stamp
+    // that held a plant's time was said as an outlier: the explorer counted only the bytes written while the
+    // client read, none). 11575718491575: three 1-s connections on the monitor data file in one-frame blocks,
+    // switched off, killed and started anew over new objects at 2 ms (the one frame read after the switch-on,
+    // where the time line stood by the time that passed, was left out as an outlier on every connection: the
+    // new run's first block lay a little nearer to the time line carried on than to that frame).
+    // 25852290877873 and 28494598012028: one 20-ms connection on the monitor data file in 2-s blocks, back 1.9 s
+    // (killed) or 2.5 s (ended), started anew at 1 ms before the run lasted, its clock where the old one stood
+    // (the new run files its frames sooner after they were written than the old one filed its blocks: its first
+    // block was taken for the old time line coming back, the run's 100 samples left out, the step never told and
+    // the end never reached).
+    // 32234523162861: one 20-ms connection on the rings whose block is the whole ring, written at once, held
+    // 3.1 s, started anew (the block written as the hold began was lost, said without a count, and the hold's
+    // excuse began a lap late: frames 100..196 missing from the curve, the online file and the alarms; or, when
+    // the copy's last look read the watch's reading from before that block, the hold measured from the look
+    // came out under the ring's span, and nothing was said). 13871348432264 (two 20-ms connections in 50-frame
+    // blocks, back 1.9 s, forward an hour, 20 bad stamps, held 2 s, the ring's span, started anew over kept
+    // objects) and 13698250839905 (three 20-ms connections in 100-frame blocks, back 30 s and 1.9 s, outliers,
+    // bad stamps, random bytes, held 3 s): blocks written at once lose nothing in a hold that ends before the
+    // server wrote a lap past the newest block read, yet the line of frames written over was asked for.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1702,7 +1751,9 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 13127692292496ull, 8861361ull, 32134989789685ull, 31077989061270ull,
                                 24788833025778ull, 3586665517091ull, 433089384436ull, 17965497771140ull,
                                 6608920990636ull, 30050264891259ull, 9329140920451ull,
-                                26140313790011ull, 6929657479423ull, 18013745657110ull};
+                                26140313790011ull, 6929657479423ull, 18013745657110ull, 11537641624771ull,
+                                30631144938056ull, 1510606388363ull, 11575718491575ull, 25852290877873ull,
+                                28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1721,34 +1772,20 @@ const auto kSeedName = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
-// moves to the fixed seeds above with its mend. Found by a random run of the explorer, failing on the build
-// before that run's mends as well: 32234523162861 (one 20-ms connection on the rings whose block is the whole
-// ring, held 3.1 s, started anew: frames 100..196 missing from the curve, the online file and the alarms, nothing
-// said), 11537641624771 (on the rings, a run of bad stamps, switched off, killed and started anew: "left the
-// time line" said twice), 25852290877873 (one 20-ms connection on the monitor data file, back 1.9 s, killed and
-// started anew at 1 ms: the end never reached), and by the same kind 28494598012028 (back 2.5 s, ended and
-// started anew at 1 ms: 100 samples held back left out, the end never reached). Found by the random run on the
+// moves to the fixed seeds above with its mend. Found by the random run on the
 // final build, failing on the build before the last mends as well: a clock set back one period beneath a run of
 // bad stamps or random bytes on the monitor data file, 25799798289485 (two 1-ms connections in 2000-frame
 // blocks, 300 bad stamps) and 34218695229042 (two 20-ms connections written frame by frame, back 30 s first, 150
 // bad stamps and random bytes), and on the rings 34247689113540 (three 100-ms connections written frame by frame
 // in 10-frame blocks, back one period and an hour, random bytes over connection 2): connection 2's curve and
-// online file not begun anew at the step; frames written over while the client was held not said, on the rings,
-// 13871348432264 (two 20-ms connections in 50-frame blocks, back 1.9 s, forward an hour, 20 bad stamps, held 2 s,
-// the ring's span, started anew over kept objects) and 13698250839905 (three 20-ms connections in 100-frame
-// blocks, back 30 s and 1.9 s, outliers, bad stamps, random bytes, held 3 s); 30631144938056 (three 10-ms
-// connections on the rings whose block is the whole ring, back an hour and 1.9 s, random bytes over connection 2,
-// ended and started anew over new objects at 1 ms: "went back by 1.9 s" told twice and 3602 s besides, 100 frames
-// of connection 2 missing from the alarms; it fails on the last stop's build too). 34149414837511 (three 10-ms
-// connections on the rings written in bursts, whose block is the whole ring, back 10 s, switched off 2 s later for
-// 3.3 s: at the switch-on, before the rings fed the cycle again, the monitor data file road took the server's last
-// data file, written before the switch-off with the 200 frames before the step; its stamps, of the old time line,
-// lay within the bound ahead of the new one's newest, and went onto the curves, online files and alarms a second
-// time, after the step's frames; the rings' next block then lay behind them).
+// online file not begun anew at the step. 34149414837511 (three 10-ms connections on the rings written in bursts,
+// whose block is the whole ring, back 10 s, switched off 2 s later for 3.3 s: at the switch-on, before the rings
+// fed the cycle again, the monitor data file road took the server's last data file, written before the
+// switch-off with the 200 frames before the step; its stamps, of the old time line, lay within the bound ahead of
+// the new one's newest, and went onto the curves, online files and alarms a second time, after the step's
+// frames; the rings' next block then lay behind them).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{32234523162861ull, 11537641624771ull, 25852290877873ull, 28494598012028ull,
-                                     25799798289485ull, 34218695229042ull, 34247689113540ull, 13871348432264ull,
-                                     13698250839905ull, 30631144938056ull, 34149414837511ull};
+    const std::vector<uint64_t> open{25799798289485ull, 34218695229042ull, 34247689113540ull, 34149414837511ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
