@@ -110,6 +110,10 @@ struct TFrameTimes {
     uint64_t StampAtPlace = 0;
     // The place at which StampAtPlace was read, whether or not its frame has data; -1 before any.
     int32_t ReadPlace = -1;
+    // The stamps' bytes that the ring held at the places after the copy's place, as far as a block reaches,
+    // read after the span (ReadThePlacesAfterTheSpan), and the first of those places; -1 when not read.
+    int32_t AfterPlace = -1;
+    std::vector<uint64_t> StampsAfterPlace;
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
@@ -354,6 +358,10 @@ struct TBlockRing {
     // those the copy read there in the round before, when it read that place (NextLapPassedThePlaceBefore).
     std::optional<uint64_t> BeforeTheBlockNow;
     std::optional<uint64_t> BeforeTheBlockRead;
+    // The first of the announced block's places at which the ring holds still the frame the copy read there
+    // after the round before, counted from the block's first place; none where it read none of them there, or
+    // holds none of them still (FindFirstPlaceKept).
+    std::optional<size_t> FirstPlaceKept;
 };
 
 // Takes the time stamps of a staged chunk of a ring's frames.
@@ -802,6 +810,42 @@ void ReadThePlaceBeforeTheBlock(TBlockRing& ring, const TFrameTimes& times, cons
         ring.BeforeTheBlockRead = times.StampAtPlace;
 }
 
+// Finds the first of the announced block's places at which the span holds the frame the copy read there after
+// the round before (the places after its place then, ReadThePlacesAfterTheSpan).
+void FindFirstPlaceKept(TBlockRing& ring, const TFrameTimes& times, const TRingSpan& span, size_t ringFrames) {
+    const size_t n = static_cast<size_t>(span.Count);
+    const size_t blockStart = n - std::min(n, static_cast<size_t>(span.BlockFrames));
+    ring.FirstPlaceKept.reset();
+    if (times.AfterPlace < 0 ||
+        static_cast<size_t>(times.AfterPlace) != (static_cast<size_t>(span.First) + blockStart) % ringFrames)
+        return;
+    for (size_t i = 0; i < std::min(n - blockStart, times.StampsAfterPlace.size()); ++i)
+        if (StampBytesAt(ring.Stamps.data() + (blockStart + i) * 8) == times.StampsAfterPlace[i]) {
+            ring.FirstPlaceKept = i;
+            return;
+        }
+}
+
+// Reads, after the span, the stamps' bytes that the ring holds at the places after the copy's place (`place`),
+// as far as a block reaches: the next round tells by them how far the ring's next lap came over the block it
+// takes (FindFirstPlaceKept). Kept only while the ring holds at the copy's place still the frame the span read
+// there (its stamp's bytes `atPlace`): the server writes its places in order, so its next lap had not reached
+// those after it when they were read.
+void ReadThePlacesAfterTheSpan(const TBlockRing& ring, TFrameTimes& times, size_t place, uint64_t atPlace,
+                               size_t count, size_t ringFrames) {
+    times.AfterPlace = -1;
+    times.StampsAfterPlace.resize(count);
+    uint64_t now = 0;
+    if (count == 0 || !ReadMapped([&] {
+            for (size_t i = 0; i < count; ++i)
+                times.StampsAfterPlace[i] = StampBytesAt(ring.Ring + (place + 1 + i) % ringFrames * ring.FrameBytes +
+                                                         kTimeStampOffset);
+            now = StampBytesAt(ring.Ring + place * ring.FrameBytes + kTimeStampOffset);
+        }) || now != atPlace)
+        return;
+    times.AfterPlace = static_cast<int32_t>((place + 1) % ringFrames);
+}
+
 // Whether the ring's next lap came round to the place before the announced block since the copy took the frame
 // there for the one before the block: the span's frame before the block (`inTheSpan`), or the one read at that
 // place in the round before. The server writes its places in order: its next lap reaches the block's first
@@ -814,28 +858,33 @@ bool NextLapPassedThePlaceBefore(const TBlockRing& ring, size_t blockStart, bool
 
 // How many of the announced block's first frames the server wrote after the block, on its next lap over the
 // block's places: a connection written a lap less a block ahead of the last one writes them one period after
-// the block is announced, before any copy can read them. They do not go on from `before` (the frame before
-// the block, its last frame handed out), and either the block's first frame after them goes on from `before`
-// across exactly their places, or they go on from the block's last frame by the ring's lap less the block, at
-// the period. Told by the ring's order alone, whatever the stamps say of the clock, and wherever it stepped
-// (a step inside the block, or among those frames, breaks neither): when the server's clock stepped, those
-// frames stand on the new time line a lap early, and handed out before the block they looked like a run off
-// its time line on that connection alone. The first of the two asks nothing of the frames it passes over, so
-// it counts only where that lap came round to the place before the block (`placeBeforePassed`): the server
-// writes its places in order, and while the ring holds there still the frame `before` was read from, the first
-// frames that do not go on from it are the block's own with damaged stamps (a run of bad stamps at the
-// block's start), which go to the time line and are counted there. A copy that came late (a machine too busy
-// to run it) finds more of them: beyond a third of the block both must hold, the lap from the block's last
-// frame and the block's first frame after them going on from `before` across their places.
+// the block is announced, before any copy can read them. Told by the ring's order, whatever the stamps say
+// of the clock or whether they are a time at all: where the copy read the block's places after the round
+// before (a connection written ahead of the last one had written its block by then) and the ring holds one
+// of them still (FirstPlaceKept), the next lap reached none from that one on, and came over those before it
+// only where it passed the place before the block (`placeBeforePassed`): the server writes its places in
+// order. Else told by the stamps: they do not go on from `before` (the frame before the block, its last
+// frame handed out), and either the block's first frame after them goes on from `before` across exactly
+// their places, or they go on from the block's last frame by the ring's lap less the block, at the period;
+// a step of the clock inside the block, or among those frames, breaks neither: when the server's clock
+// stepped, those frames stand on the new time line a lap early, and handed out before the block they looked
+// like a run off its time line on that connection alone. The first of the two asks nothing of the frames it
+// passes over, so it counts only where that lap came round to the place before the block: while the ring
+// holds there still the frame `before` was read from, the first frames that do not go on from it are the
+// block's own with damaged stamps (a run of bad stamps at the block's start), which go to the time line and
+// are counted there. A copy that came late (a machine too busy to run it) finds more of them: told by the
+// stamps, beyond a third of the block both must hold, the lap from the block's last frame and the block's
+// first frame after them going on from `before` across their places.
 size_t WrittenAfterTheBlock(const TBlockRing& ring, size_t blockStart, size_t n, double before,
                             bool placeBeforePassed, size_t ringFrames) {
+    if (blockStart >= n) return 0;
+    if (ring.FirstPlaceKept) return placeBeforePassed ? std::min(*ring.FirstPlaceKept, n - blockStart) : 0;
     const double period = ring.PeriodDays;
     const auto atPeriods = [&](double from, double to, double periods) {
         return FrameHasData(from) && FrameHasData(to) &&
                std::fabs(to - from - periods * period) <= period / 2;
     };
-    if (blockStart >= n || !std::isfinite(before) || atPeriods(before, SpanStampAt(ring, blockStart), 1))
-        return 0;
+    if (!std::isfinite(before) || atPeriods(before, SpanStampAt(ring, blockStart), 1)) return 0;
     const size_t most = (n - blockStart) / 3;
     for (size_t over = 1; over <= most && blockStart + over < n && placeBeforePassed; ++over) {
         if (!FrameHasData(SpanStampAt(ring, blockStart + over - 1))) return 0;
@@ -1639,7 +1688,9 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
         double stamp = std::nan("");
         if (times.PlaceFrame >= 0 && times.PlaceFrame == lastFrameRead) stamp = StampOf(times.StampAtPlace);
         rings[r].ReadAtPlace = stamp;
-        if (!nextLap) ReadThePlaceBeforeTheBlock(rings[r], times, span, ringFrames);
+        if (nextLap) continue;
+        ReadThePlaceBeforeTheBlock(rings[r], times, span, ringFrames);
+        FindFirstPlaceKept(rings[r], times, span, ringFrames);
     }
     if (writtenUpTo > 0) {
         lastFrameRead =
@@ -1660,6 +1711,9 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
             times.PlaceFrame = FrameHasData(getLE<double>(stamp, 0)) ? lastFrameRead : -1;
             times.ReadPlace = lastFrameRead;
             times.StampAtPlace = StampBytesAt(stamp);
+            const size_t blockFrames = static_cast<size_t>(std::max(span.BlockFrames, 0));
+            ReadThePlacesAfterTheSpan(rings[r], times, static_cast<size_t>(lastFrameRead), times.StampAtPlace,
+                                      std::min(blockFrames, ringFrames - writtenUpTo), ringFrames);
         }
     }
     bool all = true;

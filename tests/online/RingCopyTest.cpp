@@ -864,30 +864,49 @@ TEST_F(RingCopy, FramesALeadingConnectionWroteOverBeforeALateCopyAreToldWithThei
 
 // A run of damaged stamps at the announced block's first frames of the shown connection (43 min ahead, or 5 s
 // behind: off the run of the frame before the block, the block's frame after them going on from it across
-// their places): those are the block's own frames while the connection's next lap has not come round to the
-// place before the block, and go to the time line, which counts them; nothing is said lost. Only a next lap
-// that passed that place can have written over the block's first places.
+// their places): those are the block's own frames where the connection's next lap has not come round to them,
+// and go to the time line, which counts them; nothing is said lost. The next lap reaches the block's first
+// places only after the place before the block, and only as far as the ring no longer holds the frames the
+// copy read there after the round before: a connection written a lap less a block ahead wrote its block long
+// before it was announced. By their stamps alone, its damaged ones there look like its next lap stepped at its
+// first frame, and a next lap whose first stamp is no time like the block's own.
 TEST_F(RingCopy, DamagedStampsAtABlocksFirstFramesAreNoFramesWrittenOver) {
     ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
     constexpr int32_t kBlock = 100;
     struct TCase {
         const char* Name;
-        int32_t Ahead;    // frames the shown connection is written ahead of the last one
-        int32_t Damaged;  // frames from the block's first one with damaged stamps
-        double OffMs;     // how far off their stamps lie
-        int32_t Lost;     // frames of the block written over before they could be read
+        int32_t Ahead;        // frames the shown connection is written ahead of the last one
+        int32_t Late;         // periods after the announcement of block 200..299 that the copy reads it
+        int32_t DamagedFrom;  // the first frame with a damaged stamp
+        int32_t Damaged;      // frames from it with damaged stamps
+        double OffMs;         // how far off their stamps lie
+        int32_t Lost;         // frames of the block written over before they could be read
     };
+    constexpr double kFarAhead = 43 * 60000.0;
     const TCase cases[] = {
-        {"written with the last connection", 0, 20, 43 * 60000.0, 0},
-        {"written with the last connection, stamps behind", 0, 3, -5000.0, 0},
-        {"written half a lap less a block ahead", 50, 20, 43 * 60000.0, 0},
-        {"written a lap less a block ahead, its next lap three frames over the block", 100, 0, 0, 3},
+        {"written with the last connection", 0, 0, 200, 20, kFarAhead, 0},
+        {"written with the last connection, stamps behind", 0, 0, 200, 3, -5000.0, 0},
+        {"written half a lap less a block ahead", 50, 3, 200, 20, kFarAhead, 0},
+        {"written a lap less a block ahead, its next lap three frames over the block", 100, 3, 200, 0, 0, 3},
+        {"written a lap less a block ahead, read at once", 100, 0, 200, 20, kFarAhead, 0},
+        {"written a lap less a block ahead, read at once, stamps behind", 100, 0, 200, 3, -5000.0, 0},
+        {"written a lap less a block ahead, its next lap three frames over them", 100, 3, 200, 20, kFarAhead, 3},
+        {"written a lap less a block ahead, its next lap stepped at its first frame and three frames over the "
+         "block",
+         100, 3, 400, 1000, kFarAhead, 3},
+        {"written a lap less a block ahead, its next lap stepped back at its first frame and three frames over "
+         "the block",
+         100, 3, 400, 1000, -5000.0, 3},
+        {"written a lap less a block ahead, its next lap's first stamp no time, three frames over the block", 100,
+         3, 400, 1, HUGE_VAL, 3},
     };
-    const auto msOf = [](double stamp) { return std::lround((stamp - At(0)) * kMsPerDay); };
+    const auto msOf = [](double stamp) {
+        return std::isfinite(stamp) ? std::lround((stamp - At(0)) * kMsPerDay) : -1L;
+    };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const auto stampOf = [&](int32_t frame) {
-            return At(frame >= 2 * kBlock && frame < 2 * kBlock + c.Damaged ? frame + c.OffMs : frame);
+            return At(frame >= c.DamagedFrom && frame < c.DamagedFrom + c.Damaged ? frame + c.OffMs : frame);
         };
         TLeaderAhead server = StartLeaderAhead(stampOf);
         server.WriteUpTo(kBlock - 1 + c.Ahead, kBlock - 1);
@@ -897,8 +916,8 @@ TEST_F(RingCopy, DamagedStampsAtABlocksFirstFramesAreNoFramesWrittenOver) {
         server.WriteUpTo(2 * kBlock - 1 + c.Ahead, 2 * kBlock - 1);
         ASSERT_TRUE(Announce(kBlock, kBlock));
         const int saidBefore = logLinesWith("wrote over the first frames of the block");
-        // Block 200..299 announced; the copy reads it three frames later.
-        server.WriteUpTo(3 * kBlock - 1 + c.Ahead + (c.Ahead > 0 ? 3 : 0), 3 * kBlock - 1);
+        // Block 200..299 announced; the copy reads it `Late` periods later.
+        server.WriteUpTo(3 * kBlock - 1 + c.Ahead + c.Late, 3 * kBlock - 1 + c.Late);
         ASSERT_TRUE(Announce(0, kBlock));
         std::vector<long> expected;
         for (int32_t frame = 2 * kBlock + c.Lost; frame < 3 * kBlock; ++frame)

@@ -1171,6 +1171,25 @@ INSTANTIATE_TEST_SUITE_P(LeadingConnectionMonitoringOffOverARecordedView, TimeLi
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 
+// Two connections, the leading one a lap less a block ahead with damaged stamps of its own: its next lap writes
+// a stamp that is no time (+inf), and then 20 stamps 43 min ahead, over the first places of the blocks
+// announced before the damaged ones. Before, the next lap's frames after a stamp that is no time were taken for
+// the block's own and went to the time line ahead of it, a lap early: the true frames of the blocks after them
+// were left out as "190 time stamps ... left the time line for 1.9 s and came back".
+const TAcceptanceCase kLeadingConnectionDamaged = {
+    .Name = "LeadingOfTwoConnections2msFrameByFrameWithBadStamps",
+    .Arguments = {"--connection", "1:2:2", "--connection", "2:2:2", "--block-frames", "100", "--frame-by-frame",
+                  "900", "--bad-stamps", "2:1:20"},
+    .Connections = 2,
+    .UntilSeconds = 8,
+    .StepsSeconds = {},
+    .Told = {},
+    .LeaderWritesOverTheBlock = true};
+INSTANTIATE_TEST_SUITE_P(LeadingConnectionDamaged, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kLeadingConnectionDamaged),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
+                         kLeadingStepName);
+
 // A 20-ms server of two connections whose block is its whole ring, the first written a second ahead, whose
 // clock is set back 30 s while monitoring runs: the leading connection is on its next lap, on the new time
 // line, when each block is announced. Before, the ring road handed that lap out ahead of the block and left
@@ -1766,9 +1785,14 @@ const auto kSeedName = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
-// moves to the fixed seeds above with its mend. None is open now.
+// moves to the fixed seeds above with its mend. Found by a random run: 34149414837511 (three 10-ms connections
+// on the rings written in bursts, whose block is the whole ring, back 10 s, switched off 2 s later for 3.3 s: at
+// the switch-on, before the rings fed the cycle again, the monitor data file road took the server's last data
+// file, written before the switch-off with the 200 frames before the step; its stamps, of the old time line, lay
+// within the bound ahead of the new one's newest, and went onto the curves, online files and alarms a second
+// time, after the step's frames; the rings' next block then lay behind them).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{};
+    const std::vector<uint64_t> open{34149414837511ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
