@@ -140,12 +140,13 @@ struct TRealtimeContext {
     bool XFromFirst = false;
     TRealtimeSlot First;  // slot 1, for the X-Y and length-aligned views
     bool FirstValid = false;
+    TRealtimeXMap XMap;
 
-    TRealtimeXMap xMap() const { return {Begin, SpanMs, PlotWidth, PlotLeft}; }
+    const TRealtimeXMap& xMap() const { return XMap; }
 };
 
 int32_t sampleX(const TRealtimeContext& c, double t) {
-    return c.xMap().x(t);
+    return c.XMap.x(t);
 }
 
 void checkAlarm(TCurveAlarmSamples& alarms, const TRealtimeSlot& s, int64_t i, float value) {
@@ -563,6 +564,7 @@ void DrawRealtimeCurves(int area, double begin, double end) {
     const TDrawingArea drawing;
     double spanMs = (end - begin) * kMsPerDay;
     if (spanMs < kMinSpanMs) spanMs = 1.0;
+    spanMs = SteadySpanMs(spanMs);
     GridStepMs = spanMs * 100 / PlotWidth;
     ViewMsPerPixel = spanMs / PlotWidth;
 
@@ -573,6 +575,7 @@ void DrawRealtimeCurves(int area, double begin, double end) {
     c.Begin = begin;
     c.End = end;
     c.SpanMs = spanMs;
+    c.XMap = TRealtimeXMap(begin, spanMs, PlotWidth, c.PlotLeft);
     c.XFromFirst = AreaXFromFirstCurve(area);
     c.Alarms = ChannelAlarmHookInUse().alarmsEnabled();
 
