@@ -51,7 +51,10 @@ struct TLevelLabel {
     std::string Text;
 };
 std::vector<TLevelLabel> LevelLabels(int area, int left, int height);
+// The level lines across the plot (DrawLevelGridLines), then their labels left of it (DrawCurveLevelTexts).
 void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plotWidth);
+void DrawLevelGridLines(int area, QPainter& dc, int left, int height, int plotWidth);
+void DrawCurveLevelTexts(int area, QPainter& dc, int left, int height);
 // The room the widest of those labels takes in the font they are drawn in; 0 when none is drawn. A label
 // ends where the plot begins, so a strip left of the plot narrower than this cuts its first digits.
 int LevelLabelsWidth(int area, int height);
