@@ -249,13 +249,17 @@ void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plot
     DrawCurveLevelTexts(area, dc, left, height);
 }
 
-void DrawLevelGridLines(int area, QPainter& dc, int left, int height, int plotWidth) {
+void DrawLevelGridLines(int area, QPainter& dc, int left, int height, int plotWidth, int fromColumn,
+                        int toColumn) {
     if (!IsValidArea(area) || AreaSettings[area].GridHidden != 0) return;
-    dc.save();
     const int x0 = left + YScaleWidth;
+    const int from = x0 + std::max(fromColumn, 0);
+    const int to = x0 + std::min(toColumn, plotWidth - 1);
+    if (from > to) return;
+    dc.save();
     std::vector<QLine>& lines = gridLines();
     lines.clear();
-    for (int i = 1; i <= height / 10; ++i) lines.emplace_back(x0, 10 * i, x0 + plotWidth - 1, 10 * i);
+    for (int i = 1; i <= height / 10; ++i) lines.emplace_back(from, 10 * i, to, 10 * i);
     paintGridLines(dc, lines);
     dc.restore();
 }

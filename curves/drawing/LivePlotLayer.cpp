@@ -15,43 +15,65 @@ void ForgetLivePlotLayer(int area) {
     if (area > 0 && area <= kAreaCount) LivePlotLayers[static_cast<size_t>(area)].Valid = false;
 }
 
-void MoveColumnsLeft(QImage& picture, int left, int width, int by) {
-    if (picture.format() != QImage::Format_RGB32 || by <= 0 || by >= width || left < 0 ||
-        left + width > picture.width())
-        return;
-    uchar* bits = picture.bits();
-    const qsizetype line = picture.bytesPerLine();
-    const size_t bytes = static_cast<size_t>(width - by) * sizeof(QRgb);
-    for (int y = 0; y < picture.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(bits + y * line) + left;
-        std::memmove(row, row + by, bytes);
-    }
+namespace {
+
+bool samePicture(const QImage& a, const QImage& b) {
+    return a.size() == b.size() && a.format() == QImage::Format_RGB32 && b.format() == QImage::Format_RGB32 &&
+           a.bytesPerLine() == b.bytesPerLine();
 }
 
-void CopyColumns(QImage& to, const QImage& from, int fromColumn, int toColumn) {
-    fromColumn = std::max(fromColumn, 0);
-    toColumn = std::min(toColumn, to.width());
-    if (to.size() != from.size() || to.format() != QImage::Format_RGB32 || from.format() != to.format() ||
-        fromColumn >= toColumn)
-        return;
-    uchar* target = to.bits();
-    const uchar* source = from.constBits();
-    const qsizetype targetLine = to.bytesPerLine();
-    const qsizetype sourceLine = from.bytesPerLine();
-    const size_t bytes = static_cast<size_t>(toColumn - fromColumn) * sizeof(QRgb);
-    for (int y = 0; y < to.height(); ++y)
-        std::memcpy(target + y * targetLine + fromColumn * sizeof(QRgb),
-                    source + y * sourceLine + fromColumn * sizeof(QRgb), bytes);
-}
+}  // namespace
 
-bool CopyPicture(QImage& to, const QImage& from) {
-    if (from.isNull() || from.format() != QImage::Format_RGB32) return false;
-    if (to.size() != from.size() || to.format() != from.format() || to.bytesPerLine() != from.bytesPerLine()) {
-        to = from.copy();
-        return true;
-    }
-    std::memcpy(to.bits(), from.constBits(), static_cast<size_t>(from.sizeInBytes()));
+bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns) {
+    if (picture.format() != QImage::Format_RGB32 || plotLeft < 0 || columns <= 0 ||
+        plotLeft + columns > picture.width())
+        return false;
+    if (samePicture(layer.Picture, picture))
+        std::memcpy(layer.Picture.bits(), picture.constBits(), static_cast<size_t>(picture.sizeInBytes()));
+    else
+        layer.Picture = picture.copy();
+    layer.Columns = columns;
+    layer.Offset = 0;
     return true;
+}
+
+void MovePlotColumns(TLivePlotLayer& layer, int by) {
+    if (layer.Columns > 0 && by > 0) layer.Offset = (layer.Offset + by) % layer.Columns;
+}
+
+void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int from, int to) {
+    const int columns = layer.Columns;
+    from = std::max(from, 0);
+    to = std::min(to, columns);
+    if (!samePicture(layer.Picture, picture) || from >= to) return;
+    uchar* kept = layer.Picture.bits();
+    const uchar* source = picture.constBits();
+    const qsizetype line = picture.bytesPerLine();
+    // The ring's columns from .. to - 1: up to its end, then from its start.
+    const int at = (from + layer.Offset) % columns;
+    const int first = std::min(to - from, columns - at);
+    const int second = to - from - first;
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb* keptRow = reinterpret_cast<QRgb*>(kept + y * line) + plotLeft;
+        const QRgb* row = reinterpret_cast<const QRgb*>(source + y * line) + plotLeft + from;
+        std::memcpy(keptRow + at, row, static_cast<size_t>(first) * sizeof(QRgb));
+        if (second > 0) std::memcpy(keptRow, row + first, static_cast<size_t>(second) * sizeof(QRgb));
+    }
+}
+
+void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft) {
+    const int columns = layer.Columns;
+    if (!samePicture(layer.Picture, picture) || columns <= 0) return;
+    uchar* target = picture.bits();
+    const uchar* kept = layer.Picture.constBits();
+    const qsizetype line = picture.bytesPerLine();
+    const int offset = layer.Offset;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* keptRow = reinterpret_cast<const QRgb*>(kept + y * line) + plotLeft;
+        QRgb* row = reinterpret_cast<QRgb*>(target + y * line) + plotLeft;
+        std::memcpy(row, keptRow + offset, static_cast<size_t>(columns - offset) * sizeof(QRgb));
+        std::memcpy(row + columns - offset, keptRow, static_cast<size_t>(offset) * sizeof(QRgb));
+    }
 }
 
 }  // namespace qor

@@ -57,13 +57,17 @@ struct TLivePlotKey {
     bool operator==(const TLivePlotKey&) const = default;
 };
 
+// The kept picture holds the plot's pixel columns as a ring: plot column x (0 .. Columns - 1) lies in picture
+// column PlotLeft + (x + Offset) % Columns, so that moving the picture on by whole columns moves no pixel.
 struct TLivePlotLayer {
     bool Valid = false;
     TLivePlotKey Key;
     TRealtimeXMap Map;
-    std::vector<int> GridXs;  // the time grid lines drawn, from the plot's left
+    std::vector<int> GridXs;  // the time grid lines drawn
     std::vector<TLivePlotCurve> Curves;
     QImage Picture;  // the area's picture after its curves, before what is drawn over them
+    int Columns = 0;
+    int Offset = 0;
 };
 
 extern std::array<TLivePlotLayer, kAreaCount + 1> LivePlotLayers;
@@ -71,13 +75,14 @@ extern std::array<TLivePlotLayer, kAreaCount + 1> LivePlotLayers;
 // Forgets the kept plot picture of an area (0: of all areas).
 void ForgetLivePlotLayer(int area = 0);
 
-// Moves the pixel columns left + by .. left + width - 1 of every row of the picture by `by` columns to the
-// left (0 < by < width); the last `by` columns keep what they held.
-void MoveColumnsLeft(QImage& picture, int left, int width, int by);
-// Copies the pixel columns from .. to - 1 of every row from one picture to another of the same size and
-// format (Format_RGB32).
-void CopyColumns(QImage& to, const QImage& from, int fromColumn, int toColumn);
-// Copies a whole picture into another of the same size and format; false (nothing copied) otherwise.
-bool CopyPicture(QImage& to, const QImage& from);
+// Keeps `picture` (Format_RGB32) whole, its plot starting at plotLeft and `columns` wide; false (nothing
+// kept) for another format or a plot outside the picture.
+bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns);
+// Moves the kept plot on by `by` columns (0 <= by < Columns): its column x becomes column x - by.
+void MovePlotColumns(TLivePlotLayer& layer, int by);
+// Takes the plot columns from .. to - 1 of every row of `picture` (of the kept picture's size and format).
+void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int from, int to);
+// Puts every plot column of every row of the kept picture into `picture` (of its size and format).
+void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft);
 
 }  // namespace qor

@@ -608,7 +608,10 @@ bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<T
 void keepLivePlot(int area, const TRealtimeContext& c, const TLivePlotKey& key, std::vector<TLiveCurve>& curves) {
     TLivePlotLayer& layer = LivePlotLayers[static_cast<size_t>(area)];
     layer.Valid = false;
-    if (!CopyPicture(layer.Picture, AreaImages[area])) return;
+    // The plot's last column lies outside a picture without a strip on the right.
+    const QImage& picture = AreaImages[area];
+    if (!KeepPlotPicture(layer, picture, c.PlotLeft, std::min(PlotWidth + 1, picture.width() - c.PlotLeft)))
+        return;
     layer.Key = key;
     layer.Map = c.XMap;
     layer.GridXs = TimeGridLineXs(LeftStripWidth, PlotWidth, c.SpanMs);
@@ -716,8 +719,7 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
     };
     if (keptGrid(gridXs, 0) != keptGrid(layer.GridXs, k)) return false;
 
-    // The plot's last column lies outside a picture without a strip on the right.
-    MoveColumnsLeft(layer.Picture, c.PlotLeft, std::min(width + 1, layer.Picture.width() - c.PlotLeft), k);
+    MovePlotColumns(layer, k);
     thread_local TRealtimeScratch scratch;
     const QColor plotBackground = SchemeBackgroundColor(ColorScheme);
     // The background and grid of the columns from..to, then each curve's runs from its sample `froms[slot]`
@@ -725,14 +727,14 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
     std::vector<TReducedRun> runs(curves.size());
     const auto drawZone = [&](int from, int to, const std::vector<int64_t>& froms, const std::vector<int64_t>& tos) {
         dc.fillRect(EdgeRect(c.PlotLeft + from, 0, c.PlotLeft + to + 1, c.Height), plotBackground);
-        DrawLevelGridLines(c.Area, dc, LeftStripWidth, c.Height, width);
+        DrawLevelGridLines(c.Area, dc, LeftStripWidth, c.Height, width, from, to);
         DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs);
         for (size_t slot = 1; slot < curves.size(); ++slot) {
             if (curves[slot].S == nullptr || froms[slot] < 0 || froms[slot] > tos[slot]) continue;
             runs[slot] = drawLiveRun(dc, c, curves[slot], froms[slot], tos[slot], from, to, scratch);
             RealtimeDrawCounts.Samples += runs[slot].Numbers;
         }
-        CopyColumns(layer.Picture, AreaImages[c.Area], c.PlotLeft + from, c.PlotLeft + to + 1);
+        TakePlotColumns(layer, AreaImages[c.Area], c.PlotLeft, from, to + 1);
     };
     std::vector<int64_t> froms(curves.size(), -1);
     std::vector<int64_t> tos(curves.size(), -1);
@@ -775,7 +777,7 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
         tos[slot] = curve.Last;
     }
     drawZone(right, width, froms, tos);
-    CopyPicture(AreaImages[c.Area], layer.Picture);
+    PutPlotColumns(layer, AreaImages[c.Area], c.PlotLeft);
 
     // What the drawing of each curve leaves besides its picture, as a whole drawing leaves it.
     for (size_t slot = 1; slot < curves.size(); ++slot) {
