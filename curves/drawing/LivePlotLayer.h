@@ -63,6 +63,7 @@ struct TLivePlotLayer {
     bool Valid = false;
     TLivePlotKey Key;
     TRealtimeXMap Map;
+    double End = 0;           // the window's end
     std::vector<int> GridXs;  // the time grid lines drawn
     std::vector<TLivePlotCurve> Curves;
     QImage Picture;  // the area's picture after its curves, before what is drawn over them

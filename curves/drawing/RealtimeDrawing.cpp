@@ -614,6 +614,7 @@ void keepLivePlot(int area, const TRealtimeContext& c, const TLivePlotKey& key, 
         return;
     layer.Key = key;
     layer.Map = c.XMap;
+    layer.End = c.End;
     layer.GridXs = TimeGridLineXs(LeftStripWidth, PlotWidth, c.SpanMs);
     layer.Curves.resize(curves.size());
     for (size_t slot = 1; slot < curves.size(); ++slot) {
@@ -694,6 +695,11 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
             return false;
         if (was.LastDrawn >= curve.First)
             right = std::min(right, c.XMap.x(times[was.LastDrawn]) - c.PlotLeft);
+        // Samples that came after the picture was drawn but lie before its end (a late read) go into the
+        // columns from theirs.
+        const size_t next = static_cast<size_t>(was.Last) + 1;
+        if (next < curve.S->Times->size() && times[next] <= layer.End)
+            right = std::min(right, c.XMap.x(times[next]) - c.PlotLeft);
     }
     if (right <= 0) return false;
     // The columns drawn anew on the left: up to each curve's first number in the window, whose strokes
@@ -797,6 +803,7 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
         layer.Curves[slot] = curve.Key;
     }
     layer.Map = c.XMap;
+    layer.End = c.End;
     layer.GridXs = gridXs;
     ++RealtimeDrawCounts.KeptPlots;
     return true;

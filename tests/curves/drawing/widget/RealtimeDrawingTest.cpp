@@ -264,9 +264,9 @@ TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh
 }
 
 // A live view keeps its plot picture and draws only the columns a refresh adds. Over a seeded series of
-// refreshes - the window moving on by 0 to more than its width in whole columns, samples appended, gaps in
-// time, NaN runs, values beyond the top and the bottom, a live break, a scale change, a curve added, a step
-// back, a history cut - each picture is that of a whole drawing of the same window, and the drawing leaves
+// refreshes - the window moving on by 0 to more than its width in whole columns, samples appended (late,
+// too: before the end of the window drawn before), gaps in time, NaN runs, values beyond the top and the
+// bottom, a live break, a scale change, a curve added, a step back, a history cut - each picture is that of a whole drawing of the same window, and the drawing leaves
 // the same drawn samples, last values and last rows.
 TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingShows) {
     panel.AllRefresh();  // the panel laid out
@@ -345,7 +345,16 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
         if (step % 23 == 22) columns = moves[8 + step % 3];
         if (step == 40) columns = -7;  // a step back
         now += ms(columnMs * static_cast<double>(columns));
-        for (TFeed& feed : feeds) append(feed, now);
+        // One feed lags a little now and then. Once it has shown no number for longer than the window, then
+        // stalls, and then brings numbers late: into columns the picture kept.
+        if (step == 66) feeds[1].NaNLeft = 1 << 30;
+        if (step == 73) {
+            feeds[1].NaNLeft = 0;
+            feeds[1].Value = 0.5;
+        }
+        for (TFeed& feed : feeds)
+            if (&feed != &feeds[1] || step < 69 || step > 72)
+                append(feed, step % 17 == 5 && &feed == &feeds[1] ? now - ms(150) : now);
         if (step == 20) qortest::bufferOf(1, feeds[1].Slot).DisplayMax = 1.25;  // a scale change
         if (step == 30) {
             addFeed(0xFF00FF, 3);  // a curve added
