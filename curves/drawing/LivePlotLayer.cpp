@@ -41,7 +41,7 @@ void MovePlotColumns(TLivePlotLayer& layer, int by) {
     if (layer.Columns > 0 && by > 0) layer.Offset = (layer.Offset + by) % layer.Columns;
 }
 
-void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int from, int to) {
+void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int from, int to, int rows) {
     const int columns = layer.Columns;
     from = std::max(from, 0);
     to = std::min(to, columns);
@@ -53,7 +53,8 @@ void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft,
     const int at = (from + layer.Offset) % columns;
     const int first = std::min(to - from, columns - at);
     const int second = to - from - first;
-    for (int y = 0; y < picture.height(); ++y) {
+    rows = std::min(rows, picture.height());
+    for (int y = 0; y < rows; ++y) {
         QRgb* keptRow = reinterpret_cast<QRgb*>(kept + y * line) + plotLeft;
         const QRgb* row = reinterpret_cast<const QRgb*>(source + y * line) + plotLeft + from;
         std::memcpy(keptRow + at, row, static_cast<size_t>(first) * sizeof(QRgb));
@@ -61,14 +62,15 @@ void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft,
     }
 }
 
-void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft) {
+void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows) {
     const int columns = layer.Columns;
     if (!samePicture(layer.Picture, picture) || columns <= 0) return;
     uchar* target = picture.bits();
     const uchar* kept = layer.Picture.constBits();
     const qsizetype line = picture.bytesPerLine();
     const int offset = layer.Offset;
-    for (int y = 0; y < picture.height(); ++y) {
+    rows = std::min(rows, picture.height());
+    for (int y = 0; y < rows; ++y) {
         const QRgb* keptRow = reinterpret_cast<const QRgb*>(kept + y * line) + plotLeft;
         QRgb* row = reinterpret_cast<QRgb*>(target + y * line) + plotLeft;
         std::memcpy(row, keptRow + offset, static_cast<size_t>(columns - offset) * sizeof(QRgb));

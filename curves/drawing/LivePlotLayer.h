@@ -81,9 +81,10 @@ void ForgetLivePlotLayer(int area = 0);
 bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns);
 // Moves the kept plot on by `by` columns (0 <= by < Columns): its column x becomes column x - by.
 void MovePlotColumns(TLivePlotLayer& layer, int by);
-// Takes the plot columns from .. to - 1 of every row of `picture` (of the kept picture's size and format).
-void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int from, int to);
-// Puts every plot column of every row of the kept picture into `picture` (of its size and format).
-void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft);
+// Takes the plot columns from .. to - 1 of the first `rows` rows of `picture` (of the kept picture's size and
+// format).
+void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int from, int to, int rows);
+// Puts every plot column of the first `rows` rows of the kept picture into `picture` (of its size and format).
+void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows);
 
 }  // namespace qor

@@ -740,7 +740,7 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
             runs[slot] = drawLiveRun(dc, c, curves[slot], froms[slot], tos[slot], from, to, scratch);
             RealtimeDrawCounts.Samples += runs[slot].Numbers;
         }
-        TakePlotColumns(layer, AreaImages[c.Area], c.PlotLeft, from, to + 1);
+        TakePlotColumns(layer, AreaImages[c.Area], c.PlotLeft, from, to + 1, c.Height);
     };
     std::vector<int64_t> froms(curves.size(), -1);
     std::vector<int64_t> tos(curves.size(), -1);
@@ -783,7 +783,8 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
         tos[slot] = curve.Last;
     }
     drawZone(right, width, froms, tos);
-    PutPlotColumns(layer, AreaImages[c.Area], c.PlotLeft);
+    // The rows of the plot: the strip below it is filled whole by the time labels.
+    PutPlotColumns(layer, AreaImages[c.Area], c.PlotLeft, c.Height);
 
     // What the drawing of each curve leaves besides its picture, as a whole drawing leaves it.
     for (size_t slot = 1; slot < curves.size(); ++slot) {
