@@ -266,8 +266,9 @@ TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh
 // A live view keeps its plot picture and draws only the columns a refresh adds. Over a seeded series of
 // refreshes - the window moving on by 0 to more than its width in whole columns, samples appended (late,
 // too: before the end of the window drawn before), gaps in time, NaN runs, values beyond the top and the
-// bottom, a live break, a scale change, a curve added, a step back, a history cut - each picture is that of a whole drawing of the same window, and the drawing leaves
-// the same drawn samples, last values and last rows.
+// bottom, a live break, a scale change, a curve added, a step back, a history cut - each picture is that of
+// a whole drawing of the same window, and the drawing leaves the same drawn samples, last values and last
+// rows.
 TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingShows) {
     panel.AllRefresh();  // the panel laid out
     const int width = PlotWidth;
