@@ -245,16 +245,29 @@ int LevelLabelsWidth(int area, int height) {
 }
 
 void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plotWidth) {
+    DrawLevelGridLines(area, dc, left, height, plotWidth);
+    DrawCurveLevelTexts(area, dc, left, height);
+}
+
+void DrawLevelGridLines(int area, QPainter& dc, int left, int height, int plotWidth, int fromColumn,
+                        int toColumn) {
+    if (!IsValidArea(area) || AreaSettings[area].GridHidden != 0) return;
+    const int x0 = left + YScaleWidth;
+    const int from = x0 + std::max(fromColumn, 0);
+    const int to = x0 + std::min(toColumn, plotWidth - 1);
+    if (from > to) return;
+    dc.save();
+    std::vector<QLine>& lines = gridLines();
+    lines.clear();
+    for (int i = 1; i <= height / 10; ++i) lines.emplace_back(from, 10 * i, to, 10 * i);
+    paintGridLines(dc, lines);
+    dc.restore();
+}
+
+void DrawCurveLevelTexts(int area, QPainter& dc, int left, int height) {
     if (!IsValidArea(area)) return;
     dc.save();
     dc.setFont(PanelFonts().Caption);
-    if (AreaSettings[area].GridHidden == 0) {
-        const int x0 = left + YScaleWidth;
-        std::vector<QLine>& lines = gridLines();
-        lines.clear();
-        for (int i = 1; i <= height / 10; ++i) lines.emplace_back(x0, 10 * i, x0 + plotWidth - 1, 10 * i);
-        paintGridLines(dc, lines);
-    }
     // A label ends where the plot begins. Its start allows 6 pixels a character, which is about what a
     // digit takes; a text that is wider in the font at hand starts further left rather than run into
     // the plot, where the curves would cover its last digit.

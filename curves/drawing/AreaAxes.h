@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,12 @@ struct TLevelLabel {
     std::string Text;
 };
 std::vector<TLevelLabel> LevelLabels(int area, int left, int height);
+// The level lines across the plot (DrawLevelGridLines), then their labels left of it (DrawCurveLevelTexts).
 void DrawCurveLevelLabels(int area, QPainter& dc, int left, int height, int plotWidth);
+// The level lines over the plot's columns fromColumn..toColumn only, where given.
+void DrawLevelGridLines(int area, QPainter& dc, int left, int height, int plotWidth, int fromColumn = 0,
+                        int toColumn = INT_MAX);
+void DrawCurveLevelTexts(int area, QPainter& dc, int left, int height);
 // The room the widest of those labels takes in the font they are drawn in; 0 when none is drawn. A label
 // ends where the plot begins, so a strip left of the plot narrower than this cuts its first digits.
 int LevelLabelsWidth(int area, int height);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "curves/PanelState.h"
+#include "curves/drawing/LivePlotLayer.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/PausedLiveHold.h"
 
@@ -263,6 +264,7 @@ void SaveAreaCache(int area, int slot, double begin, double end, TSurfaceWrites*
 
 void ResetAreaCache(int area, int slotCount) {
     if (!IsValidArea(area)) return;
+    ForgetLivePlotLayer(area);
     TKeptAreaPicture& kept = KeptAreaPictures[area];
     kept.HasKey = false;
     kept.Key = TAreaCacheKey{};
@@ -283,6 +285,7 @@ void ResetAreaCache(int area, int slotCount) {
 
 void CopyAreaDrawState(int from, int to) {
     if (!IsValidArea(from) || !IsValidArea(to) || from == to) return;
+    ForgetLivePlotLayer(to);
     KeptAreaPictures[to] = KeptAreaPictures[from];
     ViewStateSnapshot.Areas[to] = ViewStateSnapshot.Areas[from];
     AreaImages[to] = AreaImages[from];
@@ -291,6 +294,7 @@ void CopyAreaDrawState(int from, int to) {
 
 void ClearAllAreaCaches() {
     ViewStateSnapshot = TViewStateSnapshot{};
+    ForgetLivePlotLayer();
     for (TKeptAreaPicture& kept : KeptAreaPictures) kept = TKeptAreaPicture{};
     AreaForceRedraw.fill(0);
     AreaCacheInvalid.fill(0);

@@ -1,6 +1,7 @@
 #include "curves/drawing/RealtimeColumns.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -110,6 +111,16 @@ void ComputeRealtimeColumns(const TRealtimeXMap& xMap, const double* times, int6
         const int64_t ahead = a + kColumnsAhead * width;
         if (ahead <= last) __builtin_prefetch(times + ahead);
     }
+}
+
+double RealtimeWholeColumnBegin(double begin, double spanMs, int32_t plotWidth) {
+    if (!std::isfinite(begin) || !(spanMs > 0) || plotWidth <= 0) return begin;
+    const double origin = std::floor(begin);
+    const double columnsPerDay = kMsPerDay * plotWidth / SteadySpanMs(spanMs);
+    // A begin already on a column up to the rounding of its date-time (about a microsecond, a good part of
+    // a column of a few microseconds) stays on it.
+    constexpr double kOnColumn = 1.0 / 16;
+    return origin + std::floor((begin - origin) * columnsPerDay + kOnColumn) / columnsPerDay;
 }
 
 bool TRealtimeColumnCache::holds(const TRealtimeXMap& xMap, const double* times, int64_t first, int64_t last,

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -20,6 +21,7 @@
 #include "curves/drawing/CurveReduction.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/DrawingAreaGuard.h"
+#include "curves/drawing/LivePlotLayer.h"
 #include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/PausedLiveHold.h"
@@ -140,12 +142,13 @@ struct TRealtimeContext {
     bool XFromFirst = false;
     TRealtimeSlot First;  // slot 1, for the X-Y and length-aligned views
     bool FirstValid = false;
+    TRealtimeXMap XMap;
 
-    TRealtimeXMap xMap() const { return {Begin, SpanMs, PlotWidth, PlotLeft}; }
+    const TRealtimeXMap& xMap() const { return XMap; }
 };
 
 int32_t sampleX(const TRealtimeContext& c, double t) {
-    return c.xMap().x(t);
+    return c.XMap.x(t);
 }
 
 void checkAlarm(TCurveAlarmSamples& alarms, const TRealtimeSlot& s, int64_t i, float value) {
@@ -202,6 +205,7 @@ struct TRealtimeScratch {
     std::vector<QLine> Unwritten;  // the strokes of the straight writing that the painter draws
     std::vector<QPoint> Markers;
     TRealtimeColumnCache Columns;  // the columns of the curve before, for the next one on the same stamps
+    TColumnStarts RunColumns;      // the columns of a part of the window
     std::vector<TColumnExtent> Extents;
     std::vector<size_t> DrawnColumns;  // the columns that hold a number
     std::vector<char> BreaksBefore;    // whether the stroke breaks before each of them (monitoring was off)
@@ -209,26 +213,30 @@ struct TRealtimeScratch {
     std::vector<int32_t> Rows;         // those mapped
 };
 
-// The column reduction of a numeric curve over rising samples: per pixel column only the first, the
-// smallest, the largest and the last number are mapped, which gives the same strokes as mapping every
-// sample. With a writer, the strokes go straight into the picture as they come (those it does not take to
-// `rest`); else into the reducer's list.
-bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const std::vector<float>& source,
-                       const TVerticalMap& yMap, const std::vector<TLiveBreak>& breaks, TColumnReducer& reducer,
-                       TColumnSpanWriter* writer, std::vector<QLine>& rest, TRealtimeScratch& scratch, int slot,
-                       int32_t& lastY) {
-    int64_t first = 0, last = 0;
-    if (!risingSamples(s, c.Begin, c.End, static_cast<int64_t>(source.size()), first, last)) return false;
+// What a column reduction over a run of rising samples drew.
+struct TReducedRun {
+    size_t Columns = 0;       // columns that hold a number
+    int64_t FirstDrawn = -1;  // the first sample with a number
+    int64_t LastDrawn = -1;   // the last one
+    int32_t LastY = 0;        // its row
+    int64_t Numbers = 0;      // samples with a number
+};
+
+// The column reduction of a numeric curve over the columns of rising samples: per pixel column only the
+// first, the smallest, the largest and the last number are mapped, which gives the same strokes as mapping
+// every sample. With a writer, the strokes go straight into the picture as they come (those it does not
+// take to `rest`); else into the reducer's list.
+TReducedRun reduceColumns(const TRealtimeSlot& s, const std::vector<float>& source, const TColumnStarts& columns,
+                          const TVerticalMap& yMap, const std::vector<TLiveBreak>& breaks, TColumnReducer& reducer,
+                          TColumnSpanWriter* writer, std::vector<QLine>& rest, TRealtimeScratch& scratch) {
+    TReducedRun run;
     const float* values = source.data();
-    const int timesId = TimeStampsId(*s.Times);
-    const TColumnStarts& columns = scratch.Columns.columns(c.xMap(), s.Times->data(), first, last, timesId,
-                                                           timesId >= 0 ? TimeStampsRevision(timesId) : 0);
+    const int64_t last = columns.Last;
     const size_t count = columns.Starts.size();
     scratch.Extents.resize(count);
-    int64_t numbers = 0;
     int64_t drawnBefore = -1;  // the last sample of the column drawn before
     const TCurveSummaryLease summary = CurveSummaryOf(source);
-    ColumnExtents(summary, values, columns.Starts.data(), count, last + 1, scratch.Extents.data(), &numbers,
+    ColumnExtents(summary, values, columns.Starts.data(), count, last + 1, scratch.Extents.data(), &run.Numbers,
                   &yMap);
     // Per column that holds a number: its first, smallest, largest and last number, mapped in one pass.
     // Sized once for every column; `drawnCount` of them are filled.
@@ -268,8 +276,6 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
         four[3] = values[lastDrawn];
         ++drawnCount;
     }
-    if (firstOfCurve >= 0 && s.Buffer->FirstDrawnIndex < 0)
-        s.Buffer->FirstDrawnIndex = static_cast<int32_t>(firstOfCurve);
     std::vector<int32_t>& rows = scratch.Rows;
     rows.resize(4 * drawnCount);
     yMap.ys(columnValues.data(), rows.size(), rows.data(), 0);
@@ -278,12 +284,35 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
                            rest);
     else
         reducer.addColumns(columns.Xs.data(), drawn.data(), rows.data(), breaksBefore.data(), drawnCount);
+    run.Columns = drawnCount;
+    run.FirstDrawn = firstOfCurve;
     if (drawnCount > 0) {
-        s.Buffer->LastDrawnIndex = static_cast<int32_t>(drawnBefore);
-        LastDrawnValue[c.Area][slot] = values[drawnBefore];
-        lastY = rows.back();
+        run.LastDrawn = drawnBefore;
+        run.LastY = rows.back();
     }
-    RealtimeDrawCounts.Samples += numbers;
+    return run;
+}
+
+// The column reduction of a numeric curve over its rising samples in the window (reduceColumns); false
+// when its samples do not rise.
+bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const std::vector<float>& source,
+                       const TVerticalMap& yMap, const std::vector<TLiveBreak>& breaks, TColumnReducer& reducer,
+                       TColumnSpanWriter* writer, std::vector<QLine>& rest, TRealtimeScratch& scratch, int slot,
+                       int32_t& lastY) {
+    int64_t first = 0, last = 0;
+    if (!risingSamples(s, c.Begin, c.End, static_cast<int64_t>(source.size()), first, last)) return false;
+    const int timesId = TimeStampsId(*s.Times);
+    const TColumnStarts& columns = scratch.Columns.columns(c.xMap(), s.Times->data(), first, last, timesId,
+                                                           timesId >= 0 ? TimeStampsRevision(timesId) : 0);
+    const TReducedRun run = reduceColumns(s, source, columns, yMap, breaks, reducer, writer, rest, scratch);
+    if (run.FirstDrawn >= 0 && s.Buffer->FirstDrawnIndex < 0)
+        s.Buffer->FirstDrawnIndex = static_cast<int32_t>(run.FirstDrawn);
+    if (run.Columns > 0) {
+        s.Buffer->LastDrawnIndex = static_cast<int32_t>(run.LastDrawn);
+        LastDrawnValue[c.Area][slot] = source[static_cast<size_t>(run.LastDrawn)];
+        lastY = run.LastY;
+    }
+    RealtimeDrawCounts.Samples += run.Numbers;
     return true;
 }
 
@@ -492,6 +521,342 @@ bool isLastCurve(int area, int slot) {
     return area == std::min<int32_t>(AreaCount, kAreaCount) && slot == CountedSlots(area);
 }
 
+// ---- The kept plot picture of a live time view (curves/drawing/LivePlotLayer.h) ----
+
+// The first sample with a number in from..to, or -1.
+int64_t firstNumber(const float* values, int64_t from, int64_t to) {
+    for (int64_t i = from; i <= to; ++i)
+        if (!std::isnan(values[i])) return i;
+    return -1;
+}
+
+// The last sample with a number in from..to, or -1.
+int64_t lastNumber(const float* values, int64_t from, int64_t to) {
+    for (int64_t i = to; i >= from; --i)
+        if (!std::isnan(values[i])) return i;
+    return -1;
+}
+
+// A curve of an area whose plot picture may be kept: its samples in the window and what they are drawn from.
+struct TLiveCurve {
+    TRealtimeSlot* S = nullptr;
+    const std::vector<float>* Source = nullptr;
+    int64_t First = 0;  // the window's rising samples
+    int64_t Last = -1;
+    TLivePlotCurve Key;
+};
+
+TLivePlotKey livePlotKey(int area, const TRealtimeContext& c, int slotCount) {
+    TLivePlotKey key;
+    key.Size = AreaImages[area].size();
+    key.Height = c.Height;
+    key.PlotLeft = c.PlotLeft;
+    key.PlotWidth = PlotWidth;
+    key.AreaWidth = AreaColumnWidth;
+    key.YFactor = AreaYFactors[area];
+    key.ViewCode = AreaViewCode(area);
+    key.ColorScheme = ColorScheme;
+    key.Background = BackgroundColor().rgb();
+    key.PlotBackground = SchemeBackgroundColor(ColorScheme).rgb();
+    key.GridShown = AreaSettings[area].GridHidden == 0;
+    key.SlotCount = slotCount;
+    return key;
+}
+
+// The curves of a live plain time view whose every stroke goes straight into the picture (one-pixel pens,
+// rising stamps of a known array, no alarms, markers or derived values): only then is its plot picture
+// kept. False otherwise.
+bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<TRealtimeSlot>& areaSlots,
+                std::vector<TLiveCurve>& curves) {
+    const TAreaSettings& settings = AreaSettings[area];
+    if (!RealtimeDataMode || !MonitoringOn || ViewPaused || settings.TimeAlign || settings.LengthAlign ||
+        settings.XYView || isDerivedView(settings) || c.XFromFirst || c.Alarms || c.Markers || PlotWidth < 2 ||
+        AreaImages[area].format() != QImage::Format_RGB32)
+        return false;
+    curves.assign(areaSlots.size(), TLiveCurve{});
+    for (size_t slot = 1; slot < areaSlots.size(); ++slot) {
+        TRealtimeSlot& s = areaSlots[slot];
+        if (s.Slot == nullptr) continue;
+        if (s.Slot->ValueKind != kValueKindNumber || s.Values == nullptr) return false;
+        TLiveCurve& curve = curves[slot];
+        curve.S = &s;
+        curve.Source = s.Values;
+        const QPen pen = CurvePen(*s.Buffer);
+        const int timesId = TimeStampsId(*s.Times);
+        if (timesId < 0 || !StrokesWritable(dc, pen) ||
+            !risingSamples(s, c.Begin, c.End, static_cast<int64_t>(s.Values->size()), curve.First, curve.Last))
+            return false;
+        TLivePlotCurve& key = curve.Key;
+        key.Slot = s.Slot;
+        key.Times = s.Times;
+        key.BufferIndex = s.Slot->BufferIndex;
+        key.Pen = pen;
+        key.DisplayMax = s.Buffer->DisplayMax;
+        key.DisplayMin = s.Buffer->DisplayMin;
+        key.VerticalOffset = s.Slot->VerticalOffset;
+        key.TimesId = timesId;
+        key.TimesRevision = TimeStampsRevision(timesId);
+        key.Last = curve.Last;
+        key.LastStamp = (*s.Times)[static_cast<size_t>(curve.Last)];
+        key.LastValue = std::bit_cast<uint32_t>((*s.Values)[static_cast<size_t>(curve.Last)]);
+        key.Breaks = LiveBreaksOf(s.Slot->BufferIndex).size();
+    }
+    return true;
+}
+
+// Keeps the area's picture as drawn whole, for the refreshes that follow.
+void keepLivePlot(int area, const TRealtimeContext& c, const TLivePlotKey& key, std::vector<TLiveCurve>& curves) {
+    TLivePlotLayer& layer = LivePlotLayers[static_cast<size_t>(area)];
+    layer.Valid = false;
+    // The plot's last column lies outside a picture without a strip on the right.
+    const QImage& picture = AreaImages[area];
+    if (!KeepPlotPicture(layer, picture, c.PlotLeft, std::min(PlotWidth + 1, picture.width() - c.PlotLeft)))
+        return;
+    layer.Key = key;
+    layer.Map = c.XMap;
+    layer.End = c.End;
+    layer.GridXs = TimeGridLineXs(LeftStripWidth, PlotWidth, c.SpanMs);
+    layer.Curves.resize(curves.size());
+    for (size_t slot = 1; slot < curves.size(); ++slot) {
+        TLiveCurve& curve = curves[slot];
+        if (curve.S != nullptr)
+            curve.Key.LastDrawn = curve.S->Buffer->FirstDrawnIndex >= 0 ? curve.S->Buffer->LastDrawnIndex : -1;
+        layer.Curves[slot] = curve.Key;
+    }
+    layer.Valid = true;
+}
+
+// The curve's strokes over samples from..last (from: the first of a column), written into the pixel columns
+// zoneFrom..zoneTo of the plot only; the strokes the writer does not take are painted whole (the caller
+// keeps only those columns).
+TReducedRun drawLiveRun(QPainter& dc, const TRealtimeContext& c, const TLiveCurve& curve, int64_t from,
+                        int64_t last, int zoneFrom, int zoneTo, TRealtimeScratch& scratch) {
+    const TRealtimeSlot& s = *curve.S;
+    ComputeRealtimeColumns(c.XMap, s.Times->data(), from, last, scratch.RunColumns);
+    const TVerticalMap yMap(c.Height, AreaYFactors[c.Area], s.Buffer->DisplayMax, s.Buffer->DisplayMin,
+                            s.Slot->VerticalOffset);
+    const std::vector<TLiveBreak> breaks = LiveBreaksOf(s.Slot->BufferIndex);
+    std::vector<QLine>& lines = scratch.Lines;
+    lines.clear();
+    TColumnReducer reducer(lines);
+    std::vector<QLine>& rest = scratch.Unwritten;
+    rest.clear();
+    const QPen& pen = curve.Key.Pen;
+    dc.setPen(pen);
+    TColumnSpanWriter writer(*static_cast<QImage*>(dc.device()), pen.color().rgb());
+    writer.keepToColumns(c.PlotLeft + zoneFrom, c.PlotLeft + zoneTo + 1);
+    const TReducedRun run =
+        reduceColumns(s, *curve.Source, scratch.RunColumns, yMap, breaks, reducer, &writer, rest, scratch);
+    writer.finishColumns(reducer, rest);
+    writer.finish();
+    dc.drawLines(rest.data(), static_cast<int>(rest.size()));
+    return run;
+}
+
+// The first sample of the column of sample i, not before `first`.
+int64_t columnStart(const TRealtimeXMap& map, const double* times, int64_t first, int64_t i) {
+    const int32_t x = map.x(times[i]);
+    return std::partition_point(times + first, times + i, [&](double t) { return map.x(t) < x; }) - times;
+}
+
+// Draws the area's plot from its kept picture when the window moved on by whole columns and nothing else
+// the picture was drawn from changed: the picture moves left, and the columns it lacks are drawn anew into
+// the area's picture and taken over. lastYs gets each curve's last row. False (nothing drawn, nothing
+// changed) when the picture cannot be kept.
+bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKey& key,
+                      std::vector<TLiveCurve>& curves, std::vector<int32_t>& lastYs) {
+    TLivePlotLayer& layer = LivePlotLayers[static_cast<size_t>(c.Area)];
+    const int width = PlotWidth;  // the plot's columns are 0..width
+    if (!layer.Valid || !(layer.Key == key) || !layer.Map.sameColumns(c.XMap) ||
+        layer.Curves.size() != curves.size() || layer.Picture.size() != AreaImages[c.Area].size())
+        return false;
+    const double moved = c.XMap.BeginColumn - layer.Map.BeginColumn;
+    if (!(moved >= 0 && moved < width)) return false;
+    const int k = static_cast<int>(moved);
+    // The columns drawn anew on the right: from the window's old last column, or from where a curve's
+    // stroke last ended if that lies further left (its stroke goes on from there).
+    int right = width - k;
+    for (size_t slot = 1; slot < curves.size(); ++slot) {
+        const TLiveCurve& curve = curves[slot];
+        const TLivePlotCurve& was = layer.Curves[slot];
+        const TLivePlotCurve& now = curve.Key;
+        if (was.Slot != now.Slot) return false;
+        if (curve.S == nullptr) continue;
+        // The same look and map, and the samples drawn before still there as they were: the array only grew.
+        if (was.Times != now.Times || was.BufferIndex != now.BufferIndex || was.Pen != now.Pen ||
+            was.DisplayMax != now.DisplayMax || was.DisplayMin != now.DisplayMin ||
+            was.VerticalOffset != now.VerticalOffset || was.TimesId != now.TimesId ||
+            was.TimesRevision != now.TimesRevision || was.Breaks != now.Breaks || was.Last > now.Last ||
+            was.Last < 0)
+            return false;
+        const double* times = curve.S->Times->data();
+        if (times[was.Last] != was.LastStamp ||
+            std::bit_cast<uint32_t>((*curve.Source)[static_cast<size_t>(was.Last)]) != was.LastValue)
+            return false;
+        if (was.LastDrawn >= curve.First)
+            right = std::min(right, c.XMap.x(times[was.LastDrawn]) - c.PlotLeft);
+        // Samples that came after the picture was drawn but lie before its end (a late read) go into the
+        // columns from theirs.
+        const size_t next = static_cast<size_t>(was.Last) + 1;
+        if (next < curve.S->Times->size() && times[next] <= layer.End)
+            right = std::min(right, c.XMap.x(times[next]) - c.PlotLeft);
+    }
+    if (right <= 0) return false;
+    // The columns drawn anew on the left: up to each curve's first number in the window, whose strokes
+    // joined samples now before the window. Column 0 also held samples before the window's begin.
+    int left = -1;
+    if (k > 0) {
+        left = 0;
+        for (size_t slot = 1; slot < curves.size(); ++slot) {
+            const TLiveCurve& curve = curves[slot];
+            if (curve.S == nullptr) continue;
+            const int64_t i = firstNumber(curve.Source->data(), curve.First, curve.Last);
+            if (i >= 0) left = std::max(left, c.XMap.x(curve.S->Times->data()[i]) - c.PlotLeft);
+        }
+        if (left + 1 >= right) return false;
+    }
+    // The time grid of the kept columns moved with them.
+    const std::vector<int> gridXs = TimeGridLineXs(LeftStripWidth, PlotWidth, c.SpanMs);
+    const auto keptGrid = [&](const std::vector<int>& xs, int by) {
+        std::vector<int> kept;
+        for (const int x : xs)
+            if (x - by - c.PlotLeft > left && x - by - c.PlotLeft < right) kept.push_back(x - by);
+        return kept;
+    };
+    if (keptGrid(gridXs, 0) != keptGrid(layer.GridXs, k)) return false;
+
+    MovePlotColumns(layer, k);
+    thread_local TRealtimeScratch scratch;
+    const QColor plotBackground = SchemeBackgroundColor(ColorScheme);
+    // The background and grid of the columns from..to, then each curve's runs from its sample `froms[slot]`
+    // up to `tos[slot]` written into them, taken over into the kept picture.
+    std::vector<TReducedRun> runs(curves.size());
+    const auto drawZone = [&](int from, int to, const std::vector<int64_t>& froms, const std::vector<int64_t>& tos) {
+        dc.fillRect(EdgeRect(c.PlotLeft + from, 0, c.PlotLeft + to + 1, c.Height), plotBackground);
+        DrawLevelGridLines(c.Area, dc, LeftStripWidth, c.Height, width, from, to);
+        DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs);
+        for (size_t slot = 1; slot < curves.size(); ++slot) {
+            if (curves[slot].S == nullptr || froms[slot] < 0 || froms[slot] > tos[slot]) continue;
+            runs[slot] = drawLiveRun(dc, c, curves[slot], froms[slot], tos[slot], from, to, scratch);
+            RealtimeDrawCounts.Samples += runs[slot].Numbers;
+        }
+        TakePlotColumns(layer, AreaImages[c.Area], c.PlotLeft, from, to + 1, c.Height);
+    };
+    std::vector<int64_t> froms(curves.size(), -1);
+    std::vector<int64_t> tos(curves.size(), -1);
+    if (left >= 0) {
+        // From the window's first sample up to the end of the first column with a number right of the zone.
+        for (size_t slot = 1; slot < curves.size(); ++slot) {
+            const TLiveCurve& curve = curves[slot];
+            if (curve.S == nullptr) continue;
+            const double* times = curve.S->Times->data();
+            const float* values = curve.Source->data();
+            const int64_t after =
+                std::partition_point(times + curve.First, times + curve.Last + 1,
+                                     [&](double t) { return c.XMap.x(t) - c.PlotLeft <= left; }) -
+                times;
+            const int64_t next = firstNumber(values, after, curve.Last);
+            int64_t to = curve.Last;
+            if (next >= 0) {
+                const int32_t x = c.XMap.x(times[next]);
+                to = (std::partition_point(times + next, times + curve.Last + 1,
+                                           [&](double t) { return c.XMap.x(t) <= x; }) -
+                      times) -
+                     1;
+            }
+            froms[slot] = curve.First;
+            tos[slot] = to;
+        }
+        drawZone(0, left, froms, tos);
+    }
+    // From the column of the last number before the zone (its stroke joins the zone's first) to the end.
+    for (size_t slot = 1; slot < curves.size(); ++slot) {
+        const TLiveCurve& curve = curves[slot];
+        if (curve.S == nullptr) continue;
+        const double* times = curve.S->Times->data();
+        const int64_t inZone =
+            std::partition_point(times + curve.First, times + curve.Last + 1,
+                                 [&](double t) { return c.XMap.x(t) - c.PlotLeft < right; }) -
+            times;
+        const int64_t before = lastNumber(curve.Source->data(), curve.First, inZone - 1);
+        froms[slot] = before >= 0 ? columnStart(c.XMap, times, curve.First, before) : inZone;
+        tos[slot] = curve.Last;
+    }
+    drawZone(right, width, froms, tos);
+    // The rows of the plot: the strip below it is filled whole by the time labels.
+    PutPlotColumns(layer, AreaImages[c.Area], c.PlotLeft, c.Height);
+
+    // What the drawing of each curve leaves besides its picture, as a whole drawing leaves it.
+    for (size_t slot = 1; slot < curves.size(); ++slot) {
+        TLiveCurve& curve = curves[slot];
+        if (curve.S == nullptr) continue;
+        TCurveBufferInfo& buffer = *curve.S->Buffer;
+        buffer.FirstDrawnIndex = -1;
+        const int64_t first = firstNumber(curve.Source->data(), curve.First, curve.Last);
+        if (first >= 0) {
+            const TReducedRun& run = runs[slot];
+            buffer.FirstDrawnIndex = static_cast<int32_t>(first);
+            buffer.LastDrawnIndex = static_cast<int32_t>(run.LastDrawn);
+            LastDrawnValue[c.Area][slot] = (*curve.Source)[static_cast<size_t>(run.LastDrawn)];
+            lastYs[slot] = run.LastY;
+        }
+        curve.Key.LastDrawn = first >= 0 ? buffer.LastDrawnIndex : -1;
+        layer.Curves[slot] = curve.Key;
+    }
+    layer.Map = c.XMap;
+    layer.End = c.End;
+    layer.GridXs = gridXs;
+    ++RealtimeDrawCounts.KeptPlots;
+    return true;
+}
+
+// The area's picture drawn whole: background, scales, grid, then every curve with its bar.
+void drawAreaWhole(QPainter& dc, const TRealtimeContext& c, std::vector<TRealtimeSlot>& areaSlots, int slotCount,
+                   double topMargin) {
+    const int area = c.Area;
+    const int height = c.Height;
+    const double begin = c.Begin;
+    const double end = c.End;
+    const double spanMs = c.SpanMs;
+    dc.fillRect(EdgeRect(0, 0, c.PlotLeft, height), BackgroundColor());
+    dc.fillRect(EdgeRect(c.PlotLeft, 0, AreaColumnWidth, height), SchemeBackgroundColor(ColorScheme));
+    DrawYAxisScale(area, dc, LeftStripWidth, height);
+    DrawCurveLevelLabels(area, dc, LeftStripWidth, height, PlotWidth);
+    const TAreaSettings& settings = AreaSettings[area];
+    if (settings.TimeAlign || settings.LengthAlign)
+        DrawPlainGridLines(area, dc);
+    else
+        DrawTimeGridLines(area, dc, height, PlotWidth, LeftStripWidth, begin, end, spanMs);
+
+    const bool skipFirst =
+        (settings.XYView || settings.LengthAlign || settings.EnergyChart) && !DrawAllXCurves;
+    for (int slot = skipFirst ? 2 : 1; slot <= slotCount; ++slot) {
+        TRealtimeSlot& s = areaSlots[static_cast<size_t>(slot)];
+        if (s.Slot == nullptr) continue;
+        s.Buffer->FirstDrawnIndex = -1;
+        int32_t lastY = LastCurveY[area][slot];
+        switch (s.Slot->ValueKind) {
+            case kValueKindText:
+                lastY = drawTextCurve(dc, c, slot, s);
+                break;
+            case kValueKindBit:
+                lastY = drawBitCurve(dc, c, slot, s);
+                break;
+            default:
+                lastY = drawNumberCurve(dc, c, slot, s);
+                break;
+        }
+        ++RealtimeDrawCounts.Curves;
+        if (isLastCurve(area, slot)) commonFirstIndexCache = commonLastIndexCache = -1;
+        if (skipFirst && areaSlots[1].Slot != nullptr) {
+            areaSlots[1].Buffer->FirstDrawnIndex = s.Buffer->FirstDrawnIndex;
+            areaSlots[1].Buffer->LastDrawnIndex = s.Buffer->LastDrawnIndex;
+        }
+        DrawCurveBar(lastY, area, height, PlotWidth, LeftStripWidth, dc, RoundPixel(topMargin), slot);
+        SaveAreaCache(area, slot, begin, end);
+    }
+}
+
 }  // namespace
 
 TRealtimeIndexWindow FindRealtimeIndexWindow(const double* times, int64_t count, double begin, double end) {
@@ -563,6 +928,7 @@ void DrawRealtimeCurves(int area, double begin, double end) {
     const TDrawingArea drawing;
     double spanMs = (end - begin) * kMsPerDay;
     if (spanMs < kMinSpanMs) spanMs = 1.0;
+    spanMs = SteadySpanMs(spanMs);
     GridStepMs = spanMs * 100 / PlotWidth;
     ViewMsPerPixel = spanMs / PlotWidth;
 
@@ -573,6 +939,7 @@ void DrawRealtimeCurves(int area, double begin, double end) {
     c.Begin = begin;
     c.End = end;
     c.SpanMs = spanMs;
+    c.XMap = TRealtimeXMap(begin, spanMs, PlotWidth, c.PlotLeft);
     c.XFromFirst = AreaXFromFirstCurve(area);
     c.Alarms = ChannelAlarmHookInUse().alarmsEnabled();
 
@@ -596,45 +963,34 @@ void DrawRealtimeCurves(int area, double begin, double end) {
     }
 
     QPainter dc(&AreaImages[area]);
-    dc.fillRect(EdgeRect(0, 0, c.PlotLeft, height), BackgroundColor());
-    dc.fillRect(EdgeRect(c.PlotLeft, 0, AreaColumnWidth, height), SchemeBackgroundColor(ColorScheme));
     autoScale(area, c, areaSlots);
     ResetAreaCurveRanges(area);
-    DrawYAxisScale(area, dc, LeftStripWidth, height);
-    DrawCurveLevelLabels(area, dc, LeftStripWidth, height, PlotWidth);
-    const TAreaSettings& settings = AreaSettings[area];
-    if (settings.TimeAlign || settings.LengthAlign)
-        DrawPlainGridLines(area, dc);
-    else
-        DrawTimeGridLines(area, dc, height, PlotWidth, LeftStripWidth, begin, end, spanMs);
-
-    const bool skipFirst =
-        (settings.XYView || settings.LengthAlign || settings.EnergyChart) && !DrawAllXCurves;
+    // A live time view keeps its plot picture, moved on with the window, and draws only what it lacks.
+    std::vector<TLiveCurve> live;
+    const bool keepable = liveCurves(area, c, dc, areaSlots, live);
+    const TLivePlotKey key = keepable ? livePlotKey(area, c, slotCount) : TLivePlotKey{};
+    std::vector<int32_t> lastYs(static_cast<size_t>(slotCount) + 1);
+    for (int slot = 1; slot <= slotCount; ++slot) lastYs[static_cast<size_t>(slot)] = LastCurveY[area][slot];
     const double topMargin = AreaTopMargin(height, AreaYFactors[area]);
-    for (int slot = skipFirst ? 2 : 1; slot <= slotCount; ++slot) {
-        TRealtimeSlot& s = areaSlots[static_cast<size_t>(slot)];
-        if (s.Slot == nullptr) continue;
-        s.Buffer->FirstDrawnIndex = -1;
-        int32_t lastY = LastCurveY[area][slot];
-        switch (s.Slot->ValueKind) {
-            case kValueKindText:
-                lastY = drawTextCurve(dc, c, slot, s);
-                break;
-            case kValueKindBit:
-                lastY = drawBitCurve(dc, c, slot, s);
-                break;
-            default:
-                lastY = drawNumberCurve(dc, c, slot, s);
-                break;
+    if (keepable && drawFromLivePlot(dc, c, key, live, lastYs)) {
+        // What does not move with the time, over the plot's picture.
+        dc.fillRect(EdgeRect(0, 0, c.PlotLeft, height), BackgroundColor());
+        dc.fillRect(EdgeRect(c.PlotLeft + PlotWidth + 1, 0, AreaColumnWidth, height),
+                    SchemeBackgroundColor(ColorScheme));
+        DrawYAxisScale(area, dc, LeftStripWidth, height);
+        DrawCurveLevelTexts(area, dc, LeftStripWidth, height);
+        for (int slot = 1; slot <= slotCount; ++slot) {
+            if (areaSlots[static_cast<size_t>(slot)].Slot == nullptr) continue;
+            ++RealtimeDrawCounts.Curves;
+            if (isLastCurve(area, slot)) commonFirstIndexCache = commonLastIndexCache = -1;
+            DrawCurveBar(lastYs[static_cast<size_t>(slot)], area, height, PlotWidth, LeftStripWidth, dc,
+                         RoundPixel(topMargin), slot);
+            SaveAreaCache(area, slot, begin, end);
         }
-        ++RealtimeDrawCounts.Curves;
-        if (isLastCurve(area, slot)) commonFirstIndexCache = commonLastIndexCache = -1;
-        if (skipFirst && areaSlots[1].Slot != nullptr) {
-            areaSlots[1].Buffer->FirstDrawnIndex = s.Buffer->FirstDrawnIndex;
-            areaSlots[1].Buffer->LastDrawnIndex = s.Buffer->LastDrawnIndex;
-        }
-        DrawCurveBar(lastY, area, height, PlotWidth, LeftStripWidth, dc, RoundPixel(topMargin), slot);
-        SaveAreaCache(area, slot, begin, end);
+    } else {
+        if (!keepable) ForgetLivePlotLayer(area);
+        drawAreaWhole(dc, c, areaSlots, slotCount, topMargin);
+        if (keepable) keepLivePlot(area, c, key, live);
     }
     GraphModeTitle(area, dc);
     drawAxisLabels(dc, c);

@@ -53,10 +53,12 @@ void DrawRealtimeCurves(int area, double begin, double end);
 // the graph-mode commands, read by the online refresh's thread).
 extern std::atomic<int32_t> ForceAlignRedraw;
 
-// Counts of the realtime drawing, for tests and benchmarks: curves drawn, samples drawn.
+// Counts of the realtime drawing, for tests and benchmarks: curves drawn, samples drawn (those of the
+// columns drawn anew where an area's plot picture was kept), areas drawn from their kept plot picture.
 struct TRealtimeDrawCounts {
     int64_t Curves = 0;
     int64_t Samples = 0;
+    int64_t KeptPlots = 0;
 };
 extern TRealtimeDrawCounts RealtimeDrawCounts;
 

@@ -6,6 +6,7 @@
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "curves/commands/PanelScaleCommands.h"
+#include "curves/drawing/RealtimeColumns.h"
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/transforms/DerivedSeries.h"
 #include "datasources/CoordinationFlags.h"
@@ -36,6 +37,23 @@ double days(double ms) {
     return ms / kMsPerDay;
 }
 
+// The live window ending now, its begin on a whole pixel column (RealtimeWholeColumnBegin): the picture
+// lags the clock by less than a column, and moves by whole columns from refresh to refresh.
+void placeLiveWindow() {
+    const double window = OnlineWindowDays(PlotWidth, TimeBase);
+    const double end = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
+    ViewBeginTime = RealtimeWholeColumnBegin(end - window, window * kMsPerDay, PlotWidth);
+    ViewEndTime = ViewBeginTime + window;
+}
+
+// The milliseconds of the whole columns the live window moved by (the grid moves with the curves).
+double liveColumnsMovedMs(double lastBegin, double newBegin) {
+    const double window = OnlineWindowDays(PlotWidth, TimeBase);
+    if (PlotWidth <= 0 || !(window > 0)) return std::trunc(std::fabs(newBegin - lastBegin) * kMsPerDay);
+    const double msPerColumn = SteadySpanMs(window * kMsPerDay) / PlotWidth;
+    return std::round(std::fabs(newBegin - lastBegin) * kMsPerDay / msPerColumn) * msPerColumn;
+}
+
 }  // namespace
 
 std::optional<double> ReadServerClockFile(const std::string& path) {
@@ -64,7 +82,11 @@ double OnlineWindowDays(int plotWidth, double timeBase) {
 }
 
 double AdvanceGridPhase(double phaseMs, double lastBegin, double newBegin, double gridStepMs) {
-    phaseMs -= std::trunc(std::fabs(newBegin - lastBegin) * kMsPerDay);
+    return AdvanceGridPhaseBy(phaseMs, std::trunc(std::fabs(newBegin - lastBegin) * kMsPerDay), gridStepMs);
+}
+
+double AdvanceGridPhaseBy(double phaseMs, double movedMs, double gridStepMs) {
+    phaseMs -= movedMs;
     if (phaseMs < -kGridPhaseLimitMs || phaseMs > kGridPhaseLimitMs || !std::isfinite(phaseMs)) phaseMs = 0;
     if (gridStepMs > 0) {
         while (phaseMs <= -gridStepMs) phaseMs += gridStepMs;
@@ -89,8 +111,7 @@ void StartOnline() {
         if (PanelCommands.SetPlayTimer) PanelCommands.SetPlayTimer(false);
         // The live window ending now, as the first refresh places it: a view paused before that refresh
         // shows a window over the live time, never one that ends before it begins.
-        ViewEndTime = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
-        ViewBeginTime = ViewEndTime - OnlineWindowDays(PlotWidth, TimeBase);
+        placeLiveWindow();
         ViewPaused = false;
     }
     ShowTimeBase();
@@ -112,9 +133,9 @@ bool RefreshOnline() {
         const TCurveDataLock lock = LockCurveData();
         const TCurveDataHold hold("the live view's move");
         if (!followingOnline()) return false;  // paused since the check above: the paused window stays
-        ViewEndTime = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
-        ViewBeginTime = ViewEndTime - OnlineWindowDays(PlotWidth, TimeBase);
-        GridPhaseMs = AdvanceGridPhase(GridPhaseMs, OnlineLastViewBegin, ViewBeginTime, GridStepMs);
+        placeLiveWindow();
+        GridPhaseMs = AdvanceGridPhaseBy(GridPhaseMs, liveColumnsMovedMs(OnlineLastViewBegin, ViewBeginTime),
+                                         GridStepMs);
         OnlineLastViewBegin = ViewBeginTime;
         if (OnlineReadBusy) return false;
         TimeAxisActive = true;

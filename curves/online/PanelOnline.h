@@ -29,6 +29,8 @@ double OnlineWindowDays(int plotWidth, double timeBase);
 // The grid phase after the view begin moved from lastBegin to newBegin (date-times): shifted by the whole
 // milliseconds moved, reset to 0 beyond +-20 s, then brought into (-step, step].
 double AdvanceGridPhase(double phaseMs, double lastBegin, double newBegin, double gridStepMs);
+// The same for a move of movedMs.
+double AdvanceGridPhaseBy(double phaseMs, double movedMs, double gridStepMs);
 
 void StartOnline();
 // True when the areas were drawn.

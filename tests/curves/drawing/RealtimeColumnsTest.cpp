@@ -20,6 +20,42 @@ std::vector<double> risingStamps(size_t count) {
     return times;
 }
 
+TEST(RealtimeColumns, AWindowMovedByWholeColumnsMovesEverySampleByAsManyPixels) {
+    // Windows whose span is the rounding of a difference of date-times, on whole columns or not: a sample's
+    // x in a window moved on by k columns in the same day is its x before less k, whatever the stamp; and a
+    // begin moved back onto its column stays there, less than a column before where it was.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> offsetMs(-3000, 9000);
+    struct TWindow {
+        double msPerColumn;
+        int32_t width;
+    };
+    for (const TWindow w : {TWindow{10, 600}, TWindow{0.05, 600}, TWindow{1.0 / 3, 601}, TWindow{250, 480}}) {
+        const double spanMs = w.msPerColumn * w.width;
+        const double span = spanMs / kMsPerDay;
+        for (const double raw : {kBegin + 0.123456789, 45000.999999, 46001.5 + 1e-9}) {
+            const double begin = RealtimeWholeColumnBegin(raw, spanMs, w.width);
+            EXPECT_LE(begin, raw);
+            EXPECT_LT((raw - begin) * kMsPerDay, w.msPerColumn * 1.001) << raw;
+            EXPECT_EQ(RealtimeWholeColumnBegin(begin, spanMs, w.width), begin);
+            const TRealtimeXMap before(begin, (begin + span - begin) * kMsPerDay, w.width, 70);
+            for (const int64_t k : {1, 2, 7, 599, 3000}) {
+                const double moved = RealtimeWholeColumnBegin(begin + k * w.msPerColumn / kMsPerDay,
+                                                              spanMs, w.width);
+                const TRealtimeXMap after(moved, (moved + span - moved) * kMsPerDay, w.width, 70);
+                // Columns are counted from the begin's day: a window moved into the next day starts over.
+                ASSERT_EQ(after.sameColumns(before), std::floor(moved) == std::floor(begin)) << raw << " " << k;
+                if (!after.sameColumns(before)) continue;
+                ASSERT_EQ(after.BeginColumn - before.BeginColumn, k) << w.msPerColumn << " " << raw;
+                for (int n = 0; n < 200; ++n) {
+                    const double t = begin + offsetMs(random) * w.msPerColumn / 10 / kMsPerDay;
+                    EXPECT_EQ(after.x(t), before.x(t) - k) << w.msPerColumn << " " << raw << " " << k << " " << t;
+                }
+            }
+        }
+    }
+}
+
 TEST(RealtimeColumns, StampsRiseUnlessOneStandsStillGoesBackOrIsNaN) {
     const std::vector<double> rising = risingStamps(5000);
     EXPECT_TRUE(TimesRise(rising.data(), 0, 4999));

@@ -17,8 +17,12 @@
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/ColumnSpans.h"
 #include "curves/drawing/CurveScaling.h"
+#include "curves/drawing/LivePlotLayer.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/RealtimeColumns.h"
 #include "curves/drawing/RealtimeDrawing.h"
+#include "curves/online/PanelOnline.h"
+#include "datasources/LiveBreaks.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/ChannelAlarmHook.h"
 #include "datasources/OnlineState.h"
@@ -257,6 +261,142 @@ TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh
     EXPECT_TRUE(AreaImages[1] == picture);
     EXPECT_TRUE(AreaOverlays[1] == overlay);
     EXPECT_EQ(overlay.pixel(3, 4), qRgb(255, 255, 255));
+}
+
+// A live view keeps its plot picture and draws only the columns a refresh adds. Over a seeded series of
+// refreshes - the window moving on by 0 to more than its width in whole columns, samples appended (late,
+// too: before the end of the window drawn before), gaps in time, NaN runs, values beyond the top and the
+// bottom, a live break, a scale change, a curve added, a step back, a history cut - each picture is that of
+// a whole drawing of the same window, and the drawing leaves the same drawn samples, last values and last
+// rows.
+TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingShows) {
+    panel.AllRefresh();  // the panel laid out
+    const int width = PlotWidth;
+    const double columnMs = 10;
+    const double spanMs = columnMs * width;
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct TFeed {
+        int Slot = 0;
+        double PeriodMs = 0;
+        double Value = 0.5;
+        int NaNLeft = 0;
+    };
+    std::vector<TFeed> feeds;
+    const auto addFeed = [&](int32_t color, double periodMs) {
+        TFeed feed;
+        qortest::TTestCurve curve = numberCurve({}).coloured(color);
+        curve.PeriodMs = periodMs;  // no markers: a column holds several samples
+        feed.Slot = addStamped(1, curve, {});
+        feed.PeriodMs = periodMs;
+        feeds.push_back(feed);
+    };
+    addFeed(kRealtimeRed, 2);
+    addFeed(0x00FF00, 7);
+    addFeed(0xFF0000, 31);
+    double now = RealtimeWholeColumnBegin(45000.5, spanMs, width);
+    for (const TFeed& feed : feeds) {
+        CurveTimes[CurveSlots[1][feed.Slot].BufferIndex].push_back(now - ms(spanMs * 1.5));
+        CurveValues[CurveSlots[1][feed.Slot].BufferIndex].push_back(0.5f);
+    }
+    // Samples up to a little after `until`: a random walk that leaves the range both ways, NaN runs, and
+    // now and then no sample for a while.
+    const auto append = [&](TFeed& feed, double until) {
+        TCurveSlot& slot = CurveSlots[1][feed.Slot];
+        std::vector<double>& times = CurveTimes[slot.BufferIndex];
+        std::vector<float>& values = CurveValues[slot.BufferIndex];
+        while (times.back() < until + ms(15)) {
+            double next = times.back() + ms(feed.PeriodMs);
+            if (unit(random) < 0.003) next += ms(columnMs * (1 + 40 * unit(random)));
+            feed.Value = std::clamp(feed.Value + (unit(random) - 0.5) * 0.3, -0.6, 1.6);
+            if (feed.NaNLeft == 0 && unit(random) < 0.004) feed.NaNLeft = static_cast<int>(1 + 30 * unit(random));
+            float value = static_cast<float>(feed.Value);
+            if (feed.NaNLeft > 0) {
+                --feed.NaNLeft;
+                value = std::numeric_limits<float>::quiet_NaN();
+            }
+            times.push_back(next);
+            values.push_back(value);
+        }
+        qortest::bufferOf(1, feed.Slot).SampleCount = static_cast<int32_t>(values.size());
+    };
+    struct TDrawn {
+        int32_t First, Last, Y;
+        float Value;
+        bool operator==(const TDrawn&) const = default;
+    };
+    const auto drawn = [&] {
+        std::vector<TDrawn> all;
+        for (const TFeed& feed : feeds) {
+            const TCurveBufferInfo& buffer = qortest::bufferOf(1, feed.Slot);
+            all.push_back({buffer.FirstDrawnIndex, buffer.LastDrawnIndex, LastCurveY[1][feed.Slot],
+                           LastDrawnValue[1][feed.Slot]});
+        }
+        return all;
+    };
+    for (TFeed& feed : feeds) append(feed, now);
+    panel.AllRefresh();
+    ASSERT_FALSE(AreaImages[1].isNull());
+    MonitoringOn = true;
+    ViewPaused = false;
+    const int64_t keptBefore = RealtimeDrawCounts.KeptPlots;
+    const int64_t moves[] = {0, 1, 1, 2, 3, 5, 8, 13, width - 1, width, width + 2};
+    for (int step = 0; step < 90; ++step) {
+        int64_t columns = moves[static_cast<size_t>(unit(random) * 8)];
+        if (step % 23 == 22) columns = moves[8 + step % 3];
+        if (step == 40) columns = -7;  // a step back
+        now += ms(columnMs * static_cast<double>(columns));
+        // One feed lags a little now and then. Once it has shown no number for longer than the window, then
+        // stalls, and then brings numbers late: into columns the picture kept.
+        if (step == 66) feeds[1].NaNLeft = 1 << 30;
+        if (step == 73) {
+            feeds[1].NaNLeft = 0;
+            feeds[1].Value = 0.5;
+        }
+        for (TFeed& feed : feeds)
+            if (&feed != &feeds[1] || step < 69 || step > 72)
+                append(feed, step % 17 == 5 && &feed == &feeds[1] ? now - ms(150) : now);
+        if (step == 20) qortest::bufferOf(1, feeds[1].Slot).DisplayMax = 1.25;  // a scale change
+        if (step == 30) {
+            addFeed(0xFF00FF, 3);  // a curve added
+            TFeed& feed = feeds.back();
+            CurveTimes[CurveSlots[1][feed.Slot].BufferIndex].push_back(now - ms(spanMs / 3));
+            CurveValues[CurveSlots[1][feed.Slot].BufferIndex].push_back(0.2f);
+            append(feed, now);
+        }
+        if (step == 50) {  // the history cut at the front
+            TCurveSlot& slot = CurveSlots[1][feeds[0].Slot];
+            std::vector<double>& times = CurveTimes[slot.BufferIndex];
+            std::vector<float>& values = CurveValues[slot.BufferIndex];
+            times.erase(times.begin(), times.begin() + 500);
+            values.erase(values.begin(), values.begin() + 500);
+            MarkTimeStampsRewritten(times);
+            qortest::bufferOf(1, feeds[0].Slot).SampleCount = static_cast<int32_t>(values.size());
+        }
+        if (step == 60) {  // monitoring was off for a while: no line across that time
+            TFeed& feed = feeds[2];
+            const int32_t buffer = CurveSlots[1][feed.Slot].BufferIndex;
+            const double held = CurveTimes[buffer].back();
+            NoteLiveBreak(buffer, held, 300, feed.PeriodMs, CurveTimes[buffer].front());
+            CurveTimes[buffer].push_back(held + ms(300));
+            CurveValues[buffer].push_back(0.9f);
+            append(feed, now);
+        }
+        ViewBeginTime = RealtimeWholeColumnBegin(now - ms(spanMs), spanMs, width);
+        ViewEndTime = ViewBeginTime + ms(spanMs);
+        GridPhaseMs = AdvanceGridPhaseBy(GridPhaseMs, std::abs(static_cast<double>(columns)) * columnMs, GridStepMs);
+        DrawAreasRealtime();
+        const QImage picture = AreaImages[1].copy();
+        const std::vector<TDrawn> moved = drawn();
+
+        const TLivePlotLayer kept = LivePlotLayers[1];
+        ForgetLivePlotLayer(1);
+        DrawAreasRealtime();
+        ASSERT_TRUE(AreaImages[1] == picture) << step;
+        EXPECT_TRUE(drawn() == moved) << step;
+        LivePlotLayers[1] = kept;  // the next refresh goes on from the moved picture
+    }
+    EXPECT_GT(RealtimeDrawCounts.KeptPlots - keptBefore, 50);
 }
 
 TEST_F(RealtimeDrawingTest, AStampRewrittenAfterARoundIsSeenWhenItsArrayIsMarked) {

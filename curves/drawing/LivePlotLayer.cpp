@@ -1,0 +1,81 @@
+#include "curves/drawing/LivePlotLayer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qor {
+
+std::array<TLivePlotLayer, kAreaCount + 1> LivePlotLayers;
+
+void ForgetLivePlotLayer(int area) {
+    if (area == 0) {
+        for (TLivePlotLayer& layer : LivePlotLayers) layer.Valid = false;
+        return;
+    }
+    if (area > 0 && area <= kAreaCount) LivePlotLayers[static_cast<size_t>(area)].Valid = false;
+}
+
+namespace {
+
+bool samePicture(const QImage& a, const QImage& b) {
+    return a.size() == b.size() && a.format() == QImage::Format_RGB32 && b.format() == QImage::Format_RGB32 &&
+           a.bytesPerLine() == b.bytesPerLine();
+}
+
+}  // namespace
+
+bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns) {
+    if (picture.format() != QImage::Format_RGB32 || plotLeft < 0 || columns <= 0 ||
+        plotLeft + columns > picture.width())
+        return false;
+    if (samePicture(layer.Picture, picture))
+        std::memcpy(layer.Picture.bits(), picture.constBits(), static_cast<size_t>(picture.sizeInBytes()));
+    else
+        layer.Picture = picture.copy();
+    layer.Columns = columns;
+    layer.Offset = 0;
+    return true;
+}
+
+void MovePlotColumns(TLivePlotLayer& layer, int by) {
+    if (layer.Columns > 0 && by > 0) layer.Offset = (layer.Offset + by) % layer.Columns;
+}
+
+void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int from, int to, int rows) {
+    const int columns = layer.Columns;
+    from = std::max(from, 0);
+    to = std::min(to, columns);
+    if (!samePicture(layer.Picture, picture) || from >= to) return;
+    uchar* kept = layer.Picture.bits();
+    const uchar* source = picture.constBits();
+    const qsizetype line = picture.bytesPerLine();
+    // The ring's columns from .. to - 1: up to its end, then from its start.
+    const int at = (from + layer.Offset) % columns;
+    const int first = std::min(to - from, columns - at);
+    const int second = to - from - first;
+    rows = std::min(rows, picture.height());
+    for (int y = 0; y < rows; ++y) {
+        QRgb* keptRow = reinterpret_cast<QRgb*>(kept + y * line) + plotLeft;
+        const QRgb* row = reinterpret_cast<const QRgb*>(source + y * line) + plotLeft + from;
+        std::memcpy(keptRow + at, row, static_cast<size_t>(first) * sizeof(QRgb));
+        if (second > 0) std::memcpy(keptRow, row + first, static_cast<size_t>(second) * sizeof(QRgb));
+    }
+}
+
+void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows) {
+    const int columns = layer.Columns;
+    if (!samePicture(layer.Picture, picture) || columns <= 0) return;
+    uchar* target = picture.bits();
+    const uchar* kept = layer.Picture.constBits();
+    const qsizetype line = picture.bytesPerLine();
+    const int offset = layer.Offset;
+    rows = std::min(rows, picture.height());
+    for (int y = 0; y < rows; ++y) {
+        const QRgb* keptRow = reinterpret_cast<const QRgb*>(kept + y * line) + plotLeft;
+        QRgb* row = reinterpret_cast<QRgb*>(target + y * line) + plotLeft;
+        std::memcpy(row, keptRow + offset, static_cast<size_t>(columns - offset) * sizeof(QRgb));
+        std::memcpy(row + columns - offset, keptRow, static_cast<size_t>(offset) * sizeof(QRgb));
+    }
+}
+
+}  // namespace qor

@@ -1,0 +1,90 @@
+#pragma once
+// The plot picture of a live time view kept from one refresh to the next. The live window moves on by whole
+// pixel columns (curves/drawing/RealtimeColumns.h), so the picture of the plot - background, grid lines and
+// curves - drawn for the window before, moved left by the columns the window moved, is the picture of the
+// new window except in the columns at both ends: the new ones on the right with the column each curve's
+// stroke last ended in, and on the left the columns whose strokes came from samples now before the window.
+// Only those are drawn anew. What does not move with the time (scales, labels, bars, titles) is drawn over a
+// copy of the kept picture every refresh.
+//
+// The kept picture holds only while everything it was drawn from is as it was (TLivePlotKey): the drawing
+// compares that and draws the area whole otherwise.
+#include <QImage>
+#include <QPen>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "curves/drawing/RealtimeColumns.h"
+#include "model/CurveModel.h"
+
+namespace qor {
+
+// What a kept curve was drawn from: its look and vertical map, and the samples of its time array.
+struct TLivePlotCurve {
+    TCurveSlot* Slot = nullptr;
+    const std::vector<double>* Times = nullptr;
+    int16_t BufferIndex = 0;
+    QPen Pen;
+    double DisplayMax = 0;
+    double DisplayMin = 0;
+    int32_t VerticalOffset = 0;
+    int TimesId = -1;
+    uint64_t TimesRevision = 0;
+    int64_t Last = -1;       // the last sample of the window (-1: none)
+    double LastStamp = 0;    // its stamp
+    uint32_t LastValue = 0;  // its value's bits
+    size_t Breaks = 0;       // live breaks known
+    int64_t LastDrawn = -1;  // the last sample with a number drawn
+    bool operator==(const TLivePlotCurve&) const = default;
+};
+
+// What the kept plot picture of an area was drawn for, besides its curves.
+struct TLivePlotKey {
+    QSize Size;
+    int32_t Height = 0;
+    int32_t PlotLeft = 0;
+    int32_t PlotWidth = 0;
+    int32_t AreaWidth = 0;
+    float YFactor = 0;
+    int ViewCode = 0;
+    int32_t ColorScheme = 0;
+    QRgb Background = 0;
+    QRgb PlotBackground = 0;
+    bool GridShown = false;
+    int SlotCount = 0;
+    bool operator==(const TLivePlotKey&) const = default;
+};
+
+// The kept picture holds the plot's pixel columns as a ring: plot column x (0 .. Columns - 1) lies in picture
+// column PlotLeft + (x + Offset) % Columns, so that moving the picture on by whole columns moves no pixel.
+struct TLivePlotLayer {
+    bool Valid = false;
+    TLivePlotKey Key;
+    TRealtimeXMap Map;
+    double End = 0;           // the window's end
+    std::vector<int> GridXs;  // the time grid lines drawn
+    std::vector<TLivePlotCurve> Curves;
+    QImage Picture;  // the area's picture after its curves, before what is drawn over them
+    int Columns = 0;
+    int Offset = 0;
+};
+
+extern std::array<TLivePlotLayer, kAreaCount + 1> LivePlotLayers;
+
+// Forgets the kept plot picture of an area (0: of all areas).
+void ForgetLivePlotLayer(int area = 0);
+
+// Keeps `picture` (Format_RGB32) whole, its plot starting at plotLeft and `columns` wide; false (nothing
+// kept) for another format or a plot outside the picture.
+bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns);
+// Moves the kept plot on by `by` columns (0 <= by < Columns): its column x becomes column x - by.
+void MovePlotColumns(TLivePlotLayer& layer, int by);
+// Takes the plot columns from .. to - 1 of the first `rows` rows of `picture` (of the kept picture's size and
+// format).
+void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int from, int to, int rows);
+// Puts every plot column of the first `rows` rows of the kept picture into `picture` (of its size and format).
+void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows);
+
+}  // namespace qor
