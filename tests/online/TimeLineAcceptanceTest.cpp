@@ -372,7 +372,17 @@ protected:
                 last = frameName(place);
             }
         }
-        if (missing.Count > 0) missing.Which += " to " + last;
+        if (missing.Count > 0) {
+            // Where the loss lies among the runs and the places excused (a switch-off, a hold, a run's end).
+            missing.Which += " to " + last + "; frames per run:";
+            for (int run = 0; run < record.Runs(); ++run) {
+                const auto inRun = [&](const auto& frame) { return frame.Run == run; };
+                missing.Which += " " + std::to_string(std::count_if(frames.begin(), frames.end(), inRun));
+            }
+            missing.Which += "; excused places:";
+            for (const auto& [from, to] : excuses[connection])
+                missing.Which += " " + std::to_string(from) + ".." + std::to_string(to);
+        }
         return missing;
     }
 
