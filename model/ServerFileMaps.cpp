@@ -116,11 +116,20 @@ void LetGo(TRingMap& ring) {
     ring = TRingMap{};
 }
 
+// Whether the status map mapped is no longer the one its name stands for: a server that ended or was killed
+// and started anew made its objects anew, and the watch has not followed it yet (FollowServerFileMap).
+bool StatusMapLeftBehind() {
+    std::shared_lock lock(statusMutex);
+    return statusMap && statusMap->check().Name != TSharedMemory::TCheck::TName::Same;
+}
+
 // Checks an existing view against its object; true when the server changed something worth telling.
+// A ring made anew is mapped again only once the status map of its run is: until then the announcements read
+// are those of the run before, whose frames the view of its ring holds.
 bool RecheckRing(TRingMap& ring, const std::string& name) {
     bool changed = false;
     TSharedMemory::TCheck check = ring.Map->check();
-    if (check.Name == TSharedMemory::TCheck::TName::Replaced) {
+    if (check.Name == TSharedMemory::TCheck::TName::Replaced && !StatusMapLeftBehind()) {
         std::string error;
         std::unique_ptr<TSharedMemory> fresh = TSharedMemory::openExisting(name, ring.Bytes, &error);
         NoteMapOutcome(name, error);
@@ -199,6 +208,11 @@ bool ReadServerRingStatus(TServerRingStatus& status) {
     status.Index = index;
     status.Info = info;
     return true;
+}
+
+bool ServerFileMapMadeAnew() {
+    std::shared_lock lock(statusMutex);
+    return statusMap && statusMap->check().Name == TSharedMemory::TCheck::TName::Replaced;
 }
 
 bool FollowServerFileMap() {

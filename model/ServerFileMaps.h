@@ -51,8 +51,12 @@ bool ServerFileMapOpen();
 // Reads the first two double words, each with one aligned 4-byte access; false when the map is not open or
 // no longer holds them.
 bool ReadServerRingStatus(TServerRingStatus& status);
+// Whether the status map's name now stands for another object (a server that started anew).
+bool ServerFileMapMadeAnew();
 // Looks whether the status map's name now stands for another object (a server that started anew) and maps
-// that one instead; true when it did. Called before every reading round of the watch thread.
+// that one instead; true when it did. Called before every reading round of the watch thread, once the copy
+// went by every announcement read from the map it leaves. Until then a ring made anew keeps its view too:
+// the rings are those of the run whose announcements are read.
 bool FollowServerFileMap();
 // Releases the status map (program end).
 void CloseServerFileMap();

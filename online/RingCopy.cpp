@@ -92,6 +92,42 @@ TSwitchOnAnnouncement switchOnAnnouncement;
 // frames written after them were the copy's to read (empty in every other round).
 std::vector<std::pair<int32_t, uint64_t>> switchOnStampsThisRound;
 
+// The announcements handed to the copy (ServerRingIndex, ServerRingInfo), counted: each look of the watch and
+// each window message of the server publishes one, and the copy notes the count it read with the one a round
+// went by. So the watch knows when the copy went by what it read from a status map it is about to leave.
+std::atomic<uint64_t> announcementsPublished{0};
+std::atomic<uint64_t> announcementsGoneBy{0};
+
+// Hands an announcement to the copy, with the moment it was read from the status map; returns its count.
+uint64_t PublishAnnouncement(int32_t index, uint32_t info, std::chrono::steady_clock::time_point readAt) {
+    ServerRingIndex = index;
+    ServerRingInfo = info;
+    ServerRingReadAt = readAt;
+    return announcementsPublished.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+// Whether a round of the copy ended that read the announcement counted `published` or a later one.
+bool CopyWentBy(uint64_t published) {
+    return announcementsGoneBy.load(std::memory_order_acquire) >= published;
+}
+
+// Notes, when a round ends, the count of the announcements it read: it went by them (took their block, found
+// nothing new in them, or passed them over).
+class TGoingBy {
+public:
+    void Read() { read_ = announcementsPublished.load(std::memory_order_acquire); }
+    // The round was skipped: its announcement waits for the next one.
+    void Skipped() { read_ = 0; }
+    ~TGoingBy() {
+        uint64_t before = announcementsGoneBy.load(std::memory_order_relaxed);
+        while (before < read_ && !announcementsGoneBy.compare_exchange_weak(before, read_)) {
+        }
+    }
+
+private:
+    uint64_t read_ = 0;
+};
+
 TConditionLog& CopyLog() {
     static TConditionLog log(kRingCopyLogTag);
     return log;
@@ -1842,8 +1878,10 @@ void ResetRingCopyState() {
 }
 
 bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
+    TGoingBy goingBy;
     if (closing || !RealtimeDataMode || !MonitoringOn) {
         // What the server writes while monitoring is off is not the copy's to read.
+        goingBy.Read();
         looked = false;
         nextLapFollows = false;
         carriedHeldMs = 0;
@@ -1862,6 +1900,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     lastLook = KnownAsOf(std::chrono::steady_clock::now(), readAt);
     looked = true;
     auto announcementReadAt = PassedTimeNow();
+    goingBy.Read();
     int32_t index = ServerRingIndex.load();
     auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     int32_t count = std::max<int32_t>(announcedFrames, 1);
@@ -1918,6 +1957,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // through the rings made anew, the old block's span handed the new run's first frames out before their
     // block was announced, which then handed them out again after frames of the next lap); the hold counts
     // for the rounds after it.
+    goingBy.Read();
     const int32_t indexNow = ServerRingIndex.load();
     const auto framesNow = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     if (EmptyStatusMapSeen(indexNow, framesNow)) {
@@ -1984,6 +2024,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         lastRingFrames = previousFrames;
         CopyLog().report(kCopyFaultCondition, kCodeCopyFault,
                          "a ring lost bytes while its frames were copied; the round is skipped");
+        goingBy.Skipped();
         OnlineReadBusy = false;
         hold.reset();
         lock.unlock();
@@ -2023,25 +2064,35 @@ void TRamOnlineCopy::Start() {
     lastRingFrames = -1;
     closing_ = false;
     watchThread_ = std::thread([this] {
+        uint64_t oldMapsLast = 0;
         while (!closing_) {
-            TServerRingStatus status;
-            FollowServerFileMap();
-            const auto readAt = std::chrono::steady_clock::now();
-            if (ReadServerRingStatus(status)) {
-                ServerRingIndex = status.Index;
-                ServerRingInfo = status.Info;
-                ServerRingReadAt = readAt;
-                StartCopyThread();
-            }
+            if (WatchTheStatusMap(oldMapsLast, copyStarted_)) StartCopyThread();
             std::this_thread::sleep_for(kRound);
         }
     });
 }
 
+bool WatchTheStatusMap(uint64_t& oldMapsLast, bool copyRuns) {
+    // A status map made anew is followed once the copy went by an announcement read from the old one after
+    // that: the old run's last, taken from the rings it names, whose views stay until then (invariant 7 of
+    // docs/online-cycle.md).
+    bool leaving = copyRuns && ServerFileMapMadeAnew();
+    if (leaving && oldMapsLast != 0 && CopyWentBy(oldMapsLast)) leaving = false;
+    if (!leaving) {
+        FollowServerFileMap();
+        oldMapsLast = 0;
+    }
+    TServerRingStatus status;
+    const auto readAt = std::chrono::steady_clock::now();
+    if (!ReadServerRingStatus(status)) return false;
+    const uint64_t published = PublishAnnouncement(status.Index, status.Info, readAt);
+    if (leaving && oldMapsLast == 0) oldMapsLast = published;
+    return true;
+}
+
 void TRamOnlineCopy::NoteRealtimeMessage(int64_t wParam, int64_t lParam) {
-    ServerRingIndex = static_cast<int32_t>(wParam);
-    ServerRingInfo = static_cast<uint32_t>(lParam);
-    ServerRingReadAt = std::chrono::steady_clock::now();
+    PublishAnnouncement(static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam),
+                        std::chrono::steady_clock::now());
     StartCopyThread();
 }
 

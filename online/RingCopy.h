@@ -72,6 +72,12 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing);
 // block alone; one announced since (the copy looked late) is read as any other.
 void NoteAnnouncementAtSwitchOn();
 
+// One look of the watch thread: follows a status map that a server started anew made, once the copy (when it
+// runs) went by an announcement read from the old map after that (`oldMapsLast`, its count, kept here between
+// the looks; 0 before any), then hands the announcement standing to the copy. False when no status map could
+// be read.
+bool WatchTheStatusMap(uint64_t& oldMapsLast, bool copyRuns);
+
 // The two threads. Start() starts the watch thread (the status map must be open; before every reading it
 // follows a status map that the server made anew); the copy thread starts
 // with the first announcement seen (from the map or from NoteRealtimeMessage). Stop() ends and joins both.

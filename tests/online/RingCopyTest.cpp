@@ -1735,6 +1735,57 @@ TEST_F(RingCopy, ARoundHeldAcrossAServerStartedAnewTakesWhatStandsAnnouncedThen)
     EXPECT_EQ(FirstItemStamps(), expected);
 }
 
+// A server ended a moment after its last block and started anew over new objects before the copy went by
+// that block: the watch finds the status map made anew. The block is read all the same, from the ring of the
+// run that wrote it, and the new run is followed from its first block on, read from its own ring.
+TEST_F(RingCopy, TheLastBlockOfARunThatEndedIsReadFromItsOwnRing) {
+    std::unique_ptr<TSharedMemory> status = TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(OpenServerFileMap());
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    const auto announce = [&](int32_t index, uint32_t frames) {
+        putLE<int32_t>(status->data(), 0, index);
+        putLE<uint32_t>(status->data(), 4, frames << 16);
+    };
+    uint64_t oldMapsLast = 0;
+    std::vector<double> taken;
+    const auto look = [&] {
+        ASSERT_TRUE(WatchTheStatusMap(oldMapsLast, true));
+        block.clear();
+        std::atomic<bool> closing{false};
+        RamOnlineCopyRound(closing);
+        const std::vector<double> stamps = FirstItemStamps();
+        taken.insert(taken.end(), stamps.begin(), stamps.end());
+    };
+    std::vector<double> expected;
+    for (int32_t j = 0; j < 150; ++j) expected.push_back(At(1000.0 + j));
+    announce(0, 50);
+    look();
+    announce(50, 50);
+    look();
+    announce(100, 50);  // the old run's last block
+    const size_t ringBytes = static_cast<size_t>(Connections[1].RingFrameBytes) * kRingFrames;
+    ASSERT_TRUE(TSharedMemory::unlink(kServerStatusMapName));
+    ASSERT_TRUE(TSharedMemory::unlink(ConnectionMapName(12)));
+    std::unique_ptr<TSharedMemory> oldStatus = std::exchange(status, nullptr);
+    std::unique_ptr<TSharedMemory> oldRing = std::exchange(writer, nullptr);
+    status = TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes);
+    writer = TSharedMemory::createOrOpen(ConnectionMapName(12), ringBytes);
+    ASSERT_TRUE(status && writer);
+    look();
+    EXPECT_EQ(taken.size(), 150u);
+    EXPECT_EQ(taken, expected);
+    look();  // the new run's empty status map
+    for (int32_t j = 0; j < 50; ++j) {
+        Stamp(j, At(5000.0 + j));
+        expected.push_back(At(5000.0 + j));
+    }
+    announce(0, 50);
+    look();
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(logLinesWith("left out"), 0);
+}
+
 // A round that read an announcement and then waited for the curve data (a drawing held it) while the server
 // wrote on for more than a lap, its stamps off the old time from the newest block on (a run far ahead, a step
 // back): the round takes the block announced when it has the curve data, and hands out what the ring still

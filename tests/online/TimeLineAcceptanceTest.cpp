@@ -376,7 +376,17 @@ protected:
                 last = frameName(place);
             }
         }
-        if (missing.Count > 0) missing.Which += " to " + last;
+        if (missing.Count > 0) {
+            // Where the loss lies among the runs and the places excused (a switch-off, a hold, a run's end).
+            missing.Which += " to " + last + "; frames per run:";
+            for (int run = 0; run < record.Runs(); ++run) {
+                const auto inRun = [&](const auto& frame) { return frame.Run == run; };
+                missing.Which += " " + std::to_string(std::count_if(frames.begin(), frames.end(), inRun));
+            }
+            missing.Which += "; excused places:";
+            for (const auto& [from, to] : excuses[connection])
+                missing.Which += " " + std::to_string(from) + ".." + std::to_string(to);
+        }
         return missing;
     }
 
@@ -625,14 +635,18 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     excuses[area].emplace_back(newest + 1, newest + 1);
                 }
             } else if (off && frameNow() >= onAt) {
-                // Not taken either: what was announced before the switch-on, and the block the server is
-                // writing then (on the monitor-file road what the data file of then holds).
+                // Not taken either: what was written before the switch-on. On the rings nothing after it: the
+                // block that stood announced is passed over, and the next span holds every frame written since
+                // (or the copy says what was written over). On the monitor-file road the server collects for the
+                // client from its first build after the switch-on on, built at a burst once a data file's time
+                // passed since the last: up to that time and two bursts (the one under way when that time was
+                // up, and the one the build came with) are in no data file.
                 off = false;
                 offDone = true;
                 if (c.RecordedViewWhileOff) RealtimeDataMode = false;
                 EXPECT_TRUE(qortest::ProgramOnlineSide::Switch(true));
                 const std::array<int64_t, 4> written = writtenNow();
-                const int64_t margin = 2 * blockFrames + (rings() ? 0 : std::llround(kMonitorFileMs / periodMs));
+                const int64_t margin = rings() ? 0 : 2 * blockFrames + std::llround(kMonitorFileMs / periodMs);
                 for (int area = 1; area <= c.Connections; ++area) excuses[area].back().second = written[area] + margin;
             }
             if (restartAt >= 0 && frameNow() >= restartAt) startAnew();
