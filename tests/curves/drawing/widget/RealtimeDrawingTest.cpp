@@ -28,6 +28,7 @@
 #include "datasources/OnlineState.h"
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
+#include "model/CurveSummaries.h"
 #include "model/TimeStampRevisions.h"
 
 namespace qor {
@@ -381,6 +382,17 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
             CurveTimes[buffer].push_back(held + ms(300));
             CurveValues[buffer].push_back(0.9f);
             append(feed, now);
+        }
+        if (step == 80) {
+            // Samples the window held, up to its last one, computed anew in place (a curve reversed or
+            // shifted, a formula's window computed again) and marked so: the stamps stay, and so does the
+            // last value.
+            std::vector<float>& values = CurveValues[CurveSlots[1][feeds[0].Slot].BufferIndex];
+            const size_t last =
+                static_cast<size_t>(LivePlotLayers[1].Curves[static_cast<size_t>(feeds[0].Slot)].Last);
+            for (size_t i = last - 3000; i < last; ++i)
+                if (!std::isnan(values[i])) values[i] = 1.1f - values[i];
+            MarkCurveSamplesRewrittenFrom(values, static_cast<int64_t>(last - 3000));
         }
         ViewBeginTime = RealtimeWholeColumnBegin(now - ms(spanMs), spanMs, width);
         ViewEndTime = ViewBeginTime + ms(spanMs);
