@@ -34,6 +34,10 @@ std::array<TSummaryEntry, 2 * kCurveBufferCount> entries;
 std::atomic<uint64_t> lastSummaryMark{0};
 std::atomic<uint64_t> allSummariesMarked{0};
 std::array<std::atomic<uint64_t>, 2 * kCurveBufferCount> summaryMarked{};
+// Marks counted per array and for all arrays at once (CurveSamplesRevision): a mark of some samples only
+// keeps the summary of what lies before them, yet the samples changed.
+std::array<std::atomic<uint64_t>, 2 * kCurveBufferCount> samplesMarks{};
+std::atomic<uint64_t> allSamplesMarks{0};
 std::atomic<bool> summariesUsed{true};
 
 int summaryId(const std::vector<float>& values) {
@@ -110,12 +114,15 @@ void SummarizeCurveSamples(const std::vector<float>& values) {
 
 void MarkCurveSamplesRewritten(const std::vector<float>& values) {
     const int id = summaryId(values);
-    if (id >= 0) raiseMark(summaryMarked[static_cast<size_t>(id)]);
+    if (id < 0) return;
+    samplesMarks[static_cast<size_t>(id)].fetch_add(1, std::memory_order_relaxed);
+    raiseMark(summaryMarked[static_cast<size_t>(id)]);
 }
 
 void MarkCurveSamplesRewrittenFrom(const std::vector<float>& values, int64_t from) {
     const int id = summaryId(values);
     if (id < 0) return;
+    samplesMarks[static_cast<size_t>(id)].fetch_add(1, std::memory_order_relaxed);
     TSummaryEntry& entry = entries[static_cast<size_t>(id)];
     std::lock_guard lock(entry.Lock);
     if (from >= entry.Summary.covered()) return;
@@ -128,7 +135,15 @@ void MarkCurveSamplesRewrittenFrom(const std::vector<float>& values, int64_t fro
     if (entry.Summary.covered() > 0) entry.From.LastBits = bitsOf(values.data(), entry.Summary.covered() - 1);
 }
 
+uint64_t CurveSamplesRevision(const std::vector<float>& values) {
+    const int id = summaryId(values);
+    if (id < 0) return 0;
+    return samplesMarks[static_cast<size_t>(id)].load(std::memory_order_relaxed) +
+           allSamplesMarks.load(std::memory_order_relaxed);
+}
+
 void ReleaseCurveSummaries() {
+    allSamplesMarks.fetch_add(1, std::memory_order_relaxed);
     raiseMark(allSummariesMarked);
     for (TSummaryEntry& entry : entries) {
         std::lock_guard lock(entry.Lock);

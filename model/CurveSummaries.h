@@ -54,6 +54,10 @@ void MarkCurveSamplesRewritten(const std::vector<float>& values);
 // Only the samples from `from` on were changed (the array kept its place in memory): the summary keeps what
 // lies before them and takes the rest anew.
 void MarkCurveSamplesRewrittenFrom(const std::vector<float>& values, int64_t from);
+// A number that moves on with every mark of the array's samples (above, and ReleaseCurveSummaries) and never
+// comes back: a picture drawn from the samples and their stamps holds while it and the stamps' revision stay
+// (0 for an array that is no curve buffer).
+uint64_t CurveSamplesRevision(const std::vector<float>& values);
 // The same for every array; the memory of the summaries is released.
 void ReleaseCurveSummaries();
 

@@ -32,6 +32,7 @@ struct TLivePlotCurve {
     int32_t VerticalOffset = 0;
     int TimesId = -1;
     uint64_t TimesRevision = 0;
+    uint64_t ValuesRevision = 0;  // CurveSamplesRevision of the values drawn: samples computed anew in place
     int64_t Last = -1;       // the last sample of the window (-1: none)
     double LastStamp = 0;    // its stamp
     uint32_t LastValue = 0;  // its value's bits

@@ -34,6 +34,7 @@
 #include "datasources/LiveBreaks.h"
 #include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
+#include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/TimeStampRevisions.h"
@@ -596,6 +597,7 @@ bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<T
         key.VerticalOffset = s.Slot->VerticalOffset;
         key.TimesId = timesId;
         key.TimesRevision = TimeStampsRevision(timesId);
+        key.ValuesRevision = CurveSamplesRevision(*s.Values);
         key.Last = curve.Last;
         key.LastStamp = (*s.Times)[static_cast<size_t>(curve.Last)];
         key.LastValue = std::bit_cast<uint32_t>((*s.Values)[static_cast<size_t>(curve.Last)]);
@@ -686,8 +688,8 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
         if (was.Times != now.Times || was.BufferIndex != now.BufferIndex || was.Pen != now.Pen ||
             was.DisplayMax != now.DisplayMax || was.DisplayMin != now.DisplayMin ||
             was.VerticalOffset != now.VerticalOffset || was.TimesId != now.TimesId ||
-            was.TimesRevision != now.TimesRevision || was.Breaks != now.Breaks || was.Last > now.Last ||
-            was.Last < 0)
+            was.TimesRevision != now.TimesRevision || was.ValuesRevision != now.ValuesRevision ||
+            was.Breaks != now.Breaks || was.Last > now.Last || was.Last < 0)
             return false;
         const double* times = curve.S->Times->data();
         if (times[was.Last] != was.LastStamp ||
