@@ -62,6 +62,9 @@ constexpr const char* kCopyFaultCondition = "copy fault";
 // When the copy last looked at the announcements with monitoring on: a round that the drawing holds does not
 // look, and a copy held for longer than its rings hold finds frames written over before it read them.
 std::chrono::steady_clock::time_point lastLook{};
+// When the copy last took frames (what the look that read the announcement taken knew): the server may have
+// written the frames after them at any time since, however many looks found the same announcement.
+std::chrono::steady_clock::time_point lastTaken{};
 bool looked = false;
 double heldLongerMs = 0;  // this round's HeldLongerThanTheRings
 // A hold longer than the rings that the round it ended found nothing written over in (it read a ring through
@@ -1832,6 +1835,7 @@ bool TakeTheNextLap(const TConfiguration& configuration) {
     // The copy looked at the rings when it had the curve data: a hold before that is measured by the next
     // block only where nothing followed on.
     lastLook = released;
+    lastTaken = released;
     HandToTheReadCycle(lock, hold);
     return true;
 }
@@ -1874,6 +1878,7 @@ void ResetRingCopyState() {
     nextLapFollows = false;
     heldLongerMs = 0;
     carriedHeldMs = 0;
+    lastTaken = {};
     CopyLog().clearAll();
 }
 
@@ -1898,6 +1903,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const auto lookedBefore = lastLook;
     const bool lookedAtAll = looked;
     lastLook = KnownAsOf(std::chrono::steady_clock::now(), readAt);
+    if (!lookedAtAll) lastTaken = lastLook;
+    const auto takenBefore = lastTaken;
     looked = true;
     auto announcementReadAt = PassedTimeNow();
     goingBy.Read();
@@ -1936,8 +1943,16 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     std::optional<TCurveDataHold> hold(std::in_place, "the ring copy's round (lists, packs, the read cycle)");
     // The hold is measured once the curve data is the copy's: a drawing that held it held this round too.
     const auto released = std::chrono::steady_clock::now();
-    const double heldMs =
+    // A copy that missed looks (held by the drawing, or by a machine too busy to run it) had not read the
+    // frames after those it took last, which the server may have written at any time since: frame by frame as
+    // it went, or all at once after it fell behind. Its hold runs from there. Looks that ran meanwhile and
+    // found the same announcement (a server away, ended, or started anew) are no hold.
+    const double sinceTheLookMs =
         lookedAtAll ? std::chrono::duration<double, std::milli>(released - lookedBefore).count() : 0.0;
+    const double heldMs =
+        sinceTheLookMs > 2 * std::chrono::duration<double, std::milli>(kRound).count()
+            ? std::chrono::duration<double, std::milli>(released - takenBefore).count()
+            : sinceTheLookMs;
     // The first look after a switch-on is held from the switch-on: the server's frames after the block noted
     // then are the copy's to read (once it read any: before that, its first frames are a block's). Only where
     // that look finds the copy's place written over: nothing of it is carried to the rounds after it.
@@ -1950,6 +1965,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         switchedOn.Noted ? std::chrono::duration<double, std::milli>(released - switchedOn.KnownAt).count() : 0.0;
     const auto readAtNow = ServerRingReadAt.load();
     lastLook = KnownAsOf(released, readAtNow);
+    lastTaken = lastLook;
     // The round packs the announcement standing once it has the curve data: the rings hold what the server
     // wrote up to then, and the one read before a wait (a drawing held the curve data) may name a block the
     // server has since written past by more than the block after it, or one of a run that ended. A server

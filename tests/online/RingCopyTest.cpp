@@ -1063,7 +1063,7 @@ TEST_F(RingCopy, ABlockIsDatedFromTheLookThatReadItsAnnouncement) {
 // to read while monitoring was off. A look in between on a reading of the status map from before the server's
 // block knows nothing of that block: the hold counts from the reading.
 TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
-    enum class Away { Held, Off, LookedOnAnOldReading };
+    enum class Away { Held, Off, LookedOnAnOldReading, BehindThenHeld };
     struct Case {
         const char* Name;
         int32_t Written;  // frames the server wrote meanwhile
@@ -1076,6 +1076,9 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
         {"exactly a lap", 200, Away::Held, 0, 0},
         {"monitoring off", 300, Away::Off, 0, 0},
         {"a look on an old reading", 300, Away::LookedOnAnOldReading, 1, 100},
+        // Looks that found nothing new while the server fell behind, then a hold shorter than the ring during
+        // which it wrote what it owed at once, and on.
+        {"held after the server fell behind", 300, Away::BehindThenHeld, 1, 100},
     };
     int said = 0;
     for (const Case& c : cases) {
@@ -1091,12 +1094,17 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
         // reading, not after the look.
         if (oldReading) ServerRingReadAt = std::chrono::steady_clock::time_point{} + std::chrono::nanoseconds(1);
         ASSERT_TRUE(Announce(0, 100));  // frames 0..99
+        const bool behind = c.How == Away::BehindThenHeld;
+        for (int look = 0; behind && look < 3; ++look) {
+            qortest::LetTimePass(50);
+            EXPECT_FALSE(Announce(0, 100));
+        }
         if (oldReading) {
             EXPECT_FALSE(Announce(0, 100));
         } else {
             (c.How == Away::Off ? MonitoringOn : CurveDrawBusy) = c.How != Away::Off;
             EXPECT_FALSE(Announce(100, 50));
-            qortest::LetTimePass(300);  // longer than the ring's 200 ms
+            qortest::LetTimePass(behind ? 150 : 300);  // the ring holds 200 ms
             (c.How == Away::Off ? MonitoringOn : CurveDrawBusy) = c.How == Away::Off;
         }
         int32_t newest = 99 + c.Written;

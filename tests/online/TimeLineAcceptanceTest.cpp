@@ -1757,6 +1757,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 30 s, held 2.1 s, ended and started anew over new objects at 4 ms) and 31311202470803 (three 20-ms
     // connections on the rings in 50-frame blocks, back one period, held 1.5 s): the line of frames written over
     // during the hold was asked for where nothing was lost (found by a random run; mended with 32234523162861).
+    // 26899559720846: three 1-ms connections on the rings written frame by frame, the server falling 1 s behind,
+    // the client held 2.1 s from 0.8 s into that (the hold was measured from the looks that found nothing new
+    // while the server was behind, under the ring's 2 s, while the server wrote 2.9 s of frames: some 1020
+    // frames of each connection written over before they were read, without a line).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1780,7 +1784,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 30631144938056ull, 1510606388363ull, 11575718491575ull, 25852290877873ull,
                                 28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
-                                31311202470803ull};
+                                31311202470803ull, 26899559720846ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
