@@ -101,6 +101,9 @@ struct TChannelRead {
     // The connection number and channel whose time line this is (set by the first cycle of a load, which
     // takes up the time line kept by the load before, whether or not a block brings the channel).
     std::optional<std::pair<int32_t, int16_t>> Stream;
+    // The newest sample of the time line the channel left at its last step of the server's clock (-inf: none).
+    // A road's first block after a load that rises up to it, ending on it, was written before that step.
+    double LeftNewest = -HUGE_VAL;
     // Begun at a new configuration load and nothing taken since (resumeAfterLoad).
     bool Resuming = false;
     // The first block after a load or after another road took over comes next. A run held back was dated by
@@ -157,6 +160,7 @@ void startChannelReadsAnew(uint32_t load) {
             kept.Line = read.Line;
             kept.Line.Provisional = false;
             kept.SteppedEmpty = read.SteppedEmpty;
+            kept.LeftNewest = read.LeftNewest;
             kept.HeldTimes = std::move(read.HeldTimes);
             kept.HeldValues = std::move(read.HeldValues);
         }
@@ -242,6 +246,11 @@ size_t showsAgainUpTo(const uint8_t* times, size_t n, double newestHeld) {
         before = stamp;
     }
     return 0;
+}
+
+// The stamp `first` goes on from `newest` within a period and a half (no frame missed between).
+bool goesOnAtOnce(double first, double newest, double periodMs) {
+    return first > newest && first <= newest + 1.5 * periodMs / kMsPerDay;
 }
 
 // Stamps left out as not plausible: one line per connection and episode, the episode over after a quiet
@@ -752,6 +761,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         if (kept != keptTimeLines.end()) {
             read.Line = kept->second.Line;
             read.SteppedEmpty = kept->second.SteppedEmpty;
+            read.LeftNewest = kept->second.LeftNewest;
             read.HeldTimes = std::move(kept->second.HeldTimes);
             read.HeldValues = std::move(kept->second.HeldValues);
             keptTimeLines.erase(kept);
@@ -812,6 +822,16 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemTimes = block + item->TimesOffset;
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
+    // The first block after the load may be one the server wrote before its clock's last step, which the
+    // channel took before that step (the monitor data file's last block from before the switch-off, while
+    // the rings fed the cycle): rising up to the newest stamp of the time line left then and ending on it,
+    // and going on from neither the time line nor the run held back, it decides nothing. (A run back onto the
+    // old time line's stamps writes them byte for byte, but goes on from where the stream stands.)
+    if (read.Resuming && itemCount > 0 && read.LeftNewest > -HUGE_VAL && read.Line.held() &&
+        showsAgainUpTo(itemTimes, itemCount, read.LeftNewest) == itemCount &&
+        !goesOnAtOnce(getLE<double>(itemTimes, 0), read.Line.Newest, periodMs) &&
+        (read.Line.CandidateCount == 0 || !GoesOnFromCandidate(itemTimes, itemCount, periodMs, read.Line)))
+        return;
     // What the first block after the load shows again of what the channel has seen is no news of the run
     // held back: the time line's stamps up to its newest held, ending on it (a block taken before the
     // switch-off, served again at the switch-on), and then the run's own stamps from its first up to its
@@ -943,6 +963,10 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     // one's, before the block's part; a run confirmed as the step begins the new one.
     const size_t heldBefore = chosen.PendingBeforeStep ? heldCount : 0;
     const size_t before = chosen.Step != 0 ? std::min(heldBefore + chosen.BeforeStep, n) : 0;
+    if (chosen.Step != 0)
+        read.LeftNewest = before > 0 ? getLE<double>(newTimes, (before - 1) * 8)
+                          : times.empty() ? read.LeftNewest
+                                          : times.back();
     putOnTimeLine(target, newValues, newTimes, before, read.Line.Epoch - 1);
     if (chosen.Step != 0 || chosen.GaveWay != 0)
         startTimeLineAnew(read, index, channel, bufferIndex, text, chosen.Step + chosen.GaveWay,

@@ -674,6 +674,11 @@ TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
          badThenLine(),
          {times(200, at(4000))},
          0},
+        {"the old time line's last block again, written before a step back 5 s that lasted",
+         {times(200), times(200, at(-3000)), times(200, at(-1000))},
+         times(200),
+         {times(200, at(1000))},
+         -5},
     };
     for (const TCase& c : cases) {
         ResetCurveModel();
@@ -694,7 +699,7 @@ TEST_F(OnlineCycle, ABlockShownAgainAfterALoadDecidesNothing) {
             << c.Name << ": the old time line's samples go with a step, nothing else";
         EXPECT_EQ(CurveTimes[buffer].back(), c.After.back().back()) << c.Name;
         if (c.StepSeconds != 0) {
-            EXPECT_EQ(CurveTimes[buffer].front(), c.Before.back().front()) << c.Name << ": the run held back first";
+            EXPECT_EQ(CurveTimes[buffer].front(), c.Before[1].front()) << c.Name << ": the run held back first";
         }
         EXPECT_NEAR(LastClockStepSeconds(), c.StepSeconds, 0.01) << c.Name;
     }

@@ -1761,6 +1761,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // the client held 2.1 s from 0.8 s into that (the hold was measured from the looks that found nothing new
     // while the server was behind, under the ring's 2 s, while the server wrote 2.9 s of frames: some 1020
     // frames of each connection written over before they were read, without a line).
+    // 34149414837511 (three 10-ms connections on the rings written in bursts, whose block is the whole ring,
+    // back 10 s, switched off 2 s later for 3.3 s): at the switch-on, before the rings fed the cycle again, the
+    // monitor data file road took the server's last data file, written before the switch-off with the 200
+    // frames before the step; its stamps, of the old time line, lay within the bound ahead of the new one's
+    // newest, and went onto the curves, online files and alarms a second time, after the step's frames.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1784,7 +1789,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 30631144938056ull, 1510606388363ull, 11575718491575ull, 25852290877873ull,
                                 28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
-                                31311202470803ull, 26899559720846ull};
+                                31311202470803ull, 26899559720846ull, 34149414837511ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1803,14 +1808,9 @@ const auto kSeedName = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
-// moves to the fixed seeds above with its mend. Found by a random run: 34149414837511 (three 10-ms connections
-// on the rings written in bursts, whose block is the whole ring, back 10 s, switched off 2 s later for 3.3 s: at
-// the switch-on, before the rings fed the cycle again, the monitor data file road took the server's last data
-// file, written before the switch-off with the 200 frames before the step; its stamps, of the old time line, lay
-// within the bound ahead of the new one's newest, and went onto the curves, online files and alarms a second
-// time, after the step's frames; the rings' next block then lay behind them).
+// moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{34149414837511ull};
+    const std::vector<uint64_t> open{};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
