@@ -550,6 +550,18 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         }
         return stream;
     };
+    // Back an hour in the middle of a block on two connections, `before` frames into it; connection 2 writes a
+    // stamp 1.5 s behind in the middle of every 10 frames, before the step and after it: the new time line's first
+    // five frames come before such a stamp, which lies within the slack of the step.
+    const auto hourBackOutliersBehind = [](bool outliers, int before, int after) {
+        std::vector<std::vector<double>> blocks{
+            Frames(0, 100), Mixed(Frames(100, before), Frames(100 + before - 3600000, after)),
+            Frames(100 + before + after - 3600000, 100)};
+        for (size_t b = 0; outliers && b < blocks.size(); ++b)
+            for (double& ms : blocks[b])
+                if (std::fmod(ms + 3600000, 10) == 5) ms -= 1500;
+        return blocks;
+    };
     // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
     const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
     const TBlockStepCase cases[] = {
@@ -657,6 +669,14 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"outliers behind at a fixed distance across a step back within a block are left out alone",
          {{0, 1, {start, backWithOutliersBehind(false)}, {100, 1300}, {0, -2.5}},
           {1, 1, {start, backWithOutliersBehind(true)}, {100, 1294}, {0, -2.5}}}},
+        {"a stamp behind at a block's end right after a step back that its steady run shows is left out alone: the "
+         "step is taken from the run's first stamp",
+         {{0, 1, hourBackOutliersBehind(false, 50, 6), {100, 56, 100}, {0, -3600, 0}},
+          {1, 1, hourBackOutliersBehind(true, 50, 6), {90, 50, 90}, {0, -3600, 0}}}},
+        {"a stamp behind right after a step back, among more such stamps before it than frames since, is left out "
+         "alone: the step is taken from its first stamp",
+         {{0, 1, hourBackOutliersBehind(false, 200, 100), {100, 300, 100}, {0, -3600, 0}},
+          {1, 1, hourBackOutliersBehind(true, 200, 100), {90, 270, 90}, {0, -3600, 0}}}},
         {"a lone stamp 120 s ahead at a block's end is an outlier, not an excursion",
          {{0, 1, {start, goesOn, Frames(200, 100)}, {100, 100, 100}, {0, 0, 0}},
           {1, 1, {start, Mixed(Frames(100, 99), {199 + 120000.0}), Frames(200, 100)}, {100, 99, 100}, {0, 0, 0},
