@@ -142,6 +142,18 @@ struct TOffRun : TStampRise {
         return gap >= period / 2 && gap <= 2 * period;
     }
 
+    // At the block's end: the run that stamps off this one interrupted has gone on since this one began (the two
+    // interleave, as a run and stamps off it at a fixed distance do) and holds more stamps. It is the run, and
+    // this one's stamps are outliers among it, though the block ends on one of them (`taken`: one past the
+    // position of the last stamp taken on the time line, before which no run is gone on from).
+    void settle(size_t taken, std::vector<uint32_t>& positions) {
+        if (interrupted_.Count > Count && interrupted_.Last > Begin && interrupted_.Begin >= taken) {
+            std::swap(static_cast<TStampRise&>(*this), interrupted_);
+            positions.swap(interruptedPositions_);
+            Jump = false;
+        }
+    }
+
     // The run that stamps off it interrupted (the longer one, when several did).
     const TStampRise& interrupted() const { return interrupted_; }
 
@@ -251,6 +263,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         }
         noteChoice(chosen, i, take);
     }
+    off.settle(end, chosen.Pending);
     chosen.Newest = running;
     return end;
 }
