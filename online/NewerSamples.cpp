@@ -102,8 +102,12 @@ struct TOffRun : TStampRise {
                 std::swap(static_cast<TStampRise&>(*this), interrupted_);
                 positions.swap(interruptedPositions_);
             } else if (!goesOnHere) {
-                // The longer of the two waits for a stamp that goes on from it.
-                if (Count >= interrupted_.Count) {
+                // The longer of the two waits for a stamp that goes on from it. Only a run that began after the
+                // last stamp taken on the time line is ever gone on from again: one that began before it (stamps
+                // off the time line among those taken, outliers behind it at a fixed distance) waits for nothing,
+                // and gives way to the run that stamps interrupt now, however short (the first frames after a
+                // step, cut short by such an outlier: left out with it before, the step measured from the outlier).
+                if (Count >= interrupted_.Count || interrupted_.Begin < taken) {
                     interrupted_ = *this;
                     interruptedPositions_.swap(positions);
                 }
@@ -136,6 +140,18 @@ struct TOffRun : TStampRise {
         if (!(period > 0) || Count < kSteadyRunSamples) return false;
         const double gap = (Newest - First) / static_cast<double>(Count - 1);
         return gap >= period / 2 && gap <= 2 * period;
+    }
+
+    // At the block's end: the run that stamps off this one interrupted has gone on since this one began (the two
+    // interleave, as a run and stamps off it at a fixed distance do) and holds more stamps. It is the run, and
+    // this one's stamps are outliers among it, though the block ends on one of them (`taken`: one past the
+    // position of the last stamp taken on the time line, before which no run is gone on from).
+    void settle(size_t taken, std::vector<uint32_t>& positions) {
+        if (interrupted_.Count > Count && interrupted_.Last > Begin && interrupted_.Begin >= taken) {
+            std::swap(static_cast<TStampRise&>(*this), interrupted_);
+            positions.swap(interruptedPositions_);
+            Jump = false;
+        }
     }
 
     // The run that stamps off it interrupted (the longer one, when several did).
@@ -247,6 +263,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         }
         noteChoice(chosen, i, take);
     }
+    off.settle(end, chosen.Pending);
     chosen.Newest = running;
     return end;
 }
@@ -1098,24 +1115,26 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     }
     if (confirmed) {
         // The run after an excursion, confirmed above.
+    } else if (look.Trailing && std::fabs(look.StepBefore) > look.Slack && !elsewhere && block != nullptr &&
+               block->Shared(look.StepBefore, look.Slack)) {
+        // The block's streams show the step alike at the steady run that this stream's trailing run cut short
+        // (bad stamps of this connection right after the step): taken from that run on, and the trailing run
+        // is judged against the new time line. So even where the trailing run lies within the slack of the
+        // step as well (a stamp behind the run's first frames by less than the slack): the step begins with the
+        // first run that shows it, and a trailing run taken first would lose that run's frames.
+        confirmed = true;
+        confirmedStep = look.StepBefore;
+        holdAfter = true;
+        begin = look.BeforeBegin;
+        from = JustBefore(look.BeforeFirst, period);
+        line.TakenAt = now;
+        chosen.DropPending = true;
     } else if (look.Trailing && std::isfinite(look.Step) && std::fabs(look.Step) > look.Slack && !elsewhere &&
                block != nullptr && block->Shared(look.Step, look.Slack, off.First)) {
         // The block's streams show the step alike: taken from the run on.
         confirmed = true;
         begin = off.Begin;
         from = JustBefore(off.First, period);
-        line.TakenAt = now;
-        chosen.DropPending = true;
-    } else if (look.Trailing && std::fabs(look.StepBefore) > look.Slack && !elsewhere && block != nullptr &&
-               block->Shared(look.StepBefore, look.Slack)) {
-        // The block's streams show the step alike at the steady run that this stream's trailing run cut short
-        // (bad stamps of this connection right after the step): taken from that run on, and the trailing run
-        // is judged against the new time line.
-        confirmed = true;
-        confirmedStep = look.StepBefore;
-        holdAfter = true;
-        begin = look.BeforeBegin;
-        from = JustBefore(look.BeforeFirst, period);
         line.TakenAt = now;
         chosen.DropPending = true;
     }

@@ -550,6 +550,18 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         }
         return stream;
     };
+    // Back an hour in the middle of a block on two connections, `before` frames into it; connection 2 writes a
+    // stamp 1.5 s behind in the middle of every 10 frames, before the step and after it: the new time line's first
+    // five frames come before such a stamp, which lies within the slack of the step.
+    const auto hourBackOutliersBehind = [](bool outliers, int before, int after) {
+        std::vector<std::vector<double>> blocks{
+            Frames(0, 100), Mixed(Frames(100, before), Frames(100 + before - 3600000, after)),
+            Frames(100 + before + after - 3600000, 100)};
+        for (size_t b = 0; outliers && b < blocks.size(); ++b)
+            for (double& ms : blocks[b])
+                if (std::fmod(ms + 3600000, 10) == 5) ms -= 1500;
+        return blocks;
+    };
     // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
     const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
     const TBlockStepCase cases[] = {
@@ -657,6 +669,18 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         {"outliers behind at a fixed distance across a step back within a block are left out alone",
          {{0, 1, {start, backWithOutliersBehind(false)}, {100, 1300}, {0, -2.5}},
           {1, 1, {start, backWithOutliersBehind(true)}, {100, 1294}, {0, -2.5}}}},
+        {"a stamp behind at a block's end right after a step back that its steady run shows is left out alone: the "
+         "step is taken from the run's first stamp",
+         {{0, 1, hourBackOutliersBehind(false, 50, 6), {100, 56, 100}, {0, -3600, 0}},
+          {1, 1, hourBackOutliersBehind(true, 50, 6), {90, 50, 90}, {0, -3600, 0}}}},
+        {"a stamp behind right after a step back, among more such stamps before it than frames since, is left out "
+         "alone: the step is taken from its first stamp",
+         {{0, 1, hourBackOutliersBehind(false, 200, 100), {100, 300, 100}, {0, -3600, 0}},
+          {1, 1, hourBackOutliersBehind(true, 200, 100), {90, 270, 90}, {0, -3600, 0}}}},
+        {"stamps behind at a fixed distance among a step's new time line, the block ending on one of them, are left "
+         "out alone: the step is taken with the block from its first stamp",
+         {{0, 1, hourBackOutliersBehind(false, 200, 96), {100, 296, 100}, {0, -3600, 0}},
+          {1, 1, hourBackOutliersBehind(true, 200, 96), {90, 266, 90}, {0, -3600, 0}}}},
         {"a lone stamp 120 s ahead at a block's end is an outlier, not an excursion",
          {{0, 1, {start, goesOn, Frames(200, 100)}, {100, 100, 100}, {0, 0, 0}},
           {1, 1, {start, Mixed(Frames(100, 99), {199 + 120000.0}), Frames(200, 100)}, {100, 99, 100}, {0, 0, 0},
@@ -734,6 +758,61 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
             }
         }
     }
+}
+
+// The server's clock goes back an hour; connection 1 writes a stamp 1.5 s behind in the middle of every 10 frames,
+// before the step and after it, the step five to ten frames before the first such stamp after it (as a server
+// that steps at the first frame of a block of ten and damages its middle one writes it). Wherever a block ends
+// after the step, the step is told once on each connection and every frame but those stamps is taken once.
+TEST(TimeLine, WhereverABlockEndsAfterAStepAmongOutliersBehindEveryTrueFrameIsTakenOnce) {
+    for (int stepAt = 305; stepAt <= 310; ++stepAt)
+        for (int endsAfter = 1; endsAfter <= 30; ++endsAfter) {
+            const int frames = stepAt + endsAfter + 200;
+            const std::vector<int> ends{100, 200, stepAt + endsAfter, stepAt + endsAfter + 100, frames};
+            const auto stampOf = [&](int f, bool outliers) {
+                const double ms = f - (f >= stepAt ? 3600000.0 : 0.0);
+                return outliers && f % 10 == 5 && f > 100 && f != stepAt ? ms - 1500 : ms;
+            };
+            std::vector<TStampTimeLine> lines(2);
+            std::vector<size_t> taken(2);
+            std::vector<size_t> held(2);
+            std::vector<int> steps(2);
+            TNewerSamples chosen;
+            TBlockClockSteps shared;
+            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+            for (size_t b = 0, from = 0; b < ends.size(); from = static_cast<size_t>(ends[b++])) {
+                now += std::chrono::milliseconds(ends[b] - static_cast<int>(from));
+                std::vector<std::vector<uint8_t>> bytes;
+                shared.Clear();
+                for (int32_t c = 0; c < 2; ++c) {
+                    std::vector<double> ms;
+                    for (int f = static_cast<int>(from); f < ends[b]; ++f) ms.push_back(stampOf(f, c == 1));
+                    bytes.push_back(Stamps(ms));
+                    shared.NoteHeld(c, lines[c]);
+                    shared.Look(c, bytes[c].data(), ms.size(), 1, lines[c], now);
+                }
+                for (int32_t c = 0; c < 2; ++c) {
+                    ChooseTimeLineSamples(bytes[c].data(), bytes[c].size() / 8, 1, lines[c], now, chosen, &shared, c);
+                    shared.NoteHeld(c, lines[c]);
+                    // What is held back, taken and let go, as the read cycle keeps it.
+                    held[c] -= std::min(chosen.DropPendingTail, held[c]);
+                    const size_t keep = std::min(chosen.KeepPendingTail, held[c]);
+                    taken[c] += chosen.Count + (chosen.TakePending ? held[c] - keep : 0);
+                    if (chosen.TakePending || chosen.DropPending) held[c] = keep;
+                    held[c] += chosen.Pending.size();
+                    if (chosen.Step != 0) {
+                        ++steps[c];
+                        EXPECT_NEAR(chosen.Step * 86400, -3600, 0.01) << stepAt << "/" << endsAfter << " c" << c;
+                    }
+                }
+            }
+            int outliers = 0;
+            for (int f = 0; f < frames; ++f) outliers += stampOf(f, true) != stampOf(f, false) ? 1 : 0;
+            EXPECT_EQ(taken[0], static_cast<size_t>(frames)) << stepAt << "/" << endsAfter;
+            EXPECT_EQ(taken[1], static_cast<size_t>(frames - outliers)) << stepAt << "/" << endsAfter;
+            EXPECT_EQ(steps[0], 1) << stepAt << "/" << endsAfter;
+            EXPECT_EQ(steps[1], 1) << stepAt << "/" << endsAfter;
+        }
 }
 
 // A 100-ms server on the monitor data file steps its clock back; before the blocks that confirm the step,

@@ -1766,6 +1766,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // monitor data file road took the server's last data file, written before the switch-off with the 200
     // frames before the step; its stamps, of the old time line, lay within the bound ahead of the new one's
     // newest, and went onto the curves, online files and alarms a second time, after the step's frames.
+    // 33364425996680 (monitor data file, two 2-ms connections written frame by frame in 10-frame blocks, back an
+    // hour, connection 2 a stamp 1.5 s behind in the middle of each block from before the step to after it,
+    // random bytes): connection 2 began its new time line at such a stamp after the step, its frames from the
+    // step to there lost (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1789,7 +1793,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 30631144938056ull, 1510606388363ull, 11575718491575ull, 25852290877873ull,
                                 28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
-                                31311202470803ull, 26899559720846ull, 34149414837511ull};
+                                31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
