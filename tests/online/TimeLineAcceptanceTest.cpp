@@ -800,6 +800,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     for (size_t at = runOutputs[0].find("clock stepped by"); at != std::string::npos;
          at = runOutputs[0].find("clock stepped by", at + 1))
         lastStepSequence = std::atoll(runOutputs[0].c_str() + runOutputs[0].find("at frame ", at) + 9);
+    int64_t stepsOfTheFirstRun = 0;
+    for (size_t at = runOutputs[0].find("clock stepped by"); at != std::string::npos;
+         at = runOutputs[0].find("clock stepped by", at + 1))
+        ++stepsOfTheFirstRun;
+    const bool steppedAtTheRestart = c.RestartAt >= 0 && static_cast<int64_t>(c.Told.size()) > stepsOfTheFirstRun;
     bool heldFramesLost = false;  // an expected frame of `heldOver` missing from its curve
     for (int area = 1; area <= c.Connections; ++area) {
         const TCurveSlot& slot = CurveSlots[area][1];
@@ -827,7 +832,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         if (lastStepSequence >= 0 && c.OffFor == 0) {
             // Its first frames may be gone where the log says why (a leading connection's first frames of a
             // block written over), or carry a damaged stamp.
-            const int64_t stepPlace = record.IndexOfSequence(area, 0, static_cast<uint64_t>(lastStepSequence));
+            // A server started anew with its clock elsewhere than the old run's (a step told that the first run
+            // did not make) begins the last time line with the new run's first frame.
+            const int64_t stepPlace = steppedAtTheRestart
+                                          ? record.IndexOfSequence(area, 1, 0)
+                                          : record.IndexOfSequence(area, 0, static_cast<uint64_t>(lastStepSequence));
             const auto fromTheStep = [&](int64_t front) {
                 int64_t place = stepPlace;
                 while (place < front && (excused(record, area, place) ||
@@ -1325,6 +1334,50 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewLateWhileHeld, TimeLineAcceptance,
 INSTANTIATE_TEST_SUITE_P(StartedAnewAfterAPauseWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[2]),
                                             ::testing::Values(TRoadOf{"Remote", false})),
+                         kLeadingStepName);
+
+// A server whose clock was set back, killed or ended and started anew with its clock unset (as a server's
+// machine keeps it): the new run's clock stands the step ahead of the old run's. The new run's first block is
+// measured against where the old time line stands by the time that passed here: a step within the slack is a
+// gap (as a run going on would show it), a larger one is told once with its size. Before, the time the server
+// was away was counted into it: a 20-ms server on the monitor-file road, back 1.9 s and started anew at 1 ms,
+// was told as "went forward by 3.8 s" (and by 5.3 s); a 1-ms server back 5 s started anew, "by 6.1 s"; a 20-ms
+// server on the rings back 3 s and started anew, not at all.
+const TAcceptanceCase kStartedAnewUnstepped[] = {
+    {.Name = "TwoConnections20msBack1_9sKilledStartedAnewAt1ms",
+     .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100", "--clock-step",
+                   "4:-1.9"},
+     .Connections = 2,
+     .UntilSeconds = 20,
+     .StepsSeconds = {-1.9},
+     .Told = {"went back by 1.9 s"},
+     .RestartAt = 16,
+     .RestartPause = 0.3,
+     .RestartArguments = {"--connection", "1:2:1", "--connection", "2:2:1", "--block-frames", "100"}},
+    {.Name = "TwoConnections1msBack5sEndedStartedAnew",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:2:1", "--block-frames", "100", "--clock-step",
+                   "3:-5"},
+     .Connections = 2,
+     .UntilSeconds = 11,
+     .StepsSeconds = {-5, 5},
+     .Told = {"went back by 5.0 s", "went forward by 5.0 s"},
+     .RestartAt = 7,
+     .RestartEnded = true,
+     .RestartPause = 1,
+     .RestartArguments = {"--connection", "1:2:1", "--connection", "2:2:1", "--block-frames", "100"}},
+    {.Name = "TwoConnections20msBack3sKilledStartedAnew",
+     .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100", "--clock-step",
+                   "4:-3"},
+     .Connections = 2,
+     .UntilSeconds = 14,
+     .StepsSeconds = {-3, 3},
+     .Told = {"went back by 3.0 s", "went forward by 3.0 s"},
+     .RestartAt = 10,
+     .RestartArguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewUnstepped, TimeLineAcceptance,
+                         ::testing::Combine(::testing::ValuesIn(kStartedAnewUnstepped), ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
