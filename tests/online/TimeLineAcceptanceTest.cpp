@@ -1339,10 +1339,9 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewAfterAPauseWhileHeld, TimeLineAcceptance,
 // A server whose clock was set back, killed or ended and started anew with its clock unset (as a server's
 // machine keeps it): the new run's clock stands the step ahead of the old run's. The new run's first block is
 // measured against where the old time line stands by the time that passed here: a step within the slack is a
-// gap (as a run going on would show it), a larger one is told once with its size. Before, the time the server
-// was away was counted into it: a 20-ms server on the monitor-file road, back 1.9 s and started anew at 1 ms,
-// was told as "went forward by 3.8 s" (and by 5.3 s); a 1-ms server back 5 s started anew, "by 6.1 s"; a 20-ms
-// server on the rings back 3 s and started anew, not at all.
+// gap (as a run going on would show it), a larger one is told once with its size. Before, a 1-ms server back
+// 5 s, ended and started anew a second later, was told as "went forward by 6.1 s": the time it was away, less
+// than the slack, was counted into the step.
 const TAcceptanceCase kStartedAnewUnstepped[] = {
     {.Name = "TwoConnections20msBack1_9sKilledStartedAnewAt1ms",
      .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100", "--clock-step",
@@ -1376,8 +1375,17 @@ const TAcceptanceCase kStartedAnewUnstepped[] = {
      .RestartArguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100"}},
 };
 
+INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewUnstepped[1]), ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+// Still open. The 20-ms run on the monitor-file road started anew at 1 ms is told "went forward by 3.8 s": the
+// old run's 2-s blocks reach their data files later after their newest frame than the new run's do, and the
+// time passed between the two files' moments falls short of that between the frames by the difference. The
+// 20-ms run on the rings started anew at once tells nothing: its first block of 2 s lies within the bound the
+// time passed since the old run's last block sets (the slack and the block's own span), and goes on as a gap.
 INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewUnstepped, TimeLineAcceptance,
-                         ::testing::Combine(::testing::ValuesIn(kStartedAnewUnstepped), ::testing::ValuesIn(kRoads)),
+                         ::testing::Combine(::testing::Values(kStartedAnewUnstepped[0], kStartedAnewUnstepped[2]),
+                                            ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
