@@ -886,12 +886,32 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             lines += logLinesWith(head + std::to_string(size) + " s");
         return lines;
     };
-    for (const std::string& told : c.Told)
-        EXPECT_EQ(toldLines(told),
+    // So across the time a server started anew was away: the step its first block shows is measured by the
+    // time that passed here between two reads, each as late after its block's newest frame as the copy's round
+    // or the poll came: told to within a fifth of a second.
+    const auto toldAcrossTheRestart = [&](const std::string& told) {
+        const size_t by = told.rfind(" by ");
+        const int exact = logLinesWith(told);
+        if (exact > 0 || by == std::string::npos) return exact;
+        const std::string head = "the server's clock " + told.substr(0, by + 4);
+        const double seconds = std::atof(told.c_str() + by + 4);
+        int lines = 0;
+        std::istringstream log(logText());
+        for (std::string line; std::getline(log, line);)
+            if (const size_t at = line.find(head);
+                at != std::string::npos && std::fabs(std::atof(line.c_str() + at + head.size()) - seconds) < 0.25)
+                ++lines;
+        return lines;
+    };
+    for (size_t k = 0; k < c.Told.size(); ++k) {
+        const std::string& told = c.Told[k];
+        const bool acrossTheRestart = steppedAtTheRestart && static_cast<int64_t>(k) >= stepsOfTheFirstRun;
+        EXPECT_EQ(acrossTheRestart ? toldAcrossTheRestart(told) : toldLines(told),
                   std::count_if(c.Told.begin(), c.Told.end(),
                                 [&](const std::string& other) { return other == told; }))
             << told << "\n"
             << simulator.Output << logText();
+    }
     if (c.RestartAt < 0) {
         EXPECT_EQ(logLinesWith("started anew"), 0);
     }
