@@ -1396,16 +1396,20 @@ const TAcceptanceCase kStartedAnewUnstepped[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kStartedAnewUnstepped[1]), ::testing::ValuesIn(kRoads)),
+                         ::testing::Values(TAcceptanceParam{kStartedAnewUnstepped[1], kRoads[0]},
+                                           TAcceptanceParam{kStartedAnewUnstepped[1], kRoads[1]},
+                                           TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[0]}),
                          kLeadingStepName);
 // Still open. The 20-ms run on the monitor-file road started anew at 1 ms is told "went forward by 3.8 s": the
 // old run's 2-s blocks reach their data files later after their newest frame than the new run's do, and the
 // time passed between the two files' moments falls short of that between the frames by the difference. The
 // 20-ms run on the rings started anew at once tells nothing: its first block of 2 s lies within the bound the
-// time passed since the old run's last block sets (the slack and the block's own span), and goes on as a gap.
+// time passed since the old run's last block sets (the slack and the block's own span), and goes on as a gap;
+// on the monitor-file road the new run's frames were not all read by the end of the wait.
 INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewUnstepped, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kStartedAnewUnstepped[0], kStartedAnewUnstepped[2]),
-                                            ::testing::ValuesIn(kRoads)),
+                         ::testing::Values(TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[1]},
+                                           TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[0]},
+                                           TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[1]}),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
