@@ -888,7 +888,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     };
     // So across the time a server started anew was away: the step its first block shows is measured by the
     // time that passed here between two reads, each as late after its block's newest frame as the copy's round
-    // or the poll came: told to within a fifth of a second.
+    // or the poll came: told to within a quarter of a second.
     const auto toldAcrossTheRestart = [&](const std::string& told) {
         const size_t by = told.rfind(" by ");
         const int exact = logLinesWith(told);
