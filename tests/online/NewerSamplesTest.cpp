@@ -216,6 +216,10 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         {"a run held back that the block after a lone stamp behind it does not go on from is an excursion",
          {{Frames(0, 100), 0, 100, 0, 0}, {Frames(85, 50), 50, 0, 0, 0}, {{60}, 1, 0, 0, 0},
           {Frames(150, 50), 50, 50, 51, 0}}},
+        {"a server away 1.1 s and started anew with its clock 5 s ahead went forward 5 s, the time away no part "
+         "of it",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100, 100), 100, 100, 0, 0}, {Frames(6300, 100), 1200, 0, 0, 0},
+          {Frames(6400, 3500), 3500, 3500, 0, 5.0}}},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;

@@ -814,6 +814,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     for (size_t at = runOutputs[0].find("clock stepped by"); at != std::string::npos;
          at = runOutputs[0].find("clock stepped by", at + 1))
         lastStepSequence = std::atoll(runOutputs[0].c_str() + runOutputs[0].find("at frame ", at) + 9);
+    int64_t stepsOfTheFirstRun = 0;
+    for (size_t at = runOutputs[0].find("clock stepped by"); at != std::string::npos;
+         at = runOutputs[0].find("clock stepped by", at + 1))
+        ++stepsOfTheFirstRun;
+    const bool steppedAtTheRestart = c.RestartAt >= 0 && static_cast<int64_t>(c.Told.size()) > stepsOfTheFirstRun;
     bool heldFramesLost = false;  // an expected frame of `heldOver` missing from its curve
     for (int area = 1; area <= c.Connections; ++area) {
         const TCurveSlot& slot = CurveSlots[area][1];
@@ -841,7 +846,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         if (lastStepSequence >= 0 && c.OffFor == 0) {
             // Its first frames may be gone where the log says why (a leading connection's first frames of a
             // block written over), or carry a damaged stamp.
-            const int64_t stepPlace = record.IndexOfSequence(area, 0, static_cast<uint64_t>(lastStepSequence));
+            // A server started anew with its clock elsewhere than the old run's (a step told that the first run
+            // did not make) begins the last time line with the new run's first frame.
+            const int64_t stepPlace = steppedAtTheRestart
+                                          ? record.IndexOfSequence(area, 1, 0)
+                                          : record.IndexOfSequence(area, 0, static_cast<uint64_t>(lastStepSequence));
             const auto fromTheStep = [&](int64_t front) {
                 int64_t place = stepPlace;
                 while (place < front && (excused(record, area, place) ||
@@ -891,12 +900,32 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             lines += logLinesWith(head + std::to_string(size) + " s");
         return lines;
     };
-    for (const std::string& told : c.Told)
-        EXPECT_EQ(toldLines(told),
+    // So across the time a server started anew was away: the step its first block shows is measured by the
+    // time that passed here between two reads, each as late after its block's newest frame as the copy's round
+    // or the poll came: told to within a quarter of a second.
+    const auto toldAcrossTheRestart = [&](const std::string& told) {
+        const size_t by = told.rfind(" by ");
+        const int exact = logLinesWith(told);
+        if (exact > 0 || by == std::string::npos) return exact;
+        const std::string head = "the server's clock " + told.substr(0, by + 4);
+        const double seconds = std::atof(told.c_str() + by + 4);
+        int lines = 0;
+        std::istringstream log(logText());
+        for (std::string line; std::getline(log, line);)
+            if (const size_t at = line.find(head);
+                at != std::string::npos && std::fabs(std::atof(line.c_str() + at + head.size()) - seconds) < 0.25)
+                ++lines;
+        return lines;
+    };
+    for (size_t k = 0; k < c.Told.size(); ++k) {
+        const std::string& told = c.Told[k];
+        const bool acrossTheRestart = steppedAtTheRestart && static_cast<int64_t>(k) >= stepsOfTheFirstRun;
+        EXPECT_EQ(acrossTheRestart ? toldAcrossTheRestart(told) : toldLines(told),
                   std::count_if(c.Told.begin(), c.Told.end(),
                                 [&](const std::string& other) { return other == told; }))
             << told << "\n"
             << simulator.Output << logText();
+    }
     if (c.RestartAt < 0) {
         EXPECT_EQ(logLinesWith("started anew"), 0);
     }
@@ -1339,6 +1368,62 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewLateWhileHeld, TimeLineAcceptance,
 INSTANTIATE_TEST_SUITE_P(StartedAnewAfterAPauseWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[2]),
                                             ::testing::Values(TRoadOf{"Remote", false})),
+                         kLeadingStepName);
+
+// A server whose clock was set back, killed or ended and started anew with its clock unset (as a server's
+// machine keeps it): the new run's clock stands the step ahead of the old run's. The new run's first block is
+// measured against where the old time line stands by the time that passed here: a step within the slack is a
+// gap (as a run going on would show it), a larger one is told once with its size. Before, a 1-ms server back
+// 5 s, ended and started anew a second later, was told as "went forward by 6.1 s": the time it was away, less
+// than the slack, was counted into the step.
+const TAcceptanceCase kStartedAnewUnstepped[] = {
+    {.Name = "TwoConnections20msBack1_9sKilledStartedAnewAt1ms",
+     .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100", "--clock-step",
+                   "4:-1.9"},
+     .Connections = 2,
+     .UntilSeconds = 20,
+     .StepsSeconds = {-1.9},
+     .Told = {"went back by 1.9 s"},
+     .RestartAt = 16,
+     .RestartPause = 0.3,
+     .RestartArguments = {"--connection", "1:2:1", "--connection", "2:2:1", "--block-frames", "100"}},
+    {.Name = "TwoConnections1msBack5sEndedStartedAnew",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:2:1", "--block-frames", "100", "--clock-step",
+                   "3:-5"},
+     .Connections = 2,
+     .UntilSeconds = 11,
+     .StepsSeconds = {-5, 5},
+     .Told = {"went back by 5.0 s", "went forward by 5.0 s"},
+     .RestartAt = 7,
+     .RestartEnded = true,
+     .RestartPause = 1,
+     .RestartArguments = {"--connection", "1:2:1", "--connection", "2:2:1", "--block-frames", "100"}},
+    {.Name = "TwoConnections20msBack3sKilledStartedAnew",
+     .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100", "--clock-step",
+                   "4:-3"},
+     .Connections = 2,
+     .UntilSeconds = 14,
+     .StepsSeconds = {-3, 3},
+     .Told = {"went back by 3.0 s", "went forward by 3.0 s"},
+     .RestartAt = 10,
+     .RestartArguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "100"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
+                         ::testing::Values(TAcceptanceParam{kStartedAnewUnstepped[1], kRoads[0]},
+                                           TAcceptanceParam{kStartedAnewUnstepped[1], kRoads[1]},
+                                           TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[0]}),
+                         kLeadingStepName);
+// Still open. The 20-ms run on the monitor-file road started anew at 1 ms is told "went forward by 3.8 s": the
+// old run's 2-s blocks reach their data files later after their newest frame than the new run's do, and the
+// time passed between the two files' moments falls short of that between the frames by the difference. The
+// 20-ms run on the rings started anew at once tells nothing: its first block of 2 s lies within the bound the
+// time passed since the old run's last block sets (the slack and the block's own span), and goes on as a gap;
+// on the monitor-file road the new run's frames were not all read by the end of the wait.
+INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewUnstepped, TimeLineAcceptance,
+                         ::testing::Values(TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[1]},
+                                           TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[0]},
+                                           TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[1]}),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
