@@ -1230,6 +1230,23 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingStepWhileOff, TimeLineAcceptance,
                                             ::testing::Values(kRoads[1])),
                          kLeadingStepName);
 
+// A 20-ms server of two connections, its clock set back 3 s at the block where connection 1's stamps turn bad
+// (no time at the step's frame, then a run 43 min ahead a block later), connection 1 shown alone. In the real
+// program the step was told, then "went forward by 1.2 s" (the run's length), and the curve began anew after
+// the run: the true frames between the step and the run were lost, nothing said.
+const TAcceptanceCase kBadStampsAsTheClockStepsBack = {
+    .Name = "TwoConnections20msBack3sAsBadStampsBeginOnTheOneShown",
+    .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--clock-step", "10:-3", "--bad-stamps",
+                  "9.5:1:60"},
+    .Connections = 1,
+    .UntilSeconds = 17,
+    .StepsSeconds = {-3},
+    .Told = {"went back by 3.0 s"}};
+INSTANTIATE_TEST_SUITE_P(DISABLED_BadStampsAsTheClockStepsBack, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kBadStampsAsTheClockStepsBack),
+                                            ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+
 // A frame-by-frame server on the rings, all three connections shown, run after another schedule in the same
 // process (the online side stopped and started again, as the tests before it leave it). Its connections write
 // a second of frames before the first block is announced, and the server answers the monitor request file
