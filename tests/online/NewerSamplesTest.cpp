@@ -764,15 +764,6 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
            {0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0, 0}},
           {2, 20, BackAsStampsTurnBad(false), std::vector<size_t>(12, 100), {0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0, 0}}},
          2000},
-    };
-    ExpectBlockSteps(cases);
-}
-
-// A server of one connection shown (or whose other connections the client does not read) steps back as that
-// connection's stamps turn bad: a run 43 min ahead a block after the step, then its true frames again, a period
-// on from the run held back for every place the bad ones took.
-TEST(TimeLine, DISABLED_AStepOfOneConnectionAcrossARunOfBadStamps) {
-    const TBlockStepCase cases[] = {
         {"a clock set back as the stamps of a server's one connection turn bad: the step is told once it lasted, and "
          "the true frames between the bad ones are taken on the new time line",
          {{1, 20, BackAsStampsTurnBad(true), {100, 100, 100, 100, 100, 0, 40, 100, 100, 100, 100, 100},

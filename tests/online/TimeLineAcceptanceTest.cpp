@@ -1231,9 +1231,9 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingStepWhileOff, TimeLineAcceptance,
                          kLeadingStepName);
 
 // A 20-ms server of two connections, its clock set back 3 s at the block where connection 1's stamps turn bad
-// (no time at the step's frame, then a run 43 min ahead a block later), connection 1 shown alone. In the real
-// program the step was told, then "went forward by 1.2 s" (the run's length), and the curve began anew after
-// the run: the true frames between the step and the run were lost, nothing said.
+// (no time at the step's frame, then a run 43 min ahead a block later), connection 1 shown alone. Before, the
+// step was told, then "went forward by 1.2 s" (the run's length), and the curve began anew after the run: the
+// true frames between the step and the run were lost, nothing said.
 const TAcceptanceCase kBadStampsAsTheClockStepsBack = {
     .Name = "TwoConnections20msBack3sAsBadStampsBeginOnTheOneShown",
     .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--clock-step", "10:-3", "--bad-stamps",
@@ -1242,7 +1242,7 @@ const TAcceptanceCase kBadStampsAsTheClockStepsBack = {
     .UntilSeconds = 17,
     .StepsSeconds = {-3},
     .Told = {"went back by 3.0 s"}};
-INSTANTIATE_TEST_SUITE_P(DISABLED_BadStampsAsTheClockStepsBack, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(BadStampsAsTheClockStepsBack, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kBadStampsAsTheClockStepsBack),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
