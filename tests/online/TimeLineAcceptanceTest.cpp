@@ -1807,9 +1807,13 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the switch-on, before the rings fed the cycle again, the monitor data file road took the server's last data
 // file, written before the switch-off with the 200 frames before the step; its stamps, of the old time line, lay
 // within the bound ahead of the new one's newest, and went onto the curves, online files and alarms a second
-// time, after the step's frames; the rings' next block then lay behind them).
+// time, after the step's frames; the rings' next block then lay behind them). 4435379628212 (two 10-ms
+// connections on the rings in 200-frame blocks, back 1.9 s, outliers 43 min ahead, 20 bad stamps and 300 frames
+// of random bytes on connection 2: connection 2's curve, online file and alarms miss its frames 400-599 with
+// true stamps; the log says 200 stamps of connection 2 no time or far ahead, 20 outliers, and "200 time stamps
+// ... left the time line for 2.0 s and came back"; cause not found yet).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{34149414837511ull};
+    const std::vector<uint64_t> open{34149414837511ull, 4435379628212ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
