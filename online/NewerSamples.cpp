@@ -379,10 +379,22 @@ bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const 
                    JumpDays(RunPeriod(line, period)) + static_cast<double>(at + line.CandidatePassedOver) * period;
     };
     size_t at = 0;
-    if (goesOn(NextDataStamp(times, n, 0, &at), at)) return true;
+    const double first = NextDataStamp(times, n, 0, &at);
+    if (goesOn(first, at)) return true;
     size_t then = 0;
     const double after = at < n ? NextDataStamp(times, n, at + 1, &then) : std::nan("");
-    return goesOn(after, then);
+    if (goesOn(after, then)) return true;
+    // Stamps far ahead of both the candidate and the time line it left (further past the newer of the two than
+    // the slack and a jump across their places: a run of bad stamps) are places passed over, as frames without
+    // data are: the first stamp after them goes on from the candidate across them, or the block does not.
+    const double runPeriod = RunPeriod(line, period);
+    const auto farAhead = [&](double stamp, size_t place) {
+        return stamp - std::max(line.CandidateNewest, line.Newest) >
+               SlackDays(runPeriod) + JumpAcross(JumpDays(runPeriod), static_cast<double>(place));
+    };
+    double stamp = first;
+    while (at < n && farAhead(stamp, at)) stamp = NextDataStamp(times, n, at + 1, &at);
+    return stamp != first && goesOn(stamp, at);
 }
 
 namespace {

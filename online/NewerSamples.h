@@ -25,7 +25,8 @@
 // line after are outliers as well. A
 // run off the time line passes over a jump ahead of it by the same rule. A stamp goes on from the one taken
 // before within a jump and a period for every place passed over since (an outlier, a frame without data), and
-// a block from a run held back when its first stamp, or the stamp after a first one off the run, does; a block
+// a block from a run held back when its first stamp, or the stamp after a first one off the run, or the first after
+// stamps far ahead of both the run and the time line (a run of bad stamps, places passed over), does; a block
 // of one stamp behind a steady run held back is an outlier, its place counted for the next.
 //
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the

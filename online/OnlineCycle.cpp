@@ -525,7 +525,8 @@ void noteLeftOutStamps(int32_t connectionNumber, int16_t channel, const TNewerSa
     const auto at = [&] { return FormatChannelId(connectionNumber, channel); };
     noteLeftOutStamp(connection, kCodeImplausibleStamps, chosen.Dropped > 0, [&] {
         return "time stamps of connection " + connection + " that are no time or lie far ahead of " +
-               "its newest samples were left out (found first at channel " + at() + ")";
+               "its newest samples were left out (" + std::to_string(chosen.Dropped) + " at channel " + at() +
+               " first)";
     });
     noteLeftOutStamp("outliers " + connection, kCodeOutlierStamps, chosen.Outliers > 0, [&] {
         return "time stamps of connection " + connection + " off the run of their block were left out (one " +

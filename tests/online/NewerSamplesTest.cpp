@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "model/DateTime.h"
@@ -420,12 +421,81 @@ struct TStream {
 struct TBlockStepCase {
     const char* Name;
     std::vector<TStream> Streams;
+    int BlockMs = 100;  // on this machine's clock, between one block and the next
 };
 
 std::vector<double> Every(double firstMs, double periodMs, int count) {
     std::vector<double> ms;
     for (int i = 0; i < count; ++i) ms.push_back(firstMs + i * periodMs);
     return ms;
+}
+
+// A 20-ms server in blocks of 100 frames (one every 2 s), its clock set back 3 s at frame 500, a block's first;
+// damaged, its stamps are bad from there on: frame 500 no time, 510 NaN, 520 -1, 530 120 s ahead, and 600-659
+// 43 min ahead (moved back with the clock).
+std::vector<std::vector<double>> BackAsStampsTurnBad(bool damaged) {
+    std::vector<std::vector<double>> blocks;
+    for (int f = 0; f < 1200; f += 100) {
+        std::vector<double> ms = Every(f * 20.0 - 20000 - (f >= 500 ? 3000 : 0), 20, 100);
+        if (damaged && f == 500) {
+            ms[0] = kInf;
+            ms[10] = std::nan("");
+            ms[20] = -1;
+            ms[30] += 120000;
+        }
+        for (int k = 0; damaged && f == 600 && k < 60; ++k) ms[k] += 2580000;
+        blocks.push_back(ms);
+    }
+    return blocks;
+}
+
+// Every stream's blocks in turn, the streams of a block looked at together before any is taken.
+void ExpectBlockSteps(std::span<const TBlockStepCase> cases) {
+    for (const TBlockStepCase& c : cases) {
+        std::vector<TStampTimeLine> lines(c.Streams.size());
+        TNewerSamples chosen;
+        TBlockClockSteps shared;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        for (size_t b = 0; b < c.Streams[0].Blocks.size(); ++b) {
+            now += std::chrono::milliseconds(c.BlockMs);
+            std::vector<std::vector<uint8_t>> bytes;
+            shared.Clear();
+            for (size_t s = 0; s < c.Streams.size(); ++s) {
+                const TStream& stream = c.Streams[s];
+                bytes.push_back(Stamps(stream.Blocks[b]));
+                shared.NoteHeld(stream.Connection, lines[s]);
+                shared.Look(stream.Connection, bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs,
+                            lines[s], now);
+            }
+            for (size_t s = 0; s < c.Streams.size(); ++s) {
+                const TStream& stream = c.Streams[s];
+                ChooseTimeLineSamples(bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs, lines[s],
+                                      now, chosen, &shared, stream.Connection);
+                shared.NoteHeld(stream.Connection, lines[s]);
+                EXPECT_EQ(chosen.Count, stream.Taken[b]) << c.Name << ", stream " << s << ", block " << b;
+                EXPECT_NEAR(chosen.Step * 86400, stream.StepSeconds[b], 0.2)
+                    << c.Name << ", stream " << s << ", block " << b;
+                EXPECT_EQ(chosen.Step != 0, stream.StepSeconds[b] != 0)
+                    << c.Name << ", stream " << s << ", block " << b;
+                if (!stream.Excursion.empty()) {
+                    EXPECT_EQ(chosen.Excursion, stream.Excursion[b]) << c.Name << ", stream " << s << ", block " << b;
+                }
+                // What is taken with a step lies on the new time line, but for the part of the block before it.
+                std::vector<uint8_t> scratch;
+                const uint8_t* taken = GatherChosenSamples(bytes[s].data(), 8, chosen, scratch);
+                for (size_t i = 0; i < chosen.Count; ++i) {
+                    const double ms = (getLE<double>(taken, i * 8) - kBase) * kMsPerDay;
+                    if (i < chosen.BeforeStep) {
+                        EXPECT_GE(ms, 0) << c.Name << ", stream " << s << ", block " << b;
+                    } else if (stream.StepSeconds[b] < 0) {
+                        EXPECT_LT(ms, 0) << c.Name << ", stream " << s << ", block " << b;
+                    } else {
+                        EXPECT_LT(ms, 2580000) << c.Name << ", stream " << s << ", block " << b;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt) {
@@ -716,52 +786,19 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                   Mixed(Frames(200 + ahead - 30000, 50), Frames(250 - 30000, 50)), Frames(300 - 30000, 100),
                   Frames(400 - 30000, 100)},
            {100, 0, 50, 100, 100}, {0, 0, -30, 0, 0}, {0, 0, 150, 0, 0}}}},
+        {"a clock set back as one connection's stamps turn bad: the step is told once, and the true frames between "
+         "the bad ones are taken on the new time line",
+         {{1, 20, BackAsStampsTurnBad(true), {100, 100, 100, 100, 100, 96, 40, 100, 100, 100, 100, 100},
+           {0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0, 0}},
+          {2, 20, BackAsStampsTurnBad(false), std::vector<size_t>(12, 100), {0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0, 0}}},
+         2000},
+        {"a clock set back as the stamps of a server's one connection turn bad: the step is told once it lasted, and "
+         "the true frames between the bad ones are taken on the new time line",
+         {{1, 20, BackAsStampsTurnBad(true), {100, 100, 100, 100, 100, 0, 40, 100, 100, 100, 100, 100},
+           {0, 0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0}}},
+         2000},
     };
-    for (const TBlockStepCase& c : cases) {
-        std::vector<TStampTimeLine> lines(c.Streams.size());
-        TNewerSamples chosen;
-        TBlockClockSteps shared;
-        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-        for (size_t b = 0; b < c.Streams[0].Blocks.size(); ++b) {
-            now += std::chrono::milliseconds(100);
-            std::vector<std::vector<uint8_t>> bytes;
-            shared.Clear();
-            for (size_t s = 0; s < c.Streams.size(); ++s) {
-                const TStream& stream = c.Streams[s];
-                bytes.push_back(Stamps(stream.Blocks[b]));
-                shared.NoteHeld(stream.Connection, lines[s]);
-                shared.Look(stream.Connection, bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs,
-                            lines[s], now);
-            }
-            for (size_t s = 0; s < c.Streams.size(); ++s) {
-                const TStream& stream = c.Streams[s];
-                ChooseTimeLineSamples(bytes[s].data(), stream.Blocks[b].size(), stream.PeriodMs, lines[s],
-                                      now, chosen, &shared, stream.Connection);
-                shared.NoteHeld(stream.Connection, lines[s]);
-                EXPECT_EQ(chosen.Count, stream.Taken[b]) << c.Name << ", stream " << s << ", block " << b;
-                EXPECT_NEAR(chosen.Step * 86400, stream.StepSeconds[b], 0.2)
-                    << c.Name << ", stream " << s << ", block " << b;
-                EXPECT_EQ(chosen.Step != 0, stream.StepSeconds[b] != 0)
-                    << c.Name << ", stream " << s << ", block " << b;
-                if (!stream.Excursion.empty()) {
-                    EXPECT_EQ(chosen.Excursion, stream.Excursion[b]) << c.Name << ", stream " << s << ", block " << b;
-                }
-                // What is taken with a step lies on the new time line, but for the part of the block before it.
-                std::vector<uint8_t> scratch;
-                const uint8_t* taken = GatherChosenSamples(bytes[s].data(), 8, chosen, scratch);
-                for (size_t i = 0; i < chosen.Count; ++i) {
-                    const double ms = (getLE<double>(taken, i * 8) - kBase) * kMsPerDay;
-                    if (i < chosen.BeforeStep) {
-                        EXPECT_GE(ms, 0) << c.Name << ", stream " << s << ", block " << b;
-                    } else if (stream.StepSeconds[b] < 0) {
-                        EXPECT_LT(ms, 0) << c.Name << ", stream " << s << ", block " << b;
-                    } else {
-                        EXPECT_LT(ms, 2580000) << c.Name << ", stream " << s << ", block " << b;
-                    }
-                }
-            }
-        }
-    }
+    ExpectBlockSteps(cases);
 }
 
 // The server's clock goes back an hour; connection 1 writes a stamp 1.5 s behind in the middle of every 10 frames,

@@ -1273,6 +1273,23 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingStepWhileOff, TimeLineAcceptance,
                                             ::testing::Values(kRoads[1])),
                          kLeadingStepName);
 
+// A 20-ms server of two connections, its clock set back 3 s at the block where connection 1's stamps turn bad
+// (no time at the step's frame, then a run 43 min ahead a block later), connection 1 shown alone. Before, the
+// step was told, then "went forward by 1.2 s" (the run's length), and the curve began anew after the run: the
+// true frames between the step and the run were lost, nothing said.
+const TAcceptanceCase kBadStampsAsTheClockStepsBack = {
+    .Name = "TwoConnections20msBack3sAsBadStampsBeginOnTheOneShown",
+    .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--clock-step", "10:-3", "--bad-stamps",
+                  "9.5:1:60"},
+    .Connections = 1,
+    .UntilSeconds = 17,
+    .StepsSeconds = {-3},
+    .Told = {"went back by 3.0 s"}};
+INSTANTIATE_TEST_SUITE_P(BadStampsAsTheClockStepsBack, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kBadStampsAsTheClockStepsBack),
+                                            ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+
 // A frame-by-frame server on the rings, all three connections shown, run after another schedule in the same
 // process (the online side stopped and started again, as the tests before it leave it). Its connections write
 // a second of frames before the first block is announced, and the server answers the monitor request file
@@ -1897,9 +1914,13 @@ const auto kSeedName = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
-// moves to the fixed seeds above with its mend.
+// moves to the fixed seeds above with its mend. Found by a random run: 4435379628212 (two 10-ms connections on
+// the rings in 200-frame blocks, back 1.9 s, outliers 43 min ahead, 20 bad stamps and 300 frames of random bytes
+// on connection 2: connection 2's curve, online file and alarms miss its frames 400-599 with true stamps; the log
+// says 200 stamps of connection 2 no time or far ahead, 20 outliers, and "200 time stamps ... left the time line
+// for 2.0 s and came back"; it fails on the build before this run's mends too).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{};
+    const std::vector<uint64_t> open{4435379628212ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
