@@ -1790,9 +1790,12 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the switch-on, before the rings fed the cycle again, the monitor data file road took the server's last data
 // file, written before the switch-off with the 200 frames before the step; its stamps, of the old time line, lay
 // within the bound ahead of the new one's newest, and went onto the curves, online files and alarms a second
-// time, after the step's frames; the rings' next block then lay behind them).
+// time, after the step's frames; the rings' next block then lay behind them). 31970316804690 (three 1-ms
+// connections on the rings in 1000-frame blocks, back 2.5 s at 2 s, switched off at 5 s for 2.8 s: after the
+// switch-on every connection said 501 stamps "off the run of their block" where none were damaged, and 1000
+// samples of each "held back on a run off the time line" were left out as never confirmed).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{34149414837511ull};
+    const std::vector<uint64_t> open{34149414837511ull, 31970316804690ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
