@@ -714,6 +714,19 @@ void NoteHistoryGivenBack(int32_t bufferIndex) {
     historyGivenBack.insert(bufferIndex);
 }
 
+void PassOverMonitorBlockOfTheRings() {
+    const TCurveDataLock lock = LockCurveData();
+    if (!lastRoadRings.value_or(false)) return;
+    uint32_t counter = LastOnlineBlockCounter;
+    std::vector<uint8_t> bytes;
+    uint32_t length = 0;
+    std::chrono::steady_clock::time_point writtenAt{};
+    if (MonitorDataFile.ReadBlock(counter, bytes, length, writtenAt) != TMonitorRead::NewBlock) return;
+    const size_t whole = std::min<size_t>(length, bytes.size());
+    lastFileBlockTaken = {counter, whole,
+                          std::hash<std::string_view>{}({reinterpret_cast<const char*>(bytes.data()), whole})};
+}
+
 void ForgetChannelTimeLines() {
     channelReads.clear();
     lastRoadRings.reset();

@@ -1743,6 +1743,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 30 s, held 2.1 s, ended and started anew over new objects at 4 ms) and 31311202470803 (three 20-ms
     // connections on the rings in 50-frame blocks, back one period, held 1.5 s): the line of frames written over
     // during the hold was asked for where nothing was lost (found by a random run; mended with 32234523162861).
+    // 31970316804690 (three 1-ms connections on the rings in 1000-frame blocks, back 2.5 s at 2 s, switched off
+    // at 5 s for 2.8 s): after the switch-on every connection said 501 stamps "off the run of their block" where
+    // none were damaged, and 1000 samples of each "held back on a run off the time line" were left out (the
+    // monitor data file's block built before the switch-off, across the step, read first at the switch-on).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1766,7 +1770,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 30631144938056ull, 1510606388363ull, 11575718491575ull, 25852290877873ull,
                                 28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
-                                31311202470803ull};
+                                31311202470803ull, 31970316804690ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1790,12 +1794,9 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the switch-on, before the rings fed the cycle again, the monitor data file road took the server's last data
 // file, written before the switch-off with the 200 frames before the step; its stamps, of the old time line, lay
 // within the bound ahead of the new one's newest, and went onto the curves, online files and alarms a second
-// time, after the step's frames; the rings' next block then lay behind them). 31970316804690 (three 1-ms
-// connections on the rings in 1000-frame blocks, back 2.5 s at 2 s, switched off at 5 s for 2.8 s: after the
-// switch-on every connection said 501 stamps "off the run of their block" where none were damaged, and 1000
-// samples of each "held back on a run off the time line" were left out as never confirmed).
+// time, after the step's frames; the rings' next block then lay behind them).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{34149414837511ull, 31970316804690ull};
+    const std::vector<uint64_t> open{34149414837511ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
