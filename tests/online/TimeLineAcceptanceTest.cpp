@@ -1230,6 +1230,25 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingStepWhileOff, TimeLineAcceptance,
                                             ::testing::Values(kRoads[1])),
                          kLeadingStepName);
 
+// A 1-ms server of two 8-channel connections stepped back 5 s while monitoring is off 4.4 s: the first frames
+// after the switch-on lie about half a second behind the newest held, well short of where the time passed puts
+// the time line; the step is told once, and the time line goes on from the step. Open on both roads: nothing
+// is told (the frames behind the newest held are dropped as not newer, the rest go on after it as if the 4.4 s
+// off had not passed), so the curves never reach the run's end as the step would place it.
+const TAcceptanceCase kOffAboutAsLongAsAStepBack = {
+    .Name = "TwoConnections1msBack5sWhileMonitoringOff4_4s",
+    .Arguments = {"--connection", "1:8:1", "--connection", "2:8:1", "--clock-step", "6:-5"},
+    .Connections = 2,
+    .UntilSeconds = 13,
+    .StepsSeconds = {-5},
+    .Told = {"went back by 5"},
+    .OffFrom = 3,
+    .OffFor = 4.4};
+INSTANTIATE_TEST_SUITE_P(DISABLED_OffAboutAsLongAsAStepBack, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kOffAboutAsLongAsAStepBack),
+                                            ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+
 // A frame-by-frame server on the rings, all three connections shown, run after another schedule in the same
 // process (the online side stopped and started again, as the tests before it leave it). Its connections write
 // a second of frames before the first block is announced, and the server answers the monitor request file
