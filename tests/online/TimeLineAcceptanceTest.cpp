@@ -1233,8 +1233,12 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingStepWhileOff, TimeLineAcceptance,
 // A 1-ms server of two 8-channel connections stepped back 5 s while monitoring is off 4.4 s: the first frames
 // after the switch-on lie about half a second behind the newest held, well short of where the time passed puts
 // the time line; the step is told once, and the time line goes on from the step. Open on both roads: nothing
-// is told (the frames behind the newest held are dropped as not newer, the rest go on after it as if the 4.4 s
-// off had not passed), so the curves never reach the run's end as the step would place it.
+// is told, so the curves never reach the run's end as the step would place it. On the rings the switch-on's
+// first block rises from within the slack behind the newest held up to it and past it: it is passed over up to
+// the newest as a block showing again what the curve holds (as after a load or a change of road), though the
+// copy hands out only frames it never handed out, and the rest goes on after the newest as if the time off had
+// not passed. On the monitor-file road the first block lies past the newest held within the bound the time
+// passed allows, which is an upper bound only.
 const TAcceptanceCase kOffAboutAsLongAsAStepBack = {
     .Name = "TwoConnections1msBack5sWhileMonitoringOff4_4s",
     .Arguments = {"--connection", "1:8:1", "--connection", "2:8:1", "--clock-step", "6:-5"},
