@@ -80,6 +80,7 @@ void switchOn() {
     ClockStepsSwitchedOn();
     FormulaHooksInUse().monitoringSwitchedOn();
     MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
+    PassOverMonitorBlockOfTheRings();
     CurvePanelHooksInUse().startOnline();
     const TMonitoringSwitchUi window = ui();
     if (!LoadServerOnlineConfig(ServerDir, window.Owner)) {

@@ -375,10 +375,14 @@ struct TFileBlockTaken {
 };
 std::optional<TFileBlockTaken> lastFileBlockTaken;
 
+TFileBlockTaken fileBlockOf(uint32_t counter, const std::vector<uint8_t>& buffer, uint32_t length) {
+    const size_t whole = std::min<size_t>(length, buffer.size());
+    const std::string_view bytes(reinterpret_cast<const char*>(buffer.data()), whole);
+    return {counter, whole, std::hash<std::string_view>{}(bytes)};
+}
+
 TFileBlockTaken fileBlockNow() {
-    const size_t length = std::min<size_t>(OnlineDataLength, OnlineDataBuffer[0].size());
-    const std::string_view bytes(reinterpret_cast<const char*>(OnlineDataBuffer[0].data()), length);
-    return {LastOnlineBlockCounter, length, std::hash<std::string_view>{}(bytes)};
+    return fileBlockOf(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength);
 }
 
 // The monitor-file road: a new block from this client's monitor data file into OnlineDataBuffer entry 0,
@@ -722,6 +726,17 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
 
 void NoteHistoryGivenBack(int32_t bufferIndex) {
     historyGivenBack.insert(bufferIndex);
+}
+
+void PassOverMonitorBlockOfTheRings() {
+    const TCurveDataLock lock = LockCurveData();
+    if (!lastRoadRings.value_or(false)) return;
+    uint32_t counter = LastOnlineBlockCounter;
+    std::vector<uint8_t> bytes;
+    uint32_t length = 0;
+    std::chrono::steady_clock::time_point writtenAt{};
+    if (MonitorDataFile.ReadBlock(counter, bytes, length, writtenAt) == TMonitorRead::NewBlock)
+        lastFileBlockTaken = fileBlockOf(counter, bytes, length);
 }
 
 void ForgetChannelTimeLines() {

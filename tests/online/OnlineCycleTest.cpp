@@ -558,6 +558,53 @@ TEST_F(OnlineCycle, AStaleBlockGoingOnFromARunAfterASwitchOnDatesTheRunAsWritten
     SetLogFolder("");
 }
 
+// Monitoring switched on after the rings fed the cycle: the monitor data file still holds a block built for the
+// run before (the server built it while the request file stood), here across a step back the rings already
+// told. Read before the rings take over again it held nothing new; judged anew, its frames before the step lay
+// ahead of the new time line's newest and those after it behind, said left out. It is passed over, and the next
+// block the file brings is taken.
+TEST_F(OnlineCycle, TheMonitorFileBlockOfTheRingsRunBeforeIsNotTakenAtTheSwitchOn) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    ForgetClockSteps();
+    const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    const int buffer = show(1, 1);
+    const auto items = [](const std::vector<double>& stamps) {
+        return block({{.Channel = 1, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps}});
+    };
+    // The rings: up to 990 ms, then back 10 s, a run long enough to be the step.
+    ASSERT_TRUE(cycle(items(times(100))));
+    ASSERT_TRUE(cycle(items(times(400, at(-9000)))));
+    cycle(items(times(10, at(-5000))));
+    ASSERT_NEAR(LastClockStepSeconds(), -10, 0.05);
+    const size_t held = CurveTimes[buffer].size();
+    ASSERT_EQ(held, 410u);  // the curve begun anew at the step
+
+    // Switched off and on: the file's block was built across the step, before the switch-off.
+    std::vector<double> across = times(50, at(500));
+    for (const double t : times(100, at(-9000))) across.push_back(t);
+    const std::string file = scratch.file("monitor.dat");
+    qortest::writeBytes(file, EncodeMonitorData(items(across), 41));
+    MonitorDataFile.SetFileName(file);
+    PassOverMonitorBlockOfTheRings();
+    RamOnlineActive = false;
+    qortest::LetTimePass(300);
+    EXPECT_FALSE(ReadOnlineData());
+    EXPECT_EQ(CurveTimes[buffer].size(), held);
+
+    // The server's first block for the new request goes on.
+    qortest::writeBytes(file, EncodeMonitorData(items(times(20, at(-4500))), 42));
+    EXPECT_TRUE(ReadOnlineData());
+    EXPECT_EQ(CurveTimes[buffer].size(), held + 20);
+    MonitorDataFile.Close();
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
+        const std::string text = qortest::readText(entry.path().string());
+        EXPECT_EQ(text.find("left out"), std::string::npos) << text;
+    }
+    SetLogFolder("");
+}
+
 // A server steps back 1.9 s, and is started anew at another period before one connection's run lasted long
 // enough to be a step, its clock where the old one stood. On the monitor data file the new run files its frames
 // sooner after they were written than the old one filed its blocks: its first block, read right after the run's,

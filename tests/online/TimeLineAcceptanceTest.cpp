@@ -1290,6 +1290,29 @@ INSTANTIATE_TEST_SUITE_P(BadStampsAsTheClockStepsBack, TimeLineAcceptance,
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
+// A 1-ms server of two 8-channel connections stepped back 5 s while monitoring is off 4.4 s: the first frames
+// after the switch-on lie about half a second behind the newest held, well short of where the time passed puts
+// the time line; the step is told once, and the time line goes on from the step. Open on both roads: nothing
+// is told, so the curves never reach the run's end as the step would place it. On the rings the switch-on's
+// first block rises from within the slack behind the newest held up to it and past it: it is passed over up to
+// the newest as a block showing again what the curve holds (as after a load or a change of road), though the
+// copy hands out only frames it never handed out, and the rest goes on after the newest as if the time off had
+// not passed. On the monitor-file road the first block lies past the newest held within the bound the time
+// passed allows, which is an upper bound only.
+const TAcceptanceCase kOffAboutAsLongAsAStepBack = {
+    .Name = "TwoConnections1msBack5sWhileMonitoringOff4_4s",
+    .Arguments = {"--connection", "1:8:1", "--connection", "2:8:1", "--clock-step", "6:-5"},
+    .Connections = 2,
+    .UntilSeconds = 13,
+    .StepsSeconds = {-5},
+    .Told = {"went back by 5"},
+    .OffFrom = 3,
+    .OffFor = 4.4};
+INSTANTIATE_TEST_SUITE_P(DISABLED_OffAboutAsLongAsAStepBack, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kOffAboutAsLongAsAStepBack),
+                                            ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+
 // A frame-by-frame server on the rings, all three connections shown, run after another schedule in the same
 // process (the online side stopped and started again, as the tests before it leave it). Its connections write
 // a second of frames before the first block is announced, and the server answers the monitor request file
@@ -1872,6 +1895,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // hour, connection 2 a stamp 1.5 s behind in the middle of each block from before the step to after it,
     // random bytes): connection 2 began its new time line at such a stamp after the step, its frames from the
     // step to there lost (found by a random run).
+    // 31970316804690 (three 1-ms connections on the rings in 1000-frame blocks, back 2.5 s at 2 s, switched off
+    // at 5 s for 2.8 s): after the switch-on every connection said 501 stamps "off the run of their block" where
+    // none were damaged, and 1000 samples of each "held back on a run off the time line" were left out (the
+    // monitor data file's block built before the switch-off, across the step, read first at the switch-on).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1895,7 +1922,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 30631144938056ull, 1510606388363ull, 11575718491575ull, 25852290877873ull,
                                 28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
-                                31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull};
+                                31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
+                                31970316804690ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
