@@ -1253,8 +1253,8 @@ INSTANTIATE_TEST_SUITE_P(LeadingOfTwoStepBack, TimeLineAcceptance,
 
 // A 20-ms server whose block is its whole ring (announced every 2 s), stepped back 30 s while monitoring is
 // off: the ring road told "32 s" when the block that stood announced at the switch-on, up to 2 s old, was
-// read as if just written. Open on the monitor-file road: there the step is told twice now and then (both
-// connections, the same millisecond).
+// read as if just written. On the monitor-file road the step was told twice now and then (both connections,
+// the same millisecond): a step is matched against every step told.
 const TAcceptanceCase kWholeRingBack30sWhileOff = {
     .Name = "TwoConnections20msBack30sWhileMonitoringOff",
     .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--clock-step", "5:-30"},
@@ -1266,11 +1266,7 @@ const TAcceptanceCase kWholeRingBack30sWhileOff = {
     .OffFor = 8};
 INSTANTIATE_TEST_SUITE_P(WholeRingStepWhileOff, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kWholeRingBack30sWhileOff),
-                                            ::testing::Values(kRoads[0])),
-                         kLeadingStepName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingStepWhileOff, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kWholeRingBack30sWhileOff),
-                                            ::testing::Values(kRoads[1])),
+                                            ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
 // A 20-ms server of two connections, its clock set back 3 s at the block where connection 1's stamps turn bad
