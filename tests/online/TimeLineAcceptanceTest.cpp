@@ -1942,9 +1942,21 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the rings in 200-frame blocks, back 1.9 s, outliers 43 min ahead, 20 bad stamps and 300 frames of random bytes
 // on connection 2: connection 2's curve, online file and alarms miss its frames 400-599 with true stamps; the log
 // says 200 stamps of connection 2 no time or far ahead, 20 outliers, and "200 time stamps ... left the time line
-// for 2.0 s and came back"; it fails on the build before this run's mends too).
+// for 2.0 s and came back"; it fails on the build before this run's mends too). Found by the random run on the
+// final build, each failing on the build of the morning's first mends as well, all on the rings with a server
+// started anew: 18044561727557 (three 10-ms connections in 100-frame blocks, back 0.3 s, random bytes over
+// connection 2, held 0.7 s, killed and started anew over new objects 2.5 s later with its clock 0.3 s back:
+// connection 2's new time line begins at frame 420, the step's frames from 300 on lost), 5482240781357 (three
+// 1-s connections written frame by frame in one-frame blocks, back 2.5 s, held 3.4 s, killed and started anew at
+// once over new objects at 20 ms: connection 1's new time line begins at frame 16 where the step put it at 5),
+// 33454764727404 (three 1-ms connections in one-frame blocks, back 0.3 s and an hour, 1500 bad stamps over
+// connection 2, falling behind, ended and started anew over kept objects: the run of bad stamps not told with its
+// count) and 34811693113379 (two 100-ms connections in 10-frame blocks, back 1.9 s and an hour, random bytes over
+// connection 2, held 0.8 s, ended and started anew over new objects with its clock 3601.9 s back: the end never
+// reached).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{4435379628212ull};
+    const std::vector<uint64_t> open{4435379628212ull, 18044561727557ull, 5482240781357ull, 33454764727404ull,
+                                     34811693113379ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
