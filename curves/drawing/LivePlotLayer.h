@@ -39,6 +39,14 @@ struct TLivePlotCurve {
     size_t Breaks = 0;       // live breaks known
     int64_t LastDrawn = -1;  // the last sample with a number drawn
     bool operator==(const TLivePlotCurve&) const = default;
+    // The same look and map over the same samples: everything but where the window and its drawing end.
+    bool drawnAlike(const TLivePlotCurve& other) const {
+        return Slot == other.Slot && Times == other.Times && BufferIndex == other.BufferIndex && Pen == other.Pen &&
+               DisplayMax == other.DisplayMax && DisplayMin == other.DisplayMin &&
+               VerticalOffset == other.VerticalOffset && TimesId == other.TimesId &&
+               TimesRevision == other.TimesRevision && ValuesRevision == other.ValuesRevision &&
+               Breaks == other.Breaks;
+    }
 };
 
 // What the kept plot picture of an area was drawn for, besides its curves.

@@ -685,12 +685,7 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
         if (was.Slot != now.Slot) return false;
         if (curve.S == nullptr) continue;
         // The same look and map, and the samples drawn before still there as they were: the array only grew.
-        if (was.Times != now.Times || was.BufferIndex != now.BufferIndex || was.Pen != now.Pen ||
-            was.DisplayMax != now.DisplayMax || was.DisplayMin != now.DisplayMin ||
-            was.VerticalOffset != now.VerticalOffset || was.TimesId != now.TimesId ||
-            was.TimesRevision != now.TimesRevision || was.ValuesRevision != now.ValuesRevision ||
-            was.Breaks != now.Breaks || was.Last > now.Last || was.Last < 0)
-            return false;
+        if (!was.drawnAlike(now) || was.Last > now.Last || was.Last < 0) return false;
         const double* times = curve.S->Times->data();
         if (times[was.Last] != was.LastStamp ||
             std::bit_cast<uint32_t>((*curve.Source)[static_cast<size_t>(was.Last)]) != was.LastValue)

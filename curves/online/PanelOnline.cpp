@@ -81,10 +81,6 @@ double OnlineWindowDays(int plotWidth, double timeBase) {
     return days(std::round(plotWidth * timeBase));
 }
 
-double AdvanceGridPhase(double phaseMs, double lastBegin, double newBegin, double gridStepMs) {
-    return AdvanceGridPhaseBy(phaseMs, std::trunc(std::fabs(newBegin - lastBegin) * kMsPerDay), gridStepMs);
-}
-
 double AdvanceGridPhaseBy(double phaseMs, double movedMs, double gridStepMs) {
     phaseMs -= movedMs;
     if (phaseMs < -kGridPhaseLimitMs || phaseMs > kGridPhaseLimitMs || !std::isfinite(phaseMs)) phaseMs = 0;

@@ -26,10 +26,8 @@ void ReadServerClock();
 double OnlineViewEnd(double localNow, double serverOffset, bool ramOnline, double dataEnd);
 // The window's span in days: PlotWidth x TimeBase milliseconds, rounded to whole milliseconds.
 double OnlineWindowDays(int plotWidth, double timeBase);
-// The grid phase after the view begin moved from lastBegin to newBegin (date-times): shifted by the whole
-// milliseconds moved, reset to 0 beyond +-20 s, then brought into (-step, step].
-double AdvanceGridPhase(double phaseMs, double lastBegin, double newBegin, double gridStepMs);
-// The same for a move of movedMs.
+// The grid phase after the view begin moved by movedMs: shifted by it, reset to 0 beyond +-20 s, then brought
+// into (-step, step].
 double AdvanceGridPhaseBy(double phaseMs, double movedMs, double gridStepMs);
 
 void StartOnline();

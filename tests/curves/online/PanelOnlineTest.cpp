@@ -105,7 +105,7 @@ TEST(PanelOnline, TheGridPhaseMovesWithTheViewBegin) {
         {0, 0, 2000, 0},
     };
     for (const TCase& c : cases)
-        EXPECT_DOUBLE_EQ(AdvanceGridPhase(c.phase, kNow, kNow + ms(c.movedMs), c.step), c.expected)
+        EXPECT_DOUBLE_EQ(AdvanceGridPhaseBy(c.phase, c.movedMs, c.step), c.expected)
             << c.phase << " " << c.movedMs;
 }
 
