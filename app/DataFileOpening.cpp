@@ -14,12 +14,12 @@
 #include "datasources/CurveLoading.h"
 #include "datasources/DataFileOpen.h"
 #include "datasources/LoadProgress.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
 #include "datasources/SignalGroupHooks.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
-#include "model/TimeStampRevisions.h"
 #include "model/UnitLang.h"
 
 namespace qor {
@@ -141,11 +141,9 @@ bool ShowCurveClean() {
     for (int step = 0; CurveDrawBusy && step < kMaxSteps; ++step) std::this_thread::sleep_for(kStep);
     if (CurveDrawBusy) return false;
 
-    for (int index = 1; index <= kMaxCurveBufferIndex; ++index) {
-        CurveBufferInfos[index].SampleCount = 0;
-        std::vector<double>().swap(CurveTimes[index]);
-    }
-    MarkAllTimeStampsRewritten();
+    // The read cycle and the live drawing may run on their threads meanwhile: the arrays go with the lock held.
+    const TCurveDataLock lock = LockCurveData();
+    ReleaseCurveSampleArrays();
     for (int area = 1; area <= kAreaCount; ++area) {
         // A freed slot keeps nothing of its curve (a later curve there must not inherit its offset).
         for (int n = 1; n <= kSlotsPerArea; ++n) CurveSlots[area][n] = TCurveSlot{};
@@ -157,8 +155,6 @@ bool ShowCurveClean() {
     ColumnCount = 1;
     CurvePanelHooksInUse().allRefresh();
     LogicalVarSources.clear();
-    std::vector<std::vector<float>>().swap(CurveValues);
-    std::vector<std::vector<std::string>>().swap(CurveStrings);
     return true;
 }
 

@@ -3,10 +3,15 @@
 #include <thread>
 
 #include "datasources/OnlineState.h"
+#include "model/CurveDataHeld.h"
 
 namespace qor {
 
 std::atomic<bool> MonitoringOn{false};
+namespace {
+// While monitoring runs, a live writer may append to the curve buffers on another thread.
+[[maybe_unused]] const bool curveDataWatched = (WatchCurveDataWhile(&MonitoringOn), true);
+}  // namespace
 std::atomic<bool> RealtimeDataMode{false};
 std::atomic<bool> RamOnlineActive{false};
 std::atomic<bool> OnlineReadBusy{false};

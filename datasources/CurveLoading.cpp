@@ -30,6 +30,7 @@
 #include "datasources/ReadersV32.h"
 #include "datasources/SampleBlocks.h"
 #include "datasources/SampleReader.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/CurveSummaries.h"
 #include "model/DateTime.h"
@@ -111,6 +112,7 @@ size_t SampleArrayLength(int32_t buffer, uint8_t valueKind) {
 // A buffer about to be loaded anew holds nothing of an earlier load, whatever its arrays held.
 void ClearBufferSamples(int32_t buffer) {
     if (!EnsureCurveBufferIndex(buffer)) return;
+    ExpectCurveDataHeld("a curve buffer's samples cleared for a load");
     CurveValues[static_cast<size_t>(buffer)].clear();
     MarkCurveSamplesRewritten(CurveValues[static_cast<size_t>(buffer)]);
     CurveStrings[static_cast<size_t>(buffer)].clear();
@@ -990,6 +992,7 @@ TCurveBufferMark MarkCurveBuffers() {
 }
 
 void ReleaseCurveBuffersSince(const TCurveBufferMark& mark) {
+    ExpectCurveDataHeld("the curve buffers added since a mark released");
     const size_t first = std::min<size_t>(std::max<size_t>(mark.ValueArrays, 1), kCurveBufferCount);
     for (size_t b = first; b < CurveValues.size(); ++b) {
         ClearBufferSamples(static_cast<int32_t>(b));

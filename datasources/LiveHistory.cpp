@@ -8,6 +8,7 @@
 #include "datasources/CurveDataHolds.h"
 #include "datasources/OnlineState.h"
 #include "datasources/PageAdvice.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/TimeStampRevisions.h"
 
@@ -45,6 +46,7 @@ void cutToLast(std::vector<T>& samples, size_t keep) {
 
 // Cuts the buffer's values and stamps to their last `window` samples.
 void cutHistory(int32_t bufferIndex, size_t window) {
+    ExpectCurveDataHeld("a live history cut back");
     std::vector<float>& values = CurveValues[static_cast<size_t>(bufferIndex)];
     std::vector<double>& times = CurveTimes[static_cast<size_t>(bufferIndex)];
     cutToLast(values, window);
@@ -57,6 +59,7 @@ void cutHistory(int32_t bufferIndex, size_t window) {
 template <typename T>
 void takeRoom(std::vector<T>& samples, size_t room, size_t appending) {
     if (samples.capacity() >= room) return;
+    ExpectCurveDataHeld("a live history's room taken");
     const size_t held = samples.size();
     samples.reserve(room);
     // Huge pages spare the live view most of its address translations when it reads a long window's stamps.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "model/CurveDataHeld.h"
+
 namespace qor {
 
 std::atomic<double> OnlineTimeSpan{600000.0};
@@ -10,8 +12,8 @@ std::atomic<double> ServerClockOffset{0.0};
 
 namespace {
 
-std::recursive_timed_mutex& curveDataMutex() {
-    static std::recursive_timed_mutex mutex;
+TCurveDataMutex& curveDataMutex() {
+    static TCurveDataMutex mutex;
     return mutex;
 }
 
@@ -21,6 +23,28 @@ std::atomic<int> curveDataWaiters{0};
 constexpr auto kLongestHandOver = std::chrono::milliseconds(2);
 
 }  // namespace
+
+void TCurveDataMutex::lock() {
+    mutex_.lock();
+    CountCurveDataHeld(1);
+}
+
+bool TCurveDataMutex::try_lock() {
+    if (!mutex_.try_lock()) return false;
+    CountCurveDataHeld(1);
+    return true;
+}
+
+bool TCurveDataMutex::try_lock_for(std::chrono::milliseconds wait) {
+    if (!mutex_.try_lock_for(wait)) return false;
+    CountCurveDataHeld(1);
+    return true;
+}
+
+void TCurveDataMutex::unlock() {
+    CountCurveDataHeld(-1);
+    mutex_.unlock();
+}
 
 TCurveDataLock LockCurveData() {
     TCurveDataLock lock(curveDataMutex(), std::try_to_lock);

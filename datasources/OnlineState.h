@@ -29,7 +29,20 @@ extern std::atomic<double> OnlineTimeSpan;
 // the read cycle in steps of 0.5 s.
 extern std::atomic<double> ServerClockOffset;
 
-using TCurveDataLock = std::unique_lock<std::recursive_timed_mutex>;
+// The lock's mutex: recursive, timed, and counting the holds of each thread (model/CurveDataHeld.h), so that
+// a change of the buffers' arrays can tell whether its thread holds it.
+class TCurveDataMutex {
+public:
+    void lock();
+    bool try_lock();
+    bool try_lock_for(std::chrono::milliseconds wait);
+    void unlock();
+
+private:
+    std::recursive_timed_mutex mutex_;
+};
+
+using TCurveDataLock = std::unique_lock<TCurveDataMutex>;
 TCurveDataLock LockCurveData();
 // How long the window's repaint waits for the curve data, and when it asks again after it did not get it.
 constexpr std::chrono::milliseconds kRepaintCurveDataWait{20};

@@ -11,6 +11,7 @@
 #include "datasources/OpenedDataFiles.h"
 #include "formula/FormulaEngine.h"
 #include "formula/FormulaLanguage.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
@@ -93,6 +94,7 @@ void RunStringSwitch(const std::string& expression, int32_t target, int16_t file
         buffers[static_cast<size_t>(i)] = buffer;
     }
     if (length == 0) return;
+    ExpectCurveDataHeld("a formula's text curve computed");
     std::vector<std::string>& out = CurveStrings[static_cast<size_t>(target)];
     out.assign(length, std::string());
     const std::vector<float>& selector = CurveValues[static_cast<size_t>(buffers[0])];
@@ -139,6 +141,7 @@ void EvaluateLogicalOffline(const std::string& expression, int32_t targetBuffer,
     } catch (const std::exception&) {
         return;  // the target keeps what it held
     }
+    ExpectCurveDataHeld("a formula's curve computed");
     std::vector<float>& target = CurveValues[static_cast<size_t>(targetBuffer)];
     if (result.Kind == TOperandKind::Signal) {
         if (GetConnectionByNumber(fileRow, GetRefConnectionNumber(result.Text)) < 1) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/CurveDataHeld.h"
 #include "model/CurveSummaries.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -244,6 +245,7 @@ void ClearSignalDragState() {
 int32_t AllocateCurveBuffer(int valueKind) {
     const size_t index = CurveValues.empty() ? 1 : CurveValues.size();
     if (index > static_cast<size_t>(kMaxCurveBufferIndex)) return 0;
+    ExpectCurveDataHeld("a curve buffer added");
     CurveValues.resize(index + 1);
     if (valueKind == kValueKindText && CurveStrings.size() < index + 1) CurveStrings.resize(index + 1);
     return static_cast<int32_t>(index);
@@ -252,12 +254,15 @@ int32_t AllocateCurveBuffer(int valueKind) {
 bool EnsureCurveBufferIndex(int32_t index) {
     if (!IsValidBufferIndex(index)) return false;
     const size_t needed = static_cast<size_t>(index) + 1;
+    if (CurveValues.size() >= needed && CurveStrings.size() >= needed) return true;
+    ExpectCurveDataHeld("the curve buffers' list grown");
     if (CurveValues.size() < needed) CurveValues.resize(needed);
     if (CurveStrings.size() < needed) CurveStrings.resize(needed);
     return true;
 }
 
 void EmptyCurveBuffers() {
+    ExpectCurveDataHeld("every curve buffer emptied");
     releaseAll(CurveValues);
     releaseAll(CurveStrings);
     releaseAll(CurveTimes);
@@ -272,6 +277,17 @@ void EmptyCurveBuffers() {
     }
 }
 
+void ReleaseCurveSampleArrays() {
+    ExpectCurveDataHeld("every curve buffer's memory given up");
+    for (int index = 1; index <= kMaxCurveBufferIndex; ++index) {
+        CurveBufferInfos[static_cast<size_t>(index)].SampleCount = 0;
+        std::vector<double>().swap(CurveTimes[static_cast<size_t>(index)]);
+    }
+    MarkAllTimeStampsRewritten();
+    std::vector<std::vector<float>>().swap(CurveValues);
+    std::vector<std::vector<std::string>>().swap(CurveStrings);
+}
+
 std::string CurveLimitMessage(int language) {
     // Message texts 23 and 24; the English words stand in while the text table is still empty.
     auto text = [language](int key, const char* english) {
@@ -283,6 +299,7 @@ std::string CurveLimitMessage(int language) {
 }
 
 void ResetCurveModel() {
+    ExpectCurveDataHeld("the curve model reset");
     for (auto& area : CurveSlots) area.fill(TCurveSlot{});
     AreaSettings.fill(TAreaSettings{});
     CurveBufferInfos.fill(TCurveBufferInfo{});

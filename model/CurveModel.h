@@ -292,6 +292,9 @@ bool EnsureCurveBufferIndex(int32_t index);
 // NullTime, SampleCount := 0, DataMax := kNoDataMax, DataMin := kNoDataMin. Slots, area settings and the
 // other header fields stay.
 void EmptyCurveBuffers();
+// Gives up the memory of every buffer's samples and time stamps and the lists of sample arrays themselves
+// (the view emptied for a new analysis or a template): SampleCount := 0; the other header fields stay.
+void ReleaseCurveSampleArrays();
 // The text shown when no further area, curve or curve buffer can be taken, in the given language of the
 // text table (the message box shows the current language only where the system language asks for it).
 std::string CurveLimitMessage(int language = 0);

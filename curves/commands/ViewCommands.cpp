@@ -13,7 +13,9 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/CurveLoading.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/CurveSummaries.h"
 #include "model/DateTime.h"
@@ -52,7 +54,9 @@ std::vector<float>* popupCurveSamples() {
     if (slot == nullptr || slot->ValueKind == kValueKindText) return nullptr;
     if (slot->BufferIndex < 0 || static_cast<size_t>(slot->BufferIndex) >= CurveValues.size()) return nullptr;
     std::vector<float>& samples = CurveValues[static_cast<size_t>(slot->BufferIndex)];
-    return samples.empty() ? nullptr : &samples;
+    if (samples.empty()) return nullptr;
+    ExpectCurveDataHeld("a curve's samples edited from its pop-up");
+    return &samples;
 }
 
 void redrawPopupArea() {
@@ -210,6 +214,8 @@ void FixAllGraphsToHeightOf(int area) {
 }
 
 bool NegatePopupCurve() {
+    // A live curve is appended to by the read cycle meanwhile.
+    const TCurveDataLock lock = LockCurveData();
     std::vector<float>* samples = popupCurveSamples();
     if (samples == nullptr) return false;
     for (float& v : *samples) v = -v;
@@ -219,6 +225,7 @@ bool NegatePopupCurve() {
 }
 
 bool ReversePopupCurve() {
+    const TCurveDataLock lock = LockCurveData();
     std::vector<float>* samples = popupCurveSamples();
     if (samples == nullptr) return false;
     std::reverse(samples->begin(), samples->end());

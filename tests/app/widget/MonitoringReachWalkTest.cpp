@@ -22,6 +22,7 @@
 #include "app/widget/ReachFixtures.h"
 #include "app/widget/ReachWalk.h"
 #include "curves/PanelState.h"
+#include "curves/commands/AreaSlots.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/OnlineState.h"
 #include "main/FakePrograms.h"
@@ -120,6 +121,34 @@ TEST_F(MonitoringReachWalk, EveryWindowOpensAndClosesWhileTheLiveViewFollowsTheS
     for (const std::string& road : endedMonitoring) std::cout << "  " << road << "\n";
     std::cout << "reached:\n" << reach.ReachedList() << "not opened:\n";
     for (const auto& [road, reason] : reach.NotOpened()) std::cout << "  " << road << ": " << reason << "\n";
+}
+
+// The commands that rewrite or empty the shown curves, picked while the live curves run: the curve pop-up's
+// edits of a live curve's samples and a new analysis, each a few times over rounds of the read cycle. Each
+// changes the curve buffers with their lock held (the fixture fails on a change without it), and the live
+// view goes on after them.
+TEST_F(MonitoringReachWalk, CommandsThatRewriteTheShownCurvesHoldTheCurveDataWhileLive) {
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
+    for (int turn = 0; turn < 3; ++turn) {
+        liveView();
+        ASSERT_TRUE(WaitFor([] { return newestStamp() > 0; }));
+        for (const char* item : {"N110", "xReverse1"}) {
+            // As the right mouse button on the first curve of area 1 leaves the pop-up's curve.
+            qor::PopupArea = qor::PopupCurveArea = 1;
+            qor::PopupCurveSlot = 1;
+            const double before = newestStamp();
+            window_->CommandMenus()->Action(item)->trigger();
+            EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << item;
+        }
+        window_->CommandMenus()->Action("Newanalysisfile1")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(qor::CountUsedAreas(), 0);
+    }
+    liveView();
+    const double before = newestStamp();
+    EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << "no new live sample after the commands";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "curves/drawing/AreaAxes.h"
 #include "datasources/OnlineState.h"
 #include "main/WaitFor.h"
+#include "model/CurveDataHeld.h"
 #include "online/SimulatorRun.h"
 #include "platform/SharedMemory.h"
 #include "tools/SimulatorSignals.h"
@@ -49,10 +50,15 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         const std::string prefix = "qortestapp" + std::to_string(getpid()) + "_";
         qor::SetSharedMemoryPrefix(prefix);
+        qor::ForgetCurveDataChangesUnheld();
         ASSERT_TRUE(simulator_.Start(runtime_, prefix, simulatorFolder(), simulatorConnections()))
             << simulator_.Output;
     }
     void TearDown() override {
+        // Whatever the test did while monitoring ran changed the curve buffers' arrays with their lock held.
+        std::string unheld;
+        for (const std::string& change : qor::CurveDataChangesUnheld()) unheld += "  " + change + "\n";
+        EXPECT_TRUE(unheld.empty()) << "changed without the curve data lock while monitoring ran:\n" << unheld;
         simulator_.Stop();
         if (hadRuntime_)
             setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
