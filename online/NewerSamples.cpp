@@ -164,10 +164,12 @@ private:
 };
 
 // The first stamp of the block at or after `from` that carries data (its position in `at`); NaN when there
-// is none.
+// is none. A stamp before kEarliestPlantDay carries none of a plant's time (bytes that are no frames hold such
+// values as often as not): it tells nothing of where the stamps after it go on, and its place is passed over as
+// a frame without data is, as Pass leaves it out.
 double NextDataStamp(const uint8_t* times, size_t n, size_t from, size_t* at = nullptr) {
     for (size_t j = from; j < n; ++j)
-        if (StampCarriesData(StampAt(times, j))) {
+        if (StampCarriesData(StampAt(times, j)) && StampAt(times, j) >= kEarliestPlantDay) {
             if (at != nullptr) *at = j;
             return StampAt(times, j);
         }
@@ -1266,6 +1268,12 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         line.CandidateCount = 0;
         if (look.Trailing)
             HoldCandidate(line, off, trailingStep, period, now, elsewhere, chosen.Count > 0, mayShowAgain);
+    } else if (candidate) {
+        // Nothing of the block went on from either time line, nor off them (bytes that are no time, stamps far
+        // off left out): every place of it is a frame of the stream, a period long, that the run held back
+        // passes over, as it passes over such places within a block. (Before, a run whose next block was all
+        // such bytes was asked to go on from its newest stamp within the places of the block after alone.)
+        line.CandidatePassedOver += n;
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;

@@ -24,7 +24,8 @@
 // stamp as a place passed over. Stamps behind inside a block, or far off, that the block goes on from the time
 // line after are outliers as well. A
 // run off the time line passes over a jump ahead of it by the same rule. A stamp goes on from the one taken
-// before within a jump and a period for every place passed over since (an outlier, a frame without data), and
+// before within a jump and a period for every place passed over since (an outlier, a frame without data, a stamp
+// before kEarliestPlantDay; for a run held back, every place of a block that took nothing and held nothing back), and
 // a block from a run held back when its first stamp, or the stamp after a first one off the run, or the first after
 // stamps far ahead of both the run and the time line (a run of bad stamps, places passed over), does; a block
 // of one stamp behind a steady run held back is an outlier, its place counted for the next.

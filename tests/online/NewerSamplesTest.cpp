@@ -636,6 +636,12 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                 if (std::fmod(ms + 3600000, 10) == 5) ms -= 1500;
         return blocks;
     };
+    // Bytes that are no frames: no time, or, as often as not, a stamp of a few seconds into the days' count.
+    const auto randomBytes = [](int count) {
+        std::vector<double> ms;
+        for (int k = 0; k < count; ++k) ms.push_back(k % 3 == 0 ? (0.00002 - kBase) * kMsPerDay : std::nan(""));
+        return ms;
+    };
     // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
     const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
     const TBlockStepCase cases[] = {
@@ -796,6 +802,14 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          "the true frames between the bad ones are taken on the new time line",
          {{1, 20, BackAsStampsTurnBad(true), {100, 100, 100, 100, 100, 0, 40, 100, 100, 100, 100, 100},
            {0, 0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0}}},
+         2000},
+        {"a step back within the slack that one connection confirms while the other's frames are bytes: the other's "
+         "run is the same step, and its stamps that come back a period on for every place from it go on from it",
+         {{1, 10, {Every(-8000, 10, 200), Every(-7900, 10, 200), Every(-5900, 10, 200), Every(-3900, 10, 200)},
+           {200, 0, 200, 200}, {0, 0, -1.9, 0}},
+          {2, 10, {Every(-8000, 10, 200), Every(-7900, 10, 200), randomBytes(200),
+                   Mixed(Mixed(randomBytes(100), Every(-3900 + 2580000, 10, 20)), Every(-2700, 10, 80))},
+           {200, 0, 0, 80}, {0, 0, 0, -1.9}, {0, 0, 0, 0}}},
          2000},
     };
     ExpectBlockSteps(cases);

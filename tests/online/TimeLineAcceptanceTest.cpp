@@ -1895,6 +1895,13 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // at 5 s for 2.8 s): after the switch-on every connection said 501 stamps "off the run of their block" where
     // none were damaged, and 1000 samples of each "held back on a run off the time line" were left out (the
     // monitor data file's block built before the switch-off, across the step, read first at the switch-on).
+    // 4435379628212 (two 10-ms connections on the rings whose 200-frame block is the whole ring, back 1.9 s,
+    // outliers 43 min ahead, 20 bad stamps and 300 frames of random bytes over connection 2 from the block after
+    // the step): connection 2's
+    // run back 1.9 s, held back a block as a step within the slack, was followed by a block of bytes alone and
+    // then by bytes, 20 stamps 43 min ahead and its true frames; their places were not counted from the run, nor
+    // those of the bytes whose values lie before 1990, and the run was said as 200 stamps that "left the time line
+    // for 2.0 s and came back": its frames 400-599 lost to the curve, the online file and the alarms.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1919,7 +1926,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
-                                31970316804690ull};
+                                31970316804690ull, 4435379628212ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1938,11 +1945,7 @@ const auto kSeedName = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
-// moves to the fixed seeds above with its mend. Found by a random run: 4435379628212 (two 10-ms connections on
-// the rings in 200-frame blocks, back 1.9 s, outliers 43 min ahead, 20 bad stamps and 300 frames of random bytes
-// on connection 2: connection 2's curve, online file and alarms miss its frames 400-599 with true stamps; the log
-// says 200 stamps of connection 2 no time or far ahead, 20 outliers, and "200 time stamps ... left the time line
-// for 2.0 s and came back"; it fails on the build before this run's mends too). Found by the random run on the
+// moves to the fixed seeds above with its mend. Found by the random run on the
 // final build, each failing on the build of the morning's first mends as well, all on the rings with a server
 // started anew: 18044561727557 (three 10-ms connections in 100-frame blocks, back 0.3 s, random bytes over
 // connection 2, held 0.7 s, killed and started anew over new objects 2.5 s later with its clock 0.3 s back:
@@ -1955,7 +1958,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // connection 2, held 0.8 s, ended and started anew over new objects with its clock 3601.9 s back: the end never
 // reached).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{4435379628212ull, 18044561727557ull, 5482240781357ull, 33454764727404ull,
+    const std::vector<uint64_t> open{18044561727557ull, 5482240781357ull, 33454764727404ull,
                                      34811693113379ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
