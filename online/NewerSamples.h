@@ -30,7 +30,10 @@
 // of one stamp behind a steady run held back is an outlier, its place counted for the next.
 //
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
-// bound) and rise among themselves show that the server's clock stepped or that stamps are bad. A run behind
+// bound) and rise among themselves show that the server's clock stepped or that stamps are bad. The first
+// block of frames written after monitoring was switched on again lies behind the time line as a whole when it
+// ends short of where the time passed puts it by more than the slack (EndsShortOfTimePassed): the clock went
+// back while monitoring was off, however far past the newest held its stamps lie. A run behind
 // that passes the newest held within the block still ends it (a step back inside a block), and a stamp
 // within a hundredth of a jump of the one before names the same instant (a step back of one period), as does one
 // no further on than a period for every place passed over since (each a frame, its stamp damaged). They are
