@@ -618,7 +618,7 @@ TEST_F(OnlineCycle, AStepBackWhileMonitoringIsOffIsToldByWhereTheTimePassedPutsT
     SetLogFolder(scratch.file("log"));
     const std::string file = scratch.file("monitor.dat");
     MonitorDataFile.SetFileName(file);
-    // Stamps on the server's clock, run seconds `r` from kStart, less the step made while off.
+    // The stamp the server writes `seconds` into the run (its clock as it stood before the switch-off).
     const auto at = [](double seconds) { return kStart + seconds * 1000 / kMsPerDay; };
     const auto items = [](const std::vector<double>& stamps) {
         return block({{.Channel = 1, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps}});
@@ -634,7 +634,6 @@ TEST_F(OnlineCycle, AStepBackWhileMonitoringIsOffIsToldByWhereTheTimePassedPutsT
         {"monitor data file, back 5 s, the first block past the newest held", false, 5, 7.5, -5},
         {"rings, the server 1.5 s behind", true, 1.5, 5.5, 0},
     };
-    // The newest held (run second 1.99) was taken this long before the first block after the switch-on ends.
     for (const TCase& c : cases) {
         ResetCurveModel();
         ForgetChannelTimeLines();
@@ -642,8 +641,9 @@ TEST_F(OnlineCycle, AStepBackWhileMonitoringIsOffIsToldByWhereTheTimePassedPutsT
         ForgetLeftOutStampEpisodes();
         RamOnlineActive = true;
         const int buffer = show(1, 1);
+        // The newest held (the run's second 1.99) was taken this long before the first block after the
+        // switch-on ends: dated so that this block, read now (or announced then), ends that long after it.
         const double passedSeconds = c.FirstRunSeconds + 1 - 1.99;
-        // Dated so that the block after the switch-on, read now or announced now, ends that long after.
         const auto newestTakenAt = PassedTimeNow() - std::chrono::milliseconds(std::lround(passedSeconds * 1000));
         OnlineBlockAnnouncedAt = newestTakenAt;
         ASSERT_TRUE(cycle(items(times(200, at(0))))) << c.Name;
