@@ -269,6 +269,12 @@ TMonitorRead TMonitorDataReader::ReadBlock(uint32_t& lastCounter, std::vector<ui
     return read;
 }
 
+TMonitorRead TMonitorDataReader::LookAtBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<std::chrono::nanoseconds> fileWrittenAt;
+    return readBlock(lastCounter, buffer, length, fileWrittenAt);
+}
+
 TMonitorRead TMonitorDataReader::readBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length,
                                            std::optional<std::chrono::nanoseconds>& fileWrittenAt) {
     struct stat info {};

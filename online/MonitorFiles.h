@@ -114,6 +114,9 @@ public:
     // (online/MonitorBlockDating.h): a block that waited in the folder counts from then, not from its read.
     TMonitorRead ReadBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length,
                            std::chrono::steady_clock::time_point& writtenAt);
+    // The newest block as ReadBlock reads it, undated: a look that takes nothing (what the file holds at a
+    // switch-on) teaches the dating nothing either.
+    TMonitorRead LookAtBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length);
     void Close();
     bool IsOpen() const;
 

@@ -80,7 +80,7 @@ void switchOn() {
     ClockStepsSwitchedOn();
     FormulaHooksInUse().monitoringSwitchedOn();
     MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
-    PassOverMonitorBlockOfTheRings();
+    NoteMonitoringSwitchedOn();
     CurvePanelHooksInUse().startOnline();
     const TMonitoringSwitchUi window = ui();
     if (!LoadServerOnlineConfig(ServerDir, window.Owner)) {

@@ -523,7 +523,7 @@ struct TLook {
 // positions of the trailing run.
 TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
              TStampTimeLine::TClock::time_point now, TNewerSamples& chosen, double reference = std::nan(""),
-             size_t framesLost = 0, size_t passedBefore = 0) {
+             size_t framesLost = 0, size_t passedBefore = 0, bool sinceSwitchOn = false) {
     TLook look;
     look.Period = PeriodDays(periodMs);
     look.Slack = SlackDays(look.Period);
@@ -555,7 +555,12 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
                 CandidateRisesAtItsPeriod(line, look.Period)
             ? line.Newest + RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) - jump
             : -HUGE_VAL;
+    // The first block of frames written after monitoring was switched on again that ends short of where the
+    // time passed puts the time line lies behind it as a whole: the server's clock went back while monitoring
+    // was off, by more than its stamps went on meanwhile.
+    const bool endsShort = sinceSwitchOn && EndsShortOfTimePassed(times, n, periodMs, line, now);
     const auto floorAt = [&] {
+        if (endsShort) return HUGE_VAL;
         return std::max(runAhead ? line.Newest + excursionPeriods - jump : -HUGE_VAL, behindFloor);
     };
     if (goesOn || acrossAGap) {
@@ -784,7 +789,8 @@ bool RiseFrom(const uint8_t* times, size_t n, double newest, double jump) {
 }  // namespace
 
 void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, double periodMs,
-                            const TStampTimeLine& line, TStampTimeLine::TClock::time_point now) {
+                            const TStampTimeLine& line, TStampTimeLine::TClock::time_point now,
+                            bool sinceSwitchOn) {
     if (!line.held() || n == 0) return;
     const auto stepped = [&](TSign sign) {
         if (line.SteppedBy != 0) {
@@ -799,14 +805,15 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     // by one period, and then pass the newest held ends on a run behind, as the pass takes it.)
     const double slack = SlackDays(PeriodDays(periodMs));
     const double last = StampAt(times, n - 1);
+    const bool endsShort = sinceSwitchOn && EndsShortOfTimePassed(times, n, periodMs, line, now);
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
-        last - line.Newest <= slack + DaysBetween(line.TakenAt, now) &&
+        last - line.Newest <= slack + DaysBetween(line.TakenAt, now) && !endsShort &&
         RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)))) {
         stepped(TSign{connection, std::nan(""), slack, true});
         return;
     }
     static thread_local TNewerSamples scratch;
-    const TLook look = LookAt(times, n, periodMs, line, now, scratch);
+    const TLook look = LookAt(times, n, periodMs, line, now, scratch, std::nan(""), 0, 0, sinceSwitchOn);
     TSign sign{connection, std::nan(""), look.Slack, look.EndsOnLine && !look.Continues};
     if (look.Continues || (look.Trailing && look.Off.steady(look.Period))) sign.Step = look.Step;
     sign.Before = look.StepBefore;
@@ -816,6 +823,18 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     else if (scratch.Count == 0)
         sign.FromCandidate = StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
     stepped(sign);
+}
+
+bool EndsShortOfTimePassed(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
+                           TStampTimeLine::TClock::time_point now) {
+    if (!line.held() || line.CandidateCount > 0) return false;
+    double newest = -HUGE_VAL;
+    for (size_t i = 0; i < n; ++i) {
+        const double stamp = StampAt(times, i);
+        if (StampCarriesData(stamp)) newest = std::max(newest, stamp);
+    }
+    return newest > -HUGE_VAL &&
+           newest < line.Newest + DaysBetween(line.TakenAt, now) - SlackDays(PeriodDays(periodMs));
 }
 
 bool TBlockClockSteps::Shared(double stepDays, double slackDays, double beginsAt) const {
@@ -910,7 +929,7 @@ double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& l
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
                            const TBlockClockSteps* block, int32_t connection, size_t framesLost,
-                           bool mayShowAgain) {
+                           bool mayShowAgain, bool sinceSwitchOn) {
     chosen.Step = 0;
     chosen.BeforeStep = 0;
     chosen.GaveWay = 0;
@@ -1007,7 +1026,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     // not go on from it: its place counts as well.
     const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
     const TLook look =
-        LookAt(times, n, periodMs, line, now, chosen, reference, framesLost, jumpOutliers + lonePassed);
+        LookAt(times, n, periodMs, line, now, chosen, reference, framesLost, jumpOutliers + lonePassed,
+               sinceSwitchOn);
     // The tail tells a step beneath the run only by a block of stamps off the time line.
     if (line.CandidateTail > 0 && (look.Continues || chosen.Count > 0 || !look.Trailing))
         jumpOutliers += DropRunTail(line, chosen);

@@ -31,7 +31,10 @@
 // of one stamp behind a steady run held back is an outlier, its place counted for the next.
 //
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
-// bound) and rise among themselves show that the server's clock stepped or that stamps are bad. A run behind
+// bound) and rise among themselves show that the server's clock stepped or that stamps are bad. The first
+// block of frames written after monitoring was switched on again lies behind the time line as a whole when it
+// ends short of where the time passed puts it by more than the slack (EndsShortOfTimePassed): the clock went
+// back while monitoring was off, however far past the newest held its stamps lie. A run behind
 // that passes the newest held within the block still ends it (a step back inside a block), and a stamp
 // within a hundredth of a jump of the one before names the same instant (a step back of one period), as does one
 // no further on than a period for every place passed over since (each a frame, its stamp damaged). They are
@@ -276,8 +279,9 @@ public:
     }
     // Looks at one stream's block (as ChooseTimeLineSamples would take it, without moving the time line).
     // `connection` tells the streams whose stamps the server writes apart.
+    // `sinceSwitchOn`: as for ChooseTimeLineSamples.
     void Look(int32_t connection, const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
-              TStampTimeLine::TClock::time_point now);
+              TStampTimeLine::TClock::time_point now, bool sinceSwitchOn = false);
     // A step of stepDays, within slackDays, is shared by the block's streams. A stream that goes on on a time
     // line begun by that step, within slackDays of `beginsAt` (the stamp the run showing it begins at), shows
     // it too.
@@ -349,11 +353,20 @@ private:
 // measured across them, as across frames without data. `mayShowAgain`: the block may show again frames the
 // stream was handed before (the first after a configuration load or after another road took over); every
 // other block holds frames new to the road, so that a stamp in it equal to the newest held was written again
-// by the server (its clock set back by one period), never read again.
+// by the server (its clock set back by one period), never read again. `sinceSwitchOn`: the block is the
+// stream's first of frames the server wrote after monitoring was switched on again; when it ends short of
+// where the time passed puts the time line (EndsShortOfTimePassed), its stamps all lie behind the time line.
 void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
                            TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
                            const TBlockClockSteps* block = nullptr, int32_t connection = -1,
-                           size_t framesLost = 0, bool mayShowAgain = false);
+                           size_t framesLost = 0, bool mayShowAgain = false, bool sinceSwitchOn = false);
+// A block of frames the server wrote after monitoring was switched on again ends where the time that passed
+// here since the newest held was taken puts the time line, within the slack: the server wrote its frames
+// meanwhile, whatever it wrote of them. Its newest stamp with data lying further behind than that (however far
+// past the newest held) shows its clock set back while monitoring was off. False with nothing held, or with a
+// run off the time line held back (whose own rules judge the block).
+bool EndsShortOfTimePassed(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
+                           TStampTimeLine::TClock::time_point now);
 
 // The block goes on from the candidate `line` holds (a run off the time line waiting to be confirmed): its
 // first stamp with data a period after the candidate's newest, or as many more as frames without data lie

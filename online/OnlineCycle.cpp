@@ -107,6 +107,8 @@ struct TChannelRead {
     double LeftNewest = -HUGE_VAL;
     // Begun at a new configuration load and nothing taken since (resumeAfterLoad).
     bool Resuming = false;
+    // Monitoring was switched on again and no block of frames the server wrote since brought the channel yet.
+    bool AwaitsSwitchOnBlock = false;
     // The first block after a load or after another road took over comes next. A run held back was dated by
     // blocks of before, which lag their frames otherwise than the blocks to come where the monitor data file
     // brought either (`fileRoad`: its blocks date from their files; ring blocks from their announcements).
@@ -162,6 +164,7 @@ void startChannelReadsAnew(uint32_t load) {
             kept.Line.Provisional = false;
             kept.SteppedEmpty = read.SteppedEmpty;
             kept.LeftNewest = read.LeftNewest;
+            kept.AwaitsSwitchOnBlock = read.AwaitsSwitchOnBlock;
             kept.HeldTimes = std::move(read.HeldTimes);
             kept.HeldValues = std::move(read.HeldValues);
         }
@@ -180,6 +183,11 @@ std::optional<bool> lastRoadRings;
 // The monitor data file brought the cycle's block or the one before it: a block's moment then dates from its
 // file, and across a load or a change of road may lag its frames otherwise than the block before.
 bool fileRoadNearCycle = false;
+// The cycle's block holds frames the server wrote after monitoring was last switched on: any ring block (the
+// copy passes over the one that stood announced at the switch-on), and any block of the monitor data file but
+// the one it held at the switch-on (the server builds a client's blocks only while its request file stands,
+// which the switch-off deleted: that block was built before).
+bool cycleWrittenSinceSwitchOn = false;
 
 // The rings take over from the monitor data file once a server wrote frames into them (or the monitor data
 // file from the rings): the new road's first block may show again what the other one brought, up to the
@@ -296,7 +304,7 @@ void lookForClockSteps(const TConfiguration& configuration) {
             blockClockSteps.NoteHeld(static_cast<int32_t>(index), read.Line);
             blockClockSteps.Look(static_cast<int32_t>(index), block + item->TimesOffset,
                                  static_cast<size_t>(item->Count), configuration.Connections[index].PeriodMs,
-                                 read.Line, now);
+                                 read.Line, now, read.AwaitsSwitchOnBlock && cycleWrittenSinceSwitchOn);
         }
 }
 
@@ -375,6 +383,8 @@ struct TFileBlockTaken {
     bool operator==(const TFileBlockTaken&) const = default;
 };
 std::optional<TFileBlockTaken> lastFileBlockTaken;
+// The block the monitor data file held when monitoring was last switched on (none: no file, or no block).
+std::optional<TFileBlockTaken> fileBlockAtSwitchOn;
 
 TFileBlockTaken fileBlockOf(uint32_t counter, const std::vector<uint8_t>& buffer, uint32_t length) {
     const size_t whole = std::min<size_t>(length, buffer.size());
@@ -731,21 +741,25 @@ void NoteHistoryGivenBack(int32_t bufferIndex) {
     historyGivenBack.insert(bufferIndex);
 }
 
-void PassOverMonitorBlockOfTheRings() {
+void NoteMonitoringSwitchedOn() {
     const TCurveDataLock lock = LockCurveData();
-    if (!lastRoadRings.value_or(false)) return;
     uint32_t counter = LastOnlineBlockCounter;
     std::vector<uint8_t> bytes;
     uint32_t length = 0;
-    std::chrono::steady_clock::time_point writtenAt{};
-    if (MonitorDataFile.ReadBlock(counter, bytes, length, writtenAt) == TMonitorRead::NewBlock)
-        lastFileBlockTaken = fileBlockOf(counter, bytes, length);
+    fileBlockAtSwitchOn.reset();
+    if (MonitorDataFile.LookAtBlock(counter, bytes, length) == TMonitorRead::NewBlock)
+        fileBlockAtSwitchOn = fileBlockOf(counter, bytes, length);
+    if (lastRoadRings.value_or(false) && fileBlockAtSwitchOn) lastFileBlockTaken = fileBlockAtSwitchOn;
+    for (std::vector<TChannelRead>& channels : channelReads)
+        for (TChannelRead& read : channels) read.AwaitsSwitchOnBlock = true;
+    for (auto& [stream, read] : keptTimeLines) read.AwaitsSwitchOnBlock = true;
 }
 
 void ForgetChannelTimeLines() {
     channelReads.clear();
     lastRoadRings.reset();
     lastFileBlockTaken.reset();
+    fileBlockAtSwitchOn.reset();
     keptTimeLines.clear();
     historyGivenBack.clear();
 }
@@ -781,6 +795,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
             read.Line = kept->second.Line;
             read.SteppedEmpty = kept->second.SteppedEmpty;
             read.LeftNewest = kept->second.LeftNewest;
+            read.AwaitsSwitchOnBlock = kept->second.AwaitsSwitchOnBlock;
             read.HeldTimes = std::move(kept->second.HeldTimes);
             read.HeldValues = std::move(kept->second.HeldValues);
             keptTimeLines.erase(kept);
@@ -841,6 +856,16 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemTimes = block + item->TimesOffset;
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
+    // The channel's first block of frames the server wrote after monitoring was switched on again ends where
+    // the time that passed puts its time line. One that ends short of it by more than the slack shows the
+    // server's clock set back while monitoring was off, whatever it shows of stamps the curve holds: such
+    // frames are new to the road (the ring copy hands out none twice, the monitor data file's block was built
+    // for the new request), so nothing of it is passed over as shown again.
+    const bool sinceSwitchOn = read.AwaitsSwitchOnBlock && cycleWrittenSinceSwitchOn;
+    if (sinceSwitchOn) {
+        read.AwaitsSwitchOnBlock = false;
+        if (EndsShortOfTimePassed(itemTimes, itemCount, periodMs, read.Line, now)) read.Resuming = false;
+    }
     // The first block after the load may be one the server wrote before its clock's last step, which the
     // channel took before that step (the monitor data file's last block from before the switch-off, while
     // the rings fed the cycle): rising up to the newest stamp of the time line left then and ending on it,
@@ -917,7 +942,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const bool mayShowAgain = read.Resuming;
     read.Resuming = false;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
-                          framesLost, mayShowAgain);
+                          framesLost, mayShowAgain, sinceSwitchOn);
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
         dateBackLateBlock(read.Line, resumedNewest, resumedTakenAt);
     // A block that went on from the run held back counts as taken when the server wrote it, as one that goes
@@ -1021,6 +1046,7 @@ bool ReadOnlineData() {
             taken = readMonitorBlock();
         }
         if (!taken) return false;
+        cycleWrittenSinceSwitchOn = fromRings || lastFileBlockTaken != fileBlockAtSwitchOn;
         const TReading reading;
         ++OnlineReadCycle;
         ++readCycles;

@@ -28,11 +28,13 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
 // from, so that the frames the server wrote meanwhile are no step of its clock. Under the curve data lock.
 void NoteHistoryGivenBack(int32_t bufferIndex);
 
-// Monitoring is switched on after the rings fed the read cycle: the block the monitor data file holds was
-// built for the monitoring run before (the server builds none while the request file is gone), of frames the
-// rings handed out or that fell in the switch-off's gap, and is not taken when the monitor-file road feeds the
-// cycle before the rings take it back. Call with the file named, before the poll thread is released.
-void PassOverMonitorBlockOfTheRings();
+// Monitoring is switched on. The block the monitor data file holds was built for the monitoring run before
+// (the server builds none while the request file is gone); after the rings fed the read cycle it holds frames
+// the rings handed out or that fell in the switch-off's gap, and is not taken when the monitor-file road feeds
+// the cycle before the rings take it back. Every other block from now on holds frames the server wrote since:
+// each channel's first such block is judged by where the time passed puts its time line. Call with the file
+// named, before the poll thread is released.
+void NoteMonitoringSwitchedOn();
 
 // Forgets the time line of every channel, those of the reads and those kept across a configuration load:
 // the next block of each channel begins its time line as a client's first block does.

@@ -587,7 +587,7 @@ TEST_F(OnlineCycle, TheMonitorFileBlockOfTheRingsRunBeforeIsNotTakenAtTheSwitchO
     const std::string file = scratch.file("monitor.dat");
     qortest::writeBytes(file, EncodeMonitorData(items(across), 41));
     MonitorDataFile.SetFileName(file);
-    PassOverMonitorBlockOfTheRings();
+    NoteMonitoringSwitchedOn();
     RamOnlineActive = false;
     qortest::LetTimePass(300);
     EXPECT_FALSE(ReadOnlineData());
@@ -598,6 +598,127 @@ TEST_F(OnlineCycle, TheMonitorFileBlockOfTheRingsRunBeforeIsNotTakenAtTheSwitchO
     EXPECT_TRUE(ReadOnlineData());
     EXPECT_EQ(CurveTimes[buffer].size(), held + 20);
     MonitorDataFile.Close();
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
+        const std::string text = qortest::readText(entry.path().string());
+        EXPECT_EQ(text.find("left out"), std::string::npos) << text;
+    }
+    SetLogFolder("");
+}
+
+// The server's clock is set back 5 s while monitoring is off 4.4 s: the first block written after the
+// switch-on ends well short of where the time passed puts the time line. On the rings its stamps lie within
+// the slack behind the newest held, on the monitor data file past it: either way it is the step, followed
+// from its first sample and told once, nothing left out (before, the rings' block was passed over as showing
+// again what the curve holds, the monitor data file's taken as going on, and the step never told). A server
+// that fell behind 1.5 s while off ends short within the slack: no step. Nor is the block the monitor data
+// file held at the switch-on, built before the switch-off and read only now, a block of frames written since.
+TEST_F(OnlineCycle, AStepBackWhileMonitoringIsOffIsToldByWhereTheTimePassedPutsTheTimeLine) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    const std::string file = scratch.file("monitor.dat");
+    MonitorDataFile.SetFileName(file);
+    // The stamp the server writes `seconds` into the run (its clock as it stood before the switch-off).
+    const auto at = [](double seconds) { return kStart + seconds * 1000 / kMsPerDay; };
+    const auto items = [](const std::vector<double>& stamps) {
+        return block({{.Channel = 1, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps}});
+    };
+    struct TCase {
+        const char* Name;
+        bool Rings;           // after the switch-on; before it the rings fed the cycle
+        double BackSeconds;   // the server's clock set back while off (or its frames late by it)
+        double FirstRunSeconds;  // the run's second the first block after the switch-on begins at
+        double StepSeconds;   // told
+    } const cases[] = {
+        {"rings, back 5 s, the first block within the slack behind the newest held", true, 5, 5.5, -5},
+        {"monitor data file, back 5 s, the first block past the newest held", false, 5, 7.5, -5},
+        {"rings, the server 1.5 s behind", true, 1.5, 5.5, 0},
+    };
+    for (const TCase& c : cases) {
+        ResetCurveModel();
+        ForgetChannelTimeLines();
+        ForgetClockSteps();
+        ForgetLeftOutStampEpisodes();
+        RamOnlineActive = true;
+        const int buffer = show(1, 1);
+        // The newest held (the run's second 1.99) was taken this long before the first block after the
+        // switch-on ends: dated so that this block, read now (or announced then), ends that long after it.
+        const double passedSeconds = c.FirstRunSeconds + 1 - 1.99;
+        const auto newestTakenAt = PassedTimeNow() - std::chrono::milliseconds(std::lround(passedSeconds * 1000));
+        OnlineBlockAnnouncedAt = newestTakenAt;
+        ASSERT_TRUE(cycle(items(times(200, at(0))))) << c.Name;
+        // Off and on again: the monitor data file still holds a block of the run before.
+        uint32_t counter = RamOnlineBlockCounter.load() + 1000;
+        qortest::writeBytes(file, EncodeMonitorData(items(times(100, at(1))), ++counter));
+        MonitorDataFile.Close();
+        NoteMonitoringSwitchedOn();
+        ClearAlarmStartTimes(WorkingConfiguration);  // the switch-on's load
+        PublishWorkingConfiguration();
+        size_t run = 0;
+        double last = 0;
+        // The first block after the switch-on and three more, a second each.
+        for (int k = 0; k < 4; ++k) {
+            const std::vector<double> stamps = times(100, at(c.FirstRunSeconds + k - c.BackSeconds));
+            run += stamps.size();
+            last = stamps.back();
+            if (c.Rings) {
+                OnlineBlockAnnouncedAt = newestTakenAt + std::chrono::milliseconds(std::lround(
+                                                             (passedSeconds + k) * 1000));
+                ASSERT_TRUE(cycle(items(stamps))) << c.Name;
+            } else {
+                RamOnlineActive = false;
+                if (k == 0) {
+                    EXPECT_FALSE(ReadOnlineData()) << c.Name << ": the block of the run before is no block";
+                }
+                qortest::writeBytes(file, EncodeMonitorData(items(stamps), ++counter));
+                ASSERT_TRUE(ReadOnlineData()) << c.Name;
+            }
+        }
+        EXPECT_NEAR(LastClockStepSeconds(), c.StepSeconds, 0.05) << c.Name;
+        EXPECT_EQ(CurveTimes[buffer].size(), c.StepSeconds != 0 ? run : 200 + run)
+            << c.Name << ": the old time line's samples go with a step, nothing else";
+        EXPECT_EQ(CurveTimes[buffer].back(), last) << c.Name;
+    }
+    OnlineBlockAnnouncedAt.reset();
+    MonitorDataFile.Close();
+    MonitorDataFile.SetFileName("");
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
+        const std::string text = qortest::readText(entry.path().string());
+        EXPECT_EQ(text.find("left out"), std::string::npos) << text;
+        EXPECT_EQ(text.find("left the time line"), std::string::npos) << text;
+    }
+    SetLogFolder("");
+}
+
+// On the monitor data file alone, the block the file holds at the switch-on was built before the switch-off,
+// of frames not read then; read only now, 3 s later, it ends short of where the time passed puts the time line,
+// as a step back would. It goes on from the time line: no step, nothing held back.
+TEST_F(OnlineCycle, TheMonitorFileBlockHeldAtTheSwitchOnGoesOnFromTheTimeLine) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    ForgetClockSteps();
+    const std::string file = scratch.file("monitor.dat");
+    MonitorDataFile.SetFileName(file);
+    RamOnlineActive = false;
+    uint32_t counter = RamOnlineBlockCounter.load() + 1000;
+    const auto items = [](const std::vector<double>& stamps) {
+        return block({{.Channel = 1, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps}});
+    };
+    const int buffer = show(1, 1);
+    qortest::writeBytes(file, EncodeMonitorData(items(times(200)), ++counter));
+    ASSERT_TRUE(ReadOnlineData());
+    qortest::writeBytes(file, EncodeMonitorData(items(times(50, kStart + 2000 / kMsPerDay)), ++counter));
+    MonitorDataFile.Close();  // switched off
+    qortest::LetTimePass(3000);
+    NoteMonitoringSwitchedOn();
+    ClearAlarmStartTimes(WorkingConfiguration);  // the switch-on's load
+    PublishWorkingConfiguration();
+    ASSERT_TRUE(ReadOnlineData());
+    EXPECT_EQ(CurveTimes[buffer].size(), 250u);
+    EXPECT_EQ(LastClockStepSeconds(), 0);
+    MonitorDataFile.Close();
+    MonitorDataFile.SetFileName("");
     for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
         const std::string text = qortest::readText(entry.path().string());
         EXPECT_EQ(text.find("left out"), std::string::npos) << text;

@@ -1287,14 +1287,12 @@ INSTANTIATE_TEST_SUITE_P(BadStampsAsTheClockStepsBack, TimeLineAcceptance,
                          kLeadingStepName);
 
 // A 1-ms server of two 8-channel connections stepped back 5 s while monitoring is off 4.4 s: the first frames
-// after the switch-on lie about half a second behind the newest held, well short of where the time passed puts
-// the time line; the step is told once, and the time line goes on from the step. Open on both roads: nothing
-// is told, so the curves never reach the run's end as the step would place it. On the rings the switch-on's
-// first block rises from within the slack behind the newest held up to it and past it: it is passed over up to
-// the newest as a block showing again what the curve holds (as after a load or a change of road), though the
-// copy hands out only frames it never handed out, and the rest goes on after the newest as if the time off had
-// not passed. On the monitor-file road the first block lies past the newest held within the bound the time
-// passed allows, which is an upper bound only.
+// after the switch-on lie about half a second behind the newest held (on the monitor-file road past it), well
+// short of where the time passed puts the time line; the step is told once, and the time line goes on from the
+// step. Before, nothing was told, and the curves never reached the run's end as the step places it: on the
+// rings the switch-on's first block was passed over up to the newest held as a block showing again what the
+// curve holds, and the rest went on after it as if the time off had not passed; on the monitor-file road the
+// first block, past the newest held within the bound the time passed allows, went on from the time line.
 const TAcceptanceCase kOffAboutAsLongAsAStepBack = {
     .Name = "TwoConnections1msBack5sWhileMonitoringOff4_4s",
     .Arguments = {"--connection", "1:8:1", "--connection", "2:8:1", "--clock-step", "6:-5"},
@@ -1304,7 +1302,7 @@ const TAcceptanceCase kOffAboutAsLongAsAStepBack = {
     .Told = {"went back by 5"},
     .OffFrom = 3,
     .OffFor = 4.4};
-INSTANTIATE_TEST_SUITE_P(DISABLED_OffAboutAsLongAsAStepBack, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(OffAboutAsLongAsAStepBack, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kOffAboutAsLongAsAStepBack),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
