@@ -98,6 +98,9 @@ struct TAcceptanceCase {
     bool RestartNewObjects = false;
     double RestartPause = 0;
     std::vector<std::string> RestartArguments{};
+    // A configuration load asked for (the server made its objects anew or resized them) runs this many
+    // seconds late, as on a main window still busy drawing what came after a hold.
+    double ReloadLateBy = 0;
 };
 
 // Both roads run as the program runs them: the ring watch and copy over the status map (made when missing)
@@ -551,6 +554,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     int64_t offAt = 0;
     int64_t onAt = 0;
     int64_t reloadAt = -1;
+    int64_t reloadDue = -1;  // the frame from which a configuration load asked for runs
     int64_t holdAt = -1;
     int64_t restartAt = -1;
     bool off = false;
@@ -576,6 +580,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // lap after the newest block read).
     bool writtenOverWhileHeld = false;
     std::array<std::vector<std::pair<int64_t, int64_t>>, 4> heldOver;
+    std::array<int64_t, 4> heldFrom{};  // per connection, the place in the record of its first frame written held
+    heldFrom.fill(-1);
     const auto startAnew = [&] {
         restartAt = -1;
         if (c.RestartEnded)
@@ -611,7 +617,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const bool reached = qortest::WaitFor(
         [&] {
             simulator.WaitForOutput("\n", 0);
-            if (reloadRequested.exchange(false) && MonitoringOn) LoadServerOnlineConfig(ServerDir);
+            if (reloadRequested.exchange(false) && reloadDue < 0)
+                reloadDue = frameNow() + std::llround(c.ReloadLateBy * 1000 / periodMs);
+            if (reloadDue >= 0 && frameNow() >= reloadDue) {
+                reloadDue = -1;
+                if (MonitoringOn) LoadServerOnlineConfig(ServerDir);
+            }
             if (reloadAt >= 0 && frameNow() >= reloadAt) {
                 reloadAt = -1;
                 EXPECT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
@@ -703,6 +714,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 postponeFrom(holdAt);
                 holdAt = -1;
                 const std::array<int64_t, 4> from = writtenNow();
+                heldFrom = from;
                 const bool restartWhileHeld = c.RestartAt >= c.HoldFrom && c.RestartAt < c.HoldFrom + c.HoldFor;
                 const double heldBeforeRestart = restartWhileHeld ? c.RestartAt - c.HoldFrom : 0;
                 qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
@@ -773,11 +785,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // The record counts a connection's frames as the simulator puts them down, a block late or more:
                 // what it counts as written during the hold may be more than the hold's frames. Frames are
                 // written over, and said, only when the hold itself outlasts what the road keeps.
-                const int64_t heldFrames = std::llround((c.HoldFor - heldBeforeRestart) * 1000 / periodMs);
+                // A ring the run started anew gave another frame layout is read again only once the configuration
+                // is loaded anew, as late as the main window comes to it: it is held until then.
+                const int64_t reloadFrames = restartWhileHeld ? std::llround(c.ReloadLateBy * 1000 / periodMs) : 0;
+                const int64_t heldFrames =
+                    std::llround((c.HoldFor - heldBeforeRestart) * 1000 / periodMs) + reloadFrames;
                 for (int area = 1; area <= c.Connections; ++area)
-                    if (to[area] - newRunFrom[area] > keptFrames) {
+                    if (to[area] + reloadFrames - newRunFrom[area] > keptFrames) {
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
-                                                   to[area] - keptFrames + readAgainFrames);
+                                                   to[area] + reloadFrames - keptFrames + readAgainFrames);
                         if (rings() && heldFrames > keptFrames) {
                             writtenOverWhileHeld = true;
                             heldOver[area].push_back(excuses[area].back());
@@ -868,6 +884,17 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             for (int64_t place = std::max<int64_t>(from, curve.front()); place < std::min(to, curve.back()); ++place)
                 heldFramesLost = heldFramesLost ||
                                  (expected(record.Frames(area)[static_cast<size_t>(place)]) && !kept.contains(place));
+        // A hold is said to have lost no more frames of the connection than its curve misses of those written
+        // since the hold began: never the time a server started anew was away, nor frames read after all.
+        int64_t missedSinceTheHold = 0;
+        for (int64_t place = std::max<int64_t>(heldFrom[area], 0); heldFrom[area] >= 0 && place < curve.back(); ++place)
+            missedSinceTheHold += expected(record.Frames(area)[static_cast<size_t>(place)]) && !kept.contains(place);
+        const std::string saidHeld = " frames of connection " + std::to_string(area) + " written meanwhile";
+        std::istringstream heldLines(logText());
+        for (std::string line; std::getline(heldLines, line);)
+            if (const size_t at = line.find(saidHeld); at != std::string::npos && line.find("held for") != std::string::npos) {
+                EXPECT_LE(std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1), missedSinceTheHold) << line;
+            }
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
@@ -1383,6 +1410,30 @@ const TAcceptanceCase kStartedAnewWhileHeld[] = {
      .RestartNewObjects = true,
      .RestartPause = 2.5,
      .RestartArguments = {"--connection", "1:2:10", "--block-frames", "100"}},
+    {.Name = "TwoConnections1msKilledStartedAnewOverKeptObjectsWithFewerChannelsWhileHeld",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .Connections = 2,
+     .UntilSeconds = 7,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 2,
+     .RestartAt = 2.5,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:1:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .ReloadLateBy = 1},
+    {.Name = "TwoConnections1msKilledStartedAnewOverKeptObjectsWithMoreChannelsWhileHeld",
+     .Arguments = {"--connection", "1:1:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .Connections = 2,
+     .UntilSeconds = 7,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 2,
+     .RestartAt = 2.5,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:2:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .ReloadLateBy = 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
@@ -1396,6 +1447,15 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
 INSTANTIATE_TEST_SUITE_P(StartedAnewLateWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]),
                                             ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+// Still open. A server killed while the client is held and started anew over its kept objects with another
+// channel count: the ring of the connection whose layout changed is read again only once the configuration is
+// loaded anew, here a second after the release. The new run's first frames written over meanwhile are said,
+// but counted from the old run's last frame read: "held for 2.7 s ... 1776 frames of connection 1 ... lost"
+// where 500 were (the time the server was away counted as frames).
+INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewWithAnotherLayoutWhileHeld, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[3], kStartedAnewWhileHeld[4]),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 // On the monitor-file road the old run's last data file waited in the folder through the rest of the hold
 // and was read at the release, the new run's first one a moment later: measured from their reads, the
