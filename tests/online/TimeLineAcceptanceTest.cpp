@@ -580,7 +580,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // lap after the newest block read).
     bool writtenOverWhileHeld = false;
     std::array<std::vector<std::pair<int64_t, int64_t>>, 4> heldOver;
-    std::array<int64_t, 4> heldFrom{};  // per connection, the place in the record of its first frame written held
+    std::array<int64_t, 4> heldFrom{};  // per connection, the place in the record of its first frame not read when held
     heldFrom.fill(-1);
     const auto startAnew = [&] {
         restartAt = -1;
@@ -714,7 +714,6 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 postponeFrom(holdAt);
                 holdAt = -1;
                 const std::array<int64_t, 4> from = writtenNow();
-                heldFrom = from;
                 const bool restartWhileHeld = c.RestartAt >= c.HoldFrom && c.RestartAt < c.HoldFrom + c.HoldFor;
                 const double heldBeforeRestart = restartWhileHeld ? c.RestartAt - c.HoldFrom : 0;
                 qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
@@ -747,6 +746,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                                                                           CurveValues[slot.BufferIndex].back());
                     }
                 }
+                // What the client had not read when held was written over in the hold as much as what the server
+                // wrote in it: from the frame after the newest it held.
+                for (int area = 1; area <= c.Connections; ++area)
+                    heldFrom[area] = std::max<int64_t>(std::min(from[area], newestHeld[area] + 1), 0);
                 if (restartWhileHeld) {
                     // From the frame after the newest the client held when held.
                     startAnew();
@@ -884,17 +887,21 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             for (int64_t place = std::max<int64_t>(from, curve.front()); place < std::min(to, curve.back()); ++place)
                 heldFramesLost = heldFramesLost ||
                                  (expected(record.Frames(area)[static_cast<size_t>(place)]) && !kept.contains(place));
-        // A hold is said to have lost no more frames of the connection than its curve misses of those written
-        // since the hold began: never the time a server started anew was away, nor frames read after all.
+        // A hold is said to have lost no more frames of the connection than its curve misses of those it had not
+        // read when held (a frame with a damaged stamp among them, never in a curve; the record puts a
+        // connection's frames down a block late): never the time a server started anew was away, nor frames read
+        // after all.
         int64_t missedSinceTheHold = 0;
-        for (int64_t place = std::max<int64_t>(heldFrom[area], 0); heldFrom[area] >= 0 && place < curve.back(); ++place)
-            missedSinceTheHold += expected(record.Frames(area)[static_cast<size_t>(place)]) && !kept.contains(place);
+        for (int64_t place = heldFrom[area]; heldFrom[area] >= 0 && place < curve.back(); ++place)
+            missedSinceTheHold += !kept.contains(place);
         const std::string saidHeld = " frames of connection " + std::to_string(area) + " written meanwhile";
         std::istringstream heldLines(logText());
-        for (std::string line; std::getline(heldLines, line);)
-            if (const size_t at = line.find(saidHeld); at != std::string::npos && line.find("held for") != std::string::npos) {
-                EXPECT_LE(std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1), missedSinceTheHold) << line;
-            }
+        for (std::string line; std::getline(heldLines, line);) {
+            const size_t at = line.find(saidHeld);
+            if (at == std::string::npos || line.find("held for") == std::string::npos) continue;
+            EXPECT_LE(std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1), missedSinceTheHold + blockFrames)
+                << line;
+        }
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
@@ -1434,6 +1441,18 @@ const TAcceptanceCase kStartedAnewWhileHeld[] = {
      .RestartPause = 0.5,
      .RestartArguments = {"--connection", "1:2:1", "--connection", "2:16:1", "--block-frames", "100"},
      .ReloadLateBy = 1},
+    {.Name = "FirstOfTwoConnections1msKilledStartedAnewOverKeptObjectsWithFewerChannelsWhileHeld",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .Connections = 1,
+     .UntilSeconds = 7,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 2,
+     .RestartAt = 2.5,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:1:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .ReloadLateBy = 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
@@ -1448,13 +1467,14 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewLateWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
-// Still open. A server killed while the client is held and started anew over its kept objects with another
-// channel count: the ring of the connection whose layout changed is read again only once the configuration is
-// loaded anew, here a second after the release. The new run's first frames written over meanwhile are said,
-// but counted from the old run's last frame read: "held for 2.7 s ... 1776 frames of connection 1 ... lost"
-// where 500 were (the time the server was away counted as frames).
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewWithAnotherLayoutWhileHeld, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[3], kStartedAnewWhileHeld[4]),
+// A server killed while the client is held and started anew over its kept objects with another channel
+// count: the ring of the connection whose layout changed is read again only once the configuration is loaded
+// anew, here a second after the release. The new run's first frames written over meanwhile are said with
+// their count. Before, the count reached back to the old run's last frame read: "held for 2.7 s ... 1776
+// frames of connection 1 ... lost" where 500 were (the time the server was away counted as frames).
+INSTANTIATE_TEST_SUITE_P(StartedAnewWithAnotherLayoutWhileHeld, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[3], kStartedAnewWhileHeld[4],
+                                                              kStartedAnewWhileHeld[5]),
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 // On the monitor-file road the old run's last data file waited in the folder through the rest of the hold
