@@ -1112,12 +1112,14 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
                                     ? FramesWrittenOverWhileHeld(periods, newestPlace, place, ringFrames, heldFrames)
                                     : periods - 1;
             if (switchOnStampsThisRound.empty()) ring.LostBefore = std::max(ring.LostBefore, lost);
-            char text[240];
-            std::snprintf(text, sizeof text,
-                          "the copy was held for %.1f s, longer than the ring holds: %zu frames of connection %d "
-                          "written meanwhile were written over before they were read; those are lost",
-                          heldMs / 1000.0, lost, ring.ConnectionNumber);
-            WriteLogLine(true, kRingCopyLogTag, kCodeHeld, text);
+            if (lost > 0) {
+                char text[240];
+                std::snprintf(text, sizeof text,
+                              "the copy was held for %.1f s, longer than the ring holds: %zu frames of connection "
+                              "%d written meanwhile were written over before they were read; those are lost",
+                              heldMs / 1000.0, lost, ring.ConnectionNumber);
+                WriteLogLine(true, kRingCopyLogTag, kCodeHeld, text);
+            }
         }
         firstHandedOut = false;
         return true;
@@ -1767,17 +1769,18 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
         ReadThePlaceBeforeTheBlock(rings[r], times, span, ringFrames);
         FindFirstPlaceKept(rings[r], times, span, ringFrames);
     }
+    // A ring that frames were handed out from and that cannot be read now misses the announcement this round
+    // takes, whether or not another ring moves the copy's place: the stamps the round notes at the announced
+    // frame (NoteAnnouncedStamps) tell nothing of what that ring holds at the copy's place.
+    for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c) {
+        const TConnection* connection = ConfiguredConnection(*configuration, c);
+        if (connection == nullptr) continue;
+        TFrameTimes& times = FrameTimesOf(connection->Number);
+        if (MappedRingOf(*connection, c).Data == nullptr && std::isfinite(times.Newest)) times.MissedPlace = true;
+    }
     if (writtenUpTo > 0) {
         lastFrameRead =
             static_cast<int32_t>((static_cast<size_t>(span.First) + writtenUpTo - 1) % ringFrames);
-        // A ring that frames were handed out from and that cannot be read now misses the frames passed.
-        for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c) {
-            const TConnection* connection = ConfiguredConnection(*configuration, c);
-            if (connection == nullptr) continue;
-            TFrameTimes& times = FrameTimesOf(connection->Number);
-            if (MappedRingOf(*connection, c).Data == nullptr && std::isfinite(times.Newest))
-                times.MissedPlace = true;
-        }
         // Each ring whose frame there has data keeps its stamp's bytes, to tell later whether it was written
         // over (PlaceWrittenOver).
         for (size_t r = 0; r < ringCount; ++r) {

@@ -1982,6 +1982,38 @@ TEST_F(RingCopy, ARingNotReadForLongerThanItHoldsSaysTheFramesWrittenOver) {
     EXPECT_EQ(logLinesWith(" 200 frames of connection 13 written meanwhile"), 1) << logText();
 }
 
+// A server killed while the client was held and started anew over its kept objects with the shown connection's
+// layout changed: the first round after the hold takes the old run's last announcement again (its frame written
+// anew) before the status map's new one reaches it, and cannot read the shown ring (its size no longer the
+// configuration's). The ring not shown, read as it is, holds the new run's stamp at the copy's place; the shown
+// ring's new frames before that place are the copy's all the same once the configuration fits again.
+TEST_F(RingCopy, ARingNotReadWhenAnAnnouncementWasTakenLosesNoFramesBeforeTheCopysPlace) {
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
+    const size_t frameBytes = Connections[1].RingFrameBytes;
+    for (int32_t j = 0; j < 150; ++j) {
+        Stamp(j, At(1000.0 + j));
+        StampSecond(j, At(1000.0 + j));
+    }
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    ASSERT_TRUE(OpenConnectionFileMap(2));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // frames 50..149 of the shown ring
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(12)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(frameBytes) * kRingFrames / 2), 0);
+    for (int32_t j = 0; j < 180; ++j) StampSecond(j, At(1700.0 + j));  // the new run
+    Announce(50, 100);  // the old run's last announcement, its frame written anew
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(frameBytes) * kRingFrames), 0);
+    close(fd);
+    for (int32_t j = 0; j < 180; ++j) Stamp(j, At(1700.0 + j));
+    ASSERT_TRUE(Announce(150, 30));  // the new run's block
+    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items[0].n, 180);
+    for (int32_t j = 0; j < 180; ++j) ASSERT_EQ(getLE<double>(items[0].stamps, j * 8), At(1700.0 + j)) << j;
+    EXPECT_EQ(logLinesWith("were written over before they were read"), 0) << logText();
+}
+
 TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {
     // A server was killed while it wrote frames 150..159 after its last announced block (50..149): frame 159
     // has its time stamp but not its values. It starts anew over the kept ring at frame 0, where what lies
