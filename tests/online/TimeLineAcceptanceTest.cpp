@@ -580,7 +580,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // lap after the newest block read).
     bool writtenOverWhileHeld = false;
     std::array<std::vector<std::pair<int64_t, int64_t>>, 4> heldOver;
-    std::array<int64_t, 4> heldFrom{};  // per connection, the place in the record of its first frame not read when held
+    // Per connection, the place in the record of its first frame not read when held.
+    std::array<int64_t, 4> heldFrom{};
     heldFrom.fill(-1);
     const auto startAnew = [&] {
         restartAt = -1;
@@ -1469,9 +1470,10 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewLateWhileHeld, TimeLineAcceptance,
                          kLeadingStepName);
 // A server killed while the client is held and started anew over its kept objects with another channel
 // count: the ring of the connection whose layout changed is read again only once the configuration is loaded
-// anew, here a second after the release. The new run's first frames written over meanwhile are said with
-// their count. Before, the count reached back to the old run's last frame read: "held for 2.7 s ... 1776
-// frames of connection 1 ... lost" where 500 were (the time the server was away counted as frames).
+// anew, here a second after the release (the last row shows only that connection, as the simulator's
+// analysis template does). The new run's first frames written over meanwhile are said with their count.
+// Before, the count reached back to the old run's last frame read: "held for 2.7 s ... 1776 frames of
+// connection 1 ... lost" where 500 were (the time the server was away counted as frames).
 INSTANTIATE_TEST_SUITE_P(StartedAnewWithAnotherLayoutWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[3], kStartedAnewWhileHeld[4],
                                                               kStartedAnewWhileHeld[5]),
