@@ -156,6 +156,10 @@ struct TFrameTimes {
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
+    // What the round that last handed out frames of this ring knew (its lastTaken), and, in the round that
+    // reads the ring again after it missed the copy's place, how long it was held since: 0 otherwise.
+    std::chrono::steady_clock::time_point TakenAt{};
+    double HeldMs = 0;
     // The stamp's bytes that the ring held at the last frame of the announcement the copy took last, and that
     // frame; -1 when not read (NoteAnnouncedStamps).
     int64_t AnnouncedFrame = -1;
@@ -465,6 +469,8 @@ void NoteFramesHandedOut(const TBlockRing& ring, const TRingSpan& span, size_t r
         if (FrameHasData(getLE<double>(ring.Stamps.data(), k * 8)))
             times.NewestPlace = static_cast<int32_t>(place);
     }
+    if (ring.Count > 0) times.TakenAt = lastTaken;
+    times.HeldMs = 0;
 }
 
 // How many frames in a row, off the run that leads up to the block, the run may pass over: outliers, which
@@ -956,6 +962,22 @@ std::optional<double> ReadableFrom(int32_t connectionNumber, double held) {
     return std::nullopt;
 }
 
+// The frames a server wrote over while the copy was held, before the first one handed out after the hold
+// (`place`): `periods` after the newest handed out before it (at `newestPlace`, -1 for none). A server
+// writes its places in order, so where one run wrote both, the first lies that many places on. Where it
+// does not, the server started anew meanwhile, from its ring's first place: the new run's frames before it
+// were written over, and a whole lap more for each lap that both the stamps and the hold (`heldFrames`
+// written at most, the lap read now among them) leave room for. The time between the two runs holds no
+// frames.
+size_t FramesWrittenOverWhileHeld(size_t periods, int32_t newestPlace, size_t place, size_t ringFrames,
+                                  size_t heldFrames) {
+    if (periods == 0) return 0;
+    if (newestPlace < 0 || ringFrames == 0 || (static_cast<size_t>(newestPlace) + periods) % ringFrames == place)
+        return periods - 1;
+    const size_t room = std::min(periods - 1, heldFrames > ringFrames ? heldFrames - ringFrames : 0);
+    return place + (room > place ? (room - place) / ringFrames : 0) * ringFrames;
+}
+
 // Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
 // and, when this copy missed announcements, the frames before it that lead up to it without a break (each
 // with data and older than the frame after it). Every one of them with data is handed out in the ring's
@@ -1061,6 +1083,14 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
         leftOut = leftOut || (FrameHasData(stampAt(i)) && !ring.HandedBefore[i] && !takenBetween(i) &&
                               !(nextSpanFollows && stampAt(i) > upper));
     bool firstHandedOut = true;
+    const int32_t newestPlace = FrameTimesOf(ring.ConnectionNumber).NewestPlace;
+    // A ring read again after it missed the copy's place (it could not be read while the copy read the others:
+    // its layout no longer the configuration's until that is loaded anew) was held since the round that last
+    // took its frames, as the copy is by a drawing.
+    const double ringHeldMs = FrameTimesOf(ring.ConnectionNumber).HeldMs;
+    const double heldMs = ringHeldMs > static_cast<double>(ringFrames) * ring.PeriodDays * kMsPerDay
+                              ? std::max(heldLongerMs, ringHeldMs)
+                              : heldLongerMs;
     HandOut(ring, n, [&](size_t i) {
         if ((i >= followedOn && i < first && !takenBetween(i)) || writtenAfterTheBlock(i) || ring.HandedBefore[i])
             return false;
@@ -1072,18 +1102,24 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
         // those that followed the frame noted at the switch-on: what came before it was written while
         // monitoring was off, which the cycle measures across by the time that passed.
         const std::optional<double> readFrom = ReadableFrom(ring.ConnectionNumber, held);
-        if (firstHandedOut && heldLongerMs > 0 && readFrom && stampAt(i) - *readFrom > 1.5 * ring.PeriodDays) {
+        if (firstHandedOut && heldMs > 0 && readFrom && stampAt(i) - *readFrom > 1.5 * ring.PeriodDays) {
             // Those frames are lost right before the first handed out: the cycle measures across them.
             // Each such loss is said with its count, as frames a copy that came late found written over.
-            const double periods = std::round((stampAt(i) - *readFrom) / ring.PeriodDays);
-            if (switchOnStampsThisRound.empty())
-                ring.LostBefore = std::max(ring.LostBefore, static_cast<size_t>(periods) - 1);
-            char text[240];
-            std::snprintf(text, sizeof text,
-                          "the copy was held for %.1f s, longer than the ring holds: %zu frames of connection %d "
-                          "written meanwhile were written over before they were read; those are lost",
-                          heldLongerMs / 1000.0, static_cast<size_t>(periods) - 1, ring.ConnectionNumber);
-            WriteLogLine(true, kRingCopyLogTag, kCodeHeld, text);
+            const auto periods = static_cast<size_t>(std::round((stampAt(i) - *readFrom) / ring.PeriodDays));
+            const size_t place = (static_cast<size_t>(span.First) + i) % ringFrames;
+            const auto heldFrames = static_cast<size_t>(heldMs / (ring.PeriodDays * kMsPerDay));
+            const size_t lost = switchOnStampsThisRound.empty()
+                                    ? FramesWrittenOverWhileHeld(periods, newestPlace, place, ringFrames, heldFrames)
+                                    : periods - 1;
+            if (switchOnStampsThisRound.empty()) ring.LostBefore = std::max(ring.LostBefore, lost);
+            if (lost > 0) {
+                char text[240];
+                std::snprintf(text, sizeof text,
+                              "the copy was held for %.1f s, longer than the ring holds: %zu frames of connection "
+                              "%d written meanwhile were written over before they were read; those are lost",
+                              heldMs / 1000.0, lost, ring.ConnectionNumber);
+                WriteLogLine(true, kRingCopyLogTag, kCodeHeld, text);
+            }
         }
         firstHandedOut = false;
         return true;
@@ -1444,6 +1480,8 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
         TFrameTimes& times = FrameTimesOf(connection->Number);
         if (times.MissedPlace && ConnectionListed(connection->Number)) {
             times.MissedPlace = false;
+            times.HeldMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - times.TakenAt)
+                               .count();
             writtenOver = true;
             continue;
         }
@@ -1731,17 +1769,18 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
         ReadThePlaceBeforeTheBlock(rings[r], times, span, ringFrames);
         FindFirstPlaceKept(rings[r], times, span, ringFrames);
     }
+    // A ring that frames were handed out from and that cannot be read now misses the announcement this round
+    // takes, whether or not another ring moves the copy's place: the stamps the round notes at the announced
+    // frame (NoteAnnouncedStamps) tell nothing of what that ring holds at the copy's place.
+    for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c) {
+        const TConnection* connection = ConfiguredConnection(*configuration, c);
+        if (connection == nullptr) continue;
+        TFrameTimes& times = FrameTimesOf(connection->Number);
+        if (MappedRingOf(*connection, c).Data == nullptr && std::isfinite(times.Newest)) times.MissedPlace = true;
+    }
     if (writtenUpTo > 0) {
         lastFrameRead =
             static_cast<int32_t>((static_cast<size_t>(span.First) + writtenUpTo - 1) % ringFrames);
-        // A ring that frames were handed out from and that cannot be read now misses the frames passed.
-        for (int32_t c = 1; c <= std::min(configuration->ConnectionCount, kMaxMappedConnections); ++c) {
-            const TConnection* connection = ConfiguredConnection(*configuration, c);
-            if (connection == nullptr) continue;
-            TFrameTimes& times = FrameTimesOf(connection->Number);
-            if (MappedRingOf(*connection, c).Data == nullptr && std::isfinite(times.Newest))
-                times.MissedPlace = true;
-        }
         // Each ring whose frame there has data keeps its stamp's bytes, to tell later whether it was written
         // over (PlaceWrittenOver).
         for (size_t r = 0; r < ringCount; ++r) {

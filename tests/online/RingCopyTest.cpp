@@ -1842,6 +1842,55 @@ TEST_F(RingCopy, ARoundHeldPastItsAnnouncementTakesWhatStandsAnnouncedThen) {
     }
 }
 
+// A round held longer than the ring while the server was killed and started anew over its kept ring, from the
+// ring's first place, after being away for a while: of the new run, the frames before the oldest the ring
+// still holds were written over, and are said with their count; the time the server was away holds no frames.
+// A hold within one run says every frame between (the places agree with the stamps there).
+TEST_F(RingCopy, AHeldRoundCountsTheFramesWrittenOverNotTheTimeBetweenTwoRuns) {
+    struct Case {
+        const char* Name;
+        double NewRunMs;   // the new run's frame j stamped at this plus j; none when negative: the run goes on
+        int32_t Written;   // frames the server wrote during the hold, from the new run's first (or frame 200)
+        const char* Said;  // the count said
+    };
+    const Case cases[] = {{"started anew 830 ms on", 2030.0, 260, " 60 frames of connection"},
+                          {"one run", -1, 260, " 160 frames of connection"}};
+    int said = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartOneConnectionAt(1);
+        for (int32_t frame = 0; frame < kRingFrames; ++frame) Stamp(frame, At(1000.0 + frame));
+        ASSERT_TRUE(Announce(0, 100));  // frames 0..99
+        ServerRingIndex = 100;          // frames 100..199, announced as the round looks
+        ServerRingInfo = 100u << 16;
+        const int32_t firstWritten = c.NewRunMs < 0 ? 200 : 0;
+        const auto stampOf = [&](int32_t j) { return At((c.NewRunMs < 0 ? 1000.0 : c.NewRunMs) + j); };
+        std::atomic<bool> handed{false};
+        std::thread round;
+        {
+            const TCurveDataLock drawing = LockCurveData();
+            round = std::thread([&] {
+                std::atomic<bool> closing{false};
+                handed = RamOnlineCopyRound(closing);
+            });
+            qortest::LetTimePass(300);  // the drawing's hold, longer than the ring's 200 ms
+            for (int32_t j = firstWritten; j < firstWritten + c.Written; ++j) Stamp(j % kRingFrames, stampOf(j));
+            // The block before the one the server is 10 frames into.
+            ServerRingIndex = (firstWritten + c.Written - 60) % kRingFrames;
+            ServerRingInfo = 50u << 16;
+        }
+        round.join();
+        ASSERT_TRUE(handed);
+        // The oldest frame the ring holds on to the announced block.
+        const int32_t oldest = firstWritten + c.Written - kRingFrames;
+        std::vector<double> expected;
+        for (int32_t j = oldest; j < firstWritten + c.Written - 10; ++j) expected.push_back(stampOf(j));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        EXPECT_EQ(logLinesWith("were written over before they were read"), ++said);
+        EXPECT_EQ(logLinesWith(c.Said), 1) << logText();
+    }
+}
+
 // Of two rings, one that could not be read for some rounds (cut under the copy, or made anew with another
 // size by a server that started anew, until the configuration is loaded again) while the other was read: the
 // copy's place moved on over the other ring's frames, and the frames written into the unread ring meanwhile
@@ -1890,6 +1939,79 @@ TEST_F(RingCopy, FramesOfARingNotReadWhileAnotherWasReachTheBlock) {
         EXPECT_EQ(getLE<double>(items[ring].stamps, 0), At(1250.0)) << ring;
     }
     EXPECT_EQ(LastRingFrame, 59);
+}
+
+// A ring that could not be read for longer than it holds while the copy read the others, round after round
+// (made anew with another size by a server that started anew, until the configuration is loaded again) was
+// held as a copy is by a drawing: the frames the server wrote over meanwhile are said with their count.
+TEST_F(RingCopy, ARingNotReadForLongerThanItHoldsSaysTheFramesWrittenOver) {
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
+    const size_t frameBytes = Connections[2].RingFrameBytes;
+    const auto stampBoth = [&](int32_t from, int32_t to) {
+        for (int32_t j = from; j < to; ++j) {
+            Stamp(j % kRingFrames, At(1000.0 + j));
+            StampSecond(j % kRingFrames, At(1000.0 + j));
+        }
+    };
+    stampBoth(0, kRingFrames);
+    Show(1, 4, 1, 2);
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    ASSERT_TRUE(OpenConnectionFileMap(2));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // both rings, frames 50..149
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(13)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(frameBytes) * kRingFrames / 2), 0);
+    // The first ring alone, a block every round, for longer than the rings' 200 ms.
+    for (int32_t last = 199; last < 500; last += 50) {
+        stampBoth(last - 49, last + 1);
+        ASSERT_TRUE(Announce((last - 49) % kRingFrames, 50));
+        qortest::LetTimePass(60);
+    }
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(frameBytes) * kRingFrames), 0);
+    close(fd);
+    stampBoth(500, 550);
+    ASSERT_TRUE(Announce(100, 50));  // frames 500..549: the second ring is read again
+    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5, 4});
+    ASSERT_EQ(items.size(), 4u);
+    // It holds frames 350..549; 150..349 were written over.
+    ASSERT_GE(items[3].n, 200);
+    const int32_t from = items[3].n - 200;
+    for (int32_t k = 0; k < 200; ++k) ASSERT_EQ(getLE<double>(items[3].stamps, (from + k) * 8), At(1350.0 + k)) << k;
+    EXPECT_EQ(logLinesWith("were written over before they were read"), 1) << logText();
+    EXPECT_EQ(logLinesWith(" 200 frames of connection 13 written meanwhile"), 1) << logText();
+}
+
+// A server killed while the client was held and started anew over its kept objects with the shown connection's
+// layout changed: the first round after the hold takes the old run's last announcement again (its frame written
+// anew) before the status map's new one reaches it, and cannot read the shown ring (its size no longer the
+// configuration's). The ring not shown, read as it is, holds the new run's stamp at the copy's place; the shown
+// ring's new frames before that place are the copy's all the same once the configuration fits again.
+TEST_F(RingCopy, ARingNotReadWhenAnAnnouncementWasTakenLosesNoFramesBeforeTheCopysPlace) {
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
+    const size_t frameBytes = Connections[1].RingFrameBytes;
+    for (int32_t j = 0; j < 150; ++j) {
+        Stamp(j, At(1000.0 + j));
+        StampSecond(j, At(1000.0 + j));
+    }
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    ASSERT_TRUE(OpenConnectionFileMap(2));
+    LastRingFrame = 49;
+    ASSERT_TRUE(Announce(50, 100));  // frames 50..149 of the shown ring
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(12)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(frameBytes) * kRingFrames / 2), 0);
+    for (int32_t j = 0; j < 180; ++j) StampSecond(j, At(1700.0 + j));  // the new run
+    Announce(50, 100);  // the old run's last announcement, its frame written anew
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(frameBytes) * kRingFrames), 0);
+    close(fd);
+    for (int32_t j = 0; j < 180; ++j) Stamp(j, At(1700.0 + j));
+    ASSERT_TRUE(Announce(150, 30));  // the new run's block
+    const std::vector<Item> items = Items(block, static_cast<uint32_t>(block.size()), {4, 4, 5});
+    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items[0].n, 180);
+    for (int32_t j = 0; j < 180; ++j) ASSERT_EQ(getLE<double>(items[0].stamps, j * 8), At(1700.0 + j)) << j;
+    EXPECT_EQ(logLinesWith("were written over before they were read"), 0) << logText();
 }
 
 TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {

@@ -98,6 +98,9 @@ struct TAcceptanceCase {
     bool RestartNewObjects = false;
     double RestartPause = 0;
     std::vector<std::string> RestartArguments{};
+    // A configuration load asked for (the server made its objects anew or resized them) runs this many
+    // seconds late, as on a main window still busy drawing what came after a hold.
+    double ReloadLateBy = 0;
 };
 
 // Both roads run as the program runs them: the ring watch and copy over the status map (made when missing)
@@ -551,6 +554,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     int64_t offAt = 0;
     int64_t onAt = 0;
     int64_t reloadAt = -1;
+    int64_t reloadDue = -1;  // the frame from which a configuration load asked for runs
     int64_t holdAt = -1;
     int64_t restartAt = -1;
     bool off = false;
@@ -576,6 +580,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // lap after the newest block read).
     bool writtenOverWhileHeld = false;
     std::array<std::vector<std::pair<int64_t, int64_t>>, 4> heldOver;
+    // Per connection, the place in the record of its first frame not read when held.
+    std::array<int64_t, 4> heldFrom{};
+    heldFrom.fill(-1);
     const auto startAnew = [&] {
         restartAt = -1;
         if (c.RestartEnded)
@@ -611,7 +618,12 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     const bool reached = qortest::WaitFor(
         [&] {
             simulator.WaitForOutput("\n", 0);
-            if (reloadRequested.exchange(false) && MonitoringOn) LoadServerOnlineConfig(ServerDir);
+            if (reloadRequested.exchange(false) && reloadDue < 0)
+                reloadDue = frameNow() + std::llround(c.ReloadLateBy * 1000 / periodMs);
+            if (reloadDue >= 0 && frameNow() >= reloadDue) {
+                reloadDue = -1;
+                if (MonitoringOn) LoadServerOnlineConfig(ServerDir);
+            }
             if (reloadAt >= 0 && frameNow() >= reloadAt) {
                 reloadAt = -1;
                 EXPECT_TRUE(LoadOnlineCfg(folder + "/online.cfg"));
@@ -735,6 +747,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                                                                           CurveValues[slot.BufferIndex].back());
                     }
                 }
+                // What the client had not read when held was written over in the hold as much as what the server
+                // wrote in it: from the frame after the newest it held.
+                for (int area = 1; area <= c.Connections; ++area)
+                    heldFrom[area] = std::max<int64_t>(std::min(from[area], newestHeld[area] + 1), 0);
                 if (restartWhileHeld) {
                     // From the frame after the newest the client held when held.
                     startAnew();
@@ -773,11 +789,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // The record counts a connection's frames as the simulator puts them down, a block late or more:
                 // what it counts as written during the hold may be more than the hold's frames. Frames are
                 // written over, and said, only when the hold itself outlasts what the road keeps.
-                const int64_t heldFrames = std::llround((c.HoldFor - heldBeforeRestart) * 1000 / periodMs);
+                // A ring the run started anew gave another frame layout is read again only once the configuration
+                // is loaded anew, as late as the main window comes to it: it is held until then.
+                const int64_t reloadFrames = restartWhileHeld ? std::llround(c.ReloadLateBy * 1000 / periodMs) : 0;
+                const int64_t heldFrames =
+                    std::llround((c.HoldFor - heldBeforeRestart) * 1000 / periodMs) + reloadFrames;
                 for (int area = 1; area <= c.Connections; ++area)
-                    if (to[area] - newRunFrom[area] > keptFrames) {
+                    if (to[area] + reloadFrames - newRunFrom[area] > keptFrames) {
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
-                                                   to[area] - keptFrames + readAgainFrames);
+                                                   to[area] + reloadFrames - keptFrames + readAgainFrames);
                         if (rings() && heldFrames > keptFrames) {
                             writtenOverWhileHeld = true;
                             heldOver[area].push_back(excuses[area].back());
@@ -868,6 +888,21 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             for (int64_t place = std::max<int64_t>(from, curve.front()); place < std::min(to, curve.back()); ++place)
                 heldFramesLost = heldFramesLost ||
                                  (expected(record.Frames(area)[static_cast<size_t>(place)]) && !kept.contains(place));
+        // A hold is said to have lost no more frames of the connection than its curve misses of those it had not
+        // read when held (a frame with a damaged stamp among them, never in a curve; the record puts a
+        // connection's frames down a block late): never the time a server started anew was away, nor frames read
+        // after all.
+        int64_t missedSinceTheHold = 0;
+        for (int64_t place = heldFrom[area]; heldFrom[area] >= 0 && place < curve.back(); ++place)
+            missedSinceTheHold += !kept.contains(place);
+        const std::string saidHeld = " frames of connection " + std::to_string(area) + " written meanwhile";
+        std::istringstream heldLines(logText());
+        for (std::string line; std::getline(heldLines, line);) {
+            const size_t at = line.find(saidHeld);
+            if (at == std::string::npos || line.find("held for") == std::string::npos) continue;
+            EXPECT_LE(std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1), missedSinceTheHold + blockFrames)
+                << line;
+        }
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
@@ -1381,6 +1416,42 @@ const TAcceptanceCase kStartedAnewWhileHeld[] = {
      .RestartNewObjects = true,
      .RestartPause = 2.5,
      .RestartArguments = {"--connection", "1:2:10", "--block-frames", "100"}},
+    {.Name = "TwoConnections1msKilledStartedAnewOverKeptObjectsWithFewerChannelsWhileHeld",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .Connections = 2,
+     .UntilSeconds = 7,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 2,
+     .RestartAt = 2.5,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:1:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .ReloadLateBy = 1},
+    {.Name = "TwoConnections1msKilledStartedAnewOverKeptObjectsWithMoreChannelsWhileHeld",
+     .Arguments = {"--connection", "1:1:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .Connections = 2,
+     .UntilSeconds = 7,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 2,
+     .RestartAt = 2.5,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:2:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .ReloadLateBy = 1},
+    {.Name = "FirstOfTwoConnections1msKilledStartedAnewOverKeptObjectsWithFewerChannelsWhileHeld",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .Connections = 1,
+     .UntilSeconds = 7,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 2,
+     .RestartAt = 2.5,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:1:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .ReloadLateBy = 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
@@ -1394,6 +1465,17 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
 INSTANTIATE_TEST_SUITE_P(StartedAnewLateWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[0]),
                                             ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+// A server killed while the client is held and started anew over its kept objects with another channel
+// count: the ring of the connection whose layout changed is read again only once the configuration is loaded
+// anew, here a second after the release (the last row shows only that connection, as the simulator's
+// analysis template does). The new run's first frames written over meanwhile are said with their count.
+// Before, the count reached back to the old run's last frame read: "held for 2.7 s ... 1776 frames of
+// connection 1 ... lost" where 500 were (the time the server was away counted as frames).
+INSTANTIATE_TEST_SUITE_P(StartedAnewWithAnotherLayoutWhileHeld, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[3], kStartedAnewWhileHeld[4],
+                                                              kStartedAnewWhileHeld[5]),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 // On the monitor-file road the old run's last data file waited in the folder through the rest of the hold
 // and was read at the release, the new run's first one a moment later: measured from their reads, the
