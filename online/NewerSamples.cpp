@@ -245,8 +245,6 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
                     take = true;
                 }
             }
-        } else if (stamp < kEarliestPlantDay) {
-            ++chosen.Dropped;
         } else if (off.jumpsOffIt(stamp, NextDataStamp(times, n, i + 1), slack, jump)) {
             // A jump ahead of the run off the time line that the stamp after it does not go on from: an
             // outlier among the run, left out alone as one on the time line is.
@@ -280,7 +278,7 @@ TStampRun AgreedRun(const uint8_t* times, size_t n, double slack, double referen
     static thread_local std::vector<double> stamps;
     stamps.clear();
     for (size_t i = 0; i < n; ++i)
-        if (StampCarriesData(StampAt(times, i)) && StampAt(times, i) >= kEarliestPlantDay)
+        if (StampCarriesData(StampAt(times, i)))
             stamps.push_back(StampAt(times, i));
     std::sort(stamps.begin(), stamps.end());
     TStampRun best;

@@ -130,7 +130,7 @@ inline constexpr double kTimeLineSlackMs = 2000;
 // half a period: a 1-s server's step is taken with its fourth frame on the new time line, a 2-ms server's
 // with the block that holds its 3.5th second; the monitor data file's blocks (about 1.3 s) add up to one.
 inline constexpr double kStepConfirmMs = 3500;
-// Stamps before this date (1990-01-01) are never a plant's: they never begin a time line.
+// Stamps before this date (1990-01-01) are never a plant's: a frame that holds one carries no data.
 inline constexpr double kEarliestPlantDay = 32874;
 // How many stamps of a run off the time line, one period apart (on average within half to twice the
 // period), show that it rises steadily.
@@ -139,10 +139,12 @@ inline constexpr size_t kSteadyRunSamples = 5;
 // The day after the last a date-time names (10000-01-01; model/DateTime.h).
 inline constexpr double kPastLastDateTime = 2958466;
 
-// A stamp that can be a sample's: above 0 and before kPastLastDateTime (a frame without data, bytes that are
-// no stamp, or a count of another unit such as milliseconds since 1970, are not).
+// A stamp that can be a sample's: a plant's time, from kEarliestPlantDay on and before kPastLastDateTime (a
+// frame without data, bytes that are no stamp, or a count of another unit such as milliseconds since 1970, are
+// not). A frame whose stamp is none is a place without data wherever places are counted: random bytes over a
+// ring hold a number of days before 1990 as often as not, and a run goes on across them as across any.
 inline bool StampCarriesData(double stamp) {
-    return stamp > 0.0 && stamp < kPastLastDateTime;
+    return stamp >= kEarliestPlantDay && stamp < kPastLastDateTime;
 }
 
 // The samples of one block item that are taken: all of them (the rule's common case, nothing to copy), or

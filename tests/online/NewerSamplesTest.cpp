@@ -636,6 +636,14 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                 if (std::fmod(ms + 3600000, 10) == 5) ms -= 1500;
         return blocks;
     };
+    // A 10-ms server in 100-frame blocks whose clock goes back 0.3 s at block 2; damaged, the first 20 frames of
+    // block 3 are random bytes, each a number of days long before 1990 (as random bytes often are).
+    const auto steppedBackUnderBytes = [](bool damaged) {
+        std::vector<std::vector<double>> blocks;
+        for (int b = 0; b < 5; ++b) blocks.push_back(Every(b * 1000.0 - 5000 - (b >= 2 ? 300 : 0), 10, 100));
+        for (int k = 0; damaged && k < 20; ++k) blocks[3][static_cast<size_t>(k)] = (1000.0 + k - kBase) * kMsPerDay;
+        return blocks;
+    };
     // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
     const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
     const TBlockStepCase cases[] = {
@@ -797,6 +805,12 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          {{1, 20, BackAsStampsTurnBad(true), {100, 100, 100, 100, 100, 0, 40, 100, 100, 100, 100, 100},
            {0, 0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0}}},
          2000},
+        {"a clock set back 0.3 s at a block's first frame, the next block's first 20 frames of one connection random "
+         "bytes that hold a time before any plant's: they are places without data, and its run goes on across them",
+         {{1, 10, steppedBackUnderBytes(false), {100, 100, 0, 100, 100}, {0, 0, 0, -0.3, 0}},
+          {2, 10, steppedBackUnderBytes(true), {100, 100, 0, 80, 100}, {0, 0, 0, -0.3, 0}},
+          {3, 10, steppedBackUnderBytes(false), {100, 100, 0, 100, 100}, {0, 0, 0, -0.3, 0}}},
+         1000},
     };
     ExpectBlockSteps(cases);
 }
