@@ -321,6 +321,13 @@ double SlackDays(double period) {
     return std::max(kTimeLineSlackMs / kMsPerDay, 4 * period);
 }
 
+// How far ahead of the newest held a stamp may lie besides the time that passed here since it was taken: the
+// slack of the block's period, or of the period the newest held was written at where that is longer (its block
+// was read as late as that period made it, whatever period the server writes at now).
+double AheadSlack(const TStampTimeLine& line, double slack) {
+    return std::max(slack, SlackDays(line.NewestPeriod));
+}
+
 double JumpDays(double period) {
     return period > 0 ? kJumpPeriods * period : HUGE_VAL;
 }
@@ -575,7 +582,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         // there, and the rest of the block is taken as one that goes on from the time line.
         // A run that lasted kStepConfirmMs before it came back was a step by then (its return is
         // another step): its blocks may reach past that moment only because they came late.
-        const double bound = look.Slack + DaysBetween(line.TakenAt, now);
+        const double bound = AheadSlack(line, look.Slack) + DaysBetween(line.TakenAt, now);
         const double lastsBy = line.CandidateFirst + kStepConfirmMs / kMsPerDay - look.Period / 2;
         const TOffRun& back = look.Off;
         size_t from = n;
@@ -635,8 +642,8 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         end = Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, jump, AgreedRun(times, n, look.Slack, reference), chosen,
                    look.Off);
     } else {
-        end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
-                   TStampRun{}, chosen, look.Off, floorAt(), passedBefore);
+        end = Pass(times, n, 0, line.Newest, AheadSlack(line, look.Slack) + DaysBetween(line.TakenAt, now),
+                   look.Slack, jump, TStampRun{}, chosen, look.Off, floorAt(), passedBefore);
     }
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
@@ -796,7 +803,7 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     const double slack = SlackDays(PeriodDays(periodMs));
     const double last = StampAt(times, n - 1);
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
-        last - line.Newest <= slack + DaysBetween(line.TakenAt, now) &&
+        last - line.Newest <= AheadSlack(line, slack) + DaysBetween(line.TakenAt, now) &&
         RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)))) {
         stepped(TSign{connection, std::nan(""), slack, true});
         return;
@@ -903,10 +910,11 @@ double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& l
     return std::nan("");
 }
 
-void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
-                           TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
-                           const TBlockClockSteps* block, int32_t connection, size_t framesLost,
-                           bool mayShowAgain) {
+namespace {
+
+void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
+                         TStampTimeLine::TClock::time_point now, TNewerSamples& chosen, const TBlockClockSteps* block,
+                         int32_t connection, size_t framesLost, bool mayShowAgain) {
     chosen.Step = 0;
     chosen.BeforeStep = 0;
     chosen.GaveWay = 0;
@@ -1274,6 +1282,17 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false, chosen.Count > 0,
                       mayShowAgain);
     if (chosen.Count == 0) chosen.Newest = line.Newest;
+}
+
+}  // namespace
+
+void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
+                           TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
+                           const TBlockClockSteps* block, int32_t connection, size_t framesLost,
+                           bool mayShowAgain) {
+    const double newest = line.Newest;
+    ChooseOnTheTimeLine(times, n, periodMs, line, now, chosen, block, connection, framesLost, mayShowAgain);
+    if (line.Newest != newest) line.NewestPeriod = PeriodDays(periodMs);
 }
 
 void ChooseNewerSamples(const uint8_t* times, size_t n, double newest, TNewerSamples& chosen) {

@@ -191,6 +191,10 @@ struct TStampTimeLine {
     using TClock = std::chrono::steady_clock;
     double Newest = -HUGE_VAL;     // the newest stamp taken on the current time line; -inf: nothing yet
     TClock::time_point TakenAt{};  // when it was taken
+    // Days: the period the newest stamp was written at (0: not known). A block read late is as late as its
+    // server's period makes it, and a configuration loaded since (a server started anew at another period)
+    // does not make the newest held less late: stamps ahead of it are bounded by the slack of the longer period.
+    double NewestPeriod = 0;
     // Stamps off the time line that rise among themselves, seen in the last block: their first and newest.
     double CandidateFirst = 0;
     double CandidateNewest = -HUGE_VAL;

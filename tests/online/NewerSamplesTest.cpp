@@ -31,6 +31,12 @@ std::vector<double> Frames(double firstMs, int count) {
     return ms;
 }
 
+std::vector<double> Every(double firstMs, double periodMs, int count) {
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) ms.push_back(firstMs + i * periodMs);
+    return ms;
+}
+
 // One-stamp blocks of a 1-s server, `count` of them from firstMs on.
 std::vector<std::vector<double>> Seconds(double firstMs, int count) {
     std::vector<std::vector<double>> blocks;
@@ -221,6 +227,13 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          "of it",
          {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100, 100), 100, 100, 0, 0}, {Frames(6300, 100), 1200, 0, 0, 0},
           {Frames(6400, 3500), 3500, 3500, 0, 5.0}}},
+        {"a 1-s server whose blocks were read 3 s after their frames (connections written frame by frame, each a "
+         "frame behind the one before), killed and started anew at 20 ms with its clock where the old one stood: "
+         "its first block, read at once, goes on from the time line",
+         {{{0}, 0, 1, 0, 0}, {{1000}, 1000, 1, 0, 0}, {{2000}, 1000, 1, 0, 0}, {{3000}, 1000, 1, 0, 0},
+          {Every(6565, 20, 7), 702, 7, 0, 0, 0, true, 20}, {Every(6705, 20, 5), 50, 5, 0, 0, 0, false, 20},
+          {Every(6805, 20, 200), 4000, 200, 0, 0, 0, false, 20}},
+         1000},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;
@@ -423,12 +436,6 @@ struct TBlockStepCase {
     std::vector<TStream> Streams;
     int BlockMs = 100;  // on this machine's clock, between one block and the next
 };
-
-std::vector<double> Every(double firstMs, double periodMs, int count) {
-    std::vector<double> ms;
-    for (int i = 0; i < count; ++i) ms.push_back(firstMs + i * periodMs);
-    return ms;
-}
 
 // A 20-ms server in blocks of 100 frames (one every 2 s), its clock set back 3 s at frame 500, a block's first;
 // damaged, its stamps are bad from there on: frame 500 no time, 510 NaN, 520 -1, 530 120 s ahead, and 600-659
