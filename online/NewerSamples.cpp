@@ -767,10 +767,16 @@ bool LoneStampBehindRun(const uint8_t* times, size_t n, const TStampTimeLine& li
            RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, RunPeriod(line, look.Period));
 }
 
+// Frames without data in whole blocks since the newest held, passed over before the block's first stamp (a run
+// held back counts its own places).
+size_t PlacesBefore(const TStampTimeLine& line) {
+    return line.CandidateCount == 0 ? line.PlacesWithoutData : 0;
+}
+
 // The block's stamps with data rise from `newest` on, each further past the one before than the same instant
 // across the places between them (SameInstantAcross).
-bool RiseFrom(const uint8_t* times, size_t n, double newest, double jump) {
-    size_t passedOver = 0;
+bool RiseFrom(const uint8_t* times, size_t n, double newest, double jump, size_t passedBefore) {
+    size_t passedOver = passedBefore;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = StampAt(times, i);
         if (!StampCarriesData(stamp)) {
@@ -804,12 +810,12 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     const double last = StampAt(times, n - 1);
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
         last - line.Newest <= AheadSlack(line, slack) + DaysBetween(line.TakenAt, now) &&
-        RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)))) {
+        RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)), line.PlacesWithoutData)) {
         stepped(TSign{connection, std::nan(""), slack, true});
         return;
     }
     static thread_local TNewerSamples scratch;
-    const TLook look = LookAt(times, n, periodMs, line, now, scratch);
+    const TLook look = LookAt(times, n, periodMs, line, now, scratch, std::nan(""), 0, PlacesBefore(line));
     TSign sign{connection, std::nan(""), look.Slack, look.EndsOnLine && !look.Continues};
     if (look.Continues || (look.Trailing && look.Off.steady(look.Period))) sign.Step = look.Step;
     sign.Before = look.StepBefore;
@@ -1011,7 +1017,8 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
     // not go on from it: its place counts as well.
     const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
     const TLook look =
-        LookAt(times, n, periodMs, line, now, chosen, reference, framesLost, jumpOutliers + lonePassed);
+        LookAt(times, n, periodMs, line, now, chosen, reference, framesLost,
+               jumpOutliers + lonePassed + PlacesBefore(line));
     // The tail tells a step beneath the run only by a block of stamps off the time line.
     if (line.CandidateTail > 0 && (look.Continues || chosen.Count > 0 || !look.Trailing))
         jumpOutliers += DropRunTail(line, chosen);
@@ -1134,8 +1141,19 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
         }
         return;
     }
+    // A steady run held back that the block's trailing run leaves for yet another run off both time lines (not
+    // back to the old one), with no other connection refuting it: the clock stepped, and then again. The run is
+    // that first step, told and taken, however the block's streams share the second: that one is measured from
+    // the run and confirmed after it (below).
+    const bool candidateStepsFirst =
+        candidate && !CandidateReadAgain(line) && look.Trailing && chosen.Count == 0 && !elsewhere &&
+        !line.CandidateAlone && line.CandidateTail == 0 &&
+        StepsAgain(off, off.First - (line.CandidateNewest + period), look) &&
+        RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, period);
     if (confirmed) {
         // The run after an excursion, confirmed above.
+    } else if (candidateStepsFirst) {
+        // Taken below as a step followed by another.
     } else if (look.Trailing && std::fabs(look.StepBefore) > look.Slack && !elsewhere && block != nullptr &&
                block->Shared(look.StepBefore, look.Slack)) {
         // The block's streams show the step alike at the steady run that this stream's trailing run cut short
@@ -1293,6 +1311,10 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     const double newest = line.Newest;
     ChooseOnTheTimeLine(times, n, periodMs, line, now, chosen, block, connection, framesLost, mayShowAgain);
     if (line.Newest != newest) line.NewestPeriod = PeriodDays(periodMs);
+    // A block whose frames all carry no data passes over its places; a block with any stamp that does ends the
+    // count (its places are counted by its own pass).
+    const bool noData = n > 0 && std::isnan(NextDataStamp(times, n, 0));
+    line.PlacesWithoutData = noData && line.held() && line.Newest == newest ? line.PlacesWithoutData + n : 0;
 }
 
 void ChooseNewerSamples(const uint8_t* times, size_t n, double newest, TNewerSamples& chosen) {

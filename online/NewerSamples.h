@@ -195,6 +195,10 @@ struct TStampTimeLine {
     // server's period makes it, and a configuration loaded since (a server started anew at another period)
     // does not make the newest held less late: stamps ahead of it are bounded by the slack of the longer period.
     double NewestPeriod = 0;
+    // Frames without data (bytes that are no time) of whole blocks read since the newest stamp held: each a frame
+    // its server wrote a period on, places passed over for the next block's first stamp (as bytes inside a block
+    // are): a stamp no further on than a period for each names an earlier instant again (the clock went back).
+    size_t PlacesWithoutData = 0;
     // Stamps off the time line that rise among themselves, seen in the last block: their first and newest.
     double CandidateFirst = 0;
     double CandidateNewest = -HUGE_VAL;
@@ -255,10 +259,12 @@ struct TStampTimeLine {
         CandidateCount = 0;
         CandidateTail = 0;
         Provisional = false;
+        PlacesWithoutData = 0;
     }
     // Nothing held: the next block is taken as a stream's first.
     void forget() {
         Newest = -HUGE_VAL;
+        PlacesWithoutData = 0;
         SteppedBy = 0;
         CandidateNewest = -HUGE_VAL;
         CandidateCount = 0;

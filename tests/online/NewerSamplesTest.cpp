@@ -643,6 +643,16 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                 if (std::fmod(ms + 3600000, 10) == 5) ms -= 1500;
         return blocks;
     };
+    // A 100-ms server in 10-frame blocks whose clock goes back 1.9 s at block 2 and an hour at block 5; with bytes,
+    // blocks 2 and 3 of the connection are bytes that are no time.
+    const auto backUnderBytesThenHour = [](bool bytes) {
+        std::vector<std::vector<double>> blocks;
+        for (int b = 0; b < 7; ++b)
+            blocks.push_back(bytes && (b == 2 || b == 3)
+                                 ? std::vector<double>(10, std::nan(""))
+                                 : Every(b * 1000.0 - 10000 - (b >= 2 ? 1900 : 0) - (b >= 5 ? 3600000 : 0), 100, 10));
+        return blocks;
+    };
     // A 10-ms server in 100-frame blocks whose clock goes back 0.3 s at block 2; damaged, the first 20 frames of
     // block 3 are random bytes, each a number of days long before 1990 (as random bytes often are).
     const auto steppedBackUnderBytes = [](bool damaged) {
@@ -812,6 +822,12 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          {{1, 20, BackAsStampsTurnBad(true), {100, 100, 100, 100, 100, 0, 40, 100, 100, 100, 100, 100},
            {0, 0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0}}},
          2000},
+        {"a clock set back 1.9 s while one connection's frames are bytes that are no time, then an hour: that "
+         "connection's stamps come back on the run the other shows, the step measured across the bytes' places, and "
+         "its run is taken as that step before the hour is",
+         {{1, 100, backUnderBytesThenHour(false), {10, 10, 0, 0, 10, 10, 10}, {0, 0, 0, 0, -1.9, -3600, 0}},
+          {2, 100, backUnderBytesThenHour(true), {10, 10, 0, 0, 0, 0, 10}, {0, 0, 0, 0, 0, -1.9, -3600}}},
+         1000},
         {"a clock set back 0.3 s at a block's first frame, the next block's first 20 frames of one connection random "
          "bytes that hold a time before any plant's: they are places without data, and its run goes on across them",
          {{1, 10, steppedBackUnderBytes(false), {100, 100, 0, 100, 100}, {0, 0, 0, -0.3, 0}},
