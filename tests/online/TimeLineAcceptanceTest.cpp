@@ -1903,6 +1903,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // in one-frame blocks, back 2.5 s, held 3.4 s, killed and started anew at once over new objects at 20 ms): the
     // old run's blocks, announced three periods after their frames, were read 3 s late; the new run's first block,
     // read at once, lay beyond the bound of the new period: "went forward by 3.0 s", the new time line begun there.
+    // 34811693113379 (two 100-ms connections on the rings in 10-frame blocks, back 1.9 s and an hour, random bytes
+    // over connection 2, held 0.8 s, ended and started anew over new objects): connection 2's frames were bytes for
+    // two whole blocks across the 1.9 s, and its stamps came back going on on its old time line (places were counted
+    // within a block only); then its run, waiting a block, was let go when the hour came: the end never reached.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1927,7 +1931,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
-                                31970316804690ull, 18044561727557ull, 5482240781357ull};
+                                31970316804690ull, 18044561727557ull, 5482240781357ull, 34811693113379ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1953,12 +1957,10 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // for 2.0 s and came back"; it fails on the build before this run's mends too). Found by the random run on the
 // final build, each failing on the build of the morning's first mends as well, all on the rings with a server
 // started anew: 33454764727404 (three 1-ms connections in one-frame blocks, back 0.3 s and an hour, 1500 bad
-// stamps over connection 2, falling behind, ended and started anew over kept objects: the run of bad stamps not told with its
-// count) and 34811693113379 (two 100-ms connections in 10-frame blocks, back 1.9 s and an hour, random bytes over
-// connection 2, held 0.8 s, ended and started anew over new objects with its clock 3601.9 s back: the end never
-// reached).
+// stamps over connection 2, falling behind, ended and started anew over kept objects: the run of bad stamps not
+// told with its count).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{4435379628212ull, 33454764727404ull, 34811693113379ull};
+    const std::vector<uint64_t> open{4435379628212ull, 33454764727404ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
