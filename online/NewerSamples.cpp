@@ -749,9 +749,11 @@ size_t DropRunTail(TStampTimeLine& line, TNewerSamples& chosen) {
     return tail;
 }
 
-// The block's trailing run holds stamps of the run held back again (a block read again): no step beneath it.
-bool ShowsRunAgain(const TOffRun& off, const TStampTimeLine& line) {
-    return off.Count > 0 && off.First <= line.CandidateNewest && off.Newest >= line.CandidateFirst;
+// The block's trailing run holds stamps of the run held back again, and the block may show again what the stream
+// was handed (`mayShowAgain`: the first after a load or a change of road): a block read again, no step beneath it.
+// Every other block holds frames new to the road: a run that jumps back within its own span moved with the clock.
+bool ShowsRunAgain(const TOffRun& off, const TStampTimeLine& line, bool mayShowAgain) {
+    return mayShowAgain && off.Count > 0 && off.First <= line.CandidateNewest && off.Newest >= line.CandidateFirst;
 }
 
 // The block holds one stamp with data, off both the time line and the candidate held, which lies behind the
@@ -1231,7 +1233,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
                 chosen.Newest = line.Newest;
                 return;
             }
-            const double beneath = readAgain || chosen.Count > 0 || ShowsRunAgain(off, line)
+            const double beneath = readAgain || chosen.Count > 0 || ShowsRunAgain(off, line, mayShowAgain)
                                        ? std::nan("")
                                        : StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
             if (std::isfinite(beneath) && block != nullptr && block->Shared(beneath, look.Slack)) {

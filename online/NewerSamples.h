@@ -80,7 +80,8 @@
 // when it jumps by the step the server's other connections make in the same block (by however little: a block
 // that first goes on from the run is no block read again), the time line steps beneath it (Step with nothing
 // taken) and the run, moved with it, is held back on; so where a block past the run's is wholly the jump, unless it
-// holds stamps of the run again. A jump among a block's last stamps, too few to rise steadily, is held back after
+// holds stamps of the run again and may show again what the stream was handed (a block read again). A jump
+// among a block's last stamps, too few to rise steadily, is held back after
 // the run as its tail (TStampTimeLine::CandidateTail): the next block tells, as for a jump at a block's end,
 // whether the clock stepped beneath the run there or the tail was outliers of it. Across frames the road missed (a
 // hold, monitoring off, a monitor data file passed over), a block past a candidate that rises at its period

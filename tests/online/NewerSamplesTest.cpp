@@ -643,6 +643,19 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                 if (std::fmod(ms + 3600000, 10) == 5) ms -= 1500;
         return blocks;
     };
+    // Three 1-ms connections in blocks of 50 frames whose clock goes back 0.3 s at block 10's first frame; connection
+    // 2 writes 1500 stamps 43 min ahead from block 2 on (moved back with the clock).
+    const auto backBeneathRunAtABlock = [](int32_t connection, bool run) {
+        TStream stream{connection, 1, {}, {}, {}, {}};
+        for (int b = 0; b < 36; ++b) {
+            const bool ahead = run && b >= 2 && b < 32;
+            stream.Blocks.push_back(Frames(b * 50.0 - 10000 - (b >= 10 ? 300 : 0) + (ahead ? 2580000 : 0), 50));
+            stream.Taken.push_back(ahead || (!run && b == 10) ? 0 : 50);
+            stream.StepSeconds.push_back(b == (run ? 10 : 11) ? -0.3 : 0);
+            stream.Excursion.push_back(run && b == 32 ? 1500 : 0);
+        }
+        return stream;
+    };
     // A 100-ms server in 10-frame blocks whose clock goes back 1.9 s at block 2 and an hour at block 5; with bytes,
     // blocks 2 and 3 of the connection are bytes that are no time.
     const auto backUnderBytesThenHour = [](bool bytes) {
@@ -822,6 +835,11 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          {{1, 20, BackAsStampsTurnBad(true), {100, 100, 100, 100, 100, 0, 40, 100, 100, 100, 100, 100},
            {0, 0, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0}}},
          2000},
+        {"a clock set back 0.3 s at a block's first frame beneath a run 43 min ahead on one of three 1-ms "
+         "connections: the run steps with the clock though it jumps back within its own span, and is said whole when "
+         "it comes back",
+         {backBeneathRunAtABlock(1, false), backBeneathRunAtABlock(2, true), backBeneathRunAtABlock(3, false)},
+         50},
         {"a clock set back 1.9 s while one connection's frames are bytes that are no time, then an hour: that "
          "connection's stamps come back on the run the other shows, the step measured across the bytes' places, and "
          "its run is taken as that step before the hour is",

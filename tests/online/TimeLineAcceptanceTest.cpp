@@ -1907,6 +1907,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // over connection 2, held 0.8 s, ended and started anew over new objects): connection 2's frames were bytes for
     // two whole blocks across the 1.9 s, and its stamps came back going on on its old time line (places were counted
     // within a block only); then its run, waiting a block, was let go when the hour came: the end never reached.
+    // 33454764727404 (three 1-ms connections on the rings in one-frame blocks, back 0.3 s and an hour, 1500 stamps
+    // 43 min ahead over connection 2, falling behind, ended and started anew over kept objects): where the copy's
+    // round began at the step, the run jumped back within its own span and was taken for a block read again, not
+    // moved with the clock: "400 time stamps ... left the time line" said at the step, the other 1100 apart.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1931,7 +1935,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
-                                31970316804690ull, 18044561727557ull, 5482240781357ull, 34811693113379ull};
+                                31970316804690ull, 18044561727557ull, 5482240781357ull, 34811693113379ull,
+                                33454764727404ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1954,13 +1959,9 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // the rings in 200-frame blocks, back 1.9 s, outliers 43 min ahead, 20 bad stamps and 300 frames of random bytes
 // on connection 2: connection 2's curve, online file and alarms miss its frames 400-599 with true stamps; the log
 // says 200 stamps of connection 2 no time or far ahead, 20 outliers, and "200 time stamps ... left the time line
-// for 2.0 s and came back"; it fails on the build before this run's mends too). Found by the random run on the
-// final build, each failing on the build of the morning's first mends as well, all on the rings with a server
-// started anew: 33454764727404 (three 1-ms connections in one-frame blocks, back 0.3 s and an hour, 1500 bad
-// stamps over connection 2, falling behind, ended and started anew over kept objects: the run of bad stamps not
-// told with its count).
+// for 2.0 s and came back"; it fails on the build before this run's mends too).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{4435379628212ull, 33454764727404ull};
+    const std::vector<uint64_t> open{4435379628212ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
