@@ -164,12 +164,10 @@ private:
 };
 
 // The first stamp of the block at or after `from` that carries data (its position in `at`); NaN when there
-// is none. A stamp before kEarliestPlantDay carries none of a plant's time (bytes that are no frames hold such
-// values as often as not): it tells nothing of where the stamps after it go on, and its place is passed over as
-// a frame without data is, as Pass leaves it out.
+// is none.
 double NextDataStamp(const uint8_t* times, size_t n, size_t from, size_t* at = nullptr) {
     for (size_t j = from; j < n; ++j)
-        if (StampCarriesData(StampAt(times, j)) && StampAt(times, j) >= kEarliestPlantDay) {
+        if (StampCarriesData(StampAt(times, j))) {
             if (at != nullptr) *at = j;
             return StampAt(times, j);
         }
@@ -247,8 +245,6 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
                     take = true;
                 }
             }
-        } else if (stamp < kEarliestPlantDay) {
-            ++chosen.Dropped;
         } else if (off.jumpsOffIt(stamp, NextDataStamp(times, n, i + 1), slack, jump)) {
             // A jump ahead of the run off the time line that the stamp after it does not go on from: an
             // outlier among the run, left out alone as one on the time line is.
@@ -282,7 +278,7 @@ TStampRun AgreedRun(const uint8_t* times, size_t n, double slack, double referen
     static thread_local std::vector<double> stamps;
     stamps.clear();
     for (size_t i = 0; i < n; ++i)
-        if (StampCarriesData(StampAt(times, i)) && StampAt(times, i) >= kEarliestPlantDay)
+        if (StampCarriesData(StampAt(times, i)))
             stamps.push_back(StampAt(times, i));
     std::sort(stamps.begin(), stamps.end());
     TStampRun best;
@@ -323,6 +319,13 @@ double PeriodDays(double periodMs) {
 // A few periods, and never less than the slack a road needs.
 double SlackDays(double period) {
     return std::max(kTimeLineSlackMs / kMsPerDay, 4 * period);
+}
+
+// How far ahead of the newest held a stamp may lie besides the time that passed here since it was taken: the
+// slack of the block's period, or of the period the newest held was written at where that is longer (its block
+// was read as late as that period made it, whatever period the server writes at now).
+double AheadSlack(const TStampTimeLine& line, double slack) {
+    return std::max(slack, SlackDays(line.NewestPeriod));
 }
 
 double JumpDays(double period) {
@@ -584,7 +587,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         // there, and the rest of the block is taken as one that goes on from the time line.
         // A run that lasted kStepConfirmMs before it came back was a step by then (its return is
         // another step): its blocks may reach past that moment only because they came late.
-        const double bound = look.Slack + DaysBetween(line.TakenAt, now);
+        const double bound = AheadSlack(line, look.Slack) + DaysBetween(line.TakenAt, now);
         const double lastsBy = line.CandidateFirst + kStepConfirmMs / kMsPerDay - look.Period / 2;
         const TOffRun& back = look.Off;
         size_t from = n;
@@ -644,8 +647,8 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         end = Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, jump, AgreedRun(times, n, look.Slack, reference), chosen,
                    look.Off);
     } else {
-        end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
-                   TStampRun{}, chosen, look.Off, floorAt(), passedBefore);
+        end = Pass(times, n, 0, line.Newest, AheadSlack(line, look.Slack) + DaysBetween(line.TakenAt, now),
+                   look.Slack, jump, TStampRun{}, chosen, look.Off, floorAt(), passedBefore);
     }
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
@@ -751,9 +754,11 @@ size_t DropRunTail(TStampTimeLine& line, TNewerSamples& chosen) {
     return tail;
 }
 
-// The block's trailing run holds stamps of the run held back again (a block read again): no step beneath it.
-bool ShowsRunAgain(const TOffRun& off, const TStampTimeLine& line) {
-    return off.Count > 0 && off.First <= line.CandidateNewest && off.Newest >= line.CandidateFirst;
+// The block's trailing run holds stamps of the run held back again, and the block may show again what the stream
+// was handed (`mayShowAgain`: the first after a load or a change of road): a block read again, no step beneath it.
+// Every other block holds frames new to the road: a run that jumps back within its own span moved with the clock.
+bool ShowsRunAgain(const TOffRun& off, const TStampTimeLine& line, bool mayShowAgain) {
+    return mayShowAgain && off.Count > 0 && off.First <= line.CandidateNewest && off.Newest >= line.CandidateFirst;
 }
 
 // The block holds one stamp with data, off both the time line and the candidate held, which lies behind the
@@ -769,10 +774,16 @@ bool LoneStampBehindRun(const uint8_t* times, size_t n, const TStampTimeLine& li
            RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, RunPeriod(line, look.Period));
 }
 
+// Frames without data in whole blocks since the newest held, passed over before the block's first stamp (a run
+// held back counts its own places).
+size_t PlacesBefore(const TStampTimeLine& line) {
+    return line.CandidateCount == 0 ? line.PlacesWithoutData : 0;
+}
+
 // The block's stamps with data rise from `newest` on, each further past the one before than the same instant
 // across the places between them (SameInstantAcross).
-bool RiseFrom(const uint8_t* times, size_t n, double newest, double jump) {
-    size_t passedOver = 0;
+bool RiseFrom(const uint8_t* times, size_t n, double newest, double jump, size_t passedBefore) {
+    size_t passedOver = passedBefore;
     for (size_t i = 0; i < n; ++i) {
         const double stamp = StampAt(times, i);
         if (!StampCarriesData(stamp)) {
@@ -807,13 +818,14 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     const double last = StampAt(times, n - 1);
     const bool endsShort = sinceSwitchOn && EndsShortOfTimePassed(times, n, periodMs, line, now);
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
-        last - line.Newest <= slack + DaysBetween(line.TakenAt, now) && !endsShort &&
-        RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)))) {
+        last - line.Newest <= AheadSlack(line, slack) + DaysBetween(line.TakenAt, now) && !endsShort &&
+        RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)), line.PlacesWithoutData)) {
         stepped(TSign{connection, std::nan(""), slack, true});
         return;
     }
     static thread_local TNewerSamples scratch;
-    const TLook look = LookAt(times, n, periodMs, line, now, scratch, std::nan(""), 0, 0, sinceSwitchOn);
+    const TLook look =
+        LookAt(times, n, periodMs, line, now, scratch, std::nan(""), 0, PlacesBefore(line), sinceSwitchOn);
     TSign sign{connection, std::nan(""), look.Slack, look.EndsOnLine && !look.Continues};
     if (look.Continues || (look.Trailing && look.Off.steady(look.Period))) sign.Step = look.Step;
     sign.Before = look.StepBefore;
@@ -926,10 +938,11 @@ double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& l
     return std::nan("");
 }
 
-void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
-                           TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
-                           const TBlockClockSteps* block, int32_t connection, size_t framesLost,
-                           bool mayShowAgain, bool sinceSwitchOn) {
+namespace {
+
+void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
+                         TStampTimeLine::TClock::time_point now, TNewerSamples& chosen, const TBlockClockSteps* block,
+                         int32_t connection, size_t framesLost, bool mayShowAgain, bool sinceSwitchOn) {
     chosen.Step = 0;
     chosen.BeforeStep = 0;
     chosen.GaveWay = 0;
@@ -1026,8 +1039,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     // not go on from it: its place counts as well.
     const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
     const TLook look =
-        LookAt(times, n, periodMs, line, now, chosen, reference, framesLost, jumpOutliers + lonePassed,
-               sinceSwitchOn);
+        LookAt(times, n, periodMs, line, now, chosen, reference, framesLost,
+               jumpOutliers + lonePassed + PlacesBefore(line), sinceSwitchOn);
     // The tail tells a step beneath the run only by a block of stamps off the time line.
     if (line.CandidateTail > 0 && (look.Continues || chosen.Count > 0 || !look.Trailing))
         jumpOutliers += DropRunTail(line, chosen);
@@ -1150,8 +1163,19 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         }
         return;
     }
+    // A steady run held back that the block's trailing run leaves for yet another run off both time lines (not
+    // back to the old one), with no other connection refuting it: the clock stepped, and then again. The run is
+    // that first step, told and taken, however the block's streams share the second: that one is measured from
+    // the run and confirmed after it (below).
+    const bool candidateStepsFirst =
+        candidate && !CandidateReadAgain(line) && look.Trailing && chosen.Count == 0 && !elsewhere &&
+        !line.CandidateAlone && line.CandidateTail == 0 &&
+        StepsAgain(off, off.First - (line.CandidateNewest + period), look) &&
+        RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, period);
     if (confirmed) {
         // The run after an excursion, confirmed above.
+    } else if (candidateStepsFirst) {
+        // Taken below as a step followed by another.
     } else if (look.Trailing && std::fabs(look.StepBefore) > look.Slack && !elsewhere && block != nullptr &&
                block->Shared(look.StepBefore, look.Slack)) {
         // The block's streams show the step alike at the steady run that this stream's trailing run cut short
@@ -1229,7 +1253,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                 chosen.Newest = line.Newest;
                 return;
             }
-            const double beneath = readAgain || chosen.Count > 0 || ShowsRunAgain(off, line)
+            const double beneath = readAgain || chosen.Count > 0 || ShowsRunAgain(off, line, mayShowAgain)
                                        ? std::nan("")
                                        : StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
             if (std::isfinite(beneath) && block != nullptr && block->Shared(beneath, look.Slack)) {
@@ -1304,6 +1328,22 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
         HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false, chosen.Count > 0,
                       mayShowAgain);
     if (chosen.Count == 0) chosen.Newest = line.Newest;
+}
+
+}  // namespace
+
+void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TStampTimeLine& line,
+                           TStampTimeLine::TClock::time_point now, TNewerSamples& chosen,
+                           const TBlockClockSteps* block, int32_t connection, size_t framesLost,
+                           bool mayShowAgain, bool sinceSwitchOn) {
+    const double newest = line.Newest;
+    ChooseOnTheTimeLine(times, n, periodMs, line, now, chosen, block, connection, framesLost, mayShowAgain,
+                        sinceSwitchOn);
+    if (line.Newest != newest) line.NewestPeriod = PeriodDays(periodMs);
+    // A block whose frames all carry no data passes over its places; a block with any stamp that does ends the
+    // count (its places are counted by its own pass).
+    const bool noData = n > 0 && std::isnan(NextDataStamp(times, n, 0));
+    line.PlacesWithoutData = noData && line.held() && line.Newest == newest ? line.PlacesWithoutData + n : 0;
 }
 
 void ChooseNewerSamples(const uint8_t* times, size_t n, double newest, TNewerSamples& chosen) {

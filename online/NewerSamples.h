@@ -84,7 +84,8 @@
 // when it jumps by the step the server's other connections make in the same block (by however little: a block
 // that first goes on from the run is no block read again), the time line steps beneath it (Step with nothing
 // taken) and the run, moved with it, is held back on; so where a block past the run's is wholly the jump, unless it
-// holds stamps of the run again. A jump among a block's last stamps, too few to rise steadily, is held back after
+// holds stamps of the run again and may show again what the stream was handed (a block read again). A jump
+// among a block's last stamps, too few to rise steadily, is held back after
 // the run as its tail (TStampTimeLine::CandidateTail): the next block tells, as for a jump at a block's end,
 // whether the clock stepped beneath the run there or the tail was outliers of it. Across frames the road missed (a
 // hold, monitoring off, a monitor data file passed over), a block past a candidate that rises at its period
@@ -134,7 +135,7 @@ inline constexpr double kTimeLineSlackMs = 2000;
 // half a period: a 1-s server's step is taken with its fourth frame on the new time line, a 2-ms server's
 // with the block that holds its 3.5th second; the monitor data file's blocks (about 1.3 s) add up to one.
 inline constexpr double kStepConfirmMs = 3500;
-// Stamps before this date (1990-01-01) are never a plant's: they never begin a time line.
+// Stamps before this date (1990-01-01) are never a plant's: a frame that holds one carries no data.
 inline constexpr double kEarliestPlantDay = 32874;
 // How many stamps of a run off the time line, one period apart (on average within half to twice the
 // period), show that it rises steadily.
@@ -143,10 +144,12 @@ inline constexpr size_t kSteadyRunSamples = 5;
 // The day after the last a date-time names (10000-01-01; model/DateTime.h).
 inline constexpr double kPastLastDateTime = 2958466;
 
-// A stamp that can be a sample's: above 0 and before kPastLastDateTime (a frame without data, bytes that are
-// no stamp, or a count of another unit such as milliseconds since 1970, are not).
+// A stamp that can be a sample's: a plant's time, from kEarliestPlantDay on and before kPastLastDateTime (a
+// frame without data, bytes that are no stamp, or a count of another unit such as milliseconds since 1970, are
+// not). A frame whose stamp is none is a place without data wherever places are counted: random bytes over a
+// ring hold a number of days before 1990 as often as not, and a run goes on across them as across any.
 inline bool StampCarriesData(double stamp) {
-    return stamp > 0.0 && stamp < kPastLastDateTime;
+    return stamp >= kEarliestPlantDay && stamp < kPastLastDateTime;
 }
 
 // The samples of one block item that are taken: all of them (the rule's common case, nothing to copy), or
@@ -193,6 +196,14 @@ struct TStampTimeLine {
     using TClock = std::chrono::steady_clock;
     double Newest = -HUGE_VAL;     // the newest stamp taken on the current time line; -inf: nothing yet
     TClock::time_point TakenAt{};  // when it was taken
+    // Days: the period the newest stamp was written at (0: not known). A block read late is as late as its
+    // server's period makes it, and a configuration loaded since (a server started anew at another period)
+    // does not make the newest held less late: stamps ahead of it are bounded by the slack of the longer period.
+    double NewestPeriod = 0;
+    // Frames without data (bytes that are no time) of whole blocks read since the newest stamp held: each a frame
+    // its server wrote a period on, places passed over for the next block's first stamp (as bytes inside a block
+    // are): a stamp no further on than a period for each names an earlier instant again (the clock went back).
+    size_t PlacesWithoutData = 0;
     // Stamps off the time line that rise among themselves, seen in the last block: their first and newest.
     double CandidateFirst = 0;
     double CandidateNewest = -HUGE_VAL;
@@ -253,10 +264,12 @@ struct TStampTimeLine {
         CandidateCount = 0;
         CandidateTail = 0;
         Provisional = false;
+        PlacesWithoutData = 0;
     }
     // Nothing held: the next block is taken as a stream's first.
     void forget() {
         Newest = -HUGE_VAL;
+        PlacesWithoutData = 0;
         SteppedBy = 0;
         CandidateNewest = -HUGE_VAL;
         CandidateCount = 0;

@@ -206,7 +206,7 @@ double StampOf(uint64_t bytes) {
 // A time stamp that is not a number, infinite, not above 0 or before any plant's time marks a frame without
 // data (the live time lines' rule, online/NewerSamples.h).
 bool FrameHasData(double stamp) {
-    return StampCarriesData(stamp) && stamp >= kEarliestPlantDay;
+    return StampCarriesData(stamp);
 }
 
 // Whether a frame's stamp goes on from the one before it at the connection's period (half a period to spare

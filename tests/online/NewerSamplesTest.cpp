@@ -31,6 +31,12 @@ std::vector<double> Frames(double firstMs, int count) {
     return ms;
 }
 
+std::vector<double> Every(double firstMs, double periodMs, int count) {
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) ms.push_back(firstMs + i * periodMs);
+    return ms;
+}
+
 // One-stamp blocks of a 1-s server, `count` of them from firstMs on.
 std::vector<std::vector<double>> Seconds(double firstMs, int count) {
     std::vector<std::vector<double>> blocks;
@@ -221,6 +227,13 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          "of it",
          {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100, 100), 100, 100, 0, 0}, {Frames(6300, 100), 1200, 0, 0, 0},
           {Frames(6400, 3500), 3500, 3500, 0, 5.0}}},
+        {"a 1-s server whose blocks were read 3 s after their frames (connections written frame by frame, each a "
+         "frame behind the one before), killed and started anew at 20 ms with its clock where the old one stood: "
+         "its first block, read at once, goes on from the time line",
+         {{{0}, 0, 1, 0, 0}, {{1000}, 1000, 1, 0, 0}, {{2000}, 1000, 1, 0, 0}, {{3000}, 1000, 1, 0, 0},
+          {Every(6565, 20, 7), 702, 7, 0, 0, 0, true, 20}, {Every(6705, 20, 5), 50, 5, 0, 0, 0, false, 20},
+          {Every(6805, 20, 200), 4000, 200, 0, 0, 0, false, 20}},
+         1000},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;
@@ -423,12 +436,6 @@ struct TBlockStepCase {
     std::vector<TStream> Streams;
     int BlockMs = 100;  // on this machine's clock, between one block and the next
 };
-
-std::vector<double> Every(double firstMs, double periodMs, int count) {
-    std::vector<double> ms;
-    for (int i = 0; i < count; ++i) ms.push_back(firstMs + i * periodMs);
-    return ms;
-}
 
 // A 20-ms server in blocks of 100 frames (one every 2 s), its clock set back 3 s at frame 500, a block's first;
 // damaged, its stamps are bad from there on: frame 500 no time, 510 NaN, 520 -1, 530 120 s ahead, and 600-659
@@ -641,6 +648,36 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         std::vector<double> ms;
         for (int k = 0; k < count; ++k) ms.push_back(k % 3 == 0 ? (0.00002 - kBase) * kMsPerDay : std::nan(""));
         return ms;
+    // Three 1-ms connections in blocks of 50 frames whose clock goes back 0.3 s at block 10's first frame; connection
+    // 2 writes 1500 stamps 43 min ahead from block 2 on (moved back with the clock).
+    const auto backBeneathRunAtABlock = [](int32_t connection, bool run) {
+        TStream stream{connection, 1, {}, {}, {}, {}};
+        for (int b = 0; b < 36; ++b) {
+            const bool ahead = run && b >= 2 && b < 32;
+            stream.Blocks.push_back(Frames(b * 50.0 - 10000 - (b >= 10 ? 300 : 0) + (ahead ? 2580000 : 0), 50));
+            stream.Taken.push_back(ahead || (!run && b == 10) ? 0 : 50);
+            stream.StepSeconds.push_back(b == (run ? 10 : 11) ? -0.3 : 0);
+            stream.Excursion.push_back(run && b == 32 ? 1500 : 0);
+        }
+        return stream;
+    };
+    // A 100-ms server in 10-frame blocks whose clock goes back 1.9 s at block 2 and an hour at block 5; with bytes,
+    // blocks 2 and 3 of the connection are bytes that are no time.
+    const auto backUnderBytesThenHour = [](bool bytes) {
+        std::vector<std::vector<double>> blocks;
+        for (int b = 0; b < 7; ++b)
+            blocks.push_back(bytes && (b == 2 || b == 3)
+                                 ? std::vector<double>(10, std::nan(""))
+                                 : Every(b * 1000.0 - 10000 - (b >= 2 ? 1900 : 0) - (b >= 5 ? 3600000 : 0), 100, 10));
+        return blocks;
+    };
+    // A 10-ms server in 100-frame blocks whose clock goes back 0.3 s at block 2; damaged, the first 20 frames of
+    // block 3 are random bytes, each a number of days long before 1990 (as random bytes often are).
+    const auto steppedBackUnderBytes = [](bool damaged) {
+        std::vector<std::vector<double>> blocks;
+        for (int b = 0; b < 5; ++b) blocks.push_back(Every(b * 1000.0 - 5000 - (b >= 2 ? 300 : 0), 10, 100));
+        for (int k = 0; damaged && k < 20; ++k) blocks[3][static_cast<size_t>(k)] = (1000.0 + k - kBase) * kMsPerDay;
+        return blocks;
     };
     // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
     const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
@@ -811,6 +848,23 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                    Mixed(Mixed(randomBytes(100), Every(-3900 + 2580000, 10, 20)), Every(-2700, 10, 80))},
            {200, 0, 0, 80}, {0, 0, 0, -1.9}, {0, 0, 0, 0}}},
          2000},
+        {"a clock set back 0.3 s at a block's first frame beneath a run 43 min ahead on one of three 1-ms "
+         "connections: the run steps with the clock though it jumps back within its own span, and is said whole when "
+         "it comes back",
+         {backBeneathRunAtABlock(1, false), backBeneathRunAtABlock(2, true), backBeneathRunAtABlock(3, false)},
+         50},
+        {"a clock set back 1.9 s while one connection's frames are bytes that are no time, then an hour: that "
+         "connection's stamps come back on the run the other shows, the step measured across the bytes' places, and "
+         "its run is taken as that step before the hour is",
+         {{1, 100, backUnderBytesThenHour(false), {10, 10, 0, 0, 10, 10, 10}, {0, 0, 0, 0, -1.9, -3600, 0}},
+          {2, 100, backUnderBytesThenHour(true), {10, 10, 0, 0, 0, 0, 10}, {0, 0, 0, 0, 0, -1.9, -3600}}},
+         1000},
+        {"a clock set back 0.3 s at a block's first frame, the next block's first 20 frames of one connection random "
+         "bytes that hold a time before any plant's: they are places without data, and its run goes on across them",
+         {{1, 10, steppedBackUnderBytes(false), {100, 100, 0, 100, 100}, {0, 0, 0, -0.3, 0}},
+          {2, 10, steppedBackUnderBytes(true), {100, 100, 0, 80, 100}, {0, 0, 0, -0.3, 0}},
+          {3, 10, steppedBackUnderBytes(false), {100, 100, 0, 100, 100}, {0, 0, 0, -0.3, 0}}},
+         1000},
     };
     ExpectBlockSteps(cases);
 }

@@ -1982,6 +1982,22 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // then by bytes, 20 stamps 43 min ahead and its true frames; their places were not counted from the run, nor
     // those of the bytes whose values lie before 1990, and the run was said as 200 stamps that "left the time line
     // for 2.0 s and came back": its frames 400-599 lost to the curve, the online file and the alarms.
+    // 18044561727557 (three 10-ms connections on the rings in 100-frame blocks, back 0.3 s, random bytes over
+    // connection 2, held 0.7 s, killed and started anew over new objects): the bytes held days before 1990, taken
+    // for stamps with data where a block's going on from the run held back was asked, so connection 2 held its
+    // block's 80 true frames back as yet another run, "went forward by 0.2 s", its new time line 120 frames late.
+    // 5482240781357 (three 1-s connections on the rings written frame by frame, each a frame behind the one before,
+    // in one-frame blocks, back 2.5 s, held 3.4 s, killed and started anew at once over new objects at 20 ms): the
+    // old run's blocks, announced three periods after their frames, were read 3 s late; the new run's first block,
+    // read at once, lay beyond the bound of the new period: "went forward by 3.0 s", the new time line begun there.
+    // 34811693113379 (two 100-ms connections on the rings in 10-frame blocks, back 1.9 s and an hour, random bytes
+    // over connection 2, held 0.8 s, ended and started anew over new objects): connection 2's frames were bytes for
+    // two whole blocks across the 1.9 s, and its stamps came back going on on its old time line (places were counted
+    // within a block only); then its run, waiting a block, was let go when the hour came: the end never reached.
+    // 33454764727404 (three 1-ms connections on the rings in one-frame blocks, back 0.3 s and an hour, 1500 stamps
+    // 43 min ahead over connection 2, falling behind, ended and started anew over kept objects): where the copy's
+    // round began at the step, the run jumped back within its own span and was taken for a block read again, not
+    // moved with the clock: "400 time stamps ... left the time line" said at the step, the other 1100 apart.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2006,7 +2022,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
-                                31970316804690ull, 4435379628212ull};
+                                31970316804690ull, 4435379628212ull, 18044561727557ull, 5482240781357ull,
+                                34811693113379ull, 33454764727404ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -2025,21 +2042,9 @@ const auto kSeedName = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
-// moves to the fixed seeds above with its mend. Found by the random run on the
-// final build, each failing on the build of the morning's first mends as well, all on the rings with a server
-// started anew: 18044561727557 (three 10-ms connections in 100-frame blocks, back 0.3 s, random bytes over
-// connection 2, held 0.7 s, killed and started anew over new objects 2.5 s later with its clock 0.3 s back:
-// connection 2's new time line begins at frame 420, the step's frames from 300 on lost), 5482240781357 (three
-// 1-s connections written frame by frame in one-frame blocks, back 2.5 s, held 3.4 s, killed and started anew at
-// once over new objects at 20 ms: connection 1's new time line begins at frame 16 where the step put it at 5),
-// 33454764727404 (three 1-ms connections in one-frame blocks, back 0.3 s and an hour, 1500 bad stamps over
-// connection 2, falling behind, ended and started anew over kept objects: the run of bad stamps not told with its
-// count) and 34811693113379 (two 100-ms connections in 10-frame blocks, back 1.9 s and an hour, random bytes over
-// connection 2, held 0.8 s, ended and started anew over new objects with its clock 3601.9 s back: the end never
-// reached).
+// moves to the fixed seeds above with its mend. None is open now.
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{18044561727557ull, 5482240781357ull, 33454764727404ull,
-                                     34811693113379ull};
+    const std::vector<uint64_t> open{};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
