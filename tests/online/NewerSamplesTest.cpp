@@ -648,6 +648,7 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         std::vector<double> ms;
         for (int k = 0; k < count; ++k) ms.push_back(k % 3 == 0 ? (0.00002 - kBase) * kMsPerDay : std::nan(""));
         return ms;
+    };
     // Three 1-ms connections in blocks of 50 frames whose clock goes back 0.3 s at block 10's first frame; connection
     // 2 writes 1500 stamps 43 min ahead from block 2 on (moved back with the clock).
     const auto backBeneathRunAtABlock = [](int32_t connection, bool run) {
