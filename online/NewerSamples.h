@@ -10,7 +10,10 @@
 // is never taken, and neither is one that lies further ahead of the newest held than the road can explain:
 // the time that passed on this machine since that newest sample was taken, and kTimeLineSlackMs besides (a
 // block read late, a poll's jitter). Nothing is bounded by this machine's clock itself: the server's may
-// differ by minutes. Such a stamp never becomes the newest held, so one bad stamp costs only itself.
+// differ by minutes. Such a stamp never becomes the newest held, so one bad stamp costs only itself. The
+// frames after a stamp in its block, each written a period after it and read with it, take their time off
+// that bound (by their count, no more than the block's last stamp with data lies past it): a block's first
+// stamp is bounded as its newest is, and a block beyond the bound by its newest is a run ahead from its first.
 //
 // Outliers: a stamp that jumps more than 1.25 periods ahead is taken only when the stamp after it goes on
 // from it; when that one goes on from the stamp before instead, or lies far off (beyond the bound: a run of

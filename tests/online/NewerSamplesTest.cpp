@@ -99,6 +99,12 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         blocks.push_back({{6700}, 100, 1, 0, 0});
         return blocks;
     };
+    // A block of 100 frames of a 20-ms server (2 s), from firstMs on.
+    const auto twoSeconds = [](double firstMs) {
+        std::vector<double> ms;
+        for (int k = 0; k < 100; ++k) ms.push_back(firstMs + 20.0 * k);
+        return ms;
+    };
     // A 1-s server in one-frame blocks, switched off after its third frame: the first block after the switch-on
     // holds one stamp 6 s on, read 6.19 s later (a jump at the block's end, where the time line stands by the
     // time that passed); the server is then started anew at 2 ms, its clock where the old one stood, and its
@@ -221,6 +227,14 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          "of it",
          {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100, 100), 100, 100, 0, 0}, {Frames(6300, 100), 1200, 0, 0, 0},
           {Frames(6400, 3500), 3500, 3500, 0, 5.0}}},
+        {"a 20-ms server killed before it announced its last block of 2 s and started anew at once with its clock "
+         "3 s ahead went forward 3 s: the new run's first block, read 4 s after the newest held, lies within the "
+         "bound by its first stamp, beyond it by its newest",
+         {{twoSeconds(0), 0, 100, 0, 0},
+          {twoSeconds(2000), 2000, 100, 0, 0},
+          {twoSeconds(9058), 4062, 0, 0, 0},
+          {twoSeconds(11058), 2000, 100, 0, 3.0}},
+         20},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;
