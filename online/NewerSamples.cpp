@@ -652,8 +652,11 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         end = Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, jump, AgreedRun(times, n, look.Slack, reference), chosen,
                    look.Off);
     } else {
-        end = Pass(times, n, 0, line.Newest, look.Slack + DaysBetween(line.TakenAt, now), look.Slack, jump,
-                   TStampRun{}, chosen, look.Off, floorAt(), passedBefore, look.Period);
+        // Across a load where either block's moment dates from its monitor data file, the old time line may
+        // stand anywhere within the slack of where the time passed puts it.
+        const double datedApart = line.DatedApart ? look.Slack : 0.0;
+        end = Pass(times, n, 0, line.Newest, look.Slack + datedApart + DaysBetween(line.TakenAt, now), look.Slack,
+                   jump, TStampRun{}, chosen, look.Off, floorAt(), passedBefore, look.Period);
     }
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
@@ -1021,6 +1024,7 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
     const TLook look =
         LookAt(times, n, periodMs, line, now, chosen, reference, framesLost, jumpOutliers + lonePassed);
+    line.DatedApart = false;
     // The tail tells a step beneath the run only by a block of stamps off the time line.
     if (line.CandidateTail > 0 && (look.Continues || chosen.Count > 0 || !look.Trailing))
         jumpOutliers += DropRunTail(line, chosen);

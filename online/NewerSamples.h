@@ -219,6 +219,11 @@ struct TStampTimeLine {
     // or the change of road where the monitor data file brought either block; let go once a block adds to the
     // candidate.
     bool CandidateDatedApart = false;
+    // The same of the time line itself: its newest came with a block taken before a configuration load or before
+    // another road took over, where the monitor data file brought that block or the next. The time passed places
+    // it no better than the slack: the next block lies beyond the bound only further than the slack more (set by
+    // the consumer with CandidateDatedApart; let go once a block was judged).
+    bool DatedApart = false;
     // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
     // left out as outliers of the run (the block after goes on from the run across them).
     size_t CandidatePassedOver = 0;
@@ -256,6 +261,7 @@ struct TStampTimeLine {
     // Nothing held: the next block is taken as a stream's first.
     void forget() {
         Newest = -HUGE_VAL;
+        DatedApart = false;
         SteppedBy = 0;
         CandidateNewest = -HUGE_VAL;
         CandidateCount = 0;

@@ -112,6 +112,7 @@ struct TChannelRead {
     void resume(bool fileRoad) {
         Resuming = true;
         Line.CandidateDatedApart = fileRoad && Line.CandidateCount > 0;
+        Line.DatedApart = fileRoad && Line.held();
     }
     // The time line began anew and nothing of it was taken yet (the server's clock stepped beneath a run of
     // this connection held back): the curve is empty by the time line's own step, not emptied by others.

@@ -1051,6 +1051,40 @@ TEST(TimeLine, AfterALoadARunStandsWithinTheSlackOfWhereTheTimePassedPutsIt) {
     }
 }
 
+// The same of the time line itself: a 20-ms server of 2-s blocks filed at its next burst is killed and started
+// anew 0.3 s later at 1 ms, its clock 1.9 s ahead of the old one, and its first block (1.2 s, filed 0.1 s after
+// its frames) is read 3.7 s after the old run's last file, which came 2 s after its newest frame. Within one run
+// of the server the block lies 1.8 s beyond the bound, a run ahead; across a load the old time line may stand
+// the slack later than the time passed puts it, and the block goes on from it. A step larger than the slack
+// lies beyond that too.
+TEST(TimeLine, AfterALoadTheTimeLineStandsWithinTheSlackOfWhereTheTimePassedPutsIt) {
+    struct TCase {
+        const char* Name;
+        double StepMs;  // past the new run's clock 1.9 s ahead
+        bool DatedApart;
+        size_t Taken;
+    } const cases[] = {{"one run of the server: a run ahead", 0, false, 0},
+                       {"after a load: within the slack of where the old time line may stand", 0, true, 1200},
+                       {"after a load: 3 s further, a run ahead all the same", 3000, true, 0}};
+    for (const TCase& c : cases) {
+        TStampTimeLine line;
+        TNewerSamples chosen;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        const std::vector<uint8_t> first = Stamps(Every(0, 20, 100));
+        ChooseTimeLineSamples(first.data(), 100, 20, line, now, chosen);
+        now += std::chrono::seconds(2);
+        const std::vector<uint8_t> last = Stamps(Every(2000, 20, 100));
+        ChooseTimeLineSamples(last.data(), 100, 20, line, now, chosen);
+        line.DatedApart = c.DatedApart;
+        now += std::chrono::milliseconds(3746);
+        const std::vector<uint8_t> anew = Stamps(Every(3980 + 6380 + c.StepMs, 1, 1200));
+        ChooseTimeLineSamples(anew.data(), 1200, 1, line, now, chosen, nullptr, -1, 0, true);
+        EXPECT_EQ(chosen.Count, c.Taken) << c.Name;
+        EXPECT_EQ(line.CandidateCount, 1200 - c.Taken) << c.Name;
+        EXPECT_FALSE(line.DatedApart) << c.Name;
+    }
+}
+
 }  // namespace
 }  // namespace qor
 

@@ -1450,17 +1450,16 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
                                            TAcceptanceParam{kStartedAnewUnstepped[1], kRoads[1]},
                                            TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[0]},
                                            TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[0]},
-                                           TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[1]}),
+                                           TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[1]},
+                                           TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[1]}),
                          kLeadingStepName);
 // The 20-ms run started anew at once had its first block of 2 s read 4 s after the old run's newest frame held
 // (the old run's last block was never announced or filed): its first stamp lay within the bound, its newest 1 s
 // beyond it. Before, only the first stamp was bounded, and the 3-s step went on as a gap, never told.
-// Still open. The 20-ms run on the monitor-file road started anew at 1 ms is told "went forward by 3.8 s": the
-// old run's 2-s blocks reach their data files later after their newest frame than the new run's do, and the
-// time passed between the two files' moments falls short of that between the frames by the difference.
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewUnstepped, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[1]}),
-                         kLeadingStepName);
+// The 20-ms run on the monitor-file road started anew at 1 ms was told "went forward by 3.8 s": the old run's
+// 2-s blocks reach their data files later after their newest frame than the new run's do, and the time passed
+// between the two files' moments falls short of that between the frames by the difference. Across the load
+// the old time line stands anywhere within the slack of where the time passed puts it.
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
