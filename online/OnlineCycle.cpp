@@ -106,9 +106,10 @@ struct TChannelRead {
     double LeftNewest = -HUGE_VAL;
     // Begun at a new configuration load and nothing taken since (resumeAfterLoad).
     bool Resuming = false;
-    // The first block after a load or after another road took over comes next. A run held back was dated by
-    // blocks of before, which lag their frames otherwise than the blocks to come where the monitor data file
-    // brought either (`fileRoad`: its blocks date from their files; ring blocks from their announcements).
+    // The first block after a load or after another road took over comes next. The time line's newest, and a
+    // run held back, were dated by blocks of before, which lag their frames otherwise than the blocks to come
+    // where the monitor data file brought either (`fileRoad`: its blocks date from their files; ring blocks
+    // from their announcements).
     void resume(bool fileRoad) {
         Resuming = true;
         Line.CandidateDatedApart = fileRoad && Line.CandidateCount > 0;
