@@ -1014,7 +1014,12 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
             const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
             line.Newest =
                 JustBefore(first - period * static_cast<double>(at + jumpOutliers + lonePassed), period);
-            line.TakenAt = now;
+            // That place was a frame as many periods before the block's last as places and frames lie between
+            // them: it counts as taken that long before the block was read, the bound on the block counted from
+            // there.
+            line.TakenAt = now - std::chrono::duration_cast<TStampTimeLine::TClock::duration>(
+                                     std::chrono::duration<double, std::milli>(
+                                         period * kMsPerDay * static_cast<double>(n - 1 + jumpOutliers + lonePassed)));
         }
     }
     const bool candidate = line.CandidateCount > 0;

@@ -650,6 +650,20 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
                 if (std::fmod(ms + 3600000, 10) == 5) ms -= 1500;
         return blocks;
     };
+    // A 10-ms server of 2-s blocks set back an hour at block 1, shown by connections 1 and 3; connection 2 writes
+    // bytes that are no frames across the step (one of them a plant's time far ahead, held back alone), and its
+    // stamps come back halfway through block 2, where the others stand.
+    const auto bytesHalfABlockAcrossHourBack = [](int32_t connection, bool bytes) {
+        TStream stream{connection, 10, {Every(0, 10, 200)}, {200}, {0}};
+        std::vector<double> lone(200, std::nan(""));
+        lone[0] = 4e11;
+        stream.Blocks.push_back(bytes ? lone : Every(2000 - 3600000, 10, 200));
+        stream.Blocks.push_back(bytes ? Mixed(std::vector<double>(100, std::nan("")), Every(5000 - 3600000, 10, 100))
+                                      : Every(4000 - 3600000, 10, 200));
+        stream.Taken.insert(stream.Taken.end(), {bytes ? 0u : 200u, bytes ? 100u : 200u});
+        stream.StepSeconds.insert(stream.StepSeconds.end(), {bytes ? 0 : -3600.0, bytes ? -3600.0 : 0});
+        return stream;
+    };
     // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
     const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
     const TBlockStepCase cases[] = {
@@ -672,6 +686,12 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
            {0, 0, -0.001}},
           {2, 1, {before, Mixed(Frames(-200, 50), Mixed({kInf}, Frames(-150, 49))), Frames(-101, 100)},
            {100, 50, 100}, {0, 0, -0.001}}}},
+        {"a connection whose frames are bytes across a step back an hour, its stamps coming back halfway through a "
+         "block of 2 s, takes them all with the step: the place before them counts as taken as long before the "
+         "block's last frame as the frames between",
+         {bytesHalfABlockAcrossHourBack(1, false), bytesHalfABlockAcrossHourBack(2, true),
+          bytesHalfABlockAcrossHourBack(3, false)},
+         2000},
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
         {"a clock set forward 30 s on two connections",
