@@ -1446,12 +1446,7 @@ const TAcceptanceCase kStartedAnewUnstepped[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kStartedAnewUnstepped[1], kRoads[0]},
-                                           TAcceptanceParam{kStartedAnewUnstepped[1], kRoads[1]},
-                                           TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[0]},
-                                           TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[0]},
-                                           TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[1]},
-                                           TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[1]}),
+                         ::testing::Combine(::testing::ValuesIn(kStartedAnewUnstepped), ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 // The 20-ms run started anew at once had its first block of 2 s read 4 s after the old run's newest frame held
 // (the old run's last block was never announced or filed): its first stamp lay within the bound, its newest 1 s
