@@ -198,18 +198,33 @@ double SameInstantAcross(double jump, double passedOver) {
 // agree on, and goes on from there. A stamp before `floor` (where the time line stands at the least) lies
 // behind it, however far past `running` it is. `passedBefore`: places passed over after `running` before the
 // block (an outlier at the end of the block before, lone stamps behind a run held back, each a block of its
-// own). Returns one past the position of the last stamp taken (0: none).
+// own). `period` (days; 0: none) bounds a stamp by the frames after it in the block as well: each was written
+// after it, a period on, and read with it, so `ahead` less the time they took (by their count, and no more than
+// the block's last stamp with data lies past it) is as far as the stamp may lie past `running`: a block's first
+// stamp is bounded as its newest is. Returns one past the position of the last stamp taken (0: none).
 size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack, double jump,
             const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL,
-            size_t passedBefore = 0) {
+            size_t passedBefore = 0, double period = 0) {
     beginChoice(chosen, from == 0);
     off = TOffRun{};
     size_t end = 0;
     const double same = SameInstantDays(jump);
     bool first = run.Low <= run.High;
+    size_t lastAt = n;
+    double lastStamp = std::nan("");
+    if (period > 0)
+        for (size_t j = n; j > from && std::isnan(lastStamp);)
+            if (StampCarriesData(StampAt(times, --j))) {
+                lastAt = j;
+                lastStamp = StampAt(times, j);
+            }
     for (size_t i = from; i < n; ++i) {
         const double stamp = StampAt(times, i);
         bool take = false;
+        const double after = !std::isnan(lastStamp) && i < lastAt
+                                 ? std::clamp(lastStamp - stamp, 0.0, period * static_cast<double>(lastAt - i))
+                                 : 0.0;
+        const double within = ahead - after;
         // Places passed over since the stamp taken before (an outlier left out among them, a frame without data).
         const double passedOver = static_cast<double>(i - std::max(end, from) + (end == 0 ? passedBefore : 0));
         const double writtenAgain = SameInstantAcross(jump, passedOver);
@@ -218,14 +233,14 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         } else if (first) {
             take = stamp >= run.Low && stamp <= run.High;
             if (!take) ++chosen.Dropped;
-        } else if (stamp - running > same && stamp - running <= ahead && stamp >= floor &&
+        } else if (stamp - running > same && stamp - running <= within && stamp >= floor &&
                    off.goesOnBehind(i, stamp, end, jump)) {
             // It goes on from a run behind the stamps taken that began after the last of them: the server's
             // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
             // that run's, not the old time line's.
             off.note(i, stamp, slack, jump, false, end, chosen.Pending);
             ++chosen.Outliers;
-        } else if (stamp - running > writtenAgain && stamp - running <= ahead && stamp >= floor) {
+        } else if (stamp - running > writtenAgain && stamp - running <= within && stamp >= floor) {
             // Within a jump and a period for every place passed over since the stamp taken before (an
             // outlier left out among them, a frame without data), as a run off the time line goes on; and
             // further than a period for each, or it names the instant of one of them again.
@@ -647,8 +662,11 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         end = Pass(times, n, 0, -HUGE_VAL, look.Slack, look.Slack, jump, AgreedRun(times, n, look.Slack, reference), chosen,
                    look.Off);
     } else {
-        end = Pass(times, n, 0, line.Newest, AheadSlack(line, look.Slack) + DaysBetween(line.TakenAt, now),
-                   look.Slack, jump, TStampRun{}, chosen, look.Off, floorAt(), passedBefore);
+        // Across a load where either block's moment dates from its monitor data file, the old time line may
+        // stand anywhere within the slack of where the time passed puts it.
+        const double datedApart = line.DatedApart ? look.Slack : 0.0;
+        end = Pass(times, n, 0, line.Newest, AheadSlack(line, look.Slack) + datedApart + DaysBetween(line.TakenAt, now),
+                   look.Slack, jump, TStampRun{}, chosen, look.Off, floorAt(), passedBefore, look.Period);
     }
     const TOffRun& off = look.Off;
     look.EndsOnLine = chosen.Count > 0 && (off.Count == 0 || end > off.Begin);
@@ -1030,7 +1048,12 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
             const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
             line.Newest =
                 JustBefore(first - period * static_cast<double>(at + jumpOutliers + lonePassed), period);
-            line.TakenAt = now;
+            // That place was a frame as many periods before the block's last as places and frames lie between
+            // them: it counts as taken that long before the block was read, the bound on the block counted from
+            // there.
+            line.TakenAt = now - std::chrono::duration_cast<TStampTimeLine::TClock::duration>(
+                                     std::chrono::duration<double, std::milli>(
+                                         period * kMsPerDay * static_cast<double>(n - 1 + jumpOutliers + lonePassed)));
         }
     }
     const bool candidate = line.CandidateCount > 0;
@@ -1041,6 +1064,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
     const TLook look =
         LookAt(times, n, periodMs, line, now, chosen, reference, framesLost,
                jumpOutliers + lonePassed + PlacesBefore(line), sinceSwitchOn);
+    line.DatedApart = false;
     // The tail tells a step beneath the run only by a block of stamps off the time line.
     if (line.CandidateTail > 0 && (look.Continues || chosen.Count > 0 || !look.Trailing))
         jumpOutliers += DropRunTail(line, chosen);

@@ -10,7 +10,10 @@
 // is never taken, and neither is one that lies further ahead of the newest held than the road can explain:
 // the time that passed on this machine since that newest sample was taken, and kTimeLineSlackMs besides (a
 // block read late, a poll's jitter). Nothing is bounded by this machine's clock itself: the server's may
-// differ by minutes. Such a stamp never becomes the newest held, so one bad stamp costs only itself.
+// differ by minutes. Such a stamp never becomes the newest held, so one bad stamp costs only itself. The
+// frames after a stamp in its block, each written a period after it and read with it, take their time off
+// that bound (by their count, no more than the block's last stamp with data lies past it): a block's first
+// stamp is bounded as its newest is, and a block beyond the bound by its newest is a run ahead from its first.
 //
 // Outliers: a stamp that jumps more than 1.25 periods ahead is taken only when the stamp after it goes on
 // from it; when that one goes on from the stamp before instead, or lies far off (beyond the bound: a run of
@@ -231,6 +234,11 @@ struct TStampTimeLine {
     // or the change of road where the monitor data file brought either block; let go once a block adds to the
     // candidate.
     bool CandidateDatedApart = false;
+    // The same of the time line itself: its newest came with a block taken before a configuration load or before
+    // another road took over, where the monitor data file brought that block or the next. The time passed places
+    // it no better than the slack: the next block lies beyond the bound only further than the slack more (set by
+    // the consumer with CandidateDatedApart; let go once a block was judged).
+    bool DatedApart = false;
     // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
     // left out as outliers of the run (the block after goes on from the run across them).
     size_t CandidatePassedOver = 0;
@@ -270,6 +278,7 @@ struct TStampTimeLine {
     void forget() {
         Newest = -HUGE_VAL;
         PlacesWithoutData = 0;
+        DatedApart = false;
         SteppedBy = 0;
         CandidateNewest = -HUGE_VAL;
         CandidateCount = 0;

@@ -109,12 +109,14 @@ struct TChannelRead {
     bool Resuming = false;
     // Monitoring was switched on again and no block of frames the server wrote since brought the channel yet.
     bool AwaitsSwitchOnBlock = false;
-    // The first block after a load or after another road took over comes next. A run held back was dated by
-    // blocks of before, which lag their frames otherwise than the blocks to come where the monitor data file
-    // brought either (`fileRoad`: its blocks date from their files; ring blocks from their announcements).
+    // The first block after a load or after another road took over comes next. The time line's newest, and a
+    // run held back, were dated by blocks of before, which lag their frames otherwise than the blocks to come
+    // where the monitor data file brought either (`fileRoad`: its blocks date from their files; ring blocks
+    // from their announcements).
     void resume(bool fileRoad) {
         Resuming = true;
         Line.CandidateDatedApart = fileRoad && Line.CandidateCount > 0;
+        Line.DatedApart = fileRoad && Line.held();
     }
     // The time line began anew and nothing of it was taken yet (the server's clock stepped beneath a run of
     // this connection held back): the curve is empty by the time line's own step, not emptied by others.

@@ -338,11 +338,15 @@ void WriteFrame(const std::vector<std::unique_ptr<TServerObject>>& rings, int32_
     const auto slot = static_cast<int32_t>(sequence % static_cast<uint64_t>(qor::SamplesPerMap));
     if (slot >= writableSlots) return;
     const qor::TConnection& connection = qor::Connections[i];
-    // Without shared memory the frame is built in a buffer of its own for the monitor files.
+    // Without shared memory the frame is built in a buffer of its own for the monitor files, and so is a frame
+    // that random bytes write over: the monitor files take its true bytes, a reader of the ring never finds them
+    // in its slot (a ring damaged under the client is damaged from the frame's writing on).
+    const bool garbage = plan.garbage(connection.Number, sequence);
     thread_local std::vector<uint8_t> alone;
-    if (!rings[i]) alone.resize(static_cast<size_t>(connection.RingFrameBytes));
-    uint8_t* frame = rings[i] ? rings[i]->data() + static_cast<size_t>(slot) * connection.RingFrameBytes
-                              : alone.data();
+    if (!rings[i] || garbage) alone.resize(static_cast<size_t>(connection.RingFrameBytes));
+    uint8_t* const inRing =
+        rings[i] ? rings[i]->data() + static_cast<size_t>(slot) * connection.RingFrameBytes : alone.data();
+    uint8_t* frame = garbage ? alone.data() : inRing;
     std::memset(frame, 0, connection.RingFrameBytes);
     qor::putLE<double>(frame, 6, plan.stampOf(connection.Number, startDays, periodMs, sequence));
     for (int c = 1; c <= connection.ChannelCount; ++c) {
@@ -356,9 +360,9 @@ void WriteFrame(const std::vector<std::unique_ptr<TServerObject>>& rings, int32_
         }
     }
     qor::FeedMonitors(i, frame, connection.RingFrameBytes);
-    if (plan.garbage(connection.Number, sequence)) {
+    if (garbage) {
         std::mt19937_64 random(sequence);
-        for (int32_t b = 0; b < connection.RingFrameBytes; ++b) frame[b] = static_cast<uint8_t>(random());
+        for (int32_t b = 0; b < connection.RingFrameBytes; ++b) inRing[b] = static_cast<uint8_t>(random());
     }
 }
 

@@ -105,6 +105,12 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         blocks.push_back({{6700}, 100, 1, 0, 0});
         return blocks;
     };
+    // A block of 100 frames of a 20-ms server (2 s), from firstMs on.
+    const auto twoSeconds = [](double firstMs) {
+        std::vector<double> ms;
+        for (int k = 0; k < 100; ++k) ms.push_back(firstMs + 20.0 * k);
+        return ms;
+    };
     // A 1-s server in one-frame blocks, switched off after its third frame: the first block after the switch-on
     // holds one stamp 6 s on, read 6.19 s later (a jump at the block's end, where the time line stands by the
     // time that passed); the server is then started anew at 2 ms, its clock where the old one stood, and its
@@ -234,6 +240,14 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
           {Every(6565, 20, 7), 702, 7, 0, 0, 0, true, 20}, {Every(6705, 20, 5), 50, 5, 0, 0, 0, false, 20},
           {Every(6805, 20, 200), 4000, 200, 0, 0, 0, false, 20}},
          1000},
+        {"a 20-ms server killed before it announced its last block of 2 s and started anew at once with its clock "
+         "3 s ahead went forward 3 s: the new run's first block, read 4 s after the newest held, lies within the "
+         "bound by its first stamp, beyond it by its newest",
+         {{twoSeconds(0), 0, 100, 0, 0},
+          {twoSeconds(2000), 2000, 100, 0, 0},
+          {twoSeconds(9058), 4062, 0, 0, 0},
+          {twoSeconds(11058), 2000, 100, 0, 3.0}},
+         20},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;
@@ -680,6 +694,20 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         for (int k = 0; damaged && k < 20; ++k) blocks[3][static_cast<size_t>(k)] = (1000.0 + k - kBase) * kMsPerDay;
         return blocks;
     };
+    // A 10-ms server of 2-s blocks set back an hour at block 1, shown by connections 1 and 3; connection 2 writes
+    // bytes that are no frames across the step (one of them a plant's time far ahead, held back alone), and its
+    // stamps come back halfway through block 2, where the others stand.
+    const auto bytesHalfABlockAcrossHourBack = [](int32_t connection, bool bytes) {
+        TStream stream{connection, 10, {Every(0, 10, 200)}, {200}, {0}};
+        std::vector<double> lone(200, std::nan(""));
+        lone[0] = 4e11;
+        stream.Blocks.push_back(bytes ? lone : Every(2000 - 3600000, 10, 200));
+        stream.Blocks.push_back(bytes ? Mixed(std::vector<double>(100, std::nan("")), Every(5000 - 3600000, 10, 100))
+                                      : Every(4000 - 3600000, 10, 200));
+        stream.Taken.insert(stream.Taken.end(), {bytes ? 0u : 200u, bytes ? 100u : 200u});
+        stream.StepSeconds.insert(stream.StepSeconds.end(), {bytes ? 0 : -3600.0, bytes ? -3600.0 : 0});
+        return stream;
+    };
     // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
     const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
     const TBlockStepCase cases[] = {
@@ -702,6 +730,12 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
            {0, 0, -0.001}},
           {2, 1, {before, Mixed(Frames(-200, 50), Mixed({kInf}, Frames(-150, 49))), Frames(-101, 100)},
            {100, 50, 100}, {0, 0, -0.001}}}},
+        {"a connection whose frames are bytes across a step back an hour, its stamps coming back halfway through a "
+         "block of 2 s, takes them all with the step: the place before them counts as taken as long before the "
+         "block's last frame as the frames between",
+         {bytesHalfABlockAcrossHourBack(1, false), bytesHalfABlockAcrossHourBack(2, true),
+          bytesHalfABlockAcrossHourBack(3, false)},
+         2000},
         {"a clock set back 30 s on two connections",
          {{0, 1, {start, back}, {100, 100}, {0, -30}}, {1, 1, {start, back}, {100, 100}, {0, -30}}}},
         {"a clock set forward 30 s on two connections",
@@ -1103,6 +1137,40 @@ TEST(TimeLine, AfterALoadARunStandsWithinTheSlackOfWhereTheTimePassedPutsIt) {
         const std::vector<uint8_t> next = Stamps(Every(runNewest + 1000, 20, count));
         EXPECT_EQ(GoesOnFromCandidateAfterAGap(next.data(), static_cast<size_t>(count), 20, line, now), c.GoesOn)
             << c.Name;
+    }
+}
+
+// The same of the time line itself: a 20-ms server of 2-s blocks filed at its next burst is killed and started
+// anew 0.3 s later at 1 ms, its clock 1.9 s ahead of the old one, and its first block (1.2 s, filed 0.1 s after
+// its frames) is read 3.7 s after the old run's last file, which came 2 s after its newest frame. Within one run
+// of the server the block lies 1.8 s beyond the bound, a run ahead; across a load the old time line may stand
+// the slack later than the time passed puts it, and the block goes on from it. A step larger than the slack
+// lies beyond that too.
+TEST(TimeLine, AfterALoadTheTimeLineStandsWithinTheSlackOfWhereTheTimePassedPutsIt) {
+    struct TCase {
+        const char* Name;
+        double StepMs;  // past the new run's clock 1.9 s ahead
+        bool DatedApart;
+        size_t Taken;
+    } const cases[] = {{"one run of the server: a run ahead", 0, false, 0},
+                       {"after a load: within the slack of where the old time line may stand", 0, true, 1200},
+                       {"after a load: 3 s further, a run ahead all the same", 3000, true, 0}};
+    for (const TCase& c : cases) {
+        TStampTimeLine line;
+        TNewerSamples chosen;
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        const std::vector<uint8_t> first = Stamps(Every(0, 20, 100));
+        ChooseTimeLineSamples(first.data(), 100, 20, line, now, chosen);
+        now += std::chrono::seconds(2);
+        const std::vector<uint8_t> last = Stamps(Every(2000, 20, 100));
+        ChooseTimeLineSamples(last.data(), 100, 20, line, now, chosen);
+        line.DatedApart = c.DatedApart;
+        now += std::chrono::milliseconds(3746);
+        const std::vector<uint8_t> anew = Stamps(Every(3980 + 6380 + c.StepMs, 1, 1200));
+        ChooseTimeLineSamples(anew.data(), 1200, 1, line, now, chosen, nullptr, -1, 0, true);
+        EXPECT_EQ(chosen.Count, c.Taken) << c.Name;
+        EXPECT_EQ(line.CandidateCount, 1200 - c.Taken) << c.Name;
+        EXPECT_FALSE(line.DatedApart) << c.Name;
     }
 }
 

@@ -466,12 +466,14 @@ TEST_F(OnlineCycle, AHistoryGivenBackPastItsTimeLineIsNoStepOfTheServersClock) {
     const double passedMs = 3000;
     qortest::LetTimePass(static_cast<int>(passedMs));
     const double resumed = taken + passedMs / kMsPerDay;
-    // Longer than a run off the time line takes to be confirmed as a step.
-    const std::vector<float> values(400, 3.0f);
-    for (const double from : {resumed, resumed + 4000 / kMsPerDay})
-        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = values, .Times = times(400, from)}})));
+    // Longer than a run off the time line takes to be confirmed as a step, in blocks of 1.5 s read at once:
+    // none lies further past the newest before it than the time that passed and the slack allow, by its newest
+    // stamp as by its first.
+    const std::vector<float> values(150, 3.0f);
+    for (const double from : {resumed, resumed + 1500 / kMsPerDay, resumed + 3000 / kMsPerDay})
+        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = values, .Times = times(150, from)}})));
     EXPECT_EQ(CurveTimes[buffer].front(), kStart);
-    EXPECT_EQ(CurveTimes[buffer].size(), 10u + 50u + 800u);
+    EXPECT_EQ(CurveTimes[buffer].size(), 10u + 50u + 450u);
     EXPECT_EQ(LastClockStepSeconds(), 0);
 }
 

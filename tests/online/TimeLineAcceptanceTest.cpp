@@ -1526,21 +1526,15 @@ const TAcceptanceCase kStartedAnewUnstepped[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kStartedAnewUnstepped[1], kRoads[0]},
-                                           TAcceptanceParam{kStartedAnewUnstepped[1], kRoads[1]},
-                                           TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[0]}),
+                         ::testing::Combine(::testing::ValuesIn(kStartedAnewUnstepped), ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
-// Still open. The 20-ms run on the monitor-file road started anew at 1 ms is told "went forward by 3.8 s": the
-// old run's 2-s blocks reach their data files later after their newest frame than the new run's do, and the
-// time passed between the two files' moments falls short of that between the frames by the difference. The
-// 20-ms run on the rings started anew at once tells nothing: its first block of 2 s lies within the bound the
-// time passed since the old run's last block sets (the slack and the block's own span), and goes on as a gap;
-// on the monitor-file road the new run's frames were not all read by the end of the wait.
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewUnstepped, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kStartedAnewUnstepped[0], kRoads[1]},
-                                           TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[0]},
-                                           TAcceptanceParam{kStartedAnewUnstepped[2], kRoads[1]}),
-                         kLeadingStepName);
+// The 20-ms run started anew at once had its first block of 2 s read 4 s after the old run's newest frame held
+// (the old run's last block was never announced or filed): its first stamp lay within the bound, its newest 1 s
+// beyond it. Before, only the first stamp was bounded, and the 3-s step went on as a gap, never told.
+// The 20-ms run on the monitor-file road started anew at 1 ms was told "went forward by 3.8 s": the old run's
+// 2-s blocks reach their data files later after their newest frame than the new run's do, and the time passed
+// between the two files' moments falls short of that between the frames by the difference. Across the load
+// the old time line stands anywhere within the slack of where the time passed puts it.
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
