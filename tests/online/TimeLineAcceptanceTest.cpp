@@ -1954,10 +1954,13 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // connection 2, falling behind, ended and started anew over kept objects: the run of bad stamps not told with its
 // count) and 34811693113379 (two 100-ms connections in 10-frame blocks, back 1.9 s and an hour, random bytes over
 // connection 2, held 0.8 s, ended and started anew over new objects with its clock 3601.9 s back: the end never
-// reached).
+// reached). 15771933913164 (monitor data file, one 2-ms connection in one-frame blocks, back one period at 2 s
+// and at 5 s, falling behind 1.1 s at 8 s: the second run's first stamp, the first run's newest written again,
+// taken for the old time line coming back; the first run said as 1500 stamps that "left the time line for 3.0 s
+// and came back", and the end never reached).
 std::vector<TAcceptanceParam> OpenSchedules() {
     const std::vector<uint64_t> open{18044561727557ull, 5482240781357ull, 33454764727404ull,
-                                     34811693113379ull};
+                                     34811693113379ull, 15771933913164ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
