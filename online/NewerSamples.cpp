@@ -566,12 +566,15 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
     // So is a steady run that began behind the time line (the clock went back), or at its newest stamp (written
     // again: back by one period): the old time line, were it to come back, stands a period past its newest for
     // every frame of the run. Stamps short of that, however far past the old newest (a run back 0.3 s passes it
-    // after 0.3 s), do not bring it back; they lie behind it (the clock went back again).
+    // after 0.3 s), do not bring it back; they lie behind it (the clock went back again), to the rounding of the
+    // stamps' last bits alone: a run that steps back by one period writes its newest again, a period short of
+    // where the old time line stands.
     const double behindFloor =
         line.held() && line.CandidateCount > 0 && !line.CandidateAhead && !line.CandidateJump && !readAgain &&
                 line.CandidateFirst - line.Newest <= SameInstantDays(jump) &&
                 CandidateRisesAtItsPeriod(line, look.Period)
-            ? line.Newest + RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) - jump
+            ? line.Newest + RunPeriod(line, look.Period) * static_cast<double>(line.CandidateCount) -
+                  SameInstantDays(jump)
             : -HUGE_VAL;
     // The first block of frames written after monitoring was switched on again that ends short of where the
     // time passed puts the time line lies behind it as a whole: the server's clock went back while monitoring

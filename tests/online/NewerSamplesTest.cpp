@@ -123,8 +123,30 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         blocks.push_back({anew, 2711, 100, 0, 0, 0, false, 2});
         return blocks;
     };
+    // A 1-ms stream in 100-frame blocks from frame `offset` on whose clock goes back one period at frame 1000 and
+    // forward one period at frame 2000: the stamps come back a period past where the old time line stands, and
+    // the run between (its first stamp the newest held written again) was an excursion.
+    const auto backOnePeriodAndReturn = [](int offset) {
+        std::vector<TBlock> blocks;
+        for (int first = offset; first < 3000; first += 100) {
+            std::vector<double> ms;
+            size_t taken = 0;
+            for (int frame = first; frame < first + 100; ++frame) {
+                ms.push_back(frame >= 1000 && frame < 2000 ? frame - 1.0 : frame);
+                taken += frame < 1000 || frame >= 2000;
+            }
+            blocks.push_back({ms, 100, taken, first <= 2000 && first + 100 > 2000 ? 1000u : 0u, 0});
+        }
+        return blocks;
+    };
     TTimeLineCase cases[] = {
         {"a first block is taken whole", {{Frames(0, 10), 0, 10, 0, 0}}},
+        {"a run back by one period whose stamps come back a period past the old time line, at a block's first frame, "
+         "was an excursion",
+         backOnePeriodAndReturn(0)},
+        {"a run back by one period whose stamps come back a period past the old time line, in a block's middle, was "
+         "an excursion",
+         backOnePeriodAndReturn(50)},
         {"a run back by one period that the stamps leave for a run 1.9 s behind it, in blocks of one frame, was a "
          "step",
          backOnePeriodThenBack(), 100},
@@ -401,13 +423,16 @@ TEST(TimeLine, ARunBehindThatStepsBackAgainPastTheOldNewestIsNoReturn) {
     const struct {
         double PeriodMs;
         int BlockFrames, OffsetFrame;
-        double SecondMs;
-    } cases[] = {{10, 130, 0, -300}, {10, 130, 37, -300}, {10, 127, 0, -300}, {10, 127, 37, -300},
-                 {10, 100, 37, -300}, {100, 10, 0, -100}};
+        double FirstMs, SecondMs;
+    } cases[] = {{10, 130, 0, -2500, -300}, {10, 130, 37, -2500, -300}, {10, 127, 0, -2500, -300},
+                 {10, 127, 37, -2500, -300}, {10, 100, 37, -2500, -300}, {100, 10, 0, -2500, -100},
+                 // back one period twice: the second run's first stamp writes the first run's newest again, a
+                 // period short of where the old time line would stand
+                 {2, 650, 0, -2, -2}, {2, 650, 123, -2, -2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.PeriodMs) + " ms, " + std::to_string(c.BlockFrames) +
-                     " frames a block from frame " + std::to_string(c.OffsetFrame) + ", then " +
-                     std::to_string(c.SecondMs));
+                     " frames a block from frame " + std::to_string(c.OffsetFrame) + ", " +
+                     std::to_string(c.FirstMs) + " then " + std::to_string(c.SecondMs));
         TStampTimeLine line;
         TNewerSamples chosen;
         auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
@@ -420,7 +445,7 @@ TEST(TimeLine, ARunBehindThatStepsBackAgainPastTheOldNewestIsNoReturn) {
             for (int frame = b * c.BlockFrames + c.OffsetFrame; frame < (b + 1) * c.BlockFrames + c.OffsetFrame;
                  ++frame) {
                 const double at = c.PeriodMs * frame;
-                ms.push_back(10000 + at + (at >= 2000 ? -2500 : 0) + (at >= 5000 ? c.SecondMs : 0));
+                ms.push_back(10000 + at + (at >= 2000 ? c.FirstMs : 0) + (at >= 5000 ? c.SecondMs : 0));
             }
             const std::vector<uint8_t> bytes = Stamps(ms);
             ChooseTimeLineSamples(bytes.data(), ms.size(), c.PeriodMs, line, now, chosen);
@@ -429,7 +454,7 @@ TEST(TimeLine, ARunBehindThatStepsBackAgainPastTheOldNewestIsNoReturn) {
         }
         EXPECT_EQ(leftOut, 0u);
         ASSERT_EQ(told.size(), 2u);
-        EXPECT_NEAR(told[0], -2500, 1.5 * c.PeriodMs);
+        EXPECT_NEAR(told[0], c.FirstMs, 1.5 * c.PeriodMs);
         EXPECT_NEAR(told[1], c.SecondMs, 1.5 * c.PeriodMs);
     }
 }
