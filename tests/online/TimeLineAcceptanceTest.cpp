@@ -1954,10 +1954,13 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // connection 2, falling behind, ended and started anew over kept objects: the run of bad stamps not told with its
 // count) and 34811693113379 (two 100-ms connections in 10-frame blocks, back 1.9 s and an hour, random bytes over
 // connection 2, held 0.8 s, ended and started anew over new objects with its clock 3601.9 s back: the end never
-// reached).
+// reached), 13404530204067 (two 1-ms connections on the monitor data file, written frame by frame in 50-frame
+// blocks, back 0.3 s with a stamp 1.5 s behind in the middle of every block of connection 2, falling behind 0.5 s:
+// connection 2's new time line begins at that stamp, frame 4775, the step's frames 4750-4774 lost to the curve,
+// the online file and the alarms).
 std::vector<TAcceptanceParam> OpenSchedules() {
     const std::vector<uint64_t> open{18044561727557ull, 5482240781357ull, 33454764727404ull,
-                                     34811693113379ull};
+                                     34811693113379ull, 13404530204067ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
