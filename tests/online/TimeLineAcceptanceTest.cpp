@@ -1900,6 +1900,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // then by bytes, 20 stamps 43 min ahead and its true frames; their places were not counted from the run, nor
     // those of the bytes whose values lie before 1990, and the run was said as 200 stamps that "left the time line
     // for 2.0 s and came back": its frames 400-599 lost to the curve, the online file and the alarms.
+    // 13404530204067 (two 1-ms connections on the monitor data file, written frame by frame in 50-frame blocks,
+    // back 0.3 s with a stamp 1.5 s behind in the middle of every block of connection 2, falling behind 0.5 s):
+    // connection 2's new time line began at that stamp, frame 4775, the step's frames 4750-4774 lost to the curve,
+    // the online file and the alarms.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -1924,7 +1928,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 28494598012028ull, 32234523162861ull, 13871348432264ull, 13698250839905ull,
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
-                                31970316804690ull, 4435379628212ull};
+                                31970316804690ull, 4435379628212ull, 13404530204067ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -1954,13 +1958,10 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // connection 2, falling behind, ended and started anew over kept objects: the run of bad stamps not told with its
 // count) and 34811693113379 (two 100-ms connections in 10-frame blocks, back 1.9 s and an hour, random bytes over
 // connection 2, held 0.8 s, ended and started anew over new objects with its clock 3601.9 s back: the end never
-// reached), 13404530204067 (two 1-ms connections on the monitor data file, written frame by frame in 50-frame
-// blocks, back 0.3 s with a stamp 1.5 s behind in the middle of every block of connection 2, falling behind 0.5 s:
-// connection 2's new time line begins at that stamp, frame 4775, the step's frames 4750-4774 lost to the curve,
-// the online file and the alarms).
+// reached).
 std::vector<TAcceptanceParam> OpenSchedules() {
     const std::vector<uint64_t> open{18044561727557ull, 5482240781357ull, 33454764727404ull,
-                                     34811693113379ull, 13404530204067ull};
+                                     34811693113379ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
