@@ -92,7 +92,8 @@ struct TOffRun : TStampRise {
     void note(size_t at, double stamp, double slack, double jump, bool ahead, size_t taken,
               std::vector<uint32_t>& positions) {
         Jump = false;
-        const bool goesOnHere = goesOnWith(stamp, slack);
+        // Only a run that began after the last stamp taken on the time line is gone on from.
+        const bool goesOnHere = goesOnWith(stamp, slack) && Begin >= taken;
         // A lone stamp behind the run is one too: the stamp after it goes on from the run. So are stamps off it
         // that the stamp goes on from only further than the run it interrupted.
         const bool nearerInterrupted = interrupted_.followedBy(at, stamp, jump) && !followedBy(at, stamp, jump);
@@ -145,9 +146,13 @@ struct TOffRun : TStampRise {
     // At the block's end: the run that stamps off this one interrupted has gone on since this one began (the two
     // interleave, as a run and stamps off it at a fixed distance do) and holds more stamps. It is the run, and
     // this one's stamps are outliers among it, though the block ends on one of them (`taken`: one past the
-    // position of the last stamp taken on the time line, before which no run is gone on from).
-    void settle(size_t taken, std::vector<uint32_t>& positions) {
-        if (interrupted_.Count > Count && interrupted_.Last > Begin && interrupted_.Begin >= taken) {
+    // position of the last stamp taken on the time line, before which no run is gone on from). So is a lone
+    // stamp behind that run, within the slack, that ends the block: an outlier among it, as one that the next
+    // stamp went on from the run after would be.
+    void settle(size_t taken, double slack, std::vector<uint32_t>& positions) {
+        const bool loneBehind = Count == 1 && interrupted_.Count > 1 && Newest < interrupted_.Newest &&
+                                interrupted_.Newest - Newest <= slack;
+        if (interrupted_.Count > Count && (interrupted_.Last > Begin || loneBehind) && interrupted_.Begin >= taken) {
             std::swap(static_cast<TStampRise&>(*this), interrupted_);
             positions.swap(interruptedPositions_);
             Jump = false;
@@ -276,7 +281,7 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
         }
         noteChoice(chosen, i, take);
     }
-    off.settle(end, chosen.Pending);
+    off.settle(end, slack, chosen.Pending);
     chosen.Newest = running;
     return end;
 }

@@ -929,59 +929,83 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     ExpectBlockSteps(cases);
 }
 
-// The server's clock goes back an hour; connection 1 writes a stamp 1.5 s behind in the middle of every 10 frames,
-// before the step and after it, the step five to ten frames before the first such stamp after it (as a server
-// that steps at the first frame of a block of ten and damages its middle one writes it). Wherever a block ends
-// after the step, the step is told once on each connection and every frame but those stamps is taken once.
+// The server's clock steps back; connection 1 writes a stamp 1.5 s behind in the middle of every block the server
+// writes, before the step and after it (as a server that damages a block's middle frame writes it), the step up to
+// half a block before the first such stamp after it. Wherever a read block ends after the step, the step is told
+// once on each connection and every frame but those stamps is taken once.
+struct TStepAmongOutliersCase {
+    const char* Name;
+    double StepMs;
+    int Every;             // frames of the server's block; the outlier is its middle one
+    int StepFrom, StepTo;  // the step's frame, tried from..to
+    int EndsAfterTo;       // the read block holding the step ends 1..EndsAfterTo frames after it
+    int BlockFrames;       // frames of the read blocks before and after it
+    int Lag;               // connection 1 written this many frames behind connection 0
+};
+
 TEST(TimeLine, WhereverABlockEndsAfterAStepAmongOutliersBehindEveryTrueFrameIsTakenOnce) {
-    for (int stepAt = 305; stepAt <= 310; ++stepAt)
-        for (int endsAfter = 1; endsAfter <= 30; ++endsAfter) {
-            const int frames = stepAt + endsAfter + 200;
-            const std::vector<int> ends{100, 200, stepAt + endsAfter, stepAt + endsAfter + 100, frames};
-            const auto stampOf = [&](int f, bool outliers) {
-                const double ms = f - (f >= stepAt ? 3600000.0 : 0.0);
-                return outliers && f % 10 == 5 && f > 100 && f != stepAt ? ms - 1500 : ms;
-            };
-            std::vector<TStampTimeLine> lines(2);
-            std::vector<size_t> taken(2);
-            std::vector<size_t> held(2);
-            std::vector<int> steps(2);
-            TNewerSamples chosen;
-            TBlockClockSteps shared;
-            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-            for (size_t b = 0, from = 0; b < ends.size(); from = static_cast<size_t>(ends[b++])) {
-                now += std::chrono::milliseconds(ends[b] - static_cast<int>(from));
-                std::vector<std::vector<uint8_t>> bytes;
-                shared.Clear();
-                for (int32_t c = 0; c < 2; ++c) {
-                    std::vector<double> ms;
-                    for (int f = static_cast<int>(from); f < ends[b]; ++f) ms.push_back(stampOf(f, c == 1));
-                    bytes.push_back(Stamps(ms));
-                    shared.NoteHeld(c, lines[c]);
-                    shared.Look(c, bytes[c].data(), ms.size(), 1, lines[c], now);
-                }
-                for (int32_t c = 0; c < 2; ++c) {
-                    ChooseTimeLineSamples(bytes[c].data(), bytes[c].size() / 8, 1, lines[c], now, chosen, &shared, c);
-                    shared.NoteHeld(c, lines[c]);
-                    // What is held back, taken and let go, as the read cycle keeps it.
-                    held[c] -= std::min(chosen.DropPendingTail, held[c]);
-                    const size_t keep = std::min(chosen.KeepPendingTail, held[c]);
-                    taken[c] += chosen.Count + (chosen.TakePending ? held[c] - keep : 0);
-                    if (chosen.TakePending || chosen.DropPending) held[c] = keep;
-                    held[c] += chosen.Pending.size();
-                    if (chosen.Step != 0) {
-                        ++steps[c];
-                        EXPECT_NEAR(chosen.Step * 86400, -3600, 0.01) << stepAt << "/" << endsAfter << " c" << c;
+    const std::vector<TStepAmongOutliersCase> cases{
+        {"back an hour, blocks of ten", -3600000, 10, 305, 310, 30, 100, 0},
+        // Two 1-ms connections written frame by frame, one a frame behind the other, read from the monitor data
+        // file in blocks of about 1.3 s: the step back lies within the slack of the outliers before it.
+        {"back 0.3 s, blocks of fifty, frame by frame", -300, 50, 4750, 4750, 60, 1300, 1},
+    };
+    for (const TStepAmongOutliersCase& k : cases)
+        for (int stepAt = k.StepFrom; stepAt <= k.StepTo; ++stepAt)
+            for (int endsAfter = 1; endsAfter <= k.EndsAfterTo; ++endsAfter) {
+                const int frames = stepAt + endsAfter + 2 * k.BlockFrames;
+                const std::vector<int> ends{stepAt - 2 * k.BlockFrames, stepAt - k.BlockFrames, stepAt + endsAfter,
+                                            stepAt + endsAfter + k.BlockFrames, frames};
+                const auto stampOf = [&](int f, bool outliers) {
+                    const double ms = f + (f >= stepAt ? k.StepMs : 0.0);
+                    return outliers && f % k.Every == k.Every / 2 && f > ends[0] && f != stepAt ? ms - 1500 : ms;
+                };
+                const std::string where = std::string(k.Name) + " " + std::to_string(stepAt) + "/" +
+                                          std::to_string(endsAfter);
+                std::vector<TStampTimeLine> lines(2);
+                std::vector<size_t> taken(2);
+                std::vector<size_t> held(2);
+                std::vector<int> steps(2);
+                TNewerSamples chosen;
+                TBlockClockSteps shared;
+                auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+                for (size_t b = 0; b < ends.size(); ++b) {
+                    now += std::chrono::milliseconds(ends[b] - (b == 0 ? 0 : ends[b - 1]));
+                    std::vector<std::vector<uint8_t>> bytes;
+                    shared.Clear();
+                    for (int32_t c = 0; c < 2; ++c) {
+                        const int lag = c == 1 ? k.Lag : 0;
+                        std::vector<double> ms;
+                        for (int f = b == 0 ? 0 : ends[b - 1] - lag; f < ends[b] - lag; ++f)
+                            ms.push_back(stampOf(f, c == 1));
+                        bytes.push_back(Stamps(ms));
+                        shared.NoteHeld(c, lines[c]);
+                        shared.Look(c, bytes[c].data(), ms.size(), 1, lines[c], now);
+                    }
+                    for (int32_t c = 0; c < 2; ++c) {
+                        ChooseTimeLineSamples(bytes[c].data(), bytes[c].size() / 8, 1, lines[c], now, chosen,
+                                              &shared, c);
+                        shared.NoteHeld(c, lines[c]);
+                        // What is held back, taken and let go, as the read cycle keeps it.
+                        held[c] -= std::min(chosen.DropPendingTail, held[c]);
+                        const size_t keep = std::min(chosen.KeepPendingTail, held[c]);
+                        taken[c] += chosen.Count + (chosen.TakePending ? held[c] - keep : 0);
+                        if (chosen.TakePending || chosen.DropPending) held[c] = keep;
+                        held[c] += chosen.Pending.size();
+                        if (chosen.Step != 0) {
+                            ++steps[c];
+                            EXPECT_NEAR(chosen.Step * kMsPerDay, k.StepMs, 10) << where << " c" << c;
+                        }
                     }
                 }
+                const int lastOfOne = frames - k.Lag;
+                int outliers = 0;
+                for (int f = 0; f < lastOfOne; ++f) outliers += stampOf(f, true) != stampOf(f, false) ? 1 : 0;
+                EXPECT_EQ(taken[0], static_cast<size_t>(frames)) << where;
+                EXPECT_EQ(taken[1], static_cast<size_t>(lastOfOne - outliers)) << where;
+                EXPECT_EQ(steps[0], 1) << where;
+                EXPECT_EQ(steps[1], 1) << where;
             }
-            int outliers = 0;
-            for (int f = 0; f < frames; ++f) outliers += stampOf(f, true) != stampOf(f, false) ? 1 : 0;
-            EXPECT_EQ(taken[0], static_cast<size_t>(frames)) << stepAt << "/" << endsAfter;
-            EXPECT_EQ(taken[1], static_cast<size_t>(frames - outliers)) << stepAt << "/" << endsAfter;
-            EXPECT_EQ(steps[0], 1) << stepAt << "/" << endsAfter;
-            EXPECT_EQ(steps[1], 1) << stepAt << "/" << endsAfter;
-        }
 }
 
 // A 100-ms server on the monitor data file steps its clock back; before the blocks that confirm the step,

@@ -1996,6 +1996,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 5 s, falling behind 1.1 s at 8 s): the second run's first stamp, the first run's newest written again, lay
     // within a jump short of where the old time line stood and was taken for its return: the first run said as
     // 1500 stamps that "left the time line for 3.0 s and came back", neither step told, the end never reached.
+    // 13404530204067 (two 1-ms connections on the monitor data file, written frame by frame in 50-frame blocks,
+    // back 0.3 s with a stamp 1.5 s behind in the middle of every block of connection 2, falling behind 0.5 s):
+    // connection 2's new time line began at that stamp, frame 4775, the step's frames 4750-4774 lost to the curve,
+    // the online file and the alarms.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2021,7 +2025,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 25799798289485ull, 34218695229042ull, 34247689113540ull, 3262440906799ull,
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
                                 31970316804690ull, 4435379628212ull, 18044561727557ull, 5482240781357ull,
-                                34811693113379ull, 33454764727404ull, 15771933913164ull};
+                                34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
