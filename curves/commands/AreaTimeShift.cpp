@@ -9,6 +9,7 @@
 #include "curves/drawing/CurveScaling.h"
 #include "curves/statistics/Cursors.h"
 #include "datasources/DataFileWriter.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveSummaries.h"
 
 namespace qor {
@@ -44,6 +45,7 @@ bool ShowsPlainTimeView(int area) {
 void ShiftCurveSamples(const TCurveSlot& slot, size_t k, TShiftDirection direction) {
     const size_t count = AreaCurveSampleCount(slot);
     if (count == 0 || k == 0) return;
+    ExpectCurveDataHeld("a curve's samples moved along in place");
     const size_t buffer = static_cast<size_t>(slot.BufferIndex);
     if (slot.ValueKind == kSignalKindText && buffer < CurveStrings.size()) {
         const size_t blanks = static_cast<size_t>(std::clamp<int>(slot.TextLength, 0, kMaxCurveTextLength));
