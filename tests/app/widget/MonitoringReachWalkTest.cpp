@@ -160,8 +160,7 @@ TEST_F(MonitoringReachWalk, CommandsThatRewriteTheShownCurvesHoldTheCurveDataWhi
 // live curves run: "cut before X1" (by the X cursors' distance) and the span the operator asks for. The read
 // cycle appends to the same arrays on its thread meanwhile; each command moves them with their lock held (the
 // fixture fails on a change without it), and the live view goes on after them.
-// Disabled: both commands move the samples on the window's thread without the lock.
-TEST_F(MonitoringReachWalk, DISABLED_AreaCommandsThatShiftTheLiveSamplesHoldTheCurveData) {
+TEST_F(MonitoringReachWalk, AreaCommandsThatShiftTheLiveSamplesHoldTheCurveData) {
     window_ = std::make_unique<qor::TForm1>(options());
     showMainWindowAndWait(*window_);
     ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
@@ -192,8 +191,7 @@ TEST_F(MonitoringReachWalk, DISABLED_AreaCommandsThatShiftTheLiveSamplesHoldTheC
 // the energy chart, the spectra), picked while the live curves run: the drawing computes and draws the same
 // series on its thread each round. Each command switches the area's mode and computes its series with the
 // curve data lock held, and the live view goes on in each mode.
-// Disabled: the commands switch the mode and compute the series on the window's thread without the lock.
-TEST_F(MonitoringReachWalk, DISABLED_GraphModesComputedFromTheLiveCurvesHoldTheCurveData) {
+TEST_F(MonitoringReachWalk, GraphModesComputedFromTheLiveCurvesHoldTheCurveData) {
     window_ = std::make_unique<qor::TForm1>(options());
     showMainWindowAndWait(*window_);
     ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
