@@ -156,11 +156,12 @@ TEST_F(MonitoringReachWalk, CommandsThatRewriteTheShownCurvesHoldTheCurveDataWhi
     EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << "no new live sample after the commands";
 }
 
-// The area pop-up's commands that move the samples of the area's curves along in place, picked while the
-// live curves run: "cut before X1" (by the X cursors' distance) and the span the operator asks for. The read
-// cycle appends to the same arrays on its thread meanwhile; each command moves them with their lock held (the
-// fixture fails on a change without it), and the live view goes on after them.
-TEST_F(MonitoringReachWalk, AreaCommandsThatShiftTheLiveSamplesHoldTheCurveData) {
+// The commands that act by the X cursors, picked while the live curves run: the area pop-up's "cut before X1"
+// (by the cursors' distance) and the span the operator asks for, which move the samples of the area's curves
+// along in place, and "Show us", which takes the statistics between the cursors anew. The read cycle appends
+// to the same arrays on its thread meanwhile; each command goes over them with their lock held (the fixture
+// fails on a change without it), and the live view goes on after them.
+TEST_F(MonitoringReachWalk, CommandsByTheXCursorsHoldTheCurveDataWhileLive) {
     window_ = std::make_unique<qor::TForm1>(options());
     showMainWindowAndWait(*window_);
     ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
@@ -176,7 +177,7 @@ TEST_F(MonitoringReachWalk, AreaCommandsThatShiftTheLiveSamplesHoldTheCurveData)
     if (qor::ShowX1X2 == 0) qor::ToggleXCursorsFromButton();
     ASSERT_TRUE(WaitFor([] { return qor::CursorX1PlotX != qor::CursorX2PlotX; }));
     for (int turn = 0; turn < 3; ++turn)
-        for (const char* item : {"Cutthisareadatabeforex11", "Curvespan1"}) {
+        for (const char* item : {"Cutthisareadatabeforex11", "Curvespan1", "Showus1"}) {
             qor::SelectedArea = 1;
             const double before = newestStamp();
             QAction* action = window_->findChild<QAction*>(item);
