@@ -68,6 +68,8 @@ std::string FftViewRefusal(int area, int styleItem, const std::string& f1Text, c
     return FftBandRefusal(band.F1, band.F2);
 }
 
+// Every switch of an area's mode holds the curve data for the whole command: the live drawing computes the
+// mode's series and draws by the mode on its thread meanwhile.
 void SetAllAreasMode(TAllAreaMode mode) {
     const TCurveDataLock lock = LockCurveData();
     for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) {
