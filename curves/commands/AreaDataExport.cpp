@@ -7,6 +7,7 @@
 
 #include "curves/statistics/Cursors.h"
 #include "datasources/DataFileWriter.h"
+#include "model/CurveDataHeld.h"
 
 namespace qor {
 
@@ -138,6 +139,8 @@ void AppendAreaSamples(const TCurveSlot& slot, const std::vector<size_t>& indexe
 }
 
 TCsvTable BuildAreaCsvTable(const TAreaSampleFilter& filter, double startTime, double endTime) {
+    // On the export's worker: a read cycle may append to the live curves meanwhile.
+    ExpectCurveDataHeld("an area's samples taken for an export");
     TCsvTable table;
     table.StartTime = startTime;
     table.EndTime = endTime;
@@ -181,6 +184,7 @@ TCsvTable BuildAreaCsvTable(const TAreaSampleFilter& filter, double startTime, d
 }
 
 TImportData BuildAreaDataFile(const TAreaSampleFilter& filter, const TAreaDataFileOptions& options) {
+    ExpectCurveDataHeld("an area's samples taken for an export");
     TImportData data;
     data.StartTime = options.StartTime;
     data.TimeBaseMs = filter.step() * options.TimeBaseMs;

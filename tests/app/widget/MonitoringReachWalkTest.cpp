@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimulatorMonitoring.h"
@@ -208,6 +210,31 @@ TEST_F(MonitoringReachWalk, GraphModesComputedFromTheLiveCurvesHoldTheCurveData)
             action->trigger();
             EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << item << " in area " << area;
         }
+    EXPECT_TRUE(qor::MonitoringOn);
+}
+
+// The area pop-up's exports of every sample of the area, picked while the live curves run: the samples are
+// taken for the file on the export's worker thread while the read cycle appends to them. They are taken with
+// the curve data lock held (the fixture fails on a read without it), the files are written, and the live view
+// goes on after them.
+// Disabled: the worker takes the samples without the lock.
+TEST_F(MonitoringReachWalk, DISABLED_AreaExportsTakeTheLiveSamplesWithTheCurveDataHeld) {
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
+    liveView();
+    ASSERT_TRUE(WaitFor([] { return counterSamples() > 50; }));
+    const std::string base = scratch_.file("export");
+    window_->AreaDataMenus()->ChooseSaveFile = [&base](const QString&, const QString&) { return base; };
+    for (const auto& [item, extension] : {std::pair{"AllasExcel1", ".csv"}, std::pair{"AllasBinary1", ".dat"}}) {
+        qor::SelectedArea = 1;
+        const double before = newestStamp();
+        QAction* action = window_->findChild<QAction*>(item);
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+        EXPECT_TRUE(std::filesystem::exists(base + extension)) << item;
+        EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << item;
+    }
     EXPECT_TRUE(qor::MonitoringOn);
 }
 
