@@ -49,6 +49,9 @@ size_t AreaCurveSampleCount(const TCurveSlot& slot) {
 }
 
 std::vector<TAreaCurve> ShownAreaCurves() {
+    // Every taking of the areas' samples (an export on its worker, a compare set) starts here: a read cycle may
+    // append to the live curves meanwhile.
+    ExpectCurveDataHeld("the areas' samples taken for a file or a compare set");
     std::vector<TAreaCurve> curves;
     const int areas = std::clamp(AreaCount, 0, kAreaCount);
     for (int area = 1; area <= areas; ++area)
@@ -139,8 +142,6 @@ void AppendAreaSamples(const TCurveSlot& slot, const std::vector<size_t>& indexe
 }
 
 TCsvTable BuildAreaCsvTable(const TAreaSampleFilter& filter, double startTime, double endTime) {
-    // On the export's worker: a read cycle may append to the live curves meanwhile.
-    ExpectCurveDataHeld("an area's samples taken for an export");
     TCsvTable table;
     table.StartTime = startTime;
     table.EndTime = endTime;
@@ -184,7 +185,6 @@ TCsvTable BuildAreaCsvTable(const TAreaSampleFilter& filter, double startTime, d
 }
 
 TImportData BuildAreaDataFile(const TAreaSampleFilter& filter, const TAreaDataFileOptions& options) {
-    ExpectCurveDataHeld("an area's samples taken for an export");
     TImportData data;
     data.StartTime = options.StartTime;
     data.TimeBaseMs = filter.step() * options.TimeBaseMs;

@@ -160,8 +160,8 @@ TEST_F(MonitoringReachWalk, CommandsThatRewriteTheShownCurvesHoldTheCurveDataWhi
 
 // The commands that act by the X cursors, picked while the live curves run: the area pop-up's "cut before X1"
 // (by the cursors' distance) and the span the operator asks for, which move the samples of the area's curves
-// along in place, and "Show us", which takes the statistics between the cursors anew. The read cycle appends
-// to the same arrays on its thread meanwhile; each command goes over them with their lock held (the fixture
+// along in place, "Show us", which takes the statistics between the cursors anew, and the compare set taken
+// between them. The read cycle appends to the same arrays on its thread meanwhile; each command goes over them with their lock held (the fixture
 // fails on a change without it), and the live view goes on after them.
 TEST_F(MonitoringReachWalk, CommandsByTheXCursorsHoldTheCurveDataWhileLive) {
     window_ = std::make_unique<qor::TForm1>(options());
@@ -179,7 +179,7 @@ TEST_F(MonitoringReachWalk, CommandsByTheXCursorsHoldTheCurveDataWhileLive) {
     if (qor::ShowX1X2 == 0) qor::ToggleXCursorsFromButton();
     ASSERT_TRUE(WaitFor([] { return qor::CursorX1PlotX != qor::CursorX2PlotX; }));
     for (int turn = 0; turn < 3; ++turn)
-        for (const char* item : {"Cutthisareadatabeforex11", "Curvespan1", "Showus1"}) {
+        for (const char* item : {"Cutthisareadatabeforex11", "Curvespan1", "Showus1", "Addsamecomparedata1"}) {
             qor::SelectedArea = 1;
             const double before = newestStamp();
             QAction* action = window_->findChild<QAction*>(item);
@@ -217,8 +217,7 @@ TEST_F(MonitoringReachWalk, GraphModesComputedFromTheLiveCurvesHoldTheCurveData)
 // taken for the file on the export's worker thread while the read cycle appends to them. They are taken with
 // the curve data lock held (the fixture fails on a read without it), the files are written, and the live view
 // goes on after them.
-// Disabled: the worker takes the samples without the lock.
-TEST_F(MonitoringReachWalk, DISABLED_AreaExportsTakeTheLiveSamplesWithTheCurveDataHeld) {
+TEST_F(MonitoringReachWalk, AreaExportsTakeTheLiveSamplesWithTheCurveDataHeld) {
     window_ = std::make_unique<qor::TForm1>(options());
     showMainWindowAndWait(*window_);
     ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
