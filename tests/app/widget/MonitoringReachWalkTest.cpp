@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "SimulatorMonitoring.h"
+#include "analysis/SpcWindow.h"
 #include "app/AreaDataMenus.h"
 #include "app/MainCommandMenus.h"
 #include "app/MainWindow.h"
@@ -235,6 +236,27 @@ TEST_F(MonitoringReachWalk, AreaExportsTakeTheLiveSamplesWithTheCurveDataHeld) {
         EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << item;
     }
     EXPECT_TRUE(qor::MonitoringOn);
+}
+
+// The SPC window's calculation, asked for while the live curves run: it reads the samples of the curve its
+// cursors fed it on the window's thread while the read cycle appends to them; it reads them with the curve
+// data lock held.
+// Disabled: the calculation reads them without the lock.
+TEST_F(MonitoringReachWalk, DISABLED_TheSpcCalculationReadsTheLiveSamplesWithTheCurveDataHeld) {
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
+    liveView();
+    ASSERT_TRUE(WaitFor([] { return counterSamples() > 50; }));
+    window_->CommandMenus()->Action("ToolButton63")->trigger();
+    qor::TfrmSPC* spc = qor::ExistingSpcWindow();
+    ASSERT_NE(spc, nullptr);
+    for (int turn = 0; turn < 3; ++turn) {
+        const double before = newestStamp();
+        spc->Button2->click();
+        EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; }));
+    }
+    spc->close();
 }
 
 }  // namespace
