@@ -241,8 +241,7 @@ TEST_F(MonitoringReachWalk, AreaExportsTakeTheLiveSamplesWithTheCurveDataHeld) {
 // The SPC window's calculation, asked for while the live curves run: it reads the samples of the curve its
 // cursors fed it on the window's thread while the read cycle appends to them; it reads them with the curve
 // data lock held.
-// Disabled: the calculation reads them without the lock.
-TEST_F(MonitoringReachWalk, DISABLED_TheSpcCalculationReadsTheLiveSamplesWithTheCurveDataHeld) {
+TEST_F(MonitoringReachWalk, TheSpcCalculationReadsTheLiveSamplesWithTheCurveDataHeld) {
     window_ = std::make_unique<qor::TForm1>(options());
     showMainWindowAndWait(*window_);
     ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
