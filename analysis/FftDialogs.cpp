@@ -23,6 +23,7 @@
 #include "curves/commands/GraphModeCommands.h"
 #include "curves/dialogs/AreaDialogValues.h"
 #include "curves/transforms/AreaTransforms.h"
+#include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
 #include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
@@ -175,6 +176,7 @@ std::string ApplyFftFilter(int area, int item, const std::string& edit1, const s
     std::string shown1, shown2;
     FftFilterPrefill(area, heldItem, shown1, shown2);
     if (heldItem != item) shown1 = shown2 = {};
+    const TCurveDataLock lock = LockCurveData();
     TAreaSettings& s = AreaSettings[area];
     s.FftAmplitude = s.FftPhase = s.FftDb = 0;
     if (item == 0 || item == 1) {

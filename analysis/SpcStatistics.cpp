@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "analysis/SimdClones.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
 #include "model/NumberFieldChecks.h"
@@ -329,6 +330,7 @@ int SpcSubgroupSize(int64_t sampleCount, int32_t chartWidth) {
 }
 
 bool SpcCalc(const TSpcInputs& in, TSpcResults& r, TSpcReport& report) {
+    ExpectCurveDataHeld("a curve's samples read for the SPC");
     report = {};
     const auto refuse = [&report] {
         report.Labels.assign(1, kSpcRawDataError);

@@ -12,6 +12,7 @@
 #include <QTextOption>
 
 #include "curves/PanelState.h"
+#include "datasources/OnlineState.h"
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
 #include "model/NumberFieldChecks.h"
@@ -169,7 +170,10 @@ void TfrmSPC::SPCCalc() {
     Inputs.UpperText = fromQString(Edit2->text(), CurrentLang, UiCharset);
     Inputs.LowerText = fromQString(Edit3->text(), CurrentLang, UiCharset);
     TSpcReport report;
-    SpcCalc(Inputs, results_, report);
+    {
+        const TCurveDataLock lock = LockCurveData();  // a read cycle appends to the live curves meanwhile
+        SpcCalc(Inputs, results_, report);
+    }
     setLines(Memo1, report.Labels);
     setLines(Memo2, report.Values);
 }

@@ -31,6 +31,7 @@
 #include "datasources/CsvExportTable.h"
 #include "datasources/DataExport.h"
 #include "datasources/DataFileWriter.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OutputFromInput.h"
 #include "model/FileDialogTexts.h"
 #include "model/SafeParse.h"
@@ -42,6 +43,14 @@
 namespace qor {
 
 namespace {
+
+// The areas' samples taken for a file on the export's worker with the curve data held: a read cycle appends to
+// the live curves meanwhile. The file is written after the lock is let go.
+template <typename TBuild>
+auto takenWithCurveData(const TBuild& build) {
+    const TCurveDataLock lock = LockCurveData();
+    return build();
+}
 
 constexpr int kAreaBoxCaptionKey = 0;   // Message 0 "System information"
 constexpr int kCreateFailedKey = 1;     // Message 1 "Cannot create file!"
@@ -195,8 +204,9 @@ bool TAreaDataMenus::ExportAreaCsv(const std::string& file, bool band, double lo
     const std::string target = WithExtension(file, ".csv");
     const TAreaSampleFilter filter = AreaFilter(band, lower, upper);
     return RunWrite(target, [&](TWorkProgress& progress) {
-        const TCsvWriteResult result =
-            WriteCsvTable(target, BuildAreaCsvTable(filter, startTime, endTime), &progress);
+        const TCsvTable table =
+            takenWithCurveData([&] { return BuildAreaCsvTable(filter, startTime, endTime); });
+        const TCsvWriteResult result = WriteCsvTable(target, table, &progress);
         return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
@@ -209,8 +219,8 @@ bool TAreaDataMenus::ExportAreaBinary(const std::string& file, double startTime,
     filter.End = endTime;
     const TAreaDataFileOptions options{startTime, ExportTimeBase, WriterFrameCount};
     return RunWrite(target, [&](TWorkProgress& progress) {
-        const TImportWriteResult result =
-            WriteExportDataFile(target, BuildAreaDataFile(filter, options), &progress);
+        const TImportData data = takenWithCurveData([&] { return BuildAreaDataFile(filter, options); });
+        const TImportWriteResult result = WriteExportDataFile(target, data, &progress);
         return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
@@ -220,8 +230,8 @@ bool TAreaDataMenus::ExportAreaBinaryAll(const std::string& file, bool band, dou
     const TAreaSampleFilter filter = AreaFilter(band, lower, upper);
     const TAreaDataFileOptions options{DataBeginTime, ExportTimeBase, WriterFrameCount};
     return RunWrite(target, [&](TWorkProgress& progress) {
-        const TImportWriteResult result =
-            WriteExportDataFile(target, BuildAreaDataFile(filter, options), &progress);
+        const TImportData data = takenWithCurveData([&] { return BuildAreaDataFile(filter, options); });
+        const TImportWriteResult result = WriteExportDataFile(target, data, &progress);
         return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
 }
@@ -305,7 +315,10 @@ void TAreaDataMenus::Addsamecomparedata1Click() {
     const auto [t1, t2] = CursorViewTimes();
     const std::string note =
         ConnectionCount >= 1 && Connections.size() > 1 ? Connections[1].Note : std::string();
-    SameCompareCollection.AddSet(t1, t2, note, RealtimeDataMode);
+    {
+        const TCurveDataLock lock = LockCurveData();  // a read cycle appends to the live curves meanwhile
+        SameCompareCollection.AddSet(t1, t2, note, RealtimeDataMode);
+    }
     EndCommand();
 }
 

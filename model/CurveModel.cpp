@@ -132,6 +132,7 @@ int16_t FirstFreeCurveNumber(int area) {
 
 void ClearAreaTransforms(int area) {
     if (!IsValidArea(area)) return;
+    ExpectCurveDataHeld("an area's graph mode cleared and its curves' counts taken anew");
     for (int s = 1; s <= CountedSlots(area); ++s) {
         const TCurveSlot& slot = CurveSlots[area][s];
         TCurveBufferInfo* info = CurveBufferOf(slot);

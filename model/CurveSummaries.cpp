@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/TimeStampRevisions.h"
 
@@ -115,6 +116,8 @@ void SummarizeCurveSamples(const std::vector<float>& values) {
 void MarkCurveSamplesRewritten(const std::vector<float>& values) {
     const int id = summaryId(values);
     if (id < 0) return;
+    // Whatever way the samples were rewritten (through a reference or a pointer too), they are marked here.
+    ExpectCurveDataHeld("a curve's samples marked rewritten");
     samplesMarks[static_cast<size_t>(id)].fetch_add(1, std::memory_order_relaxed);
     raiseMark(summaryMarked[static_cast<size_t>(id)]);
 }
@@ -122,6 +125,7 @@ void MarkCurveSamplesRewritten(const std::vector<float>& values) {
 void MarkCurveSamplesRewrittenFrom(const std::vector<float>& values, int64_t from) {
     const int id = summaryId(values);
     if (id < 0) return;
+    ExpectCurveDataHeld("a curve's later samples marked rewritten");
     samplesMarks[static_cast<size_t>(id)].fetch_add(1, std::memory_order_relaxed);
     TSummaryEntry& entry = entries[static_cast<size_t>(id)];
     std::lock_guard lock(entry.Lock);

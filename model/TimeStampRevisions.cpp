@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 
 namespace qor {
@@ -49,10 +50,12 @@ uint64_t TimeStampsRevision(int id) {
 
 void MarkTimeStampsRewritten(const std::vector<double>& times) {
     const int id = TimeStampsId(times);
+    if (id >= 0) ExpectCurveDataHeld("a curve's time stamps marked rewritten");
     raise(id >= 0 ? arrayMarked[static_cast<size_t>(id)] : allMarked, nextMark());
 }
 
 void MarkAllTimeStampsRewritten() {
+    ExpectCurveDataHeld("every curve's time stamps marked rewritten");
     raise(allMarked, nextMark());
 }
 

@@ -7,6 +7,7 @@
 
 #include "curves/statistics/Cursors.h"
 #include "datasources/DataFileWriter.h"
+#include "model/CurveDataHeld.h"
 
 namespace qor {
 
@@ -48,6 +49,9 @@ size_t AreaCurveSampleCount(const TCurveSlot& slot) {
 }
 
 std::vector<TAreaCurve> ShownAreaCurves() {
+    // Every taking of the areas' samples (an export on its worker, a compare set) starts here: a read cycle may
+    // append to the live curves meanwhile.
+    ExpectCurveDataHeld("the areas' samples taken for a file or a compare set");
     std::vector<TAreaCurve> curves;
     const int areas = std::clamp(AreaCount, 0, kAreaCount);
     for (int area = 1; area <= areas; ++area)

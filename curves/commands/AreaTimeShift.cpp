@@ -9,6 +9,8 @@
 #include "curves/drawing/CurveScaling.h"
 #include "curves/statistics/Cursors.h"
 #include "datasources/DataFileWriter.h"
+#include "datasources/OnlineState.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveSummaries.h"
 
 namespace qor {
@@ -44,6 +46,7 @@ bool ShowsPlainTimeView(int area) {
 void ShiftCurveSamples(const TCurveSlot& slot, size_t k, TShiftDirection direction) {
     const size_t count = AreaCurveSampleCount(slot);
     if (count == 0 || k == 0) return;
+    ExpectCurveDataHeld("a curve's samples moved along in place");
     const size_t buffer = static_cast<size_t>(slot.BufferIndex);
     if (slot.ValueKind == kSignalKindText && buffer < CurveStrings.size()) {
         const size_t blanks = static_cast<size_t>(std::clamp<int>(slot.TextLength, 0, kMaxCurveTextLength));
@@ -73,6 +76,8 @@ double CursorColumnTime(double viewBegin, double viewEnd, int32_t column, int32_
 }
 
 bool CutAreaBeforeX1(int area, bool realtimeData) {
+    // The read cycle appends to the live curves meanwhile, and the drawing reads them.
+    const TCurveDataLock lock = LockCurveData();
     if (!ShowsPlainTimeView(area) || ShowX1X2 == 0) return false;
     const TAreaSettings& settings = AreaSettings[static_cast<size_t>(area)];
     CursorX1Time = CursorColumnTime(settings.AreaViewBegin, settings.AreaViewEnd, CursorX1PlotX, PlotWidth);
@@ -91,6 +96,7 @@ bool CutAreaBeforeX1(int area, bool realtimeData) {
 }
 
 bool SpanAreaCurves(int area, double spanMs, TShiftDirection direction, bool realtimeData) {
+    const TCurveDataLock lock = LockCurveData();
     if (!ShowsPlainTimeView(area)) return false;
     for (int s = 1; s <= CountedSlots(area); ++s) {
         const TCurveSlot& slot = CurveSlots[static_cast<size_t>(area)][static_cast<size_t>(s)];

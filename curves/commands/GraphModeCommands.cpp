@@ -7,6 +7,7 @@
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "curves/transforms/DerivedSeries.h"
+#include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
 #include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
@@ -67,7 +68,10 @@ std::string FftViewRefusal(int area, int styleItem, const std::string& f1Text, c
     return FftBandRefusal(band.F1, band.F2);
 }
 
+// Every switch of an area's mode holds the curve data for the whole command: the live drawing computes the
+// mode's series and draws by the mode on its thread meanwhile.
 void SetAllAreasMode(TAllAreaMode mode) {
+    const TCurveDataLock lock = LockCurveData();
     for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) {
         ClearAreaTransforms(area);
         AreaDirty[area] = 1;
@@ -95,6 +99,7 @@ void SetAllAreasMode(TAllAreaMode mode) {
 }
 
 void SetStandardTimeView(int area) {
+    const TCurveDataLock lock = LockCurveData();
     if (!selected(area)) return;
     ClearAreaTransforms(area);
     AreaSettings[area].StandardTimeView = 1;
@@ -102,6 +107,7 @@ void SetStandardTimeView(int area) {
 }
 
 void SetXYView(int area) {
+    const TCurveDataLock lock = LockCurveData();
     if (!selected(area)) return;
     AreaSettings[area].RescaleOnce = 1;
     for (int slot = 1; slot <= kSlotsPerArea; ++slot) CurveSlots[area][slot].VerticalOffset = 0;
@@ -113,6 +119,7 @@ void SetXYView(int area) {
 }
 
 void SetAcceleration(int area) {
+    const TCurveDataLock lock = LockCurveData();
     if (!selected(area)) return;
     ClearAreaTransforms(area);
     AreaSettings[area].Acceleration = 1;
@@ -122,6 +129,7 @@ void SetAcceleration(int area) {
 }
 
 void SetMultiPositionWidth(int area) {
+    const TCurveDataLock lock = LockCurveData();
     if (!selected(area)) return;
     ClearAreaTransforms(area);
     AreaSettings[area].MultiPositionWidth = 1;
@@ -129,6 +137,7 @@ void SetMultiPositionWidth(int area) {
 }
 
 void SetEnergyChart(int area) {
+    const TCurveDataLock lock = LockCurveData();
     if (!selected(area)) return;
     ClearAreaTransforms(area);
     AreaSettings[area].EnergyChart = 1;
@@ -155,6 +164,7 @@ int FftStylePrefill(int area, std::string& f1Text, std::string& f2Text) {
 
 void ApplyFftView(int area, TFftView view, int styleItem, const std::string& f1Text,
                   const std::string& f2Text) {
+    const TCurveDataLock lock = LockCurveData();
     if (!selected(area) || !FftViewRefusal(area, styleItem, f1Text, f2Text).empty()) return;
     TFftViewBand band = fftViewBand(area, f1Text, f2Text);
     TAreaSettings& s = AreaSettings[area];
@@ -185,6 +195,7 @@ void ApplyFftView(int area, TFftView view, int styleItem, const std::string& f1T
 }
 
 void ApplySpectrumEvaluation(int area, uint8_t spectrumMode) {
+    const TCurveDataLock lock = LockCurveData();
     if (!selected(area)) return;
     ClearAreaTransforms(area);
     AreaSettings[area].FftAmplitude = 1;

@@ -11,6 +11,7 @@
 #include "curves/drawing/RealtimeDrawing.h"
 #include "curves/templates/BufferIndexRepair.h"
 #include "datasources/ImportDataFile.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
@@ -148,6 +149,7 @@ TAlignTexts AlignDialogTexts(int area) {
 void ApplyAlignSetting(int area, int kind, const std::string& conditionText, const std::string& levelText) {
     if (!IsValidArea(area)) return;
     const std::string shownLevel = AlignDialogTexts(area).Level;
+    const TCurveDataLock lock = LockCurveData();
     ClearAreaTransforms(area);
     TAreaSettings& s = AreaSettings[area];
     if (kind == kAlignByTime) s.TimeAlign = 1;

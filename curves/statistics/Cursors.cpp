@@ -11,7 +11,9 @@
 #include "curves/statistics/CursorStatistics.h"
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
+#include "model/CurveDataHeld.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 
@@ -207,6 +209,7 @@ void xyStatisticsOfSlot(int area, int slotNumber, double lo, double hi) {
 // Spectrum and filter views: the buffer made addressable, its count taken from its series, and the
 // statistics reset. Returns the transformed series, or nothing usable.
 TTransformSeries prepareTransformSlot(TCurveSlot& slot) {
+    ExpectCurveDataHeld("a curve's count set for its spectrum's statistics");
     const int buffer = slot.BufferIndex;
     if (!EnsureCurveBufferIndex(buffer) || buffer <= 0) return {};
     if (TCurveBufferInfo* info = CurveBufferAt(buffer))
@@ -384,7 +387,11 @@ void FilterStatistics(int area) {
 }
 
 void CursorStatistics() {
-    if (!ShowX1X2 || OnlineReadBusy) return;
+    if (!ShowX1X2) return;
+    // The statistics read the samples and set the curves' counts: a read cycle appends meanwhile. A repaint
+    // holds the lock already; a command (a switch of the view's texts, a curve added from a window) takes it.
+    const TCurveDataLock lock = LockCurveData();
+    if (OnlineReadBusy) return;
     CursorX1PlotX = PanelXToPlotX(CursorX1Pos);
     CursorX2PlotX = PanelXToPlotX(CursorX2Pos);
     AreaCount = CountUsedAreas();

@@ -10,6 +10,7 @@
 #include "datasources/ChannelLookups.h"
 #include "datasources/CoordinationFlags.h"
 #include "model/AreaModeParameters.h"
+#include "model/CurveDataHeld.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 
@@ -199,6 +200,7 @@ void transformSlot(int area, int slotIndex) {
                                                  : fixedPeriodWindow(area, slotIndex, periodMs, n);
     const int32_t length = TransformLength(windowRange.Count);
 
+    ExpectCurveDataHeld("a curve's spectrum computed anew");
     growTo(SpectrumBins[b], static_cast<size_t>(length));
     growTo(SpectrumFrequencies[b], static_cast<size_t>(length));
     growTo(FilterTimes[b], static_cast<size_t>(length));

@@ -8,6 +8,7 @@
 #include "curves/transforms/AreaTransforms.h"
 #include "datasources/OnlineState.h"
 #include "model/AreaModeParameters.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/CurveSummaries.h"
 #include "model/SafeParse.h"
@@ -39,6 +40,7 @@ bool seriesInput(int area, int slot, TSeriesInput& in) {
 
 // The derived array of a buffer, about to be computed anew.
 std::vector<float>& rewrittenSeries(size_t buffer) {
+    ExpectCurveDataHeld("a derived series computed anew");
     std::vector<float>& series = DerivedCurveValues[buffer];
     MarkCurveSamplesRewritten(series);
     return series;

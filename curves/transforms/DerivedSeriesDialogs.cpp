@@ -14,6 +14,7 @@
 #include "curves/DialogTexts.h"
 #include "curves/PanelState.h"
 #include "curves/transforms/DerivedSeries.h"
+#include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
 #include "model/AreaModeParameters.h"
 #include "model/CurveModel.h"
@@ -107,6 +108,7 @@ std::string ApplyDerivedSeriesDialog(TDerivedSeriesKind kind, int area,
         !(TypedNumber(texts[static_cast<size_t>(spec.CheckedEdit)], SingleRule()) > 0))
         return LangText(LangSection::Message, spec.Message);
     const std::vector<std::string> shown = DerivedSeriesDialogTexts(kind, area);
+    const TCurveDataLock lock = LockCurveData();
     TAreaSettings& s = AreaSettings[area];
     for (size_t i = 0; i < spec.Labels.size(); ++i) {
         float& parameter = parameterOf(s, kind, static_cast<int>(i));

@@ -6,6 +6,7 @@
 
 #include "curves/PanelState.h"
 #include "curves/drawing/RealtimeDrawing.h"
+#include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
 #include "model/CurveModel.h"
 #include "model/NumberFieldChecks.h"
@@ -77,6 +78,7 @@ bool ApplyFlatnessValues(TProfileView view, int area, bool byPdi, const std::str
     const auto max = static_cast<float>(KeptNumber(maxText, shown.Max, s.FlatnessMax, SingleRule()));
     const auto min = static_cast<float>(KeptNumber(minText, shown.Min, s.FlatnessMin, SingleRule()));
     if (!(min < max)) return false;
+    const TCurveDataLock lock = LockCurveData();
     s.FlatnessByPdi = byPdi ? 1 : 0;
     // The X-Y dialog stores the maximum as entered; the next show of either dialog corrects it.
     s.FlatnessMax = view == TProfileView::Flatness && max < kSmallestFlatnessMax ? kStandInFlatnessMax : max;
@@ -112,6 +114,7 @@ bool CrownPercentLimitHolds(double limit) {
 
 void ApplyCrownValues(TProfileView view, int area, const TCrownValues& values) {
     if (!IsValidArea(area)) return;
+    const TCurveDataLock lock = LockCurveData();
     TAreaSettings& s = AreaSettings[area];
     ClearAreaTransforms(area);
     if (view == TProfileView::CrownXY) {

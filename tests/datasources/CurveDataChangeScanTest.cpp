@@ -1,7 +1,9 @@
 // A scan of the program's sources: a change of the curve buffers' arrays (CurveValues, CurveTimes,
-// CurveStrings, CommonTimeStamps: an array or their list emptied, freed, grown, cut or replaced) stands only
-// in a unit that checks, with ExpectCurveDataHeld, that its thread holds the curve data lock when a live
-// writer may append meanwhile. The walks of the program with monitoring on fail on a change made without it.
+// CurveStrings, CommonTimeStamps) or of the arrays the drawing computes from them (DerivedCurveValues and the
+// spectra) — an array or their list emptied, freed, grown, cut or replaced, or a reference to one taken to
+// change it through — stands only in a unit that checks, with ExpectCurveDataHeld or a mark of the rewrite
+// (which checks), that its thread holds the curve data lock when a live writer may append meanwhile. The
+// walks of the program with monitoring on fail on a change made without it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,13 +16,32 @@
 namespace qortest {
 namespace {
 
-const std::regex kArrayChange(
-    R"(\b(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps)\b(\[[^\]]*\])?\s*\.\s*)"
-    R"((clear|resize|assign|swap|shrink_to_fit|erase|reserve|insert)\s*\(|)"
-    R"(\bswap\s*\(\s*(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps)\b|)"
-    R"(\b(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps)\b(\[[^\]]*\])?\s*=[^=])");
+const std::string kArrays =
+    "(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps|DerivedCurveValues|SpectrumBins|SpectrumFrequencies|"
+    "FilterTimes)";
 
-const std::regex kCheck(R"(\bExpectCurveDataHeld\s*\()");
+const std::regex kArrayChange(
+    R"(\b)" + kArrays + R"(\b(\[[^\]]*\])?\s*\.\s*)" +
+    R"((clear|resize|assign|swap|shrink_to_fit|erase|reserve|insert|push_back|emplace_back|pop_back)\s*\(|)" +
+    R"(\bswap\s*\(\s*)" + kArrays + R"(\b|)" +
+    // An array or the list replaced; the spectra's names are fields elsewhere too, so only an array of them.
+    R"(\b(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps|DerivedCurveValues)\b(\[[^\]]*\])?\s*=[^=]|)" +
+    R"(\b(SpectrumBins|SpectrumFrequencies|FilterTimes)\[[^\]]*\]\s*=[^=])");
+
+// A reference to an array (or to their list) bound to change it through: one that is not const.
+const std::regex kReferenceTaken(R"((\bconst\s+)?(std::vector<[^;]*>|TComplexArray|auto)\s*&\s*\w+\s*[=:]\s*)" +
+                                 kArrays + R"(\b)");
+
+// The check itself, or a mark of the rewrite for the curves' summaries, which checks.
+const std::regex kCheck(
+    R"(\b(ExpectCurveDataHeld|MarkCurveSamplesRewritten|MarkCurveSamplesRewrittenFrom|MarkTimeStampsRewritten|)"
+    R"(MarkAllTimeStampsRewritten)\s*\()");
+
+bool ChangesAnArray(const std::string& code) {
+    if (std::regex_search(code, kArrayChange)) return true;
+    std::smatch reference;
+    return std::regex_search(code, reference, kReferenceTaken) && !reference[1].matched;
+}
 
 std::string WithoutComment(std::string line) {
     if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
@@ -38,7 +59,7 @@ TEST(CurveDataChangeScan, EveryUnitThatChangesTheCurveBuffersChecksTheirLock) {
         std::string line;
         for (int number = 1; std::getline(file, line); ++number) {
             const std::string code = WithoutComment(line);
-            if (std::regex_search(code, kArrayChange))
+            if (ChangesAnArray(code))
                 changes.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
             checks = checks || std::regex_search(code, kCheck);
         }

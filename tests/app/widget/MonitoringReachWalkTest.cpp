@@ -11,19 +11,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SimulatorMonitoring.h"
+#include "analysis/SpcWindow.h"
+#include "app/AreaDataMenus.h"
 #include "app/MainCommandMenus.h"
+#include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
 #include "app/widget/ReachFixtures.h"
 #include "app/widget/ReachWalk.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
+#include "curves/commands/AreaTimeShift.h"
+#include "curves/commands/PanelPlayback.h"
 #include "curves/panel/PanelA.h"
+#include "curves/statistics/Cursors.h"
 #include "datasources/OnlineState.h"
 #include "main/FakePrograms.h"
 #include "main/WaitFor.h"
@@ -149,6 +157,105 @@ TEST_F(MonitoringReachWalk, CommandsThatRewriteTheShownCurvesHoldTheCurveDataWhi
     liveView();
     const double before = newestStamp();
     EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << "no new live sample after the commands";
+}
+
+// The commands that act by the X cursors, picked while the live curves run: the area pop-up's "cut before X1"
+// (by the cursors' distance) and the span the operator asks for, which move the samples of the area's curves
+// along in place, "Show us", which takes the statistics between the cursors anew, and the compare set taken
+// between them. The read cycle appends to the same arrays on its thread meanwhile; each command goes over them with their lock held (the fixture
+// fails on a change without it), and the live view goes on after them.
+TEST_F(MonitoringReachWalk, CommandsByTheXCursorsHoldTheCurveDataWhileLive) {
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
+    liveView();
+    ASSERT_TRUE(WaitFor([] { return counterSamples() > 50; }));
+    window_->AreaDataMenus()->AskSpan = [] {
+        return std::make_optional(std::make_pair(200.0, qor::TShiftDirection::Earlier));
+    };
+    // The commands act on an area in the standard time view, by the X cursors.
+    qor::SelectedArea = 1;
+    window_->findChild<QAction*>("timebased1")->trigger();
+    ASSERT_NE(qor::AreaSettings[1].StandardTimeView, 0);
+    if (qor::ShowX1X2 == 0) qor::ToggleXCursorsFromButton();
+    ASSERT_TRUE(WaitFor([] { return qor::CursorX1PlotX != qor::CursorX2PlotX; }));
+    for (int turn = 0; turn < 3; ++turn)
+        for (const char* item : {"Cutthisareadatabeforex11", "Curvespan1", "Showus1", "Addsamecomparedata1"}) {
+            qor::SelectedArea = 1;
+            const double before = newestStamp();
+            QAction* action = window_->findChild<QAction*>(item);
+            ASSERT_NE(action, nullptr) << item;
+            action->trigger();
+            EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << item;
+        }
+    EXPECT_TRUE(qor::MonitoringOn);
+}
+
+// The area pop-up's graph modes that compute series of their own from the area's curves (the acceleration,
+// the energy chart, the spectra), picked while the live curves run: the drawing computes and draws the same
+// series on its thread each round. Each command switches the area's mode and computes its series with the
+// curve data lock held, and the live view goes on in each mode.
+TEST_F(MonitoringReachWalk, GraphModesComputedFromTheLiveCurvesHoldTheCurveData) {
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
+    liveView();
+    ASSERT_TRUE(WaitFor([] { return counterSamples() > 50; }));
+    for (const int area : {1, 2})
+        for (const char* item :
+             {"Acceleration1", "Energychart1", "Fundamentalamplitude", "Powerspectraldensity1", "timebased1"}) {
+            qor::SelectedArea = area;
+            const double before = newestStamp();
+            QAction* action = window_->findChild<QAction*>(item);
+            ASSERT_NE(action, nullptr) << item;
+            action->trigger();
+            EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << item << " in area " << area;
+        }
+    EXPECT_TRUE(qor::MonitoringOn);
+}
+
+// The area pop-up's exports of every sample of the area, picked while the live curves run: the samples are
+// taken for the file on the export's worker thread while the read cycle appends to them. They are taken with
+// the curve data lock held (the fixture fails on a read without it), the files are written, and the live view
+// goes on after them.
+TEST_F(MonitoringReachWalk, AreaExportsTakeTheLiveSamplesWithTheCurveDataHeld) {
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
+    liveView();
+    ASSERT_TRUE(WaitFor([] { return counterSamples() > 50; }));
+    const std::string base = scratch_.file("export");
+    window_->AreaDataMenus()->ChooseSaveFile = [&base](const QString&, const QString&) { return base; };
+    for (const auto& [item, extension] : {std::pair{"AllasExcel1", ".csv"}, std::pair{"AllasBinary1", ".dat"}}) {
+        qor::SelectedArea = 1;
+        const double before = newestStamp();
+        QAction* action = window_->findChild<QAction*>(item);
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+        EXPECT_TRUE(std::filesystem::exists(base + extension)) << item;
+        EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; })) << item;
+    }
+    EXPECT_TRUE(qor::MonitoringOn);
+}
+
+// The SPC window's calculation, asked for while the live curves run: it reads the samples of the curve its
+// cursors fed it on the window's thread while the read cycle appends to them; it reads them with the curve
+// data lock held.
+TEST_F(MonitoringReachWalk, TheSpcCalculationReadsTheLiveSamplesWithTheCurveDataHeld) {
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_TRUE(qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1);
+    liveView();
+    ASSERT_TRUE(WaitFor([] { return counterSamples() > 50; }));
+    window_->CommandMenus()->Action("ToolButton63")->trigger();
+    qor::TfrmSPC* spc = qor::ExistingSpcWindow();
+    ASSERT_NE(spc, nullptr);
+    for (int turn = 0; turn < 3; ++turn) {
+        const double before = newestStamp();
+        spc->Button2->click();
+        EXPECT_TRUE(WaitFor([before] { return newestStamp() > before; }));
+    }
+    spc->close();
 }
 
 }  // namespace
