@@ -1536,6 +1536,26 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
 // between the two files' moments falls short of that between the frames by the difference. Across the load
 // the old time line stands anywhere within the slack of where the time passed puts it.
 
+// A server killed and started anew 1.5 s later with its clock set back 4 s from its start (found by using the
+// program against the simulator). Still open on both roads: the step is never told, the new run's first frames,
+// behind the old run's newest held, are left out without a word, and the curves and online files go on from the
+// old run's end on one time axis; with other periods or pauses it is told with a wrong size ("went back by 2.4 s").
+// A restarted server's first block is measured from the old newest held, not from where the time the server was
+// away puts the time line.
+const TAcceptanceCase kStartedAnewStepped = {
+    .Name = "TwoConnections5msKilledStartedAnewBack4s",
+    .Arguments = {"--connection", "1:2:5", "--connection", "2:2:5"},
+    .Connections = 2,
+    .UntilSeconds = 12,
+    .StepsSeconds = {-4},
+    .Told = {"went back by 4.0 s"},
+    .RestartAt = 6,
+    .RestartPause = 1.5,
+    .RestartArguments = {"--connection", "1:2:5", "--connection", "2:2:5", "--clock-step", "0:-4"}};
+INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewStepped, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewStepped), ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
                          [](const auto& info) {
@@ -2044,9 +2064,13 @@ const auto kSeedName = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
-// moves to the fixed seeds above with its mend. None is open now.
+// moves to the fixed seeds above with its mend. Found by a random run on the final build: 32523188828522 (three
+// 100-ms connections on the rings, back 10 s at 2 s and 0.3 s at 5 s, random bytes over connection 2 from 3.3 s
+// for 60 frames, the client held at 8 s for 3.7 s: connection 2's last time line, in the curve and its online
+// file, begins at place 40 instead of the step's place 70, 30 frames from before the 0.3-s step, within the
+// bytes, kept on the new line).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{};
+    const std::vector<uint64_t> open{32523188828522ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
