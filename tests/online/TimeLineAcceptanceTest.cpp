@@ -1536,12 +1536,13 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
 // between the two files' moments falls short of that between the frames by the difference. Across the load
 // the old time line stands anywhere within the slack of where the time passed puts it.
 
-// A server killed and started anew 1.5 s later with its clock set back 4 s from its start (found by using the
-// program against the simulator). Still open on both roads: the step is never told, the new run's first frames,
-// behind the old run's newest held, are left out without a word, and the curves and online files go on from the
-// old run's end on one time axis; with other periods or pauses it is told with a wrong size ("went back by 2.4 s").
-// A restarted server's first block is measured from the old newest held, not from where the time the server was
-// away puts the time line.
+// A server killed and started anew 1.5 s later with its clock set back 4 s from its start. On the rings the step is
+// told and every frame kept. Still open on the monitor-file road: the end of the run is never reached. Used in the
+// program against the simulator (8 and 16 channels at 1 and 2 ms started anew at 5 ms, the client held across the
+// restart in one run), the step went untold on both roads, the new run's first frames, behind the old run's
+// newest held, left out without a word and the curves and online files going on from the old run's end on one
+// time axis; with other periods or pauses it was told with a wrong size ("went back by 2.4 s"): the rows here do
+// not show that yet.
 const TAcceptanceCase kStartedAnewStepped = {
     .Name = "TwoConnections5msKilledStartedAnewBack4s",
     .Arguments = {"--connection", "1:2:5", "--connection", "2:2:5"},
@@ -1552,9 +1553,10 @@ const TAcceptanceCase kStartedAnewStepped = {
     .RestartAt = 6,
     .RestartPause = 1.5,
     .RestartArguments = {"--connection", "1:2:5", "--connection", "2:2:5", "--clock-step", "0:-4"}};
+INSTANTIATE_TEST_SUITE_P(StartedAnewStepped, TimeLineAcceptance,
+                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped, kRoads[0]}), kLeadingStepName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewStepped, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kStartedAnewStepped), ::testing::ValuesIn(kRoads)),
-                         kLeadingStepName);
+                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped, kRoads[1]}), kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
