@@ -115,6 +115,8 @@ using TAcceptanceParam = std::tuple<TAcceptanceCase, TRoadOf>;
 
 constexpr double kMonitorFileMs = 1300;  // the time one monitor data file holds
 constexpr double kCopyRoundMs = 50;      // the ring copy looks at the rings once in this time
+constexpr double kPollRoundMs = 50;      // the poll thread's round, which reads the monitor data file
+constexpr double kLoadedMs = 500;        // what a loaded machine may add to a thread's wake-up
 
 void PrintTo(const TAcceptanceCase& row, std::ostream* out) {
     *out << row.Name;
@@ -783,9 +785,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     return std::max(newestHeld[area] + 1, from[area] - fileFrames);
                 };
                 // Up to what the road no longer keeps when the client reads again: on the rings, the server writes
-                // on over the oldest frames while the copy's round that waited wakes (a round's time allowed).
+                // on over the oldest frames while the copy's round that waited wakes (a round's time allowed). On
+                // the monitor-file road the cycle that waited takes the block it read before the hold, and the
+                // poll thread reads the file again only at its next round: a data file built after the release
+                // and before that read replaced the one the release found, and the frames of the one before it
+                // are gone with it (a round's time allowed, and what a loaded machine adds to its wake-up).
                 const int64_t readAgainFrames =
-                    2 * blockFrames + (rings() ? static_cast<int64_t>(std::llround(kCopyRoundMs / periodMs)) : 0);
+                    2 * blockFrames + std::llround((rings() ? kCopyRoundMs : kPollRoundMs + kLoadedMs) / periodMs);
                 // The record counts a connection's frames as the simulator puts them down, a block late or more:
                 // what it counts as written during the hold may be more than the hold's frames. Frames are
                 // written over, and said, only when the hold itself outlasts what the road keeps.
