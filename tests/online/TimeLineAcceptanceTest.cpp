@@ -2036,7 +2036,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 17725427891005ull, 9811964125069ull, 22365834099784ull,
                                 10524323666079ull, 31473053304751ull, 7150256887980ull, 35092507941552ull,
                                 10346014842907ull, 31833455440984ull, 32304848285112ull, 5681742304762ull,
-                                29780476277731ull, 10759429901348ull, 3085399732056ull, 9513972193994ull,
+                                29780476277731ull, 3085399732056ull, 9513972193994ull,
                                 4564527150456ull, 28414386632820ull, 5973146372967ull, 21610594414698ull,
                                 4678459453411ull, 340591845291ull, 502747735207ull, 25395650164217ull,
                                 17791201308948ull, 22865577076597ull, 16495985526203ull, 3ull, 5598118869866ull,
@@ -2078,7 +2078,12 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // file, begins at place 40 instead of the step's place 70, 30 frames from before the 0.3-s step, within the
 // bytes, kept on the new line).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{32523188828522ull};
+    // 10759429901348 (moved here from the fixed seeds, described there) fails about one run in five on today's
+    // build, six of six on the build before: connection 2's frames 1130-1144 (0.26 s after the one-period step)
+    // lost to the curve, online file and alarms, and the run of 20 bad stamps not told with its count (its earlier
+    // fault's signature: a run one period back taken for the old line's return across an outlier). Undoing the
+    // tighter floor for a run behind that steps back again does not change it.
+    const std::vector<uint64_t> open{32523188828522ull, 10759429901348ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
