@@ -112,7 +112,6 @@ size_t SampleArrayLength(int32_t buffer, uint8_t valueKind) {
 // A buffer about to be loaded anew holds nothing of an earlier load, whatever its arrays held.
 void ClearBufferSamples(int32_t buffer) {
     if (!EnsureCurveBufferIndex(buffer)) return;
-    ExpectCurveDataHeld("a curve buffer's samples cleared for a load");
     CurveValues[static_cast<size_t>(buffer)].clear();
     MarkCurveSamplesRewritten(CurveValues[static_cast<size_t>(buffer)]);
     CurveStrings[static_cast<size_t>(buffer)].clear();

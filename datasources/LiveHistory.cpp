@@ -46,7 +46,6 @@ void cutToLast(std::vector<T>& samples, size_t keep) {
 
 // Cuts the buffer's values and stamps to their last `window` samples.
 void cutHistory(int32_t bufferIndex, size_t window) {
-    ExpectCurveDataHeld("a live history cut back");
     std::vector<float>& values = CurveValues[static_cast<size_t>(bufferIndex)];
     std::vector<double>& times = CurveTimes[static_cast<size_t>(bufferIndex)];
     cutToLast(values, window);

@@ -263,7 +263,6 @@ bool EnsureCurveBufferIndex(int32_t index) {
 }
 
 void EmptyCurveBuffers() {
-    ExpectCurveDataHeld("every curve buffer emptied");
     releaseAll(CurveValues);
     releaseAll(CurveStrings);
     releaseAll(CurveTimes);
@@ -279,7 +278,6 @@ void EmptyCurveBuffers() {
 }
 
 void ReleaseCurveSampleArrays() {
-    ExpectCurveDataHeld("every curve buffer's memory given up");
     for (int index = 1; index <= kMaxCurveBufferIndex; ++index) {
         CurveBufferInfos[static_cast<size_t>(index)].SampleCount = 0;
         std::vector<double>().swap(CurveTimes[static_cast<size_t>(index)]);
@@ -300,7 +298,6 @@ std::string CurveLimitMessage(int language) {
 }
 
 void ResetCurveModel() {
-    ExpectCurveDataHeld("the curve model reset");
     for (auto& area : CurveSlots) area.fill(TCurveSlot{});
     AreaSettings.fill(TAreaSettings{});
     CurveBufferInfos.fill(TCurveBufferInfo{});

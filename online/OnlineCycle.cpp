@@ -25,7 +25,6 @@
 #include "datasources/PanelHooks.h"
 #include "model/ConditionLog.h"
 #include "model/ConfigurationSnapshot.h"
-#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
@@ -497,7 +496,6 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
     // A source whose time line started anew: the logical starts anew with it, from its first new sample
     // (its carried states too, since the sample its last round ended at is gone).
     if (stepped && IsValidBufferIndex(slot.BufferIndex) && EnsureCurveBufferIndex(slot.BufferIndex)) {
-        ExpectCurveDataHeld("a logical curve begun anew at its source's step");
         CurveValues[slot.BufferIndex].clear();
         CurveTimes[slot.BufferIndex].clear();
         MarkTimeStampsRewritten(CurveTimes[slot.BufferIndex]);
@@ -718,7 +716,6 @@ void startTimeLineAnew(TChannelRead& read, int16_t index, int16_t channel, int32
                        double step, double beginsAt, double periodMs, bool tell, bool toldElsewhere) {
     read.SteppedCycle = readCycles;
     if (tell && !text && read.Stream) testUndrawnAlarms(read.Stream->first, channel, bufferIndex);
-    ExpectCurveDataHeld("a live curve begun anew at a step");
     std::vector<double>& times = CurveTimes[bufferIndex];
     times.clear();
     MarkTimeStampsRewritten(times);

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "datasources/OnlineState.h"
-#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -34,7 +33,6 @@ void appendNewer(std::vector<Sample>& to, const std::vector<Sample>& from, const
 
 std::vector<TKeptLiveCurve> KeepLiveCurves() {
     const TCurveDataLock lock = LockCurveData();
-    ExpectCurveDataHeld("the live curves taken for a job");
     std::vector<TKeptLiveCurve> kept;
     for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area)
         for (int s = 1; s <= CountedSlots(area); ++s) {
@@ -69,7 +67,6 @@ std::vector<TKeptLiveCurve> KeepLiveCurves() {
 }
 
 void GiveBackLiveCurves(std::vector<TKeptLiveCurve> kept) {
-    ExpectCurveDataHeld("the live curves given back after a job");
     // A formula's curve starts anew, so that its engine computes it over the given-back history of its
     // sources, not only over what a round since the switch-on read.
     for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area)

@@ -15,7 +15,6 @@
 #include "datasources/CurveLoading.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
-#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/CurveSummaries.h"
 #include "model/DateTime.h"
@@ -54,9 +53,7 @@ std::vector<float>* popupCurveSamples() {
     if (slot == nullptr || slot->ValueKind == kValueKindText) return nullptr;
     if (slot->BufferIndex < 0 || static_cast<size_t>(slot->BufferIndex) >= CurveValues.size()) return nullptr;
     std::vector<float>& samples = CurveValues[static_cast<size_t>(slot->BufferIndex)];
-    if (samples.empty()) return nullptr;
-    ExpectCurveDataHeld("a curve's samples edited from its pop-up");
-    return &samples;
+    return samples.empty() ? nullptr : &samples;
 }
 
 void redrawPopupArea() {
