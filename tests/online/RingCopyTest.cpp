@@ -14,6 +14,7 @@
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -1525,6 +1526,209 @@ TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
         if (c.LaterThanTheRing) ++said;
         EXPECT_EQ(logLinesWith("100 frames of connection 12 written meanwhile were written over"), said);
         EXPECT_EQ(logLinesWith("written over"), said);
+    }
+}
+
+// Two connections of a server whose block is its whole ring, both shown. The rounds between the announcements
+// had taken part of the next lap when monitoring was switched off; the clock went back 30 s meanwhile, and
+// monitoring came on again in the middle of a lap. The server writes its connections one after the other, a
+// frame's bytes cleared before its stamp, and may run a connection a few frames ahead of the last one. A look
+// while it writes the ring's last place: the last connection's frame there still the old lap's, cleared for the
+// frame it is about to write, or written while the leading one went on into its next lap; a lap on, the leading
+// connection done with the lap and the last one a few frames short of its end. Every frame of both connections
+// from the block after the switch-on on is handed out once, in the order written (the newest left to the next
+// round), but those of the leading connection that it wrote over before the block was announced.
+TEST_F(RingCopy, DISABLED_AWholeRingBlockIsTakenOnceEveryConnectionWroteItsLastPlace) {
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
+    Show(2, 2, 1, 2);
+    enum class TLast { Old, Cleared, Written };
+    struct TCase {
+        const char* Name;
+        int32_t HandedAhead;      // frames of the next lap written when monitoring was switched off
+        TLast LastAtTheLook;      // the last connection's frame at the ring's last place when the copy looks
+        int32_t LeaderAtTheLook;  // the leading connection wrote up to here then
+    };
+    const TCase cases[] = {
+        {"the last connection's place still the old lap's", 58, TLast::Old, 1200},
+        {"the last connection's place cleared for its frame", 58, TLast::Cleared, 1200},
+        {"the last connection's place cleared, the leader on its next lap", 58, TLast::Cleared, 1203},
+        {"the last connection's place written, the leader on its next lap", 58, TLast::Written, 1203},
+        {"the last connection's place cleared, nothing handed ahead before the switch-off", 0, TLast::Cleared, 1200},
+    };
+    const auto stampOf = [](int32_t frame) { return At(1000.0 + frame - (frame >= 500 ? 30000.0 : 0.0)); };
+    const auto frameOf = [&](double stamp) {
+        for (int32_t frame = 0; frame < 1800; ++frame)
+            if (stampOf(frame) == stamp) return frame;
+        return -1;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        ASSERT_TRUE(OpenConnectionFileMap(2));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        MonitoringOn = true;
+        std::array<int32_t, 2> written{0, 0};  // the next frame of each connection
+        const auto writeUpTo = [&](int32_t leader, int32_t last) {
+            for (; written[0] < leader; ++written[0]) Stamp(written[0] % kRingFrames, stampOf(written[0]));
+            for (; written[1] < last; ++written[1]) StampSecond(written[1] % kRingFrames, stampOf(written[1]));
+        };
+        std::array<std::vector<int32_t>, 2> handed;
+        const auto look = [&] {
+            block.clear();
+            if (!Announce(0, kRingFrames)) return false;
+            for (size_t p = 0; p + 13 <= block.size();) {
+                const auto number = getLE<int32_t>(block.data(), p);
+                const auto channel = getLE<int16_t>(block.data(), p + 7);
+                const auto n = static_cast<size_t>(getLE<int32_t>(block.data(), p + 9));
+                const size_t width = number == 12 && channel == 3 ? 5 : 4;
+                const uint8_t* stamps = block.data() + p + 13 + width * n;
+                if (channel == 1)
+                    for (size_t i = 0; i < n; ++i)
+                        handed[number == 12 ? 0 : 1].push_back(frameOf(getLE<double>(stamps, i * 8)));
+                p += 13 + (width + 8) * n;
+            }
+            return true;
+        };
+        writeUpTo(kRingFrames, kRingFrames);
+        ASSERT_TRUE(look());
+        for (const int32_t upTo : {kRingFrames + c.HandedAhead / 2, kRingFrames + c.HandedAhead}) {
+            writeUpTo(upTo, upTo);
+            look();
+        }
+        MonitoringOn = false;
+        EXPECT_FALSE(look());
+        writeUpTo(1104, 1104);
+        NoteAnnouncementAtSwitchOn();
+        MonitoringOn = true;
+        handed = {};
+        EXPECT_FALSE(look());
+        writeUpTo(c.LeaderAtTheLook, 1199);
+        if (c.LastAtTheLook == TLast::Cleared) StampSecond(kRingFrames - 1, 0.0);
+        if (c.LastAtTheLook == TLast::Written) writeUpTo(c.LeaderAtTheLook, 1200);
+        look();
+        for (const int32_t upTo : {1200, 1230, 1260, 1330}) {
+            writeUpTo(upTo, upTo);
+            look();
+        }
+        // A lap on: the leading connection wrote the ring's last place, the last one is three frames short of it.
+        writeUpTo(1400, 1397);
+        look();
+        for (const int32_t upTo : {1400, 1430, 1500, 1600, 1620}) {
+            writeUpTo(upTo, upTo);
+            look();
+        }
+        for (size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k == 0 ? "the leading connection" : "the last connection");
+            ASSERT_FALSE(handed[k].empty());
+            const int32_t first = 1000 + (k == 0 ? c.LeaderAtTheLook - 1200 : 0);
+            std::vector<int32_t> expected(static_cast<size_t>(std::max(handed[k].back() - first + 1, 0)));
+            std::iota(expected.begin(), expected.end(), first);
+            std::string breaks;  // where the frames handed out leave the order written
+            for (size_t i = 1; i < handed[k].size(); ++i)
+                if (handed[k][i] != handed[k][i - 1] + 1)
+                    breaks += " " + std::to_string(handed[k][i - 1]) + "->" + std::to_string(handed[k][i]);
+            EXPECT_EQ(handed[k], expected) << breaks;
+            EXPECT_GE(handed[k].back(), 1618);
+        }
+    }
+}
+
+// The same server, its writes and the copy's looks interleaved as they fall: each connection's frames in bursts
+// of one to six (a server that fell behind writes what is due connection after connection), a frame's bytes
+// cleared before its stamp, the copy looking before or after any write; monitoring switched off while the
+// rounds between the announcements take the second lap, and on again laps later, the clock back 30 s
+// meanwhile. Of each connection every frame from the first block after the switch-on on is handed out once, in
+// the order written, up to the newest but one. Schedules drawn from fixed seeds.
+TEST_F(RingCopy, DISABLED_EveryFrameIsHandedOutOnceInOrderWhereverTheLooksFallAmongTheServersWrites) {
+    ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
+    Show(2, 2, 1, 2);
+    constexpr int32_t kFrames = 1700;
+    const auto stampOf = [](int32_t frame) { return At(1000.0 + frame - (frame >= 700 ? 30000.0 : 0.0)); };
+    const auto frameOf = [&](double stamp) {
+        for (int32_t frame = 0; frame < kFrames + 20; ++frame)
+            if (stampOf(frame) == stamp) return frame;
+        return -1;
+    };
+    for (unsigned seed = 0; seed < 150; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
+        ResetRingCopyState();
+        ReleaseConnectionFileMaps();
+        for (int32_t j = 0; j < kRingFrames; ++j) {
+            Stamp(j, 0.0);
+            StampSecond(j, 0.0);
+        }
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        ASSERT_TRUE(OpenConnectionFileMap(2));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        MonitoringOn = true;
+        const int32_t offAt = std::uniform_int_distribution<int32_t>(210, 390)(random);
+        const int32_t onAt = std::uniform_int_distribution<int32_t>(900, 1190)(random);
+        const double lookChance = std::uniform_real_distribution<double>(0.01, 0.2)(random);
+        std::array<int32_t, 2> written{0, 0};  // the next frame of each connection
+        std::array<std::vector<int32_t>, 2> handed;
+        // The status map names the whole ring once the last connection wrote its first lap.
+        const auto look = [&] {
+            block.clear();
+            if (!Announce(0, written[1] >= kRingFrames ? kRingFrames : 0)) return;
+            for (size_t p = 0; p + 13 <= block.size();) {
+                const auto number = getLE<int32_t>(block.data(), p);
+                const auto channel = getLE<int16_t>(block.data(), p + 7);
+                const auto n = static_cast<size_t>(getLE<int32_t>(block.data(), p + 9));
+                const size_t width = number == 12 && channel == 3 ? 5 : 4;
+                const uint8_t* stamps = block.data() + p + 13 + width * n;
+                if (channel == 1)
+                    for (size_t i = 0; i < n; ++i)
+                        handed[number == 12 ? 0 : 1].push_back(frameOf(getLE<double>(stamps, i * 8)));
+                p += 13 + (width + 8) * n;
+            }
+        };
+        bool off = false;
+        bool on = false;
+        while (written[1] < kFrames) {
+            const int32_t burst = chance(0.7) ? 1 : std::uniform_int_distribution<int32_t>(2, 6)(random);
+            for (size_t k = 0; k < 2; ++k) {
+                for (int32_t b = 0; b < burst; ++b) {
+                    const int32_t place = written[k] % kRingFrames;
+                    const auto stamp = [&](double time) { k == 0 ? Stamp(place, time) : StampSecond(place, time); };
+                    stamp(0.0);
+                    if (chance(lookChance)) look();
+                    stamp(stampOf(written[k]++));
+                    if (chance(lookChance)) look();
+                }
+            }
+            if (!off && written[1] >= offAt) {
+                off = true;
+                look();
+                MonitoringOn = false;
+                look();
+            }
+            if (!on && written[1] >= onAt) {
+                on = true;
+                ServerRingIndex = 0;
+                ServerRingInfo = static_cast<uint32_t>(kRingFrames) << 16;
+                NoteAnnouncementAtSwitchOn();
+                MonitoringOn = true;
+                handed = {};
+            }
+        }
+        look();
+        look();
+        for (size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k == 0 ? "the leading connection" : "the last connection");
+            ASSERT_FALSE(handed[k].empty());
+            std::string breaks;  // where the frames handed out leave the order written
+            for (size_t i = 1; i < handed[k].size(); ++i)
+                if (handed[k][i] != handed[k][i - 1] + 1)
+                    breaks += " " + std::to_string(handed[k][i - 1]) + "->" + std::to_string(handed[k][i]);
+            EXPECT_EQ(breaks, "") << "off at " << offAt << ", on at " << onAt;
+            EXPECT_LE(handed[k].front(), onAt + kRingFrames);
+            EXPECT_GE(handed[k].back(), written[k] - 2);
+        }
     }
 }
 
