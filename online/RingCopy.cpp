@@ -1310,7 +1310,8 @@ void NoteAnnouncedStamps(const TConfiguration& configuration, int32_t last) {
 // A server announces a block once its last connection wrote it, so the frame counts as written again only
 // when every ring that holds a frame there holds another one than when the announcement was taken (or, for a
 // ring not read then, another than the copy read at its place, or one a lap, the ring's span less half a
-// period, after the newest frame handed out). A connection written ahead of the others writes its next lap
+// period, after the newest frame handed out), and no ring that held one then holds none now (its place
+// cleared for the frame the server is writing there). A connection written ahead of the others writes its next lap
 // over the announced frame while the last one is still on the block after it: that is no new announcement,
 // and read as one, it handed the leading connection's frames out a block before they were announced. An
 // announcement without a count (the empty status map of a server that started anew) names no block that a
@@ -1337,8 +1338,20 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         // in another layout, the frame is new only by its stamp, a lap past the newest handed out.
         const bool sameLayout = times.AnnouncedFrameBytes == connection.RingFrameBytes;
         const bool noted = counted && times.AnnouncedFrame == last && sameLayout;
+        // A ring whose bytes there are zero holds no frame there: the server clears a frame's bytes before it
+        // writes its stamp. Where the ring held a frame there when the copy took the announcement (or the copy
+        // read one there at its place), the server is about to write that place again and has not: the frame is
+        // not written again on every ring. (Read as a ring that holds no frame, a look that fell between the
+        // leading connection's write of a whole-ring block's last frame and the last connection's took the block
+        // before the last connection finished it, and noted that ring's zero bytes: a lap later the leading
+        // connection's write of that place alone made the announcement new, and the last connection's frames of
+        // the lap before at the places it had not reached yet went out again, behind its newest.)
+        if (bytes == 0) {
+            if (noted ? times.StampAtAnnounced != 0 : times.PlaceFrame == last) return false;
+            continue;
+        }
         // A stamp that is no time was written all the same: the bytes the copy noted there tell.
-        if (bytes == 0 || (!FrameHasData(stamp) && !noted)) continue;
+        if (!FrameHasData(stamp) && !noted) continue;
         if (!noted && !std::isfinite(held)) continue;
         const bool lapPast = stamp - held >= (static_cast<double>(ringFrames) - 0.5) * periodDays;
         const bool placeWrittenAgain = counted && (sameLayout || times.AnnouncedFrameBytes == 0) &&

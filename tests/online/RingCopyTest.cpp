@@ -1538,7 +1538,7 @@ TEST_F(RingCopy, ABlockAnnouncedSinceTheSwitchOnIsReadByALateFirstLook) {
 // connection done with the lap and the last one a few frames short of its end. Every frame of both connections
 // from the block after the switch-on on is handed out once, in the order written (the newest left to the next
 // round), but those of the leading connection that it wrote over before the block was announced.
-TEST_F(RingCopy, DISABLED_AWholeRingBlockIsTakenOnceEveryConnectionWroteItsLastPlace) {
+TEST_F(RingCopy, AWholeRingBlockIsTakenOnceEveryConnectionWroteItsLastPlace) {
     ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
     Show(2, 2, 1, 2);
     enum class TLast { Old, Cleared, Written };
@@ -1641,7 +1641,7 @@ TEST_F(RingCopy, DISABLED_AWholeRingBlockIsTakenOnceEveryConnectionWroteItsLastP
 // rounds between the announcements take the second lap, and on again laps later, the clock back 30 s
 // meanwhile. Of each connection every frame from the first block after the switch-on on is handed out once, in
 // the order written, up to the newest but one. Schedules drawn from fixed seeds.
-TEST_F(RingCopy, DISABLED_EveryFrameIsHandedOutOnceInOrderWhereverTheLooksFallAmongTheServersWrites) {
+TEST_F(RingCopy, EveryFrameIsHandedOutOnceInOrderWhereverTheLooksFallAmongTheServersWrites) {
     ASSERT_NO_FATAL_FAILURE(MakeSecondRing());
     Show(2, 2, 1, 2);
     constexpr int32_t kFrames = 1700;
