@@ -66,6 +66,14 @@ void TOnlinePollThread::Round(TClock::time_point& lastRead) {
     } else {
         ForgetRingSilence();
     }
+    // The interval runs from the start of a read, not from its end. A read that waited long for the curve data
+    // lock (a drawing held it, or the client was held) took the block it read from the file before that wait,
+    // and the next round reads the file again at once. That is as it should be: the server rewrites its monitor
+    // data file in place with each new block, and a block rewritten before it was read takes its frames with
+    // it, so the block the file holds after the wait is read as soon as can be. Reading sooner loses nothing:
+    // a block is taken once, by its counter (the same block read again is no new one), and dated from when the
+    // file was written, not from when it was read. The interval only spares the machine reads while the client
+    // keeps up.
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing) && now - lastRead > kReadInterval &&
         !ServerConfigAwaitsLoad()) {
         lastRead = now;
