@@ -1370,31 +1370,42 @@ int64_t AnnouncedLastFrame(int32_t index, int32_t frames, int32_t ringFrames) {
     return index >= 0 && last < ringFrames ? last : -1;
 }
 
-// Whether the announcement the copy's first look after a switch-on finds is the one that stood at the switch:
-// the same index and count, and no ring that held a frame at its last frame then holds another one now (a
-// server whose block is its whole ring announces the same index and count every lap). Such a block was
-// announced while the copy did not look, and is passed over (invariant 7 of docs/online-cycle.md); one
-// announced since was written while monitoring was on, and is read. With nothing noted (no switch seen) every
-// first look passes over what it finds.
-bool StoodAtTheSwitchOn(const TConfiguration& configuration, int32_t index, int32_t frames) {
+// What the announcement the copy's first look after a switch-on finds is, against the one that stood at the
+// switch: that one (the same index and count, and no ring that held a frame at its last frame then holds
+// another one now; a server whose block is its whole ring announces the same index and count every lap), one
+// announced since (every such ring holds another frame there), or one the server is still writing (some of
+// them hold another frame there, others the one noted, or none: the place cleared for the frame the server
+// writes there next). A block that stood is passed over (invariant 7 of docs/online-cycle.md); one announced
+// since was written while monitoring was on, and is read; one still being written is neither yet, and the next
+// look decides. With nothing noted (no switch seen) every first look passes over what it finds.
+enum class TAtTheSwitchOn { Stood, AnnouncedSince, BeingWritten };
+TAtTheSwitchOn AnnouncementAtTheSwitchOn(const TConfiguration& configuration, int32_t index, int32_t frames) {
     TSwitchOnAnnouncement noted;
     {
         const std::lock_guard lock(switchOnMutex);
         noted = switchOnAnnouncement;
     }
-    if (!noted.Noted) return true;
-    if (noted.Index != index || noted.Frames != frames) return false;
+    if (!noted.Noted) return TAtTheSwitchOn::Stood;
+    if (noted.Index != index || noted.Frames != frames) return TAtTheSwitchOn::AnnouncedSince;
     const int64_t last = AnnouncedLastFrame(index, frames, configuration.SamplesPerMap);
-    if (last < 0) return true;
+    if (last < 0) return TAtTheSwitchOn::Stood;
     const auto maps = LockConnectionMaps();
+    bool kept = false;          // a ring holds there the frame it held then
+    bool cleared = false;       // a ring that held a frame there then holds none now
+    bool writtenAgain = false;  // a ring holds another frame there than then
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         uint64_t bytes = 0;
         if (!RingStampAt(configuration, c, last, bytes)) continue;
         const int32_t number = ConfiguredConnection(configuration, c)->Number;
-        for (const auto& [notedNumber, stamp] : noted.Stamps)
-            if (notedNumber == number && stamp != bytes) return false;
+        for (const auto& [notedNumber, stamp] : noted.Stamps) {
+            if (notedNumber != number) continue;
+            kept = kept || (bytes == stamp && bytes != 0);
+            cleared = cleared || (bytes == 0 && stamp != 0);
+            writtenAgain = writtenAgain || (bytes != stamp && bytes != 0);
+        }
     }
-    return true;
+    if (!writtenAgain && !cleared) return TAtTheSwitchOn::Stood;
+    return kept || cleared ? TAtTheSwitchOn::BeingWritten : TAtTheSwitchOn::AnnouncedSince;
 }
 
 // The status map of a server that just started (or one this client made itself) names frame 0 without a
@@ -2062,8 +2073,21 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // the ring still holds it (invariant 7 of docs/online-cycle.md). A block announced after the switch (the
     // copy's first look came late) holds frames written while monitoring was on: it is read now, before the
     // server writes over them.
-    if (!lookedAtAll && AnyFrameHandedOut() && StoodAtTheSwitchOn(*configuration, index, announcedFrames)) {
+    const TAtTheSwitchOn atTheSwitchOn = !lookedAtAll && AnyFrameHandedOut()
+                                             ? AnnouncementAtTheSwitchOn(*configuration, index, announcedFrames)
+                                             : TAtTheSwitchOn::AnnouncedSince;
+    if (atTheSwitchOn == TAtTheSwitchOn::Stood) {
         NoteAnnouncedStamps(*configuration, index + count - 1);
+        OnlineReadBusy = false;
+        return false;
+    }
+    // The server is writing the block's last frame, connection after connection: taken now, the block would lack
+    // the last connection's frame there (a lap old where it has not written it yet). The next look is the first
+    // one still.
+    if (atTheSwitchOn == TAtTheSwitchOn::BeingWritten) {
+        LastRingIndex = previousIndex;
+        lastRingFrames = previousFrames;
+        looked = false;
         OnlineReadBusy = false;
         return false;
     }

@@ -1547,6 +1547,7 @@ TEST_F(RingCopy, AWholeRingBlockIsTakenOnceEveryConnectionWroteItsLastPlace) {
         int32_t HandedAhead;      // frames of the next lap written when monitoring was switched off
         TLast LastAtTheLook;      // the last connection's frame at the ring's last place when the copy looks
         int32_t LeaderAtTheLook;  // the leading connection wrote up to here then
+        bool FirstLookThen = false;  // the copy's first look after the switch-on comes only then
     };
     const TCase cases[] = {
         {"the last connection's place still the old lap's", 58, TLast::Old, 1200},
@@ -1554,6 +1555,10 @@ TEST_F(RingCopy, AWholeRingBlockIsTakenOnceEveryConnectionWroteItsLastPlace) {
         {"the last connection's place cleared, the leader on its next lap", 58, TLast::Cleared, 1203},
         {"the last connection's place written, the leader on its next lap", 58, TLast::Written, 1203},
         {"the last connection's place cleared, nothing handed ahead before the switch-off", 0, TLast::Cleared, 1200},
+        {"the first look after the switch-on then, the last connection's place still the old lap's", 58, TLast::Old,
+         1200, true},
+        {"the first look after the switch-on then, the last connection's place cleared", 58, TLast::Cleared, 1200,
+         true},
     };
     const auto stampOf = [](int32_t frame) { return At(1000.0 + frame - (frame >= 500 ? 30000.0 : 0.0)); };
     const auto frameOf = [&](double stamp) {
@@ -1603,7 +1608,9 @@ TEST_F(RingCopy, AWholeRingBlockIsTakenOnceEveryConnectionWroteItsLastPlace) {
         NoteAnnouncementAtSwitchOn();
         MonitoringOn = true;
         handed = {};
-        EXPECT_FALSE(look());
+        if (!c.FirstLookThen) {
+            EXPECT_FALSE(look());
+        }
         writeUpTo(c.LeaderAtTheLook, 1199);
         if (c.LastAtTheLook == TLast::Cleared) StampSecond(kRingFrames - 1, 0.0);
         if (c.LastAtTheLook == TLast::Written) writeUpTo(c.LeaderAtTheLook, 1200);
