@@ -273,6 +273,31 @@ protected:
         return TLeaderAhead{this, std::move(stampOf)};
     }
 
+    // Appends the frames of channel 1 of connections 12 and 13 in the block packed last (connection 12's third
+    // channel, text, is 5 bytes wide), as `frameOf` names their stamps.
+    template <typename FrameOf>
+    void TakeChannelOneFrames(std::array<std::vector<int32_t>, 2>& handed, FrameOf frameOf) const {
+        for (size_t p = 0; p + 13 <= block.size();) {
+            const auto number = getLE<int32_t>(block.data(), p);
+            const auto channel = getLE<int16_t>(block.data(), p + 7);
+            const auto n = static_cast<size_t>(getLE<int32_t>(block.data(), p + 9));
+            const size_t width = number == 12 && channel == 3 ? 5 : 4;
+            const uint8_t* stamps = block.data() + p + 13 + width * n;
+            if (channel == 1)
+                for (size_t i = 0; i < n; ++i)
+                    handed[number == 12 ? 0 : 1].push_back(frameOf(getLE<double>(stamps, i * 8)));
+            p += 13 + (width + 8) * n;
+        }
+    }
+    // Where frames handed out leave the order written: " before->after" for each.
+    static std::string OrderBreaks(const std::vector<int32_t>& frames) {
+        std::string breaks;
+        for (size_t i = 1; i < frames.size(); ++i)
+            if (frames[i] != frames[i - 1] + 1)
+                breaks += " " + std::to_string(frames[i - 1]) + "->" + std::to_string(frames[i]);
+        return breaks;
+    }
+
     std::unique_ptr<TSharedMemory> writer;
     std::unique_ptr<TSharedMemory> second;
     std::vector<uint8_t> block;
@@ -1583,17 +1608,7 @@ TEST_F(RingCopy, AWholeRingBlockIsTakenOnceEveryConnectionWroteItsLastPlace) {
         const auto look = [&] {
             block.clear();
             if (!Announce(0, kRingFrames)) return false;
-            for (size_t p = 0; p + 13 <= block.size();) {
-                const auto number = getLE<int32_t>(block.data(), p);
-                const auto channel = getLE<int16_t>(block.data(), p + 7);
-                const auto n = static_cast<size_t>(getLE<int32_t>(block.data(), p + 9));
-                const size_t width = number == 12 && channel == 3 ? 5 : 4;
-                const uint8_t* stamps = block.data() + p + 13 + width * n;
-                if (channel == 1)
-                    for (size_t i = 0; i < n; ++i)
-                        handed[number == 12 ? 0 : 1].push_back(frameOf(getLE<double>(stamps, i * 8)));
-                p += 13 + (width + 8) * n;
-            }
+            TakeChannelOneFrames(handed, frameOf);
             return true;
         };
         writeUpTo(kRingFrames, kRingFrames);
@@ -1632,10 +1647,7 @@ TEST_F(RingCopy, AWholeRingBlockIsTakenOnceEveryConnectionWroteItsLastPlace) {
             const int32_t first = 1000 + (k == 0 ? c.LeaderAtTheLook - 1200 : 0);
             std::vector<int32_t> expected(static_cast<size_t>(std::max(handed[k].back() - first + 1, 0)));
             std::iota(expected.begin(), expected.end(), first);
-            std::string breaks;  // where the frames handed out leave the order written
-            for (size_t i = 1; i < handed[k].size(); ++i)
-                if (handed[k][i] != handed[k][i - 1] + 1)
-                    breaks += " " + std::to_string(handed[k][i - 1]) + "->" + std::to_string(handed[k][i]);
+            const std::string breaks = OrderBreaks(handed[k]);
             EXPECT_EQ(handed[k], expected) << breaks;
             EXPECT_GE(handed[k].back(), 1618);
         }
@@ -1682,17 +1694,7 @@ TEST_F(RingCopy, EveryFrameIsHandedOutOnceInOrderWhereverTheLooksFallAmongTheSer
         const auto look = [&] {
             block.clear();
             if (!Announce(0, written[1] >= kRingFrames ? kRingFrames : 0)) return;
-            for (size_t p = 0; p + 13 <= block.size();) {
-                const auto number = getLE<int32_t>(block.data(), p);
-                const auto channel = getLE<int16_t>(block.data(), p + 7);
-                const auto n = static_cast<size_t>(getLE<int32_t>(block.data(), p + 9));
-                const size_t width = number == 12 && channel == 3 ? 5 : 4;
-                const uint8_t* stamps = block.data() + p + 13 + width * n;
-                if (channel == 1)
-                    for (size_t i = 0; i < n; ++i)
-                        handed[number == 12 ? 0 : 1].push_back(frameOf(getLE<double>(stamps, i * 8)));
-                p += 13 + (width + 8) * n;
-            }
+            TakeChannelOneFrames(handed, frameOf);
         };
         bool off = false;
         bool on = false;
@@ -1728,10 +1730,7 @@ TEST_F(RingCopy, EveryFrameIsHandedOutOnceInOrderWhereverTheLooksFallAmongTheSer
         for (size_t k = 0; k < 2; ++k) {
             SCOPED_TRACE(k == 0 ? "the leading connection" : "the last connection");
             ASSERT_FALSE(handed[k].empty());
-            std::string breaks;  // where the frames handed out leave the order written
-            for (size_t i = 1; i < handed[k].size(); ++i)
-                if (handed[k][i] != handed[k][i - 1] + 1)
-                    breaks += " " + std::to_string(handed[k][i - 1]) + "->" + std::to_string(handed[k][i]);
+            const std::string breaks = OrderBreaks(handed[k]);
             EXPECT_EQ(breaks, "") << "off at " << offAt << ", on at " << onAt;
             EXPECT_LE(handed[k].front(), onAt + kRingFrames);
             EXPECT_GE(handed[k].back(), written[k] - 2);
