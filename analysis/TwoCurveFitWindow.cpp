@@ -128,10 +128,10 @@ void TFormCurveFit::showEvent(QShowEvent* event) {
 
 void TFormCurveFit::CurveFitB() {
     TTwoCurveData data;
-    const std::string yItem = fromQString(ComboBox1->currentText(), CurrentLang, UiCharset);
-    const std::string xItem = fromQString(ComboBox2->currentText(), CurrentLang, UiCharset);
-    const TTwoCurvePrepare prepared =
-        TakenWithCurveData([&] { return PrepareTwoCurveData(yItem, xItem, XTransform, data); });
+    const TTwoCurvePrepare prepared = TakenWithCurveData([&] {
+        return PrepareTwoCurveData(fromQString(ComboBox1->currentText(), CurrentLang, UiCharset),
+                                   fromQString(ComboBox2->currentText(), CurrentLang, UiCharset), XTransform, data);
+    });
     if (prepared == TTwoCurvePrepare::Prepared) {
         fit(data);
         return;
