@@ -103,7 +103,8 @@ std::vector<std::string> CodeLines(const TSourceFile& source) {
 // expect their caller to hold the curve data. A definition begins at the line's start and ends its head with
 // "{".
 std::set<std::string> CheckingFunctions(const std::vector<std::string>& lines) {
-    static const std::regex kNotAFunction(R"(^(namespace|using|struct|class|enum|template|typedef|extern|static_assert)\b)");
+    static const std::regex kNotAFunction(
+        R"(^(namespace|using|struct|class|enum|template|typedef|extern|static_assert)\b)");
     static const std::regex kName(R"(\b([A-Za-z_]\w*)\s*\()");
     std::set<std::string> names;
     for (size_t i = 0; i < lines.size(); ++i) {
