@@ -27,6 +27,7 @@
 #include "curves/SaveFileDialog.h"
 #include "curves/statistics/StatGridText.h"
 #include "datasources/MessageBoxHook.h"
+#include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/FileDialogTexts.h"
 #include "model/FileRoadTexts.h"
@@ -260,12 +261,20 @@ void TForm12::Button1Click() {
         ShowFitMessage(this, language, kNotAnalog, TMessageIcon::Warning, true);
         return;
     }
-    const int count = ShownSampleCount(area, 1);
-    if (count != ShownSampleCount(area, 2) || count <= 1) {
+    // The pair's counts and values from the same cycle of the live curves.
+    std::vector<float> x, y;
+    const bool paired = TakenWithCurveData([&] {
+        const int count = ShownSampleCount(area, 1);
+        if (count != ShownSampleCount(area, 2) || count <= 1) return false;
+        x = ShownCurveValues(area, 1);
+        y = ShownCurveValues(area, 2);
+        return true;
+    });
+    if (!paired) {
         ShowFitMessage(this, language, kCurvePairError, TMessageIcon::Warning);
         return;
     }
-    Fit(ShownCurveValues(area, 1), ShownCurveValues(area, 2));
+    Fit(x, y);
 }
 
 void TForm12::Button2Click() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 
 namespace qor {
@@ -26,6 +27,7 @@ int ShownSampleCount(int area, int slot) {
 }
 
 std::vector<float> ShownCurveValues(int area, int slot) {
+    ExpectCurveDataHeld("a curve's shown values taken for a fit or a surface");
     const int count = ShownSampleCount(area, slot);
     std::vector<float> values(count, 0.0f);
     if (count == 0) return values;

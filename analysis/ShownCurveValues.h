@@ -24,7 +24,7 @@ extern TShownValueSources ShownValueSources;
 int ShownSampleCount(int area, int slot);
 
 // The shown values of the slot over its shown range (ShownSampleCount values). A sample index outside the
-// series gives 0.
+// series gives 0. Taken with the curve data held (TakenWithCurveData), the count checked before with them.
 std::vector<float> ShownCurveValues(int area, int slot);
 
 }  // namespace qor

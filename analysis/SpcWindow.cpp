@@ -170,10 +170,7 @@ void TfrmSPC::SPCCalc() {
     Inputs.UpperText = fromQString(Edit2->text(), CurrentLang, UiCharset);
     Inputs.LowerText = fromQString(Edit3->text(), CurrentLang, UiCharset);
     TSpcReport report;
-    {
-        const TCurveDataLock lock = LockCurveData();  // a read cycle appends to the live curves meanwhile
-        SpcCalc(Inputs, results_, report);
-    }
+    TakenWithCurveData([&] { SpcCalc(Inputs, results_, report); });
     setLines(Memo1, report.Labels);
     setLines(Memo2, report.Values);
 }

@@ -5,6 +5,7 @@
 
 #include "analysis/FitFormula.h"
 #include "analysis/ShownCurveValues.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
@@ -66,6 +67,7 @@ std::vector<std::string> TwoCurveListItems() {
 
 TTwoCurvePrepare PrepareTwoCurveData(const std::string& yItem, const std::string& xItem, int transform,
                                      TTwoCurveData& data) {
+    ExpectCurveDataHeld("two curves' shown values taken for a fit");
     const int yArea = SafeStrToInt(GetDelimitedField(yItem, 1, ","));
     const int ySlot = SafeStrToInt(GetDelimitedField(yItem, 2, ","));
     const int xArea = SafeStrToInt(GetDelimitedField(xItem, 1, ","));

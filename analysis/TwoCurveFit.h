@@ -38,7 +38,8 @@ enum class TTwoCurvePrepare : uint8_t {
     TransformFailed,  // f gave no finite number for some x
 };
 
-// Reads the two curves named by the list items (fields 1 and 2: area and slot) and transforms x.
+// Reads the two curves named by the list items (fields 1 and 2: area and slot) and transforms x, with the curve
+// data held (TakenWithCurveData).
 TTwoCurvePrepare PrepareTwoCurveData(const std::string& yItem, const std::string& xItem, int transform,
                                      TTwoCurveData& data);
 

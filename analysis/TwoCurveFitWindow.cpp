@@ -12,6 +12,7 @@
 
 #include "analysis/FitWindowParts.h"
 #include "curves/PanelState.h"
+#include "datasources/OnlineState.h"
 #include "model/ClientSettings.h"
 #include "model/UnitLang.h"
 #include "platform/CodePage.h"
@@ -127,9 +128,10 @@ void TFormCurveFit::showEvent(QShowEvent* event) {
 
 void TFormCurveFit::CurveFitB() {
     TTwoCurveData data;
-    const TTwoCurvePrepare prepared =
-        PrepareTwoCurveData(fromQString(ComboBox1->currentText(), CurrentLang, UiCharset),
-                            fromQString(ComboBox2->currentText(), CurrentLang, UiCharset), XTransform, data);
+    const TTwoCurvePrepare prepared = TakenWithCurveData([&] {
+        return PrepareTwoCurveData(fromQString(ComboBox1->currentText(), CurrentLang, UiCharset),
+                                   fromQString(ComboBox2->currentText(), CurrentLang, UiCharset), XTransform, data);
+    });
     if (prepared == TTwoCurvePrepare::Prepared) {
         fit(data);
         return;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "datasources/ChannelLookups.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/CurveSummaries.h"
 #include "model/DateTime.h"
@@ -539,6 +540,7 @@ TVertex3D RampColor(double c) {
 }
 
 TFrame3D PrepareFrame3D(const TFrameRequest& request) {
+    ExpectCurveDataHeld("the 3D view's frame prepared from the samples");
     TFrame3D frame;
     frame.Colors = request.Colors;
     const int area = request.Area;

@@ -6,6 +6,7 @@
 #include "curves/PanelState.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "datasources/ChannelLookups.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -26,11 +27,14 @@ const TCurveSlot* numericSlot(int area, int slot) {
     return s;
 }
 
+// The 3D view reads the samples under the hold its drawing takes (Draw3D).
 const std::vector<double>& timeStampsOf(const TCurveSlot& slot) {
+    ExpectCurveDataHeld("a curve's stamps read for the 3D view");
     return IsConnectionTypeEnabled(slot.ConnectionIndex) ? CommonTimeStamps[0] : CurveTimes[slot.BufferIndex];
 }
 
 const std::vector<float>& rawValuesOf(int buffer) {
+    ExpectCurveDataHeld("a curve's samples read for the 3D view");
     static const std::vector<float> kNone;
     return buffer >= 0 && static_cast<size_t>(buffer) < CurveValues.size() ? CurveValues[buffer] : kNone;
 }

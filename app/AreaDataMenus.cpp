@@ -44,14 +44,6 @@ namespace qor {
 
 namespace {
 
-// The areas' samples taken for a file on the export's worker with the curve data held: a read cycle appends to
-// the live curves meanwhile. The file is written after the lock is let go.
-template <typename TBuild>
-auto takenWithCurveData(const TBuild& build) {
-    const TCurveDataLock lock = LockCurveData();
-    return build();
-}
-
 constexpr int kAreaBoxCaptionKey = 0;   // Message 0 "System information"
 constexpr int kCreateFailedKey = 1;     // Message 1 "Cannot create file!"
 constexpr int kSwitchCursorsKey = 34;   // Message 34 "Please switch x1 and x2 on!"
@@ -205,7 +197,7 @@ bool TAreaDataMenus::ExportAreaCsv(const std::string& file, bool band, double lo
     const TAreaSampleFilter filter = AreaFilter(band, lower, upper);
     return RunWrite(target, [&](TWorkProgress& progress) {
         const TCsvTable table =
-            takenWithCurveData([&] { return BuildAreaCsvTable(filter, startTime, endTime); });
+            TakenWithCurveData([&] { return BuildAreaCsvTable(filter, startTime, endTime); });
         const TCsvWriteResult result = WriteCsvTable(target, table, &progress);
         return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
@@ -219,7 +211,7 @@ bool TAreaDataMenus::ExportAreaBinary(const std::string& file, double startTime,
     filter.End = endTime;
     const TAreaDataFileOptions options{startTime, ExportTimeBase, WriterFrameCount};
     return RunWrite(target, [&](TWorkProgress& progress) {
-        const TImportData data = takenWithCurveData([&] { return BuildAreaDataFile(filter, options); });
+        const TImportData data = TakenWithCurveData([&] { return BuildAreaDataFile(filter, options); });
         const TImportWriteResult result = WriteExportDataFile(target, data, &progress);
         return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
@@ -230,7 +222,7 @@ bool TAreaDataMenus::ExportAreaBinaryAll(const std::string& file, bool band, dou
     const TAreaSampleFilter filter = AreaFilter(band, lower, upper);
     const TAreaDataFileOptions options{DataBeginTime, ExportTimeBase, WriterFrameCount};
     return RunWrite(target, [&](TWorkProgress& progress) {
-        const TImportData data = takenWithCurveData([&] { return BuildAreaDataFile(filter, options); });
+        const TImportData data = TakenWithCurveData([&] { return BuildAreaDataFile(filter, options); });
         const TImportWriteResult result = WriteExportDataFile(target, data, &progress);
         return TWriteOutcome{result.Ok, result.Cancelled, result.NoSamples, result.Error};
     });
@@ -315,10 +307,7 @@ void TAreaDataMenus::Addsamecomparedata1Click() {
     const auto [t1, t2] = CursorViewTimes();
     const std::string note =
         ConnectionCount >= 1 && Connections.size() > 1 ? Connections[1].Note : std::string();
-    {
-        const TCurveDataLock lock = LockCurveData();  // a read cycle appends to the live curves meanwhile
-        SameCompareCollection.AddSet(t1, t2, note, RealtimeDataMode);
-    }
+    TakenWithCurveData([&] { SameCompareCollection.AddSet(t1, t2, note, RealtimeDataMode); });
     EndCommand();
 }
 

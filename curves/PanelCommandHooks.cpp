@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 
 namespace qor {
@@ -29,6 +30,9 @@ void RequestHighlightSelectedArea() {
 void ComputeTransformsUpTo(int last) {
     if (!PanelCommands.ComputeAreaTransforms) return;
     last = std::clamp(last, 0, kAreaCount);
+    // The areas' spectra and derived series are computed anew with the curve data held, whichever command
+    // asks (a time base, a zoom, a move of the mouse): the live drawing computes and draws them on its thread.
+    const TCurveDataLock lock = LockCurveData();
     for (int area = 1; area <= last; ++area) PanelCommands.ComputeAreaTransforms(area);
 }
 

@@ -58,4 +58,16 @@ void HandCurveDataToWaiters();
 // The threads waiting in LockCurveData now.
 int CurveDataWaiters();
 
+// The one road by which a computation over the samples (an export, a compare set, the SPC, a fit, a search, a
+// report) takes them: `take` copies what the computation needs, or computes its figures, with the curve data
+// held, since a read cycle may append to the live curves meanwhile; the caller works on what it returned after
+// the lock was let go. Nothing inside `take` waits for the user (a box is shown after, from what it returned).
+// The readers it calls check the hold (ExpectCurveDataHeld), so that a walk of the program with monitoring
+// on finds a taking without it.
+template <typename TTake>
+auto TakenWithCurveData(const TTake& take) {
+    const TCurveDataLock lock = LockCurveData();
+    return take();
+}
+
 }  // namespace qor

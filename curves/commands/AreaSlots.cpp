@@ -198,10 +198,15 @@ void RemoveSelectedCurve() {
 
 void SetCurveColor(int32_t colorRef) {
     if (!popupCurveValid()) return;
-    TCurveBufferInfo* info = CurveBufferOf(CurveSlots[PopupCurveArea][PopupCurveSlot]);
-    if (info != nullptr) info->Color = colorRef;
-    AreaDirty[PopupCurveArea] = 1;
-    AreaCacheInvalid[PopupCurveArea] = 1;
+    {
+        // The colour is set with the curve data held: the live drawing reads it each round, and keys the
+        // area's cached picture by it.
+        const TCurveDataLock lock = LockCurveData();
+        TCurveBufferInfo* info = CurveBufferOf(CurveSlots[PopupCurveArea][PopupCurveSlot]);
+        if (info != nullptr) info->Color = colorRef;
+        AreaDirty[PopupCurveArea] = 1;
+        AreaCacheInvalid[PopupCurveArea] = 1;
+    }
     SelectedArea = PopupArea;
     RequestHighlightSelectedArea();
     clearPopupSelection();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "curves/commands/AreaDataExport.h"
+#include "model/CurveDataHeld.h"
 #include "model/DateTime.h"
 
 namespace qor {
@@ -10,6 +11,7 @@ namespace qor {
 TSameCompareData SameCompareCollection;
 
 void TSameCompareData::AddSet(double t1, double t2, const std::string& note, bool realtimeData) {
+    ExpectCurveDataHeld("the areas' samples taken for a compare set");
     if (t2 < t1) std::swap(t1, t2);
     const std::vector<TAreaCurve> curves = ShownAreaCurves();
     double period = 0;

@@ -156,12 +156,17 @@ void ApplyAreaRange(int area, const std::string& maxText, const std::string& min
     if (!IsValidArea(area)) return;
     const double max = static_cast<float>(TypedNumber(maxText, SingleRule()));
     const double min = static_cast<float>(TypedNumber(minText, SingleRule()));
-    AreaRescaleRequests[area] = 0;
-    for (TCurveBufferInfo* buffer : areaRangeBuffers(area)) {
-        buffer->DisplayMax = max;
-        buffer->DisplayMin = min;
+    {
+        // The range is set with the curve data held: the live drawing reads it each round, and its auto scale
+        // sets it on its own thread.
+        const TCurveDataLock lock = LockCurveData();
+        AreaRescaleRequests[area] = 0;
+        for (TCurveBufferInfo* buffer : areaRangeBuffers(area)) {
+            buffer->DisplayMax = max;
+            buffer->DisplayMin = min;
+        }
+        AreaDirty[area] = 1;
     }
-    AreaDirty[area] = 1;
     RequestAllRefresh();
 }
 

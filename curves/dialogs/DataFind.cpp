@@ -7,6 +7,7 @@
 #include "curves/PanelState.h"
 #include "curves/commands/PanelPlayback.h"
 #include "datasources/CoordinationFlags.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -82,6 +83,7 @@ TNumberRule FindValueRule() {
 }
 
 double SampleOwnTime(int area, int slot, int64_t index) {
+    ExpectCurveDataHeld("a sample's stamp read for a search or a report");
     const TCurveSlot* curve = CurveSlotAt(area, slot);
     const TCurveBufferInfo* buffer = curve != nullptr ? CurveBufferOf(*curve) : nullptr;
     if (buffer == nullptr) return 0;
@@ -94,6 +96,7 @@ double SampleOwnTime(int area, int slot, int64_t index) {
 }
 
 double FindDataTime(int area, int slot, TFindCondition condition, const std::string& needle) {
+    ExpectCurveDataHeld("a curve's samples searched");
     const TCurveSlot* curve = CurveSlotAt(area, slot);
     const TCurveBufferInfo* buffer = curve != nullptr ? CurveBufferOf(*curve) : nullptr;
     if (buffer == nullptr) return 0;

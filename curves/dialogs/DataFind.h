@@ -29,13 +29,13 @@ int64_t FindFirstText(const std::vector<std::string>& texts, int64_t from, int64
 TNumberRule FindValueRule();
 
 // The sample's own time: its stamp where the data carry one per sample, else the buffer's start and the
-// index in sample periods. 0 when the slot has no buffer.
+// index in sample periods. 0 when the slot has no buffer. Read with the curve data held (TakenWithCurveData).
 double SampleOwnTime(int area, int slot, int64_t index);
 
 // The own time (SampleOwnTime) of the first sample of the curve in (area, slot), from its first visible
 // sample on, that meets the condition against the trimmed needle (read by FindValueRule for number curves:
 // a needle it refuses finds nothing), whatever part of a sample period the view shows. 0 when nothing
-// matches.
+// matches. Searched with the curve data held (TakenWithCurveData): a read cycle may append meanwhile.
 double FindDataTime(int area, int slot, TFindCondition condition, const std::string& needle);
 
 // Shows ten sample periods around the time found, clamped to the loaded range, places and shows the

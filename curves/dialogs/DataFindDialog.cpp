@@ -12,6 +12,7 @@
 #include "curves/dialogs/DataFind.h"
 #include "curves/dialogs/DialogSupport.h"
 #include "datasources/MessageBoxHook.h"
+#include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
@@ -92,7 +93,7 @@ void TfrmDataFind::BitBtn1Click() {
     const int entry = ComboBox1->findText(shownCondition, Qt::MatchExactly | Qt::MatchCaseSensitive);
     const TFindCondition condition = entry >= 0 ? static_cast<TFindCondition>(entry) : TFindCondition::None;
     const std::string needle = fromQString(Edit2->text(), CurrentLang, UiCharset);
-    Result = FindDataTime(area_, slot_, condition, needle);
+    Result = TakenWithCurveData([&] { return FindDataTime(area_, slot_, condition, needle); });
     if (Result == 0) {
         // Nothing matches: said so, and the dialog stays for another value (a view that stays where it is
         // would look as if the first sample shown matched).

@@ -10,6 +10,7 @@
 #include "curves/statistics/Cursors.h"
 #include "curves/statistics/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
 #include "model/SafeParse.h"
@@ -218,6 +219,9 @@ void FillStatGrid() {
         if (waited > 1000) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
+    // The rows read the samples at the cursors: the grid takes the curve data itself, as the cursor statistics
+    // do, since commands fill it as the repaint does.
+    const TCurveDataLock lock = LockCurveData();
     const TFillingFlag filling;
     AreaCount = CountUsedAreas();
     CountAreaCurves();

@@ -14,6 +14,7 @@
 #include "curves/drawing/TimeTexts.h"
 #include "curves/statistics/Cursors.h"
 #include "datasources/CoordinationFlags.h"
+#include "model/CurveDataHeld.h"
 #include "model/DateTime.h"
 #include "model/FormatNumber.h"
 #include "model/SafeParse.h"
@@ -131,6 +132,7 @@ void ResetReadoutState() {
 }
 
 float CurveValueAtCursor(int area, int slotNumber, uint8_t which, int32_t c) {
+    ExpectCurveDataHeld("a curve's sample read at a cursor");
     TCurveSlot* slot = CurveSlotAt(area, slotNumber);
     if (slot == nullptr || (MonitoringOn && OnlineReadBusy)) return 0;
     const TCurveBufferInfo* info = CurveBufferOf(*slot);
@@ -178,6 +180,7 @@ float CurveValueAtCursor(int area, int slotNumber, uint8_t which, int32_t c) {
 }
 
 std::string TextValueAtCursor(int area, int slotNumber, uint8_t which, int32_t c) {
+    ExpectCurveDataHeld("a curve's text read at a cursor");
     TCurveSlot* slot = CurveSlotAt(area, slotNumber);
     if (slot == nullptr || (MonitoringOn && OnlineReadBusy)) return {};
     const TCurveBufferInfo* info = CurveBufferOf(*slot);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 #include "curves/PanelState.h"
 #include "curves/drawing/CurveScaling.h"
@@ -13,9 +15,11 @@
 #include "curves/statistics/Cursors.h"
 #include "curves/statistics/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 #include "mill/AreaPicture.h"
 #include "mill/ReportProgress.h"
 #include "mill/ReportTemplates.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/FormatNumber.h"
@@ -59,7 +63,9 @@ bool cylinderNonAnalog(int area, int n) {
     return kind == kValueKindText || kind == kValueKindBit;
 }
 
+// The tests read the curves' samples with the curve data held (TakenWithCurveData).
 const std::vector<float>& cylinderValuesOf(int area, int n) {
+    ExpectCurveDataHeld("a curve's samples read for a cylinder test");
     static const std::vector<float> none;
     const int index = cylinderSlotOf(area, n).BufferIndex;
     if (index < 0 || static_cast<size_t>(index) >= CurveValues.size()) return none;
@@ -94,6 +100,7 @@ std::string cylinderAreaText(int area, int key) {
 
 // The time of a sample of the slot: its own stamp for time-stamped data, else on the fixed-period grid.
 double cylinderSampleTime(int area, int n, int64_t index, double gridStart) {
+    ExpectCurveDataHeld("a sample's stamp read for a cylinder test");
     const TCurveSlot& slot = cylinderSlotOf(area, n);
     if (RealtimeDataMode) {
         const std::vector<double>& stamps =
@@ -123,6 +130,7 @@ std::string CursorSpanText(double x1Time, double x2Time) {
 }
 
 TPlaceholders CylinderCurvePlaceholders(int area) {
+    ExpectCurveDataHeld("the curves' readouts at the cursors read for a cylinder report");
     TPlaceholders out;
     const int count = CountedSlots(area);
     const auto name = [](int n, int k) { return "<F" + std::to_string(n) + std::to_string(k) + ">"; };
@@ -173,7 +181,7 @@ TReportOutcome CylinderReport(int16_t area, const std::string& testName) {
     report.DefaultName = cylinderTitleOf(testName);
     report.Pictures.push_back({1, cylinderViewPicture(area, 1050, 336, false)});
     report.Replacements.emplace_back("<Title>", cylinderTitleOf(testName));
-    const TPlaceholders rows = CylinderCurvePlaceholders(area);
+    const TPlaceholders rows = TakenWithCurveData([area] { return CylinderCurvePlaceholders(area); });
     report.Replacements.insert(report.Replacements.end(), rows.begin(), rows.end());
     return RunReportWithProgress(report);
 }
@@ -224,17 +232,24 @@ TReportOutcome RunStepTest(int16_t area, const std::string& caption, int item, c
         cylinderRefuseLabel(kCylinderFirstTwoNotAnalog);
         return TReportOutcome::Failed;
     }
-    const TCurveBufferInfo* buffer = CurveBufferOf(cylinderSlotOf(area, 1));
-    if (buffer == nullptr) return TReportOutcome::Failed;
-    const TStepResponse step = FindStepResponse(cylinderValuesOf(area, 1), cylinderValuesOf(area, 2),
-                                                buffer->FirstDrawnIndex, buffer->LastDrawnIndex);
+    // The step and the times of its events, from one cycle of the live curves.
+    const std::optional<TStepResponse> found = TakenWithCurveData([area]() -> std::optional<TStepResponse> {
+        const TCurveBufferInfo* buffer = CurveBufferOf(cylinderSlotOf(area, 1));
+        if (buffer == nullptr) return std::nullopt;
+        const TStepResponse step = FindStepResponse(cylinderValuesOf(area, 1), cylinderValuesOf(area, 2),
+                                                    buffer->FirstDrawnIndex, buffer->LastDrawnIndex);
+        if (!step.Complete()) return step;
+        const int32_t events[4] = {step.Start, step.Rise10, step.Rise90, step.Peak};
+        for (int k = 0; k < 4; ++k)
+            StepEventTimes[static_cast<size_t>(k)] = cylinderSampleTime(area, 2, events[k], DataBeginTime);
+        return step;
+    });
+    if (!found) return TReportOutcome::Failed;
+    const TStepResponse& step = *found;
     if (!step.Complete()) {
         cylinderRefuse(cylinderAreaText(area, kCylinderNoStep));
         return TReportOutcome::Failed;
     }
-    const int32_t events[4] = {step.Start, step.Rise10, step.Rise90, step.Peak};
-    for (int k = 0; k < 4; ++k)
-        StepEventTimes[static_cast<size_t>(k)] = cylinderSampleTime(area, 2, events[k], DataBeginTime);
     const std::string templateName = "Cylinder step response.doc";
     if (!CheckTemplateExists(ReportTemplatePath(templateName))) return TReportOutcome::Failed;
 
@@ -262,8 +277,11 @@ TReportOutcome RunStepTest(int16_t area, const std::string& caption, int item, c
         cylinderCollectingReport(templateName, caption, std::clamp(item, 0, 5) + 1, picture));
 }
 
-bool EvaluateHysteresis(int16_t area, THysteresisRun& run, std::vector<std::string>& lines) {
-    if (!IsValidArea(area)) return false;
+namespace {
+
+// The hysteresis figures of the area's curves, read with the curve data held; `tooFew` says a stroke held too
+// few points to fit (told in a box once the lock is let go).
+bool hysteresisFigures(int16_t area, THysteresisRun& run, std::vector<std::string>& lines, bool& tooFew) {
     const auto fail = [&](int key) {
         lines.push_back(cylinderAreaText(area, key));
         return false;
@@ -295,8 +313,7 @@ bool EvaluateHysteresis(int16_t area, THysteresisRun& run, std::vector<std::stri
     const TStrokeFitResult downFit = upFit == TStrokeFitResult::Fitted
                                          ? FitStroke(x, y, run.Strokes.DownStart, run.Strokes.DownEnd, down)
                                          : upFit;
-    if (upFit == TStrokeFitResult::TooFewPoints || downFit == TStrokeFitResult::TooFewPoints)
-        cylinderRefuse(MessageBoxText(LangSection::Message, kCylinderTooFewToFit));
+    tooFew = upFit == TStrokeFitResult::TooFewPoints || downFit == TStrokeFitResult::TooFewPoints;
     if (upFit != TStrokeFitResult::Fitted || downFit != TStrokeFitResult::Fitted)
         return fail(kCylinderDataError);
 
@@ -318,6 +335,16 @@ bool EvaluateHysteresis(int16_t area, THysteresisRun& run, std::vector<std::stri
     return true;
 }
 
+}  // namespace
+
+bool EvaluateHysteresis(int16_t area, THysteresisRun& run, std::vector<std::string>& lines) {
+    if (!IsValidArea(area)) return false;
+    bool tooFew = false;
+    const bool evaluated = TakenWithCurveData([&] { return hysteresisFigures(area, run, lines, tooFew); });
+    if (tooFew) cylinderRefuse(MessageBoxText(LangSection::Message, kCylinderTooFewToFit));
+    return evaluated;
+}
+
 TReportOutcome HysteresisReport(int16_t area, const std::string& caption, const THysteresisRun& run,
                                 bool print) {
     const std::string templateName = "Cylinder Hysteresis.doc";
@@ -326,7 +353,10 @@ TReportOutcome HysteresisReport(int16_t area, const std::string& caption, const 
     TWordReport report =
         cylinderCollectingReport(templateName, caption, 1, cylinderViewPicture(area, 672, 336, false));
     {
-        // The second picture shows force over position: the area drawn once as X-Y.
+        // The second picture shows force over position: the area drawn once as X-Y. The area's mode is switched
+        // and put back with the curve data held, as every command that sets an area's graph mode does: the
+        // live drawing reads the mode on its thread each round.
+        const TCurveDataLock lock = LockCurveData();
         const TAreaSettings saved = AreaSettings[area];
         AreaSettings[area].TimeView = 0;
         AreaSettings[area].StandardTimeView = 0;
@@ -342,23 +372,24 @@ TReportOutcome HysteresisReport(int16_t area, const std::string& caption, const 
         if (upStart < 0 || static_cast<size_t>(upStart) >= v.size()) return std::string();
         return cylinderValueWithUnit(v[static_cast<size_t>(upStart)], cylinderSlotOf(area, n));
     };
-    std::string cylinderId;
-    if (count >= 6 && cylinderSlotOf(area, 6).ValueKind == kValueKindText) {
+    const auto cylinderIdAtStart = [&] {
+        if (count < 6 || cylinderSlotOf(area, 6).ValueKind != kValueKindText) return std::string();
         const int index = cylinderSlotOf(area, 6).BufferIndex;
-        if (index >= 0 && static_cast<size_t>(index) < CurveStrings.size()) {
-            const std::vector<std::string>& texts = CurveStrings[static_cast<size_t>(index)];
-            if (upStart >= 0 && static_cast<size_t>(upStart) < texts.size())
-                cylinderId = texts[static_cast<size_t>(upStart)];
-        }
-    }
+        if (index < 0 || static_cast<size_t>(index) >= CurveStrings.size()) return std::string();
+        const std::vector<std::string>& texts = CurveStrings[static_cast<size_t>(index)];
+        return upStart >= 0 && static_cast<size_t>(upStart) < texts.size() ? texts[static_cast<size_t>(upStart)]
+                                                                          : std::string();
+    };
+    const auto [baseStroke, baseLoad, cylinderId] = TakenWithCurveData(
+        [&] { return std::tuple{numberAtStart(4), numberAtStart(5), cylinderIdAtStart()}; });
     report.Replacements = {
         {"<Title>", cylinderTitleOf(caption)},
         {"<Date>", ReportTimeText(run.StartTime, "yyyy-MM-dd hh:mm:ss")},
         {"<Last>", FormatFixed(run.DurationS, 1) + "s"},
         {"<Hysteresis>", cylinderValueWithUnit(run.Result.Value, cylinderSlotOf(area, 3))},
         {"<Position>", cylinderValueWithUnit(run.Result.Position, cylinderSlotOf(area, 2))},
-        {"<Base stroke>", numberAtStart(4)},
-        {"<Base load>", numberAtStart(5)},
+        {"<Base stroke>", baseStroke},
+        {"<Base load>", baseLoad},
         {"<Cylinder id>", cylinderId},
     };
     report.Print = print;

@@ -6,6 +6,7 @@
 #include "analysis/ShownCurveValues.h"
 #include "mill/oilfilm/OilFilmFit.h"
 #include "mill/oilfilm/OilFilmTable.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "platform/IniFile.h"
@@ -87,6 +88,7 @@ int SurfaceAreaRefusal(int area) {
 }
 
 TSurfaceData SurfaceDataOf(int area) {
+    ExpectCurveDataHeld("an area's shown values taken for a surface");
     TSurfaceData d;
     d.Area = area;
     if (SurfaceAreaRefusal(area) != 0) return d;

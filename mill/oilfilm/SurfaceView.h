@@ -34,7 +34,8 @@ struct TSurfaceSettings {
 };
 
 // The data of an area's first three curves as the area shows them, with the ranges of GetCurveMax and
-// GetCurveMin. An empty result (LastIndex < FirstIndex) when the curves cannot be shown.
+// GetCurveMin. An empty result (LastIndex < FirstIndex) when the curves cannot be shown. Taken with the curve
+// data held (TakenWithCurveData).
 TSurfaceData SurfaceDataOf(int area);
 // The refusal text position of the "3D Surface" command for the area (1307, 551 or 530), 0 when it fits.
 int SurfaceAreaRefusal(int area);

@@ -27,6 +27,7 @@
 #include "curves/PanelState.h"
 #include "curves/templates/TemplateViewSettings.h"
 #include "datasources/MessageBoxHook.h"
+#include "datasources/OnlineState.h"
 #include "mill/MillTexts.h"
 #include "mill/WordReport.h"
 #include "mill/oilfilm/OilFilmTable.h"
@@ -365,7 +366,7 @@ bool TfrmSurface::FillFromArea(int area) {
                        TMessageIcon::Warning);
         return false;
     }
-    Data = SurfaceDataOf(area);
+    Data = TakenWithCurveData([area] { return SurfaceDataOf(area); });
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "curves/drawing/PanelSurfaces.h"
 #include "mill/BarcodeControl.h"
 #include "mill/WordReport.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -32,7 +33,9 @@ constexpr int kStripCoilSlot = 6;
 constexpr int kStripAlloySlot = 7;
 constexpr float kStripFloatMax = 3.4e38f;
 
+// The report reads the strip's samples with the curve data held (TakenWithCurveData).
 const std::vector<float>* stripSlotValues(int area, int slot) {
+    ExpectCurveDataHeld("a curve's samples read for a strip report");
     if (!StripSlotPresent(area, slot)) return nullptr;
     const int index = CurveSlots[area][slot].BufferIndex;
     if (index < 0 || static_cast<size_t>(index) >= CurveValues.size()) return nullptr;
@@ -40,6 +43,7 @@ const std::vector<float>* stripSlotValues(int area, int slot) {
 }
 
 const std::vector<std::string>* stripSlotTexts(int area, int slot) {
+    ExpectCurveDataHeld("a curve's texts read for a strip report");
     if (!StripSlotPresent(area, slot) || CurveSlots[area][slot].ValueKind != kValueKindText) return nullptr;
     const int index = CurveSlots[area][slot].BufferIndex;
     if (index < 0 || static_cast<size_t>(index) >= CurveStrings.size()) return nullptr;

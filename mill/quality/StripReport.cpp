@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "datasources/OnlineState.h"
 #include "mill/BarcodeSymbologies.h"
 #include "mill/ReportProgress.h"
 #include "mill/ReportTemplates.h"
@@ -94,7 +95,20 @@ TReportOutcome StripQualityReport(int16_t area, const TStripReportInput& input, 
         TReportBusyCursor busy;
         QImage deviation(kStripPictureWidth, kStripPictureHeight, QImage::Format_RGB32);
         deviation.fill(Qt::white);
-        FindStrip(area, input.Criterion, StripSettings.Threshold, run);
+        // The strip, its picture, figures and texts from one cycle of the live curves; a refusal is told
+        // after the lock is let go.
+        TStripStatistics statistics;
+        TakenWithCurveData([&] {
+            FindStrip(area, input.Criterion, StripSettings.Threshold, run);
+            if (run.Start > run.End) return;
+            {
+                QPainter dc(&deviation);
+                DrawStripDeviation(area, dc, kStripDeviationTop, -kStripDeviationTop, kStripPictureWidth,
+                                   kStripPictureHeight, run, StripSettings);
+            }
+            statistics = StripBodyStatistics(area, run, StripSettings);
+            texts = StripStartTexts(area, run);
+        });
         // No length sample passes the threshold: the run ends before it starts, and every figure would
         // be read at one end of the data.
         if (run.Start > run.End) {
@@ -102,12 +116,6 @@ TReportOutcome StripQualityReport(int16_t area, const TStripReportInput& input, 
                                      {input.Criterion, thresholdText}));
             return TReportOutcome::Failed;
         }
-        {
-            QPainter dc(&deviation);
-            DrawStripDeviation(area, dc, kStripDeviationTop, -kStripDeviationTop, kStripPictureWidth,
-                               kStripPictureHeight, run, StripSettings);
-        }
-        const TStripStatistics statistics = StripBodyStatistics(area, run, StripSettings);
         // Head and tail that cover the whole strip leave no sample to measure: a report of zeros.
         if (!(statistics.BodyLength > 0)) {
             refuseStrip(FillTextArgs(MessageBoxText(LangSection::Label, kStripNoBody),
@@ -115,7 +123,6 @@ TReportOutcome StripQualityReport(int16_t area, const TStripReportInput& input, 
                                       metres(static_cast<double>(StripSettings.LengthMax) - StripSettings.LengthMin)}));
             return TReportOutcome::Failed;
         }
-        texts = StripStartTexts(area, run);
         report.Replacements = StripPlaceholders(texts, statistics, StripSettings, run);
         report.Pictures.push_back({2, deviation});
     }

@@ -12,6 +12,7 @@
 #include "mill/MillTexts.h"
 #include "mill/WordReport.h"
 #include "mill/oilfilm/OilFilmTable.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
@@ -31,7 +32,9 @@ constexpr int kCellWidth = 300, kCellHeight = 200, kCellColumnStep = 350, kCellR
 constexpr int kPlotLeft = 30, kPlotBottomStrip = 20;
 constexpr int kMinRangeSteps = 5;  // start < end - 5: at least seven samples
 
+// The report reads the samples with the curve data held (TakenWithCurveData).
 const std::vector<float>* samplesOf(int area, int slot) {
+    ExpectCurveDataHeld("a curve's samples read for a stiffness report");
     const TCurveSlot& s = CurveSlots[area][slot];
     if (!IsValidBufferIndex(s.BufferIndex) || s.BufferIndex >= static_cast<int>(CurveValues.size()))
         return nullptr;

@@ -22,6 +22,7 @@
 #include "curves/PanelState.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/MessageBoxHook.h"
+#include "datasources/OnlineState.h"
 #include "mill/MillTexts.h"
 #include "mill/ReportTemplates.h"
 #include "mill/WordReport.h"
@@ -177,7 +178,7 @@ bool TFrmStiffnessTrace::RunReport() {
     bool possible = false;
     // Area 1 is checked also when no area is shown, so that the list says why nothing can be reported.
     for (int area = 1; area <= std::max(AreaCount, 1); ++area) {
-        const std::string failure = StiffnessAreaCheck(area);
+        const std::string failure = TakenWithCurveData([area] { return StiffnessAreaCheck(area); });
         if (failure.empty())
             possible = true;
         else
@@ -196,7 +197,8 @@ bool TFrmStiffnessTrace::RunReport() {
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TStiffnessReport evaluated = BuildStiffnessReport(title, expression, StiffnessForceMin);
+    const TStiffnessReport evaluated =
+        TakenWithCurveData([&] { return BuildStiffnessReport(title, expression, StiffnessForceMin); });
     QApplication::restoreOverrideCursor();
     TWordReport report;
     report.TemplatePath = templatePath;

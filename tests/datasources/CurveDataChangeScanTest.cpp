@@ -4,10 +4,18 @@
 // change it through — stands only in a unit that checks, with ExpectCurveDataHeld or a mark of the rewrite
 // (which checks), that its thread holds the curve data lock when a live writer may append meanwhile. The
 // walks of the program with monitoring on fail on a change made without it.
+//
+// The reads for a computation likewise: a unit that reads the samples checks the hold or takes the lock, and
+// a unit that calls a reader of another unit (a function that checks the hold first thing) takes the samples
+// through TakenWithCurveData, holds the lock for its command, or is a reader in turn. The curve drawing
+// (curves/drawing) reads them under the round's or the repaint's hold, which RepaintCurveDataScan watches.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +79,97 @@ TEST(CurveDataChangeScan, EveryUnitThatChangesTheCurveBuffersChecksTheirLock) {
         ADD_FAILURE() << "curve buffers changed in a unit that does not check their lock: " << place;
     // The scan finds the model's own changes; none found means the pattern no longer matches the code.
     EXPECT_GT(changing, 0u);
+}
+
+// A read of a sample array: an element of one, or a reference bound to one.
+const std::regex kArrayRead(R"(\b(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps|DerivedCurveValues)\s*\[)");
+
+// The unit takes the curve data itself (the one road of a computation, or a command's hold) or checks it
+// (itself, or through a mark of a rewrite).
+const std::regex kTakesOrChecks(R"(\b(TakenWithCurveData|LockCurveData)\s*\()");
+
+bool InDrawing(const TSourceFile& source) {
+    return source.Relative.rfind("curves/drawing/", 0) == 0;
+}
+
+std::vector<std::string> CodeLines(const TSourceFile& source) {
+    std::ifstream file(source.Path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(WithoutComment(line));
+    return lines;
+}
+
+// The functions a .cpp defines whose first statement checks the hold: the readers (and changers) that
+// expect their caller to hold the curve data. A definition begins at the line's start and ends its head with
+// "{".
+std::set<std::string> CheckingFunctions(const std::vector<std::string>& lines) {
+    static const std::regex kNotAFunction(
+        R"(^(namespace|using|struct|class|enum|template|typedef|extern|static_assert)\b)");
+    static const std::regex kName(R"(\b([A-Za-z_]\w*)\s*\()");
+    std::set<std::string> names;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& first = lines[i];
+        if (first.empty() || std::isspace(static_cast<unsigned char>(first[0])) || first[0] == '#' ||
+            first[0] == '}' || std::regex_search(first, kNotAFunction))
+            continue;
+        std::string head = first;
+        size_t end = i;
+        while (head.find(';') == std::string::npos && head.find('{') == std::string::npos && end + 1 < lines.size())
+            head += " " + lines[++end];
+        if (head.find(';') != std::string::npos || head.empty() || head.back() != '{') continue;
+        std::smatch name;
+        if (!std::regex_search(head, name, kName)) continue;
+        for (size_t next = end + 1; next < lines.size(); ++next) {
+            const size_t code = lines[next].find_first_not_of(" \t");
+            if (code == std::string::npos) continue;
+            if (lines[next].compare(code, 20, "ExpectCurveDataHeld(") == 0) names.insert(name[1]);
+            break;
+        }
+        i = end;
+    }
+    return names;
+}
+
+TEST(CurveDataChangeScan, EveryComputationTakesTheSamplesWithTheCurveDataHeld) {
+    struct TUnit {
+        std::string Relative;
+        std::vector<std::string> Lines;
+        bool TakesOrChecks = false;
+    };
+    std::vector<TUnit> units;
+    std::map<std::string, std::string> readers;  // a checking function, and the unit that defines it
+    for (const TSourceFile& source : ProgramSources()) {
+        if (InDrawing(source)) continue;
+        TUnit unit{source.Relative, CodeLines(source)};
+        for (const std::string& line : unit.Lines)
+            unit.TakesOrChecks =
+                unit.TakesOrChecks || std::regex_search(line, kTakesOrChecks) || std::regex_search(line, kCheck);
+        for (size_t i = 0; i < unit.Lines.size(); ++i)
+            if (std::regex_search(unit.Lines[i], kArrayRead) && !unit.TakesOrChecks)
+                ADD_FAILURE() << "curve samples read in a unit that neither takes nor checks their lock: "
+                              << unit.Relative << ":" << i + 1 << ": " << unit.Lines[i];
+        if (source.Path.extension() == ".cpp")
+            for (const std::string& name : CheckingFunctions(unit.Lines)) readers.emplace(name, unit.Relative);
+        units.push_back(std::move(unit));
+    }
+    // The readers the program's computations are known to go through; none found means the pattern no longer
+    // matches the code.
+    for (const char* known : {"ShownCurveValues", "FindDataTime", "ShownAreaCurves", "SpcCalc"})
+        EXPECT_EQ(readers.count(known), 1u) << known;
+    std::string calls;
+    for (const auto& [name, home] : readers) calls += (calls.empty() ? "" : "|") + name;
+    const std::regex kReaderCall(R"(\b()" + calls + R"()\s*\()");
+    for (const TUnit& unit : units) {
+        if (unit.TakesOrChecks || unit.Relative.size() < 4 ||
+            unit.Relative.compare(unit.Relative.size() - 4, 4, ".cpp") != 0)
+            continue;
+        for (size_t i = 0; i < unit.Lines.size(); ++i) {
+            std::smatch call;
+            if (!std::regex_search(unit.Lines[i], call, kReaderCall) || readers[call[1]] == unit.Relative) continue;
+            ADD_FAILURE() << "curve samples taken without TakenWithCurveData: " << unit.Relative << ":" << i + 1
+                          << ": " << unit.Lines[i] << " (" << call[1] << " of " << readers[call[1]] << ")";
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The reach walk with monitoring on, as an operator watching the plant opens the windows: the main window
 // is made by the program's start-up code against the recording-server simulator, monitoring is switched on
-// with its menu item and four live channels are shown; then every window the reach walk finds (and the
-// windows those open) is opened and closed while the live curves run. No command may still wait after its
+// with its menu item and live channels are shown in four areas; then every window the reach walk finds (and
+// the windows those open) is opened, each of its buttons pressed (its fits, searches, tests and reports
+// compute over the live curves), and closed while the live curves run. No command may still wait after its
 // bound, and after the walk the live view still follows the server: monitoring on, new samples coming in.
 // A command that ends monitoring (one that puts a recorded file in place of the live view) is named, and
 // monitoring is switched on again before the next road, so that every road is walked live.
@@ -43,15 +44,19 @@ namespace {
 
 // Commands left out: those that end the program or the monitoring itself, that act on the server the
 // simulator stands for (recording, ending it), that make data beside the live view, and the print dialog,
-// whose own loop the walk cannot reach offscreen.
+// whose own loop the walk cannot reach offscreen. Of the windows' buttons: the confirmed insertion of a
+// connection before the one the live curves show (either confirming button), after which they are fed no more.
 const std::set<std::string> kNotWalkedLive = {
     "Exit1",           "Monitoringonoff1",       "ToolButton40",       "Record1",
     "Closeqorserver1", "RequestcloseQORServer1", "Createconlinedata1", "Createsimulationdata1",
-    "ToolButton47",
+    "ToolButton47",    "InsertConnection1 > BitBtn1", "InsertConnection1 > BitBtn3",
 };
 
 // The simulator's counter and three signals, one area each.
 constexpr int16_t kLiveChannels[] = {1, 2, 3, 4};
+// Shown in the first area beside the counter: five number curves of one period, as the windows that compute
+// over an area's curves (the fits, the cylinder tests) need them to read the samples rather than refuse.
+constexpr int16_t kFirstAreaAlso[] = {2, 3, 5, 6};
 
 class MonitoringReachWalk : public SimulatorMainWindow {
 protected:
@@ -72,6 +77,7 @@ protected:
         if (!qor::MonitoringOn) switchMonitoring();
         if (qor::CountUsedAreas() == 0 && qor::ConnectionCount >= 1 && qor::Connections[1].Number == 1) {
             for (const int16_t channel : kLiveChannels) showChannel(1, channel);
+            for (const int16_t channel : kFirstAreaAlso) showChannel(1, channel, 1);
             window_->Panel1()->AllRefresh();
         }
     }
@@ -91,6 +97,9 @@ TEST_F(MonitoringReachWalk, EveryWindowOpensAndClosesWhileTheLiveViewFollowsTheS
     std::vector<std::string> endedMonitoring;
     TReachWalk reach(*window_, [this] { liveView(); });
     reach.Select = SelectFirstElement;
+    // Each window computes what its buttons compute while the read cycle appends: every reading of the live
+    // samples is taken with the curve data held (the fixture fails on one without it).
+    reach.PressEveryButton = true;
     reach.After = [&](const TReachRoad& road, const TOpening&) {
         if (!qor::MonitoringOn) endedMonitoring.push_back(RoadName(road));
     };

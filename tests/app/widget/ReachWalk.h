@@ -151,9 +151,16 @@ inline bool GivableAction(const QAction& action) {
            !action.text().isEmpty();
 }
 
+// A button a user presses to have the window act (compute, search, fit, report): a push or tool button that
+// is not a switch (check box, radio button, toggle).
+inline bool PressedButton(const QAbstractButton& button) {
+    return !button.isCheckable() && !button.text().trimmed().isEmpty();
+}
+
 // The window's own commands: the actions of its menus, pop-ups and tool bars, and its buttons that open a
-// window, each key once, in the order the window holds them.
-inline std::vector<TReachStep> WindowSteps(QWidget& window) {
+// window, each key once, in the order the window holds them; with `everyButton`, its other buttons too (what
+// they compute is watched by the walk that asks for them).
+inline std::vector<TReachStep> WindowSteps(QWidget& window, bool everyButton = false) {
     std::vector<TReachStep> steps;
     std::set<std::string> seen;
     for (QAction* action : window.findChildren<QAction*>()) {
@@ -167,7 +174,7 @@ inline std::vector<TReachStep> WindowSteps(QWidget& window) {
     }
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
         if (!InScope(*button, window) || !button->isVisibleTo(&window) || !button->isEnabled() ||
-            !OpensAWindow(*button))
+            !(OpensAWindow(*button) || (everyButton && PressedButton(*button))))
             continue;
         const std::string key = StepKey(*button, button->text());
         if (!key.empty() && seen.insert("button " + key).second) steps.push_back({key, 0, true});
@@ -318,6 +325,9 @@ public:
 
     // Hand file dialogs to `drive` as windows (the file walks do), instead of noting and closing them.
     bool DriveFileDialogs = false;
+    // Give every button of a window too, each on a fresh opening of the window, not only those that open a
+    // window: the walk then has each window compute what its buttons compute.
+    bool PressEveryButton = false;
     // How the walk answers the program's questions, and the questions it met.
     TWalkAnswers Questions;
     // What a user picks in a window before giving its commands, where they act on what is picked (an element
@@ -363,7 +373,7 @@ public:
 
     // Every road to `depth` windows deep: `visit` is called in each window reached, with its road, and in each
     // panel a command showed inside a window. A road whose window is not reached is listed with the reason (a
-    // box's text, a file dialog, nothing shown).
+    // box's text, a file dialog, nothing shown). `notWalked` names commands by key, or single roads by name.
     void Walk(int depth, const std::set<std::string>& notWalked,
               const std::function<void(QWidget&, const TReachRoad&, TOpening&)>& visit) {
         // A road to walk: how many windows deep the window is that its last step is given in, and that
@@ -384,7 +394,7 @@ public:
             std::vector<TPending> next;
             for (const TPending& pending : level) {
                 const TReachRoad& road = pending.Road;
-                if (notWalked.count(road.back().Key) != 0) continue;
+                if (notWalked.count(road.back().Key) != 0 || notWalked.count(RoadName(road)) != 0) continue;
                 if (!enabledHere(road)) continue;
                 if (std::getenv("QOR_WALK_TRACE") != nullptr)
                     std::cerr << "reach " << RoadName(road) << std::endl;
@@ -392,7 +402,7 @@ public:
                 const TOpening opening = Open(road, [&](QWidget& window, TOpening& met) {
                     const int deep = met.Panel ? pending.Deep : pending.Deep + 1;
                     if (deep < depth && road.size() < kReachLongestRoad && !QtsOwnDialog(window))
-                        steps = WindowSteps(window);
+                        steps = WindowSteps(window, PressEveryButton);
                     visit(window, road, met);
                 });
                 if (After) After(road, opening);

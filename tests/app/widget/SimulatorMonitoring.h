@@ -77,9 +77,9 @@ protected:
         return startup;
     }
 
-    // Shows channel `channel` of the connection at that index in a new area with the auto scale on; the
-    // area's number.
-    static int showChannel(int16_t connectionIndex, int16_t channel) {
+    // Shows channel `channel` of the connection at that index with the auto scale on, in area `into` (0: a new
+    // area); the area's number.
+    static int showChannel(int16_t connectionIndex, int16_t channel, int into = 0) {
         const qor::TConnection& connection = qor::Connections[connectionIndex];
         const qor::TChannelRecord& record = connection.Channels[channel];
         qor::TNewCurve curve;
@@ -93,7 +93,7 @@ protected:
         curve.Gain = 1;
         curve.CurveNumber = 1;
         const qor::TCurveDataLock lock = qor::LockCurveData();
-        const int area = qor::CountUsedAreas() + 1;
+        const int area = into > 0 ? into : qor::CountUsedAreas() + 1;
         EXPECT_TRUE(qor::AddCurveToArea(0, curve, area));
         qor::AreaRescaleRequests[area] = 1;
         return area;
