@@ -51,6 +51,17 @@ double JumpAcross(double jump, double passedOver) {
     return jump * (1 + passedOver / kJumpPeriods);
 }
 
+// The first stamp of the block at or after `from` that carries data (its position in `at`); NaN when there
+// is none.
+double NextDataStamp(const uint8_t* times, size_t n, size_t from, size_t* at = nullptr) {
+    for (size_t j = from; j < n; ++j)
+        if (StampCarriesData(StampAt(times, j))) {
+            if (at != nullptr) *at = j;
+            return StampAt(times, j);
+        }
+    return std::nan("");
+}
+
 // A range of stamps (days); empty when Low > High.
 struct TStampRun {
     double Low = HUGE_VAL;
@@ -131,6 +142,20 @@ struct TOffRun : TStampRise {
         };
         return behind(*this) || (Count > 0 && behind(interrupted_));
     }
+    // `stamp` at `at` would go on from the stamp taken before it (one past its position: `taken`) only across the
+    // places of a run off the time line begun after that stamp, and the stamp after it goes on from that run
+    // across its place rather than from it: the two interleave, and the run, two stamps or more against the one,
+    // is the run. The stamp is an outlier among it, as a jump the stamp after it does not go on from is.
+    bool interleavedBy(size_t at, double stamp, const uint8_t* times, size_t n, size_t taken, double jump) const {
+        size_t nextAt = n;
+        const double next = NextDataStamp(times, n, at + 1, &nextAt);
+        const double across = JumpAcross(jump, static_cast<double>(nextAt - at - 1));
+        if (std::isnan(next) || (next > stamp && next - stamp <= across)) return false;
+        const auto interleaves = [&](const TStampRise& run) {
+            return run.Count >= 2 && run.Begin >= taken && run.Last < at && run.followedBy(nextAt, next, jump);
+        };
+        return interleaves(*this) || (Count > 0 && interleaves(interrupted_));
+    }
     // `stamp` jumps ahead of the run, within the slack, and `next`, the stamp after it, goes on from the run's
     // newest rather than from it: an outlier among the run.
     bool jumpsOffIt(double stamp, double next, double slack, double jump) const {
@@ -167,17 +192,6 @@ private:
     TStampRise interrupted_;
     std::vector<uint32_t> interruptedPositions_;
 };
-
-// The first stamp of the block at or after `from` that carries data (its position in `at`); NaN when there
-// is none.
-double NextDataStamp(const uint8_t* times, size_t n, size_t from, size_t* at = nullptr) {
-    for (size_t j = from; j < n; ++j)
-        if (StampCarriesData(StampAt(times, j))) {
-            if (at != nullptr) *at = j;
-            return StampAt(times, j);
-        }
-    return std::nan("");
-}
 
 // A stamp this close after the one before names the same instant (a clock set back by one period writes
 // the stamp again, to the rounding of its last bits): it does not go on from it.
@@ -244,6 +258,11 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
             // clock went back (by a period or more) and its new run has passed the newest held. The stamp is
             // that run's, not the old time line's.
             off.note(i, stamp, slack, jump, false, end, chosen.Pending);
+            ++chosen.Outliers;
+        } else if (stamp - running > writtenAgain && stamp - running <= within && stamp >= floor &&
+                   off.interleavedBy(i, stamp, times, n, end, jump)) {
+            // The places passed over since the stamp taken before hold a run off the time line that the stamp
+            // after this one goes on from: this one is an outlier among that run, left out alone.
             ++chosen.Outliers;
         } else if (stamp - running > writtenAgain && stamp - running <= within && stamp >= floor) {
             // Within a jump and a period for every place passed over since the stamp taken before (an

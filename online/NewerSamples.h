@@ -31,7 +31,9 @@
 // before kEarliestPlantDay; for a run held back, every place of a block that took nothing and held nothing back), and
 // a block from a run held back when its first stamp, or the stamp after a first one off the run, or the first after
 // stamps far ahead of both the run and the time line (a run of bad stamps, places passed over), does; a block
-// of one stamp behind a steady run held back is an outlier, its place counted for the next.
+// of one stamp behind a steady run held back is an outlier, its place counted for the next. Places that hold a
+// run off the line begun since the stamp taken before (two stamps or more) that the stamp after goes on from are
+// no places passed over: a stamp across them is an outlier among that run (the two interleave; the run has more).
 //
 // A new time line: stamps that end a block off the time line (behind it by any amount, or ahead beyond the
 // bound) and rise among themselves show that the server's clock stepped or that stamps are bad. The first

@@ -594,6 +594,16 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
     for (const std::vector<double>& part : {Frames(30150, 5), {30155 + 1500.0}, Frames(30156, 9),
                                             {30165 + 1500.0}, Frames(30166, 4), Frames(30170 + 2580000, 30)})
         forwardOutliersThenRun = Mixed(forwardOutliersThenRun, part);
+    // Connection 2 writes a stamp 43 min ahead at every tenth frame (its fifth) from frame 105 to 295, and a run of
+    // 20 at the same distance that ends block 1 with its first `inFirst` frames: its true frames come back in block
+    // 2, inFirst - 5 places before the first such stamp after the run.
+    const auto runAcrossOutliersAhead = [&](int inFirst) {
+        std::vector<std::vector<double>> blocks = {start, Frames(100, 100), Frames(200, 100), Frames(300, 100)};
+        for (int f = 105; f < 300; f += 10) blocks[static_cast<size_t>(f / 100)][f % 100] += 2580000;
+        for (int f = 200 - inFirst; f < 220 - inFirst; ++f)
+            if (f % 10 != 5) blocks[static_cast<size_t>(f / 100)][f % 100] += 2580000;
+        return blocks;
+    };
     // Back one period (the newest stamp written again), both connections; on connection 2 one stamp 1.5 s
     // ahead among the run behind.
     const std::vector<double> before = Frames(-300, 100);
@@ -800,6 +810,16 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
           {1, 1, {start, Mixed(Frames(100, 50), Frames(150 + 2580000, 50)),
                   Mixed(Frames(200 + 2580000, 50), Frames(250, 50)), Frames(300, 100)},
            {100, 50, 50, 100}, {0, 0, 0, 0}}}},
+        {"a run 43 min ahead on one connection across two blocks that comes back within the second, among stamps "
+         "at its distance every tenth frame: such a stamp after the run's return is an outlier among the frames that "
+         "came back, and the run is said whole",
+         {{0, 1, {start, goesOn, Frames(200, 100), Frames(300, 100)}, {100, 100, 100, 100}, {0, 0, 0, 0}},
+          {1, 1, runAcrossOutliersAhead(10), {100, 81, 81, 100}, {0, 0, 0, 0}, {0, 0, 20, 0}},
+          {2, 1, {start, goesOn, Frames(200, 100), Frames(300, 100)}, {100, 100, 100, 100}, {0, 0, 0, 0}}}},
+        {"the same, three true frames between the run's end and the first such stamp after it",
+         {{0, 1, {start, goesOn, Frames(200, 100), Frames(300, 100)}, {100, 100, 100, 100}, {0, 0, 0, 0}},
+          {1, 1, runAcrossOutliersAhead(8), {100, 83, 79, 100}, {0, 0, 0, 0}, {0, 0, 20, 0}},
+          {2, 1, {start, goesOn, Frames(200, 100), Frames(300, 100)}, {100, 100, 100, 100}, {0, 0, 0, 0}}}},
         {"damaged stamps right after a step are left out alone: the step is taken from its first true stamp",
          {{0, 1, {start, Mixed(Frames(100, 50), Frames(30150, 50))}, {100, 100}, {0, 30}},
           {1, 1, {start, forwardDamaged}, {100, 88}, {0, 30}}}},
