@@ -829,12 +829,13 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
                             const TStampTimeLine& line, TStampTimeLine::TClock::time_point now,
                             bool sinceSwitchOn) {
     if (!line.held() || n == 0) return;
-    const auto stepped = [&](TSign sign) {
+    const auto stepped = [&](TSign sign, double reaches) {
         if (line.SteppedBy != 0) {
             sign.SteppedBy = line.SteppedBy;
             sign.SteppedFrom = line.SteppedFrom;
         }
         sign.Newest = line.Newest;
+        sign.Reaches = std::max(line.Newest, reaches);
         signs_.push_back(sign);
     };
     // The common block, whose stamps rise from the time line on and whose last stamp goes on from it (no
@@ -846,7 +847,7 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
         last - line.Newest <= AheadSlack(line, slack) + DaysBetween(line.TakenAt, now) && !endsShort &&
         RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)), line.PlacesWithoutData)) {
-        stepped(TSign{connection, std::nan(""), slack, true});
+        stepped(TSign{connection, std::nan(""), slack, true}, last);
         return;
     }
     static thread_local TNewerSamples scratch;
@@ -860,7 +861,8 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
                                             line.CandidateCount + scratch.Count);
     else if (scratch.Count == 0)
         sign.FromCandidate = StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
-    stepped(sign);
+    // (A block that goes on from the candidate takes nothing on the time line.)
+    stepped(sign, look.Continues ? line.Newest : scratch.Newest);
 }
 
 bool EndsShortOfTimePassed(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
@@ -940,14 +942,15 @@ double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& l
         // The block's first stamp off the old time line where the other stream stands: past that end, or,
         // after a step back longer than the bytes lasted, behind the newest held by more than a block read
         // again lies. Bytes that are no frames may come before it, but no stamp that goes on on the old time
-        // line.
+        // line. The other stream stands, with this block, anywhere from its newest held to the newest its block
+        // takes (a block read after a hold reaches as far past the one before as the hold lasted).
         bool onOldLine = false;
         for (size_t i = 0; i < n && !onOldLine; ++i) {
             const double stamp = StampAt(times, i);
             if (!StampCarriesData(stamp)) continue;
             onOldLine = stamp > line.Newest && stamp <= oldEnd + jump;
             const bool offTheOldLine = stamp > oldEnd + jump || stamp < line.Newest - slack;
-            if (!onOldLine && offTheOldLine && std::fabs(stamp - sign.Newest) <= slack) {
+            if (!onOldLine && offTheOldLine && stamp >= sign.Newest - slack && stamp <= sign.Reaches + slack) {
                 *first = stamp;
                 *at = i;
                 return sign.SteppedBy;
@@ -1056,6 +1059,8 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
             const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
             line.Newest =
                 JustBefore(first - period * static_cast<double>(at + jumpOutliers + lonePassed), period);
+            // It stands among this block's places now: none of the whole blocks of bytes before counts from it.
+            line.PlacesWithoutData = 0;
             // That place was a frame as many periods before the block's last as places and frames lie between
             // them: it counts as taken that long before the block was read, the bound on the block counted from
             // there.

@@ -103,7 +103,8 @@
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
-// time line with its first stamp where another connection stands, past where that connection's step ended the
+// time line with its first stamp where another connection stands (with the block: from its newest held to the
+// newest its part of the block takes), past where that connection's step ended the
 // old one, or behind its newest by more than the slack (a step back longer than the bytes); or, while its frames
 // carry no time, once that connection has gone on on its new time line further than the slack: from its newest
 // stamp moved by the step (TBlockClockSteps::SteppedPast; the step told by that connection,
@@ -328,9 +329,10 @@ public:
     // `line` stood on at its end and took nothing past (its newest within the slack before where the old time
     // line stood when the new one began), when no stamp of the block (n stamps, one or more) goes on on the old
     // time line: the clock moves every connection, and this one's frames from the step on carried no time
-    // (bytes that are no frames). Its first stamp where that stream stands (within the slack), past that end
-    // beyond `jump` or behind `line`'s newest by more than the slack (a step back longer than the bytes), in
-    // `first`, its position in `at`; NaN in `first` when the block holds none and that stream has gone on on
+    // (bytes that are no frames). Its first stamp where that stream stands with the block (within the slack of
+    // its newest held, or of the newest its part of the block takes), past that end beyond `jump` or behind
+    // `line`'s newest by more than the slack (a step back longer than the bytes), in `first`, its position in
+    // `at`; NaN in `first` when the block holds none and that stream has gone on on
     // its new time line further than the slack (this one's frames from before the step have all been read by
     // then). NaN when none.
     double SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n, double jump,
@@ -352,6 +354,7 @@ private:
         double SteppedBy = std::nan("");
         double SteppedFrom = std::nan("");
         double Newest = std::nan("");  // days: the newest stamp its time line held
+        double Reaches = std::nan("");  // days: the newest its block takes on that time line (Newest: none)
         bool steppedAlike(double stepDays, double beginsAt, double slackDays) const {
             return std::fabs(SteppedBy - stepDays) <= slackDays && std::fabs(SteppedFrom - beginsAt) <= slackDays;
         }
