@@ -401,7 +401,7 @@ bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const 
     const auto goesOn = [&](double stamp, size_t at) {
         return stamp > line.CandidateNewest &&
                stamp - line.CandidateNewest <=
-                   JumpDays(RunPeriod(line, period)) + static_cast<double>(at + line.CandidatePassedOver) * period;
+                   JumpDays(RunPeriod(line, period)) + static_cast<double>(at + line.PlacesPassedOver) * period;
     };
     size_t at = 0;
     const double first = NextDataStamp(times, n, 0, &at);
@@ -507,7 +507,7 @@ void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double
     line.CandidateCount = off.Count;
     line.CandidateAhead = off.Ahead;
     line.CandidateJump = off.Jump;
-    line.CandidatePassedOver = 0;
+    line.PlacesPassedOver = 0;
     line.CandidateTail = 0;
     line.CandidateAt = now;
     line.CandidateBegunAt = now;
@@ -602,7 +602,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const double runPeriod = goesOn ? RunPeriod(line, look.Period) : look.Period;
         const double runJump = JumpDays(runPeriod);
         end = Pass(times, n, 0, running, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack, runJump,
-                   TStampRun{}, chosen, look.Off, -HUGE_VAL, goesOn ? line.CandidatePassedOver : 0);
+                   TStampRun{}, chosen, look.Off, -HUGE_VAL, goesOn ? line.PlacesPassedOver : 0);
         look.Step = line.CandidateStep;
         // Unless the run comes back within the block to where the time line has gone meanwhile: the block
         // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
@@ -631,7 +631,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0 && before < lastsBy; ++k) {
             const size_t at = chosen.All ? k : chosen.Taken[k];
             const double stamp = StampAt(times, at);
-            const size_t passedOver = at - afterBefore + (k == 0 ? line.CandidatePassedOver : 0);
+            const size_t passedOver = at - afterBefore + (k == 0 ? line.PlacesPassedOver : 0);
             const double gap = stamp - before - static_cast<double>(passedOver) * runPeriod;
             if ((k > 0 || !acrossAGap) && gap > runJump &&
                 std::fabs(gap + look.Step) <= std::max(4 * runPeriod, -look.Step / 4) &&
@@ -759,7 +759,7 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     chosen.Pending.swap(held);
     line.CandidateFirst += step;
     line.CandidateNewest = off.Newest;
-    line.CandidatePassedOver = 0;
+    line.PlacesPassedOver = 0;
     line.CandidateCount += chosen.Count + off.Count + line.CandidateTail;
     line.CandidateTail = 0;
     line.CandidateAt = now;
@@ -775,7 +775,7 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
 size_t DropRunTail(TStampTimeLine& line, TNewerSamples& chosen) {
     const size_t tail = line.CandidateTail;
     chosen.DropPendingTail += tail;
-    line.CandidatePassedOver += tail;
+    line.PlacesPassedOver += tail;
     line.CandidateTail = 0;
     return tail;
 }
@@ -803,7 +803,7 @@ bool LoneStampBehindRun(const uint8_t* times, size_t n, const TStampTimeLine& li
 // Frames without data in whole blocks since the newest held, passed over before the block's first stamp (a run
 // held back counts its own places).
 size_t PlacesBefore(const TStampTimeLine& line) {
-    return line.CandidateCount == 0 ? line.PlacesWithoutData : 0;
+    return line.CandidateCount == 0 ? line.PlacesPassedOver : 0;
 }
 
 // The block's stamps with data rise from `newest` on, each further past the one before than the same instant
@@ -846,7 +846,7 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     const bool endsShort = sinceSwitchOn && EndsShortOfTimePassed(times, n, periodMs, line, now);
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
         last - line.Newest <= AheadSlack(line, slack) + DaysBetween(line.TakenAt, now) && !endsShort &&
-        RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)), line.PlacesWithoutData)) {
+        RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)), line.PlacesPassedOver)) {
         stepped(TSign{connection, std::nan(""), slack, true}, last);
         return;
     }
@@ -1000,7 +1000,8 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
     if (line.CandidateCount > 0 && line.CandidateJump) {
         const double next = NextDataStamp(times, n, 0);
         if (std::isnan(next)) {
-            // Nothing to tell by yet.
+            // Nothing to tell by yet: the block's places lie after the jump, passed over.
+            line.PlacesPassedOver += n;
             beginChoice(chosen, false);
             chosen.Newest = line.Newest;
             return;
@@ -1060,7 +1061,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
             line.Newest =
                 JustBefore(first - period * static_cast<double>(at + jumpOutliers + lonePassed), period);
             // It stands among this block's places now: none of the whole blocks of bytes before counts from it.
-            line.PlacesWithoutData = 0;
+            line.PlacesPassedOver = 0;
             // That place was a frame as many periods before the block's last as places and frames lie between
             // them: it counts as taken that long before the block was read, the bound on the block counted from
             // there.
@@ -1166,7 +1167,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
                 chosen.Pending.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
             if (chosen.Count > 0) {
                 line.CandidateNewest = chosen.Newest;
-                line.CandidatePassedOver = 0;
+                line.PlacesPassedOver = 0;
             }
             if (!tail.empty()) {
                 chosen.Pending.insert(chosen.Pending.end(), tail.begin(), tail.end());
@@ -1354,7 +1355,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
         // off left out): every place of it is a frame of the stream, a period long, that the run held back
         // passes over, as it passes over such places within a block. (Before, a run whose next block was all
         // such bytes was asked to go on from its newest stamp within the places of the block after alone.)
-        line.CandidatePassedOver += n;
+        line.PlacesPassedOver += n;
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;
@@ -1377,10 +1378,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     ChooseOnTheTimeLine(times, n, periodMs, line, now, chosen, block, connection, framesLost, mayShowAgain,
                         sinceSwitchOn);
     if (line.Newest != newest) line.NewestPeriod = PeriodDays(periodMs);
-    // A block whose frames all carry no data passes over its places; a block with any stamp that does ends the
-    // count (its places are counted by its own pass).
+    // Of the time line: a block whose frames all carry no data passes over its places; a block with any stamp
+    // that does ends the count (its places are counted by its own pass). A run held back counts its own places.
     const bool noData = n > 0 && std::isnan(NextDataStamp(times, n, 0));
-    line.PlacesWithoutData = noData && line.held() && line.Newest == newest ? line.PlacesWithoutData + n : 0;
+    if (line.CandidateCount == 0)
+        line.PlacesPassedOver = noData && line.held() && line.Newest == newest ? line.PlacesPassedOver + n : 0;
 }
 
 void ChooseNewerSamples(const uint8_t* times, size_t n, double newest, TNewerSamples& chosen) {

@@ -204,10 +204,13 @@ struct TStampTimeLine {
     // server's period makes it, and a configuration loaded since (a server started anew at another period)
     // does not make the newest held less late: stamps ahead of it are bounded by the slack of the longer period.
     double NewestPeriod = 0;
-    // Frames without data (bytes that are no time) of whole blocks read since the newest stamp held: each a frame
-    // its server wrote a period on, places passed over for the next block's first stamp (as bytes inside a block
-    // are): a stamp no further on than a period for each names an earlier instant again (the clock went back).
-    size_t PlacesWithoutData = 0;
+    // Places of whole blocks passed over since the newest stamp: the run's held back while there is one (since
+    // its newest: blocks that took nothing and held nothing back, lone stamps behind it left out as its outliers,
+    // a tail of it that proved outliers), else the time line's (since its newest held: blocks whose frames all
+    // carry no data). Each a frame its server wrote a period on, passed over for the next block's first stamp
+    // as places inside a block are: a stamp no further on than a period for each names an earlier instant again
+    // (the clock went back).
+    size_t PlacesPassedOver = 0;
     // Stamps off the time line that rise among themselves, seen in the last block: their first and newest.
     double CandidateFirst = 0;
     double CandidateNewest = -HUGE_VAL;
@@ -240,9 +243,6 @@ struct TStampTimeLine {
     // it no better than the slack: the next block lies beyond the bound only further than the slack more (set by
     // the consumer with CandidateDatedApart; let go once a block was judged).
     bool DatedApart = false;
-    // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
-    // left out as outliers of the run (the block after goes on from the run across them).
-    size_t CandidatePassedOver = 0;
     // Stamps that ended the last block off the run held back, too few to rise steadily (or a lone stamp behind
     // the run, a block of its own): held back after the run's samples. The next block tells: the clock stepped
     // beneath the run there when it goes on from them and the server's other connections step alike (they are
@@ -273,12 +273,12 @@ struct TStampTimeLine {
         CandidateCount = 0;
         CandidateTail = 0;
         Provisional = false;
-        PlacesWithoutData = 0;
+        PlacesPassedOver = 0;
     }
     // Nothing held: the next block is taken as a stream's first.
     void forget() {
         Newest = -HUGE_VAL;
-        PlacesWithoutData = 0;
+        PlacesPassedOver = 0;
         DatedApart = false;
         SteppedBy = 0;
         CandidateNewest = -HUGE_VAL;

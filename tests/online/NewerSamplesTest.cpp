@@ -753,6 +753,21 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         }
         return stream;
     };
+    // Two 1-ms connections whose clock goes back 5 ms at frame 1210; connection 2's block before it ends on a stamp
+    // 1.5 s ahead (an outlier), and its next ten frames, a block of their own, are bytes that are no time.
+    const auto jumpThenBytesThenBack = [](int32_t connection, bool damaged) {
+        TStream stream{connection, 1, {Frames(-1000, 100), Frames(-900, 100), Frames(-800, 10)}, {100, 100, 10},
+                       {0, 0, 0}};
+        if (damaged) {
+            stream.Blocks[1].back() += 1500;
+            stream.Blocks[2].assign(10, std::nan(""));
+            stream.Taken = {100, 99, 0};
+        }
+        stream.Blocks.insert(stream.Blocks.end(), {Frames(-795, 100), Frames(-695, 100)});
+        stream.Taken.insert(stream.Taken.end(), {0, 100});
+        stream.StepSeconds.insert(stream.StepSeconds.end(), {0, -0.005});
+        return stream;
+    };
     // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
     const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
     const TBlockStepCase cases[] = {
@@ -945,6 +960,9 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
           {2, 10, steppedBackUnderBytes(true), {100, 100, 0, 80, 100}, {0, 0, 0, -0.3, 0}},
           {3, 10, steppedBackUnderBytes(false), {100, 100, 0, 100, 100}, {0, 0, 0, -0.3, 0}}},
          1000},
+        {"a clock set back a few periods after an outlier at a block's end and a block of bytes on one connection: "
+         "the outlier's place and the bytes' count for the step, which both connections show",
+         {jumpThenBytesThenBack(1, false), jumpThenBytesThenBack(2, true)}},
         {"a clock set back 0.3 s while one connection's frames are bytes, then held: that connection's stamps that "
          "come back in the block read at the release, where the others stand with it, begin the new time line",
          {bytesAcrossStepThenHeld(1, false), bytesAcrossStepThenHeld(2, true), bytesAcrossStepThenHeld(3, false)},
