@@ -420,7 +420,7 @@ bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const 
     const auto goesOn = [&](double stamp, size_t at) {
         return stamp > line.CandidateNewest &&
                stamp - line.CandidateNewest <=
-                   JumpDays(RunPeriod(line, period)) + static_cast<double>(at + line.CandidatePassedOver) * period;
+                   JumpDays(RunPeriod(line, period)) + static_cast<double>(at + line.PlacesPassedOver) * period;
     };
     size_t at = 0;
     const double first = NextDataStamp(times, n, 0, &at);
@@ -526,7 +526,7 @@ void HoldCandidate(TStampTimeLine& line, const TOffRun& off, double step, double
     line.CandidateCount = off.Count;
     line.CandidateAhead = off.Ahead;
     line.CandidateJump = off.Jump;
-    line.CandidatePassedOver = 0;
+    line.PlacesPassedOver = 0;
     line.CandidateTail = 0;
     line.CandidateAt = now;
     line.CandidateBegunAt = now;
@@ -621,7 +621,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         const double runPeriod = goesOn ? RunPeriod(line, look.Period) : look.Period;
         const double runJump = JumpDays(runPeriod);
         end = Pass(times, n, 0, running, look.Slack + DaysBetween(line.CandidateAt, now), look.Slack, runJump,
-                   TStampRun{}, chosen, look.Off, -HUGE_VAL, goesOn ? line.CandidatePassedOver : 0);
+                   TStampRun{}, chosen, look.Off, -HUGE_VAL, goesOn ? line.PlacesPassedOver : 0);
         look.Step = line.CandidateStep;
         // Unless the run comes back within the block to where the time line has gone meanwhile: the block
         // ends behind the run, going on from the newest held (a run far ahead that ended), or the run jumps
@@ -650,7 +650,7 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         for (size_t k = 0; k < chosen.Count && from == n && look.Step < 0 && before < lastsBy; ++k) {
             const size_t at = chosen.All ? k : chosen.Taken[k];
             const double stamp = StampAt(times, at);
-            const size_t passedOver = at - afterBefore + (k == 0 ? line.CandidatePassedOver : 0);
+            const size_t passedOver = at - afterBefore + (k == 0 ? line.PlacesPassedOver : 0);
             const double gap = stamp - before - static_cast<double>(passedOver) * runPeriod;
             if ((k > 0 || !acrossAGap) && gap > runJump &&
                 std::fabs(gap + look.Step) <= std::max(4 * runPeriod, -look.Step / 4) &&
@@ -778,7 +778,7 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
     chosen.Pending.swap(held);
     line.CandidateFirst += step;
     line.CandidateNewest = off.Newest;
-    line.CandidatePassedOver = 0;
+    line.PlacesPassedOver = 0;
     line.CandidateCount += chosen.Count + off.Count + line.CandidateTail;
     line.CandidateTail = 0;
     line.CandidateAt = now;
@@ -794,7 +794,7 @@ void StepBeneathRunHeldBack(TStampTimeLine& line, TNewerSamples& chosen, double 
 size_t DropRunTail(TStampTimeLine& line, TNewerSamples& chosen) {
     const size_t tail = line.CandidateTail;
     chosen.DropPendingTail += tail;
-    line.CandidatePassedOver += tail;
+    line.PlacesPassedOver += tail;
     line.CandidateTail = 0;
     return tail;
 }
@@ -822,7 +822,7 @@ bool LoneStampBehindRun(const uint8_t* times, size_t n, const TStampTimeLine& li
 // Frames without data in whole blocks since the newest held, passed over before the block's first stamp (a run
 // held back counts its own places).
 size_t PlacesBefore(const TStampTimeLine& line) {
-    return line.CandidateCount == 0 ? line.PlacesWithoutData : 0;
+    return line.CandidateCount == 0 ? line.PlacesPassedOver : 0;
 }
 
 // The block's stamps with data rise from `newest` on, each further past the one before than the same instant
@@ -848,12 +848,13 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
                             const TStampTimeLine& line, TStampTimeLine::TClock::time_point now,
                             bool sinceSwitchOn) {
     if (!line.held() || n == 0) return;
-    const auto stepped = [&](TSign sign) {
+    const auto stepped = [&](TSign sign, double reaches) {
         if (line.SteppedBy != 0) {
             sign.SteppedBy = line.SteppedBy;
             sign.SteppedFrom = line.SteppedFrom;
         }
         sign.Newest = line.Newest;
+        sign.Reaches = std::max(line.Newest, reaches);
         signs_.push_back(sign);
     };
     // The common block, whose stamps rise from the time line on and whose last stamp goes on from it (no
@@ -864,8 +865,8 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
     const bool endsShort = sinceSwitchOn && EndsShortOfTimePassed(times, n, periodMs, line, now);
     if (line.CandidateCount == 0 && StampCarriesData(last) && last > line.Newest &&
         last - line.Newest <= AheadSlack(line, slack) + DaysBetween(line.TakenAt, now) && !endsShort &&
-        RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)), line.PlacesWithoutData)) {
-        stepped(TSign{connection, std::nan(""), slack, true});
+        RiseFrom(times, n, line.Newest, JumpDays(PeriodDays(periodMs)), line.PlacesPassedOver)) {
+        stepped(TSign{connection, std::nan(""), slack, true}, last);
         return;
     }
     static thread_local TNewerSamples scratch;
@@ -879,7 +880,8 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
                                             line.CandidateCount + scratch.Count);
     else if (scratch.Count == 0)
         sign.FromCandidate = StepBeneathRun(line, look, line.CandidateNewest, line.CandidateCount);
-    stepped(sign);
+    // (A block that goes on from the candidate takes nothing on the time line.)
+    stepped(sign, look.Continues ? line.Newest : scratch.Newest);
 }
 
 bool EndsShortOfTimePassed(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line,
@@ -959,14 +961,15 @@ double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& l
         // The block's first stamp off the old time line where the other stream stands: past that end, or,
         // after a step back longer than the bytes lasted, behind the newest held by more than a block read
         // again lies. Bytes that are no frames may come before it, but no stamp that goes on on the old time
-        // line.
+        // line. The other stream stands, with this block, anywhere from its newest held to the newest its block
+        // takes (a block read after a hold reaches as far past the one before as the hold lasted).
         bool onOldLine = false;
         for (size_t i = 0; i < n && !onOldLine; ++i) {
             const double stamp = StampAt(times, i);
             if (!StampCarriesData(stamp)) continue;
             onOldLine = stamp > line.Newest && stamp <= oldEnd + jump;
             const bool offTheOldLine = stamp > oldEnd + jump || stamp < line.Newest - slack;
-            if (!onOldLine && offTheOldLine && std::fabs(stamp - sign.Newest) <= slack) {
+            if (!onOldLine && offTheOldLine && stamp >= sign.Newest - slack && stamp <= sign.Reaches + slack) {
                 *first = stamp;
                 *at = i;
                 return sign.SteppedBy;
@@ -1016,7 +1019,8 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
     if (line.CandidateCount > 0 && line.CandidateJump) {
         const double next = NextDataStamp(times, n, 0);
         if (std::isnan(next)) {
-            // Nothing to tell by yet.
+            // Nothing to tell by yet: the block's places lie after the jump, passed over.
+            line.PlacesPassedOver += n;
             beginChoice(chosen, false);
             chosen.Newest = line.Newest;
             return;
@@ -1075,6 +1079,8 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
             const size_t lonePassed = line.CandidateCount == 1 && !CandidateReadAgain(line) ? 1 : 0;
             line.Newest =
                 JustBefore(first - period * static_cast<double>(at + jumpOutliers + lonePassed), period);
+            // It stands among this block's places now: none of the whole blocks of bytes before counts from it.
+            line.PlacesPassedOver = 0;
             // That place was a frame as many periods before the block's last as places and frames lie between
             // them: it counts as taken that long before the block was read, the bound on the block counted from
             // there.
@@ -1180,7 +1186,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
                 chosen.Pending.push_back(chosen.All ? static_cast<uint32_t>(k) : chosen.Taken[k]);
             if (chosen.Count > 0) {
                 line.CandidateNewest = chosen.Newest;
-                line.CandidatePassedOver = 0;
+                line.PlacesPassedOver = 0;
             }
             if (!tail.empty()) {
                 chosen.Pending.insert(chosen.Pending.end(), tail.begin(), tail.end());
@@ -1368,7 +1374,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
         // off left out): every place of it is a frame of the stream, a period long, that the run held back
         // passes over, as it passes over such places within a block. (Before, a run whose next block was all
         // such bytes was asked to go on from its newest stamp within the places of the block after alone.)
-        line.CandidatePassedOver += n;
+        line.PlacesPassedOver += n;
     }
     if (chosen.Count > 0) {
         line.Newest = chosen.Newest;
@@ -1391,10 +1397,11 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     ChooseOnTheTimeLine(times, n, periodMs, line, now, chosen, block, connection, framesLost, mayShowAgain,
                         sinceSwitchOn);
     if (line.Newest != newest) line.NewestPeriod = PeriodDays(periodMs);
-    // A block whose frames all carry no data passes over its places; a block with any stamp that does ends the
-    // count (its places are counted by its own pass).
+    // Of the time line: a block whose frames all carry no data passes over its places; a block with any stamp
+    // that does ends the count (its places are counted by its own pass). A run held back counts its own places.
     const bool noData = n > 0 && std::isnan(NextDataStamp(times, n, 0));
-    line.PlacesWithoutData = noData && line.held() && line.Newest == newest ? line.PlacesWithoutData + n : 0;
+    if (line.CandidateCount == 0)
+        line.PlacesPassedOver = noData && line.held() && line.Newest == newest ? line.PlacesPassedOver + n : 0;
 }
 
 void ChooseNewerSamples(const uint8_t* times, size_t n, double newest, TNewerSamples& chosen) {

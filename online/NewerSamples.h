@@ -105,7 +105,8 @@
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
-// time line with its first stamp where another connection stands, past where that connection's step ended the
+// time line with its first stamp where another connection stands (with the block: from its newest held to the
+// newest its part of the block takes), past where that connection's step ended the
 // old one, or behind its newest by more than the slack (a step back longer than the bytes); or, while its frames
 // carry no time, once that connection has gone on on its new time line further than the slack: from its newest
 // stamp moved by the step (TBlockClockSteps::SteppedPast; the step told by that connection,
@@ -205,10 +206,13 @@ struct TStampTimeLine {
     // server's period makes it, and a configuration loaded since (a server started anew at another period)
     // does not make the newest held less late: stamps ahead of it are bounded by the slack of the longer period.
     double NewestPeriod = 0;
-    // Frames without data (bytes that are no time) of whole blocks read since the newest stamp held: each a frame
-    // its server wrote a period on, places passed over for the next block's first stamp (as bytes inside a block
-    // are): a stamp no further on than a period for each names an earlier instant again (the clock went back).
-    size_t PlacesWithoutData = 0;
+    // Places of whole blocks passed over since the newest stamp: the run's held back while there is one (since
+    // its newest: blocks that took nothing and held nothing back, lone stamps behind it left out as its outliers,
+    // a tail of it that proved outliers), else the time line's (since its newest held: blocks whose frames all
+    // carry no data). Each a frame its server wrote a period on, passed over for the next block's first stamp
+    // as places inside a block are: a stamp no further on than a period for each names an earlier instant again
+    // (the clock went back).
+    size_t PlacesPassedOver = 0;
     // Stamps off the time line that rise among themselves, seen in the last block: their first and newest.
     double CandidateFirst = 0;
     double CandidateNewest = -HUGE_VAL;
@@ -241,9 +245,6 @@ struct TStampTimeLine {
     // it no better than the slack: the next block lies beyond the bound only further than the slack more (set by
     // the consumer with CandidateDatedApart; let go once a block was judged).
     bool DatedApart = false;
-    // Places passed over since the candidate's newest stamp: lone stamps behind it, each a block of its own,
-    // left out as outliers of the run (the block after goes on from the run across them).
-    size_t CandidatePassedOver = 0;
     // Stamps that ended the last block off the run held back, too few to rise steadily (or a lone stamp behind
     // the run, a block of its own): held back after the run's samples. The next block tells: the clock stepped
     // beneath the run there when it goes on from them and the server's other connections step alike (they are
@@ -274,12 +275,12 @@ struct TStampTimeLine {
         CandidateCount = 0;
         CandidateTail = 0;
         Provisional = false;
-        PlacesWithoutData = 0;
+        PlacesPassedOver = 0;
     }
     // Nothing held: the next block is taken as a stream's first.
     void forget() {
         Newest = -HUGE_VAL;
-        PlacesWithoutData = 0;
+        PlacesPassedOver = 0;
         DatedApart = false;
         SteppedBy = 0;
         CandidateNewest = -HUGE_VAL;
@@ -330,9 +331,10 @@ public:
     // `line` stood on at its end and took nothing past (its newest within the slack before where the old time
     // line stood when the new one began), when no stamp of the block (n stamps, one or more) goes on on the old
     // time line: the clock moves every connection, and this one's frames from the step on carried no time
-    // (bytes that are no frames). Its first stamp where that stream stands (within the slack), past that end
-    // beyond `jump` or behind `line`'s newest by more than the slack (a step back longer than the bytes), in
-    // `first`, its position in `at`; NaN in `first` when the block holds none and that stream has gone on on
+    // (bytes that are no frames). Its first stamp where that stream stands with the block (within the slack of
+    // its newest held, or of the newest its part of the block takes), past that end beyond `jump` or behind
+    // `line`'s newest by more than the slack (a step back longer than the bytes), in `first`, its position in
+    // `at`; NaN in `first` when the block holds none and that stream has gone on on
     // its new time line further than the slack (this one's frames from before the step have all been read by
     // then). NaN when none.
     double SteppedPast(int32_t connection, const TStampTimeLine& line, const uint8_t* times, size_t n, double jump,
@@ -354,6 +356,7 @@ private:
         double SteppedBy = std::nan("");
         double SteppedFrom = std::nan("");
         double Newest = std::nan("");  // days: the newest stamp its time line held
+        double Reaches = std::nan("");  // days: the newest its block takes on that time line (Newest: none)
         bool steppedAlike(double stepDays, double beginsAt, double slackDays) const {
             return std::fabs(SteppedBy - stepDays) <= slackDays && std::fabs(SteppedFrom - beginsAt) <= slackDays;
         }

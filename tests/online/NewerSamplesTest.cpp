@@ -474,6 +474,9 @@ struct TBlockStepCase {
     const char* Name;
     std::vector<TStream> Streams;
     int BlockMs = 100;  // on this machine's clock, between one block and the next
+    // The client held that much longer before block HeldAt.
+    size_t HeldAt = 0;
+    int HeldMs = 0;
 };
 
 // A 20-ms server in blocks of 100 frames (one every 2 s), its clock set back 3 s at frame 500, a block's first;
@@ -503,7 +506,7 @@ void ExpectBlockSteps(std::span<const TBlockStepCase> cases) {
         TBlockClockSteps shared;
         auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
         for (size_t b = 0; b < c.Streams[0].Blocks.size(); ++b) {
-            now += std::chrono::milliseconds(c.BlockMs);
+            now += std::chrono::milliseconds(c.BlockMs + (b == c.HeldAt ? c.HeldMs : 0));
             std::vector<std::vector<uint8_t>> bytes;
             shared.Clear();
             for (size_t s = 0; s < c.Streams.size(); ++s) {
@@ -743,6 +746,38 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         stream.StepSeconds.insert(stream.StepSeconds.end(), {bytes ? 0 : -3600.0, bytes ? -3600.0 : 0});
         return stream;
     };
+    // A 100-ms server in 10-frame blocks whose clock goes back 0.3 s at block 3's first frame; connection 2's
+    // frames are bytes that are no time from block 2 on. The client is held after block 4: the block read at the
+    // release holds 40 frames, and of connection 2 only its last 10, whose stamps came back (the copy hands out
+    // no bytes between runs), 2.7 s past where its old time line stood across the bytes it was handed.
+    const auto bytesAcrossStepThenHeld = [](int32_t connection, bool bytes) {
+        TStream stream{connection, 100, {}, {}, {}};
+        for (int b = 0; b < 7; ++b) {
+            const int first = b < 5 ? b * 10 : b == 5 ? (bytes ? 80 : 50) : 90;
+            const int count = b == 5 && !bytes ? 40 : 10;
+            const bool quiet = bytes && b >= 2 && b < 5;
+            stream.Blocks.push_back(quiet ? std::vector<double>(10, std::nan(""))
+                                          : Every(first * 100.0 - 10000 - (first >= 30 ? 300 : 0), 100, count));
+            stream.Taken.push_back(quiet || (!bytes && b == 3) ? 0 : static_cast<size_t>(count));
+            stream.StepSeconds.push_back(b == (bytes ? 5 : 4) ? -0.3 : 0);
+        }
+        return stream;
+    };
+    // Two 1-ms connections whose clock goes back 5 ms at frame 1210; connection 2's block before it ends on a stamp
+    // 1.5 s ahead (an outlier), and its next ten frames, a block of their own, are bytes that are no time.
+    const auto jumpThenBytesThenBack = [](int32_t connection, bool damaged) {
+        TStream stream{connection, 1, {Frames(-1000, 100), Frames(-900, 100), Frames(-800, 10)}, {100, 100, 10},
+                       {0, 0, 0}};
+        if (damaged) {
+            stream.Blocks[1].back() += 1500;
+            stream.Blocks[2].assign(10, std::nan(""));
+            stream.Taken = {100, 99, 0};
+        }
+        stream.Blocks.insert(stream.Blocks.end(), {Frames(-795, 100), Frames(-695, 100)});
+        stream.Taken.insert(stream.Taken.end(), {0, 100});
+        stream.StepSeconds.insert(stream.StepSeconds.end(), {0, -0.005});
+        return stream;
+    };
     // A 1-s server's one-frame blocks, its clock set back one period after the third: the stamp written again.
     const std::vector<std::vector<double>> oneSecondBack = {{-5000}, {-4000}, {-3000}, {-3000}, {-2000}};
     const TBlockStepCase cases[] = {
@@ -945,6 +980,15 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
           {2, 10, steppedBackUnderBytes(true), {100, 100, 0, 80, 100}, {0, 0, 0, -0.3, 0}},
           {3, 10, steppedBackUnderBytes(false), {100, 100, 0, 100, 100}, {0, 0, 0, -0.3, 0}}},
          1000},
+        {"a clock set back a few periods after an outlier at a block's end and a block of bytes on one connection: "
+         "the outlier's place and the bytes' count for the step, which both connections show",
+         {jumpThenBytesThenBack(1, false), jumpThenBytesThenBack(2, true)}},
+        {"a clock set back 0.3 s while one connection's frames are bytes, then held: that connection's stamps that "
+         "come back in the block read at the release, where the others stand with it, begin the new time line",
+         {bytesAcrossStepThenHeld(1, false), bytesAcrossStepThenHeld(2, true), bytesAcrossStepThenHeld(3, false)},
+         1000,
+         5,
+         3000},
     };
     ExpectBlockSteps(cases);
 }

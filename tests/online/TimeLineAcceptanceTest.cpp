@@ -2033,6 +2033,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // every tenth frame, five frames after the run came back, went on from it across their places and cut the true
     // frames that came back short (5 or 14 of them lost to the curve, the online file and the alarms, as 1130-1144,
     // the run said as 21 or 22 stamps).
+    // 32523188828522 (three 100-ms connections on the rings in 10-frame blocks written frame by frame, back 10 s
+    // and 0.3 s, random bytes over connection 2 from a second before the 0.3 s for 6 s, the client held 3.7 s
+    // until they had ended): connection 2's stamps came back in the block read at the release, where the others
+    // stood with that block, not where they stood before it: taken on its old time line, its curve and online
+    // file not begun anew at the step (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2059,7 +2064,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
                                 31970316804690ull, 4435379628212ull, 18044561727557ull, 5482240781357ull,
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
-                                10759429901348ull};
+                                10759429901348ull, 32523188828522ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -2078,13 +2083,9 @@ const auto kSeedName = [](const auto& info) {
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
-// moves to the fixed seeds above with its mend. Found by a random run on the final build: 32523188828522 (three
-// 100-ms connections on the rings, back 10 s at 2 s and 0.3 s at 5 s, random bytes over connection 2 from 3.3 s
-// for 60 frames, the client held at 8 s for 3.7 s: connection 2's last time line, in the curve and its online
-// file, begins at place 40 instead of the step's place 70, 30 frames from before the 0.3-s step, within the
-// bytes, kept on the new line).
+// moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{32523188828522ull};
+    const std::vector<uint64_t> open{};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
