@@ -731,7 +731,7 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
     const auto drawZone = [&](int from, int to, const std::vector<int64_t>& froms, const std::vector<int64_t>& tos) {
         dc.fillRect(EdgeRect(c.PlotLeft + from, 0, c.PlotLeft + to + 1, c.Height), plotBackground);
         DrawLevelGridLines(c.Area, dc, LeftStripWidth, c.Height, width, from, to);
-        DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs);
+        DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs, from, to);
         for (size_t slot = 1; slot < curves.size(); ++slot) {
             if (curves[slot].S == nullptr || froms[slot] < 0 || froms[slot] > tos[slot]) continue;
             runs[slot] = drawLiveRun(dc, c, curves[slot], froms[slot], tos[slot], from, to, scratch);
