@@ -919,8 +919,11 @@ void DrawRealtimeCurves(int area, double begin, double end) {
         return;
     }
     const int height = AreaSettings[area].AreaHeight;
-    // The backgrounds below fill the area's rows whole.
-    PrepareAreaSurfaces(area, height);
+    // The backgrounds below fill the area's rows whole, and the time labels (drawAxisLabels) the strip below
+    // them.
+    const TAreaSettings& view = AreaSettings[area];
+    const bool timeLabels = !(view.LengthAlign || view.XYView || view.TimeAlign) && PlotWidth > 0;
+    PrepareAreaSurfaces(area, timeLabels ? height + kTimeStripHeight : height);
     if (AreaImages[area].isNull()) return;
     const TDrawingArea drawing;
     double spanMs = (end - begin) * kMsPerDay;
