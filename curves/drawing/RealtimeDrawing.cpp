@@ -919,16 +919,17 @@ void DrawRealtimeCurves(int area, double begin, double end) {
         return;
     }
     const int height = AreaSettings[area].AreaHeight;
-    // The backgrounds below fill the area's rows whole, and the time labels (drawAxisLabels) the strip below
-    // them.
-    const TAreaSettings& view = AreaSettings[area];
-    const bool timeLabels = !(view.LengthAlign || view.XYView || view.TimeAlign) && PlotWidth > 0;
-    PrepareAreaSurfaces(area, timeLabels ? height + kTimeStripHeight : height);
-    if (AreaImages[area].isNull()) return;
-    const TDrawingArea drawing;
     double spanMs = (end - begin) * kMsPerDay;
     if (spanMs < kMinSpanMs) spanMs = 1.0;
     spanMs = SteadySpanMs(spanMs);
+    // The backgrounds below fill the area's rows whole, and the time labels (drawAxisLabels) the strip below
+    // them wherever they have a grid step to be drawn by.
+    const TAreaSettings& view = AreaSettings[area];
+    const bool timeLabels =
+        !(view.LengthAlign || view.XYView || view.TimeAlign) && PlotWidth > 0 && spanMs > 0 && std::isfinite(spanMs);
+    PrepareAreaSurfaces(area, timeLabels ? height + kTimeStripHeight : height);
+    if (AreaImages[area].isNull()) return;
+    const TDrawingArea drawing;
     GridStepMs = spanMs * 100 / PlotWidth;
     ViewMsPerPixel = spanMs / PlotWidth;
 
