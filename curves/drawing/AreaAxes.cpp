@@ -309,15 +309,18 @@ std::vector<int> TimeGridLineXs(int left, int scale, int plotWidth, double spanM
 }
 
 void DrawTimeGridLines(int area, QPainter& dc, int height, int plotWidth, int left, double, double,
-                       double spanMs) {
-    DrawTimeGrid(area, dc, left, height, plotWidth, YScaleWidth, spanMs);
+                       double spanMs, int fromColumn, int toColumn) {
+    DrawTimeGrid(area, dc, left, height, plotWidth, YScaleWidth, spanMs, fromColumn, toColumn);
 }
 
-void DrawTimeGrid(int area, QPainter& dc, int left, int H, int plotWidth, int scale, double spanMs) {
+void DrawTimeGrid(int area, QPainter& dc, int left, int H, int plotWidth, int scale, double spanMs, int fromColumn,
+                  int toColumn) {
     if (!IsValidArea(area) || AreaSettings[area].GridHidden != 0) return;
     std::vector<QLine>& lines = gridLines();
     lines.clear();
-    for (int x : TimeGridLineXs(left, scale, plotWidth, spanMs)) lines.emplace_back(x, H, x, -1);
+    const int plotLeft = left + scale;
+    for (int x : TimeGridLineXs(left, scale, plotWidth, spanMs))
+        if (x - plotLeft >= fromColumn && x - plotLeft <= toColumn) lines.emplace_back(x, H, x, -1);
     dc.save();
     paintGridLines(dc, lines);
     dc.restore();

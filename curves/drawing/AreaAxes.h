@@ -65,14 +65,16 @@ int LevelLabelsWidth(int area, int height);
 // ---- Vertical grid ----
 // x of the grid lines of a time view (every 50 pixels, moving with GridPhaseMs), strictly inside the plot.
 std::vector<int> TimeGridLineXs(int left, int plotWidth, double spanMs);
+// The time grid lines over the plot's columns fromColumn..toColumn only, where given.
 void DrawTimeGridLines(int area, QPainter& dc, int height, int plotWidth, int left, double viewBegin,
-                       double viewEnd, double spanMs);
+                       double viewEnd, double spanMs, int fromColumn = 0, int toColumn = INT_MAX);
 void DrawPlainGridLines(int area, QPainter& dc);
 // The same with every position from the arguments (scale: the width of the Y-scale column), for views that
 // lay their areas out themselves, such as the report pictures: the time grid from y = H up, and the grid
 // every 50 pixels from the area's height up.
 std::vector<int> TimeGridLineXs(int left, int scale, int plotWidth, double spanMs);
-void DrawTimeGrid(int area, QPainter& dc, int left, int H, int plotWidth, int scale, double spanMs);
+void DrawTimeGrid(int area, QPainter& dc, int left, int H, int plotWidth, int scale, double spanMs,
+                  int fromColumn = 0, int toColumn = INT_MAX);
 std::vector<int> VerticalGridLineXs(int left, int plotWidth, int scale);
 void DrawVerticalGridLines(int area, QPainter& dc, int left, int H, int plotWidth, int scale);
 

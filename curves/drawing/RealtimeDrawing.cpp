@@ -731,7 +731,7 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
     const auto drawZone = [&](int from, int to, const std::vector<int64_t>& froms, const std::vector<int64_t>& tos) {
         dc.fillRect(EdgeRect(c.PlotLeft + from, 0, c.PlotLeft + to + 1, c.Height), plotBackground);
         DrawLevelGridLines(c.Area, dc, LeftStripWidth, c.Height, width, from, to);
-        DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs);
+        DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs, from, to);
         for (size_t slot = 1; slot < curves.size(); ++slot) {
             if (curves[slot].S == nullptr || froms[slot] < 0 || froms[slot] > tos[slot]) continue;
             runs[slot] = drawLiveRun(dc, c, curves[slot], froms[slot], tos[slot], from, to, scratch);
@@ -919,13 +919,17 @@ void DrawRealtimeCurves(int area, double begin, double end) {
         return;
     }
     const int height = AreaSettings[area].AreaHeight;
-    // The backgrounds below fill the area's rows whole.
-    PrepareAreaSurfaces(area, height);
-    if (AreaImages[area].isNull()) return;
-    const TDrawingArea drawing;
     double spanMs = (end - begin) * kMsPerDay;
     if (spanMs < kMinSpanMs) spanMs = 1.0;
     spanMs = SteadySpanMs(spanMs);
+    // The backgrounds below fill the area's rows whole, and the time labels (drawAxisLabels) the strip below
+    // them wherever they have a grid step to be drawn by.
+    const TAreaSettings& view = AreaSettings[area];
+    const bool timeLabels =
+        !(view.LengthAlign || view.XYView || view.TimeAlign) && PlotWidth > 0 && spanMs > 0 && std::isfinite(spanMs);
+    PrepareAreaSurfaces(area, timeLabels ? height + kTimeStripHeight : height);
+    if (AreaImages[area].isNull()) return;
+    const TDrawingArea drawing;
     GridStepMs = spanMs * 100 / PlotWidth;
     ViewMsPerPixel = spanMs / PlotWidth;
 

@@ -232,7 +232,8 @@ TEST_F(RealtimeDrawingTest, TheColumnReductionWrittenAsSpansDrawsWhatThePainterD
 TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh) {
     // Every round paints over the area's picture of the round before and keeps an overlay nothing touched:
     // after rounds with a moving window, and with the overlay written in between in every way a picture can
-    // be written, picture and overlay are those of a first drawing.
+    // be written, picture and overlay are those of a first drawing. So is a picture written all over
+    // before its round, the strip of the time labels below the plot too.
     std::vector<float> noise = noiseValues(11);
     const std::vector<double> stamps = evenStamps(noise.size(), 3.0);
     addStamped(1, numberCurve(noise).coloured(kRealtimeRed), stamps);
@@ -254,6 +255,10 @@ TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh
         write(AreaOverlays[1]);
         DrawAreasRealtime();
     }
+    AreaImages[1].fill(Qt::magenta);
+    ViewBeginTime += ms(37);
+    ViewEndTime += ms(37);
+    DrawAreasRealtime();
     const QImage picture = AreaImages[1].copy();
     const QImage overlay = AreaOverlays[1].copy();
     AreaImages[1] = QImage();
