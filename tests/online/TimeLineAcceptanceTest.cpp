@@ -1542,27 +1542,76 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
 // between the two files' moments falls short of that between the frames by the difference. Across the load
 // the old time line stands anywhere within the slack of where the time passed puts it.
 
-// A server killed and started anew 1.5 s later with its clock set back 4 s from its start. On the rings the step is
-// told and every frame kept. Still open on the monitor-file road: the end of the run is never reached. Used in the
-// program against the simulator (8 and 16 channels at 1 and 2 ms started anew at 5 ms, the client held across the
-// restart in one run), the step went untold on both roads, the new run's first frames, behind the old run's
-// newest held, left out without a word and the curves and online files going on from the old run's end on one
-// time axis; with other periods or pauses it was told with a wrong size ("went back by 2.4 s"): the rows here do
-// not show that yet.
-const TAcceptanceCase kStartedAnewStepped = {
-    .Name = "TwoConnections5msKilledStartedAnewBack4s",
-    .Arguments = {"--connection", "1:2:5", "--connection", "2:2:5"},
-    .Connections = 2,
-    .UntilSeconds = 12,
-    .StepsSeconds = {-4},
-    .Told = {"went back by 4.0 s"},
-    .RestartAt = 6,
-    .RestartPause = 1.5,
-    .RestartArguments = {"--connection", "1:2:5", "--connection", "2:2:5", "--clock-step", "0:-4"}};
+// A server killed and started anew with its clock set back from where the old one stood (the new run's first frame
+// stands the step behind where the old clock would stand by then): the step is told once with its size and every
+// frame kept, the new run's first on. The time the server was away counts however short it was: the old time line
+// stands that much past its newest when the new run begins. Before, a step back across a restart was measured from
+// the old run's newest stamp a period on unless the server was away longer than the slack: a 4-s step across a
+// pause of 1.5 s after a 1-ms run was told as 2.4 s, after a 0.5-s pause as 3.4 s, and where the new run's first
+// block lay within the slack behind the newest held (a 1-ms run started anew at 5 ms), not at all: its first frames,
+// behind the newest held, were left out without a word and the curves and online files went on on one time line.
+const TAcceptanceCase kStartedAnewStepped[] = {
+    {.Name = "TwoConnections5msKilledStartedAnewBack4s",
+     .Arguments = {"--connection", "1:2:5", "--connection", "2:2:5"},
+     .Connections = 2,
+     .UntilSeconds = 12,
+     .StepsSeconds = {-4},
+     .Told = {"went back by 4.0 s"},
+     .RestartAt = 6,
+     .RestartPause = 1.5,
+     .RestartArguments = {"--connection", "1:2:5", "--connection", "2:2:5", "--clock-step", "0:-4"}},
+    {.Name = "TwoConnections1msKilledStartedAnewAt5msBack4s",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:2:2"},
+     .Connections = 2,
+     .UntilSeconds = 12,
+     .StepsSeconds = {-4},
+     .Told = {"went back by 4.0 s"},
+     .RestartAt = 6,
+     .RestartPause = 1.5,
+     .RestartArguments = {"--connection", "1:2:5", "--connection", "2:2:5", "--clock-step", "0:-4"}},
+    {.Name = "TwoConnections1msKilledStartedAnewAt5msAfterAHalfSecondBack4s",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:2:2"},
+     .Connections = 2,
+     .UntilSeconds = 11,
+     .StepsSeconds = {-4},
+     .Told = {"went back by 4.0 s"},
+     .RestartAt = 6,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:2:5", "--connection", "2:2:5", "--clock-step", "0:-4"}},
+    {.Name = "TwoConnections1msKilledStartedAnewBack4s",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:2:2"},
+     .Connections = 2,
+     .UntilSeconds = 12,
+     .StepsSeconds = {-4},
+     .Told = {"went back by 4.0 s"},
+     .RestartAt = 6,
+     .RestartPause = 1.5,
+     .RestartArguments = {"--connection", "1:2:1", "--connection", "2:2:2", "--clock-step", "0:-4"}},
+};
 INSTANTIATE_TEST_SUITE_P(StartedAnewStepped, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped, kRoads[0]}), kLeadingStepName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewStepped, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped, kRoads[1]}), kLeadingStepName);
+                         ::testing::Combine(::testing::ValuesIn(kStartedAnewStepped), ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+// The same while the client is held across the restart (1.85 s: the server killed as the hold begins and started
+// anew a second later over its kept objects with more channels, its clock set back 3 s): the configuration is
+// loaded anew after the release, and the new run's first block is measured by the time that passed since the old
+// run's newest was taken, the hold with it. Before, the new run's first 1700 frames were left out as if shown
+// again, and the step never told.
+const TAcceptanceCase kStartedAnewSteppedWhileHeld = {
+    .Name = "OneConnection1msKilledStartedAnewWithMoreChannelsBack3sWhileHeld",
+    .Arguments = {"--connection", "1:8:1"},
+    .Connections = 1,
+    .UntilSeconds = 10,
+    .StepsSeconds = {-3},
+    .Told = {"went back by 3.0 s"},
+    .HoldFrom = 4,
+    .HoldFor = 0.85,  // after the pause, which the hold takes in
+    .RestartAt = 4,
+    .RestartPause = 1,
+    .RestartArguments = {"--connection", "1:12:1", "--clock-step", "0:-3"},
+    .ReloadLateBy = 0.5};
+INSTANTIATE_TEST_SUITE_P(StartedAnewSteppedWhileHeld, TimeLineAcceptance,
+                         ::testing::Values(TAcceptanceParam{kStartedAnewSteppedWhileHeld, TRoadOf{"Rings", true}}),
+                         kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
