@@ -96,10 +96,10 @@
 // to where the candidate's run stands now than to where the old time line does (the candidate's step away
 // from it), both carried on by the time that passed here; neither the jump across the gap nor the old time
 // line's reach since its newest stamp tells a return, nor the candidate's length a step from bad stamps.
-// The step is measured from where the old time line stands when the run begins: a period on from its newest
-// stamp, or, when more than the slack passed here since that was taken (monitoring was off) or the run lies
-// further than the slack ahead (a server started anew after a while away), that much later less how far the
-// run had gone on when its block was read.
+// The step is measured from where the old time line stands when the run begins: as far on from its newest stamp
+// as the time that passed here since that was taken, less how far the run had gone on when its block was read,
+// and never less than a period; ahead or behind alike (a server started anew, with its clock set forward or
+// back, after however short a while away: the old time line went on meanwhile, its stamps did not).
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
