@@ -365,8 +365,8 @@ double JustBefore(double stamp, double period) {
 // is read about as soon after its writing as the old time line's newest was, its first frame that much earlier,
 // so the run's length comes off. Within one run of the server the blocks follow each other and the stamps tell it
 // to the period (a step of one period is told as one); across frames the server did not write (it was away and
-// started anew, however briefly) or the road did not read (monitoring off, the poll held), only the time passed
-// tells how far the old time line went on: its stamps stop at its newest.
+// started anew) or the road did not read (monitoring off, the poll held), only the time passed tells how far the
+// old time line went on: its stamps stop at its newest.
 double LineStandsAt(const TStampTimeLine& line, TStampTimeLine::TClock::time_point at, double period,
                     double runFirst = 0, double runNewest = 0) {
     const double run = std::isfinite(runNewest - runFirst) ? std::max(runNewest - runFirst, 0.0) : 0.0;

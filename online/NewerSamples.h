@@ -99,8 +99,8 @@
 // The step is measured from where the old time line stands when the run begins: a period on from its newest stamp,
 // or, where the time that passed here since that was taken (less how far the run had gone on when its block was
 // read) exceeds that by more than a block may be read late (kLateReadMs), that much later; ahead or behind alike
-// (a server started anew, its clock set forward or back, after however short a while away: the old time line
-// went on meanwhile, its stamps did not).
+// (a server started anew, its clock set forward or back, after a while away: the old time line went on meanwhile,
+// its stamps did not).
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new

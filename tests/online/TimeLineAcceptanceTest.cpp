@@ -1544,8 +1544,8 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
 
 // A server killed and started anew with its clock set back from where the old one stood (the new run's first frame
 // stands the step behind where the old clock would stand by then): the step is told once with its size and every
-// frame kept, the new run's first on. The time the server was away counts however short it was: the old time line
-// stands that much past its newest when the new run begins. Before, a step back across a restart was measured from
+// frame kept, the new run's first on. The time the server was away counts once it is longer than a block may be read
+// late (a quarter second): the old time line stands that much past its newest when the new run begins. Before, a step back across a restart was measured from
 // the old run's newest stamp a period on unless the server was away longer than the slack: a 4-s step across a
 // pause of 1.5 s after a 1-ms run was told as 2.4 s, after a 0.5-s pause (started anew at 5 ms) as 3.4 s.
 const TAcceptanceCase kStartedAnewStepped[] = {
