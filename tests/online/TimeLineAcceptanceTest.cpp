@@ -1542,27 +1542,94 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
 // between the two files' moments falls short of that between the frames by the difference. Across the load
 // the old time line stands anywhere within the slack of where the time passed puts it.
 
-// A server killed and started anew 1.5 s later with its clock set back 4 s from its start. On the rings the step is
-// told and every frame kept. Still open on the monitor-file road: the end of the run is never reached. Used in the
-// program against the simulator (8 and 16 channels at 1 and 2 ms started anew at 5 ms, the client held across the
-// restart in one run), the step went untold on both roads, the new run's first frames, behind the old run's
-// newest held, left out without a word and the curves and online files going on from the old run's end on one
-// time axis; with other periods or pauses it was told with a wrong size ("went back by 2.4 s"): the rows here do
-// not show that yet.
-const TAcceptanceCase kStartedAnewStepped = {
-    .Name = "TwoConnections5msKilledStartedAnewBack4s",
-    .Arguments = {"--connection", "1:2:5", "--connection", "2:2:5"},
-    .Connections = 2,
-    .UntilSeconds = 12,
-    .StepsSeconds = {-4},
-    .Told = {"went back by 4.0 s"},
-    .RestartAt = 6,
-    .RestartPause = 1.5,
-    .RestartArguments = {"--connection", "1:2:5", "--connection", "2:2:5", "--clock-step", "0:-4"}};
+// A server killed and started anew with its clock set back from where the old one stood (the new run's first frame
+// stands the step behind where the old clock would stand by then): the step is told once with its size and every
+// frame kept, the new run's first on. The time the server was away counts once it is longer than a block may be read
+// late (a quarter second): the old time line stands that much past its newest when the new run begins. Before, a step back across a restart was measured from
+// the old run's newest stamp a period on unless the server was away longer than the slack: a 4-s step across a
+// pause of 1.5 s after a 1-ms run was told as 2.4 s, after a 0.5-s pause (started anew at 5 ms) as 3.4 s.
+const TAcceptanceCase kStartedAnewStepped[] = {
+    {.Name = "TwoConnections5msKilledStartedAnewBack4s",
+     .Arguments = {"--connection", "1:2:5", "--connection", "2:2:5"},
+     .Connections = 2,
+     .UntilSeconds = 12,
+     .StepsSeconds = {-4},
+     .Told = {"went back by 4.0 s"},
+     .RestartAt = 6,
+     .RestartPause = 1.5,
+     .RestartArguments = {"--connection", "1:2:5", "--connection", "2:2:5", "--clock-step", "0:-4"}},
+    {.Name = "TwoConnections1msKilledStartedAnewAt5msBack4s",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:2:2"},
+     .Connections = 2,
+     .UntilSeconds = 12,
+     .StepsSeconds = {-4},
+     .Told = {"went back by 4.0 s"},
+     .RestartAt = 6,
+     .RestartPause = 1.5,
+     .RestartArguments = {"--connection", "1:2:5", "--connection", "2:2:5", "--clock-step", "0:-4"}},
+    {.Name = "TwoConnections1msKilledStartedAnewAt5msAfterAHalfSecondBack4s",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:2:2"},
+     .Connections = 2,
+     .UntilSeconds = 11,
+     .StepsSeconds = {-4},
+     .Told = {"went back by 4.0 s"},
+     .RestartAt = 6,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:2:5", "--connection", "2:2:5", "--clock-step", "0:-4"}},
+    {.Name = "TwoConnections1msKilledStartedAnewBack4s",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:2:2"},
+     .Connections = 2,
+     .UntilSeconds = 12,
+     .StepsSeconds = {-4},
+     .Told = {"went back by 4.0 s"},
+     .RestartAt = 6,
+     .RestartPause = 1.5,
+     .RestartArguments = {"--connection", "1:2:1", "--connection", "2:2:2", "--clock-step", "0:-4"}},
+};
 INSTANTIATE_TEST_SUITE_P(StartedAnewStepped, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped, kRoads[0]}), kLeadingStepName);
+                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped[0], kRoads[0]},
+                                           TAcceptanceParam{kStartedAnewStepped[2], kRoads[0]},
+                                           TAcceptanceParam{kStartedAnewStepped[3], kRoads[0]},
+                                           TAcceptanceParam{kStartedAnewStepped[3], kRoads[1]}),
+                         kLeadingStepName);
+// Still open:
+// - The monitor-file road at 5 ms: the old run's last data file came about 1.5 s after its newest frame, the new
+//   run's first about a second into it, so the new run's first stamp filed lies a few frames past the old newest
+//   held (the 4 s back are all but the time between the two files): the block goes on from the time line as a gap
+//   and nothing is told. Only the time passed shows it ends 4 s short of where the old time line stands, which is
+//   judged of the first block after a switch-on alone.
+// - A 1-ms run started anew at 5 ms, 1.5 s later (and on the monitor-file road 0.5 s later): the configuration is
+//   loaded anew, and the new run's blocks behind the newest held are passed over as showing again what the channel
+//   holds, block after block, until one reaches past it: its first frames are left out without a word and the new
+//   run goes on on the old time line. Its stamps fall on the old run's (both on the clock's milliseconds), so only
+//   the values tell such frames from frames shown again.
 INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewStepped, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped, kRoads[1]}), kLeadingStepName);
+                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped[0], kRoads[1]},
+                                           TAcceptanceParam{kStartedAnewStepped[1], kRoads[0]},
+                                           TAcceptanceParam{kStartedAnewStepped[1], kRoads[1]},
+                                           TAcceptanceParam{kStartedAnewStepped[2], kRoads[1]}),
+                         kLeadingStepName);
+// The same while the client is held across the restart (1.85 s: the server killed as the hold begins and started
+// anew a second later over its kept objects with more channels, its clock set back 3 s): the configuration is
+// loaded anew after the release, and the new run's first block is to be measured by the time that passed since
+// the old run's newest was taken, the hold with it. Still open: the new run's first frames behind the newest held
+// are passed over as shown again after the load (as above), and the step is never told.
+const TAcceptanceCase kStartedAnewSteppedWhileHeld = {
+    .Name = "OneConnection1msKilledStartedAnewWithMoreChannelsBack3sWhileHeld",
+    .Arguments = {"--connection", "1:8:1"},
+    .Connections = 1,
+    .UntilSeconds = 10,
+    .StepsSeconds = {-3},
+    .Told = {"went back by 3.0 s"},
+    .HoldFrom = 4,
+    .HoldFor = 0.85,  // after the pause, which the hold takes in
+    .RestartAt = 4,
+    .RestartPause = 1,
+    .RestartArguments = {"--connection", "1:12:1", "--clock-step", "0:-3"},
+    .ReloadLateBy = 0.5};
+INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewSteppedWhileHeld, TimeLineAcceptance,
+                         ::testing::Values(TAcceptanceParam{kStartedAnewSteppedWhileHeld, TRoadOf{"Rings", true}}),
+                         kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
