@@ -675,6 +675,16 @@ int main(int argc, char** argv) {
             ClientCpuSeconds / simulatedSeconds * 100, DrawSeconds / simulatedSeconds * 100,
             MonitorFileRoad ? kLastRoundMonitorFileShare : kLastRoundRingShare,
             lastRoundSetUp ? "" : " with 32 channels shown at 0.05 ms, not this run's set-up");
+        // The window's composition is the client's work too, on a thread of its own. Its turns here follow this
+        // machine's clock while the rounds run faster than the simulated time: its share is one composition a
+        // refresh (the program's window shows each refresh once), at the turns' mean CPU time.
+        double windowCpuMs = 0;
+        for (const double ms : GuiCpuMs) windowCpuMs += ms;
+        const double compositionMs = GuiCpuMs.empty() ? 0 : windowCpuMs / static_cast<double>(GuiCpuMs.size());
+        std::printf(
+            "client share of one core with the window's composition (%.2f ms a refresh, 20 a second): %.1f %%; "
+            "reference one core 100 %% (goal below 25 %%)\n",
+            compositionMs, ClientCpuSeconds / simulatedSeconds * 100 + compositionMs * 20 / 1000 * 100);
         std::vector<double> longest = RoundMs;
         const auto five = std::min<size_t>(longest.size(), 5);
         std::partial_sort(longest.begin(), longest.begin() + static_cast<ptrdiff_t>(five), longest.end(),
