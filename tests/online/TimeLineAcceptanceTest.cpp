@@ -1638,7 +1638,7 @@ const TAcceptanceCase kStartedAnewOnTheOtherRoad[] = {
      .AgainAt = 24,
      .AgainArguments = {"--connection", "1:8:1", "--connection", "2:16:2"}},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewOnTheOtherRoad, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(StartedAnewOnTheOtherRoad, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kStartedAnewOnTheOtherRoad),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
