@@ -1606,12 +1606,13 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewStepped, TimeLineAcceptance,
                          ::testing::Values(TAcceptanceParam{kStartedAnewStepped, kRoads[1]}), kLeadingStepName);
 
 // A server whose clock was set back, ended and started anew on the other road with its clock unset (a
-// server with shared memory started without it, or the other way round), and in the second row started anew
-// once more on the first road. The road change tells the forward step as a restart on one road does, and the
-// rings taken back after a run on the monitor data file lose nothing. Used in the program against the
-// simulator (8 and 16 channels at 1 and 2 ms), the step to the monitor-file road went untold, the online file
-// going on 7.8 s on where 5.2 s had passed; and the rings taken back said "the copy was held for 17.3 s, longer
-// than the ring holds: 14000 frames of connection 1 ... lost", of a new run that had written 150 frames.
+// server with shared memory started without it, or the other way round), and in the later rows started anew
+// once more on the first road, in the last with the client held (a long drawing) as that run begins. The road
+// change tells the forward step as a restart on one road does, and the rings taken back after a run on the
+// monitor data file lose nothing. Before, the step to the monitor-file road went untold (the online files went
+// on across it as across a gap); and the rings taken back by a round the hold made late said "the copy was held
+// for 17.9 s, longer than the ring holds: 14000 frames of connection 1 ... lost" of a new run that had written
+// a few hundred, as in the program against the simulator (8 and 16 channels at 1 and 2 ms).
 const TAcceptanceCase kStartedAnewOnTheOtherRoad[] = {
     {.Name = "TwoConnections1and2msBack4sEndedStartedAnewOnTheOtherRoad",
      .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2", "--clock-step", "4:-4"},
@@ -1630,6 +1631,21 @@ const TAcceptanceCase kStartedAnewOnTheOtherRoad[] = {
      .UntilSeconds = 30,
      .StepsSeconds = {-4, 4},
      .Told = {"went back by 4.0 s", "went forward by 4.0 s"},
+     .RestartAt = 8,
+     .RestartEnded = true,
+     .RestartPause = 1,
+     .RestartArguments = {"--connection", "1:8:1", "--connection", "2:16:2"},
+     .RestartOnTheOtherRoad = true,
+     .AgainAt = 24,
+     .AgainArguments = {"--connection", "1:8:1", "--connection", "2:16:2"}},
+    {.Name = "TwoConnections1and2msBack4sEndedStartedAnewOnTheOtherRoadAndBackHeldAsItIsBack",
+     .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2", "--clock-step", "4:-4"},
+     .Connections = 2,
+     .UntilSeconds = 30,
+     .StepsSeconds = {-4, 4},
+     .Told = {"went back by 4.0 s", "went forward by 4.0 s"},
+     .HoldFrom = 25,
+     .HoldFor = 0.5,
      .RestartAt = 8,
      .RestartEnded = true,
      .RestartPause = 1,
