@@ -246,9 +246,10 @@ struct TStampTimeLine {
     // candidate.
     bool CandidateDatedApart = false;
     // The same of the time line itself: its newest came with a block taken before a configuration load or before
-    // another road took over, where the monitor data file brought that block or the next. The time passed places
-    // it no better than the slack: the next block lies beyond the bound only further than the slack more (set by
-    // the consumer with CandidateDatedApart; let go once a block was judged).
+    // another road took over, and the monitor data file brought that block (a newest dated by a ring block's
+    // announcement lags its frames no more than any block to come). The time passed places it no better than the
+    // slack: the next block lies beyond the bound only further than the slack more (set by the consumer at the
+    // load or the change of road; let go once a block was judged).
     bool DatedApart = false;
     // Stamps that ended the last block off the run held back, too few to rise steadily (or a lone stamp behind
     // the run, a block of its own): held back after the run's samples. The next block tells: the clock stepped

@@ -111,11 +111,13 @@ struct TChannelRead {
     // The first block after a load or after another road took over comes next. The time line's newest, and a
     // run held back, were dated by blocks of before, which lag their frames otherwise than the blocks to come
     // where the monitor data file brought either (`fileRoad`: its blocks date from their files; ring blocks
-    // from their announcements).
-    void resume(bool fileRoad) {
+    // from their announcements). The time line's newest stands further ahead of its frames than the blocks to
+    // come only where a file dated it (`lineFromFile`: the block before came from the monitor data file): one
+    // dated by a ring's announcement lies ahead of no block's frames.
+    void resume(bool fileRoad, bool lineFromFile) {
         Resuming = true;
         Line.CandidateDatedApart = fileRoad && Line.CandidateCount > 0;
-        Line.DatedApart = fileRoad && Line.held();
+        Line.DatedApart = lineFromFile && Line.held();
     }
     // The time line began anew and nothing of it was taken yet (the server's clock stepped beneath a run of
     // this connection held back): the curve is empty by the time line's own step, not emptied by others.
@@ -184,6 +186,8 @@ std::optional<bool> lastRoadRings;
 // The monitor data file brought the cycle's block or the one before it: a block's moment then dates from its
 // file, and across a load or a change of road may lag its frames otherwise than the block before.
 bool fileRoadNearCycle = false;
+// The monitor data file brought the block before the cycle's: the time lines' newest stamps date from its file.
+bool fileRoadBeforeCycle = false;
 // The cycle's block holds frames the server wrote after monitoring was last switched on: any ring block (the
 // copy passes over the one that stood announced at the switch-on), and any block of the monitor data file but
 // the one it held at the switch-on (the server builds a client's blocks only while its request file stands,
@@ -197,7 +201,7 @@ bool cycleWrittenSinceSwitchOn = false;
 void resumeOnAnotherRoad(bool fromRings) {
     if (lastRoadRings && *lastRoadRings != fromRings)
         for (std::vector<TChannelRead>& channels : channelReads)
-            for (TChannelRead& read : channels) read.resume(fileRoadNearCycle);
+            for (TChannelRead& read : channels) read.resume(fileRoadNearCycle, fileRoadBeforeCycle);
     lastRoadRings = fromRings;
 }
 
@@ -799,7 +803,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
             read.HeldValues = std::move(kept->second.HeldValues);
             keptTimeLines.erase(kept);
         }
-        read.resume(fileRoadNearCycle);
+        read.resume(fileRoadNearCycle, fileRoadBeforeCycle);
     }
     if (read.Cycle == readCycles) {
         // Another slot of the channel: its buffer is a copy of the first slot's, whose time line judged it.
@@ -1051,7 +1055,8 @@ bool ReadOnlineData() {
         ++readCycles;
         cycleClockStep = 0;
         startChannelReadsAnew(configuration->LoadNumber);
-        fileRoadNearCycle = !fromRings || !lastRoadRings.value_or(true);
+        fileRoadBeforeCycle = !lastRoadRings.value_or(true);
+        fileRoadNearCycle = !fromRings || fileRoadBeforeCycle;
         resumeOnAnotherRoad(fromRings);
         lookForClockSteps(*configuration);
         FormulaHooksInUse().onlineCycleBegins();

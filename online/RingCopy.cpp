@@ -1967,6 +1967,15 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const bool lookedAtAll = looked;
     lastLook = KnownAsOf(std::chrono::steady_clock::now(), readAt);
     if (!lookedAtAll) lastTaken = lastLook;
+    // While the monitor data file feeds the cycle, the rings hold nothing the copy has to read: they announced
+    // nothing for twice their span (or a listed connection has no ring), and what they hand out when they take
+    // the cycle back was written since. Each look then stands for a round that took frames: a hold when the
+    // rings are taken back runs from the look before it, never from the last frames the rings fed (before, the
+    // whole time a server without shared memory ran counted as a hold, and a new run's first frames as lost).
+    if (!RamOnlineActive && lookedAtAll) {
+        lastTaken = lookedBefore;
+        for (TFrameTimes& times : frameTimes) times.TakenAt = lookedBefore;
+    }
     const auto takenBefore = lastTaken;
     looked = true;
     auto announcementReadAt = PassedTimeNow();

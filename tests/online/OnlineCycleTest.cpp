@@ -787,6 +787,50 @@ TEST_F(OnlineCycle, AServerStartedAnewAtAnotherPeriodGoesOnFromTheRunItsClockMad
     SetLogFolder("");
 }
 
+// The rings fell silent and the monitor data file feeds the cycle; its first block lies ahead of where the time
+// passed puts the time line the rings left. That time line's newest was dated by a ring block's announcement,
+// which lags its frames no more than the file's block does: a block further ahead than the slack is a step
+// of the server's clock (a server started anew without shared memory, its clock elsewhere), told with its
+// size; one within the slack is a gap. Before, the change of road widened the bound by a second slack, and
+// the 3.5-s step went on as a gap, untold.
+TEST_F(OnlineCycle, AStepWhereTheMonitorFileTakesOverFromTheRingsIsToldBeyondTheSlack) {
+    qortest::ScratchDir scratch;
+    const std::string file = scratch.file("monitor.dat");
+    MonitorDataFile.SetFileName(file);
+    const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    struct TCase {
+        double AheadMs;     // the file's first block lies this far past the ring's next frame
+        size_t GoingOn;     // the samples of the file's block after it (a step lasts long enough to be one)
+        double StepSeconds;
+    } const cases[] = {{3500, 400, 3.5}, {1500, 10, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.AheadMs);
+        ResetCurveModel();
+        ForgetChannelTimeLines();
+        ForgetClockSteps();
+        RamOnlineActive = true;
+        OnlineBlockAnnouncedAt.reset();
+        uint32_t counter = RamOnlineBlockCounter.load() + 1000;
+        LastOnlineBlockCounter = RamOnlineBlockCounter.load();
+        const int buffer = show(1, 1);
+        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = std::vector<float>(100, 1), .Times = times(100)}})));
+        RamOnlineActive = false;  // the rings announced nothing for long: the monitor data file feeds the cycle
+        // A short block first (its newest as far ahead as its first), then one that goes on from it.
+        for (const auto& [n, fromMs] : {std::pair<size_t, double>(10, 1000), std::pair(c.GoingOn, 1100.0)}) {
+            const std::vector<double> stamps = times(n, at(fromMs + c.AheadMs));
+            qortest::writeBytes(file, EncodeMonitorData(block({{.Channel = 1,
+                                                                .Values = std::vector<float>(stamps.size(), 1),
+                                                                .Times = stamps}}),
+                                                        ++counter));
+            ASSERT_TRUE(ReadOnlineData());
+        }
+        ASSERT_FALSE(CurveTimes[buffer].empty());
+        EXPECT_EQ(CurveTimes[buffer].back(), at(1100 + c.AheadMs + 10.0 * static_cast<double>(c.GoingOn - 1)));
+        EXPECT_NEAR(LastClockStepSeconds(), c.StepSeconds, 0.05);
+    }
+    MonitorDataFile.SetFileName("");
+}
+
 // The first block after a load may show again what the curve holds: the block taken last before the
 // switch-off, served again, or the monitor data file's, a whole block of 2 s behind the ring (its stamps a
 // microsecond's rounding further), which may hold the time line's end and the first frames of a run held

@@ -2101,6 +2101,49 @@ TEST_F(RingCopy, AHeldRoundCountsTheFramesWrittenOverNotTheTimeBetweenTwoRuns) {
     }
 }
 
+// The rings fell silent (their server ended) and the monitor data file fed the cycle for longer than a ring
+// holds, the copy looking all along; a server started anew over the kept ring then writes its first block,
+// which the copy reads a round late (a drawing held it). The time the file fed the cycle is no hold: the copy
+// had nothing of the rings to read then. Only what the new run wrote over during the late round itself is
+// said lost. Before, the hold ran from the old run's last frames taken: "held for 0.5 s ... 200 frames ...
+// lost" of a run that had written 100.
+TEST_F(RingCopy, TheTimeTheMonitorFileFedTheCycleIsNoHoldOfTheCopy) {
+    struct Case {
+        const char* Name;
+        int LateMs;        // the round that reads the new run's first block comes this late
+        int32_t Written;   // the frames the new run wrote by then, from the ring's first place
+        const char* Said;  // the count said lost; none when null
+    };
+    const Case cases[] = {{"a block written", 150, 100, nullptr},
+                          {"more than the ring written", 300, 260, " 60 frames of connection"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartOneConnectionAt(1, true);
+        const int said = logLinesWith("were written over before they were read");
+        for (int32_t frame = 0; frame < 100; ++frame) Stamp(frame, At(1000.0 + frame));
+        ASSERT_TRUE(Announce(0, 100));  // the old run's last block
+        RamOnlineActive = false;  // the rings announced nothing for long: the monitor data file feeds the cycle
+        for (int k = 0; k < 6; ++k) {
+            qortest::LetTimePass(50);
+            EXPECT_FALSE(Announce(0, 100));
+        }
+        qortest::LetTimePass(c.LateMs);
+        const auto stampOf = [](int32_t j) { return At(5001.0 + j); };
+        for (int32_t j = 0; j < c.Written; ++j) Stamp(j % kRingFrames, stampOf(j));
+        // The block before the one the server is 10 frames into.
+        ASSERT_TRUE(Announce((c.Written - 60) % kRingFrames, 50));
+        EXPECT_TRUE(RamOnlineActive);
+        std::vector<double> expected;
+        for (int32_t j = std::max(0, c.Written - kRingFrames); j < c.Written - 10; ++j)
+            expected.push_back(stampOf(j));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        EXPECT_EQ(logLinesWith("were written over before they were read"), said + (c.Said ? 1 : 0)) << logText();
+        if (c.Said) {
+            EXPECT_EQ(logLinesWith(c.Said), 1) << logText();
+        }
+    }
+}
+
 // Of two rings, one that could not be read for some rounds (cut under the copy, or made anew with another
 // size by a server that started anew, until the configuration is loaded again) while the other was read: the
 // copy's place moved on over the other ring's frames, and the frames written into the unread ring meanwhile

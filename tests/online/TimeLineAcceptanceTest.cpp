@@ -101,6 +101,14 @@ struct TAcceptanceCase {
     // A configuration load asked for (the server made its objects anew or resized them) runs this many
     // seconds late, as on a main window still busy drawing what came after a hold.
     double ReloadLateBy = 0;
+    // The run started anew takes the other road (a server with shared memory started anew without it, or the
+    // other way round).
+    bool RestartOnTheOtherRoad = false;
+    // The run started anew is ended (or killed) as well at AgainAt seconds of the run and started anew once
+    // more, RestartPause seconds later, on the first run's road with AgainArguments; none when AgainAt is
+    // negative.
+    double AgainAt = -1;
+    std::vector<std::string> AgainArguments{};
 };
 
 // Both roads run as the program runs them: the ring watch and copy over the status map (made when missing)
@@ -161,6 +169,10 @@ class TimeLineAcceptance : public qortest::OnlineTest, public ::testing::WithPar
 protected:
     static const TAcceptanceCase& row() { return std::get<0>(GetParam()); }
     static bool rings() { return std::get<1>(GetParam()).Rings; }
+    // The road of run `run`: the first run's, but for a run started anew on the other road.
+    static bool ringsOf(int run) { return rings() != (run == 1 && row().RestartOnTheOtherRoad); }
+    // The road of the run under way.
+    bool ringsNow() const { return ringsOf(static_cast<int>(runOutputs.size()) - 1); }
 
     void SetUp() override {
         OnlineTest::SetUp();
@@ -290,7 +302,7 @@ protected:
     // Whether the client must take the frame: its stamp is its true one, and on the rings no random bytes
     // went over it (the monitor data files took it before).
     bool expected(const qortest::TRecordedFrame& frame) const {
-        return frame.TrueStamp && !(rings() && frame.RingDamaged);
+        return frame.TrueStamp && !(ringsOf(frame.Run) && frame.RingDamaged);
     }
 
     // Whether the client may have missed the frame at `place` of connection `connection`: while monitoring
@@ -407,7 +419,7 @@ protected:
         std::vector<uint8_t> block;
         uint32_t length = 0;
         std::chrono::steady_clock::time_point writtenAt;
-        if (!rings() && left.ReadBlock(counter, block, length, writtenAt) == TMonitorRead::NewBlock) {
+        if (!ringsNow() && left.ReadBlock(counter, block, length, writtenAt) == TMonitorRead::NewBlock) {
             const qortest::TSimulatorRecord record = readRecord();
             for (int32_t area = 1; area <= row().Connections; ++area) {
                 const auto item = FindOnlineItem(block.data(), length,
@@ -429,7 +441,7 @@ protected:
     // at the first frame of a burst that began a file is filed two seconds after its block was written.
     bool lastStepRead() {
         const size_t at = simulator.Output.rfind("clock stepped by");
-        if (rings() || at == std::string::npos) return true;
+        if (ringsNow() || at == std::string::npos) return true;
         const size_t frame = simulator.Output.find("at frame ", at);
         if (frame == std::string::npos) return true;
         const uint64_t sequence = std::strtoull(simulator.Output.c_str() + frame + 9, nullptr, 10);
@@ -477,9 +489,9 @@ protected:
                                                    [&](const auto& frame) { return frame.Run == run; }));
             const int64_t announced = first + lastConnectionFrames / runBlocks[run] * runBlocks[run];
             excuses[connection].emplace_back(
-                rings() ? announced : std::max(first, end - monitorFramesOf(run)), end);
+                ringsOf(run) ? announced : std::max(first, end - monitorFramesOf(run)), end);
             // Nor what the run never put into a data file: no client can take it, and none can know of it.
-            const int64_t filed = !rings() && static_cast<size_t>(run) < filedAtRunEnd.size()
+            const int64_t filed = !ringsOf(run) && static_cast<size_t>(run) < filedAtRunEnd.size()
                                       ? filedAtRunEnd[static_cast<size_t>(run)][static_cast<size_t>(connection)]
                                       : -1;
             if (filed >= first) excuses[connection].emplace_back(filed + 1, end);
@@ -503,9 +515,24 @@ protected:
             const auto newRun = static_cast<size_t>(run + 1);
             const int64_t writtenOverAtFirstBlock = std::max<int64_t>(
                 0, ahead + runBlocks[newRun] + std::llround(500 / runPeriods[newRun]) - runRings[newRun]);
-            const bool fileRoad = !rings() || logLinesWith("the monitor data file feeds the curves") > 0;
-            const int64_t unreadable =
-                std::max(fileRoad ? monitorFramesOf(run + 1) : 0, rings() ? writtenOverAtFirstBlock : 0);
+            const bool fileRoad = !ringsOf(run + 1) || logLinesWith("the monitor data file feeds the curves") > 0;
+            int64_t unreadable =
+                std::max(fileRoad ? monitorFramesOf(run + 1) : 0, ringsOf(run + 1) ? writtenOverAtFirstBlock : 0);
+            // A run started anew on the monitor-file road after one on the rings is read once the rings fell
+            // silent for as long as the log says, from the old run's last block on, and the monitor data file
+            // brought a block after that (its frames up to then are in no data file the client still finds):
+            // that time, less the server's pause, and two data files' (a loaded machine's wake-up allowed).
+            if (ringsOf(run) && !ringsOf(run + 1)) {
+                const std::string silent = "the rings announced nothing for ";
+                const std::string text = logText();
+                const size_t at = text.find(silent);
+                const double silentMs = at == std::string::npos
+                                            ? 0
+                                            : 1000 * (std::atof(text.c_str() + at + silent.size()) + 1);
+                unreadable = std::max<int64_t>(
+                    unreadable, std::llround((silentMs - 1000 * row().RestartPause + 2 * kMonitorFileMs + kLoadedMs) /
+                                             runPeriods[newRun]));
+            }
             if (next != held.end() && *next - end <= unreadable) excuses[connection].emplace_back(end, *next);
         }
     }
@@ -545,6 +572,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     ", after " + std::to_string(c.RestartPause) + " s started anew over " +
                     (c.RestartNewObjects ? "new" : "kept") + " objects with";
         for (const std::string& argument : c.RestartArguments) schedule += " " + argument;
+        if (c.RestartOnTheOtherRoad) schedule += " on the other road";
+    }
+    if (c.AgainAt >= 0) {
+        schedule += ", at " + std::to_string(c.AgainAt) + " started anew again on the first road with";
+        for (const std::string& argument : c.AgainArguments) schedule += " " + argument;
     }
     SCOPED_TRACE(schedule);
     std::printf("schedule %s\n", schedule.c_str());
@@ -559,6 +591,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     int64_t reloadDue = -1;  // the frame from which a configuration load asked for runs
     int64_t holdAt = -1;
     int64_t restartAt = -1;
+    int64_t againAt = -1;
     bool off = false;
     bool offDone = false;
     std::vector<double> untilStamps;  // per area: the stamp of the frame announced at `until`
@@ -596,8 +629,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         noteFiledAtRunEnd();
         qortest::LetTimePass(static_cast<int>(std::lround(c.RestartPause * 1000)));
         QStringList arguments;
-        for (const std::string& argument : c.RestartArguments) arguments << QString::fromStdString(argument);
-        if (!rings()) arguments << "--no-shared-memory";
+        const int run = static_cast<int>(runOutputs.size());
+        for (const std::string& argument : run == 1 ? c.RestartArguments : c.AgainArguments)
+            arguments << QString::fromStdString(argument);
+        if (!ringsOf(run)) arguments << "--no-shared-memory";
         arguments << "--objects" << (c.RestartNewObjects ? "recreate" : "keep");
         EXPECT_TRUE(startRun(arguments)) << simulator.Output;
         const size_t block = simulator.Output.find(" frames per ring, block ");
@@ -614,7 +649,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // keep their distance from it.
     const auto postponeFrom = [&](int64_t due) {
         const int64_t late = std::max<int64_t>(frameNow() - due, 0);
-        for (int64_t* event : {&onAt, &until, &restartAt})
+        for (int64_t* event : {&onAt, &until, &restartAt, &againAt})
             if (*event >= due) *event += late;
     };
     const bool reached = qortest::WaitFor(
@@ -660,10 +695,14 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 if (c.RecordedViewWhileOff) RealtimeDataMode = false;
                 EXPECT_TRUE(qortest::ProgramOnlineSide::Switch(true));
                 const std::array<int64_t, 4> written = writtenNow();
-                const int64_t margin = rings() ? 0 : 2 * blockFrames + std::llround(kMonitorFileMs / periodMs);
+                const int64_t margin = ringsNow() ? 0 : 2 * blockFrames + std::llround(kMonitorFileMs / periodMs);
                 for (int area = 1; area <= c.Connections; ++area) excuses[area].back().second = written[area] + margin;
             }
             if (restartAt >= 0 && frameNow() >= restartAt) startAnew();
+            if (againAt >= 0 && restartAt < 0 && runOutputs.size() == 2 && frameNow() >= againAt) {
+                againAt = -1;
+                startAnew();
+            }
             if (until > 0 && untilStamps.empty() && frameNow() >= until) {
                 // The frames of the last connection's newest whole block now, on every shown connection.
                 const qortest::TSimulatorRecord record = readRecord();
@@ -707,6 +746,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 if (c.ReloadAt >= 0) reloadAt = frameAt(c.ReloadAt);
                 if (c.HoldFor > 0) holdAt = frameAt(c.HoldFrom);
                 if (c.RestartAt >= 0) restartAt = frameAt(c.RestartAt);
+                if (c.AgainAt >= 0) againAt = frameAt(c.AgainAt);
             }
             if (holdAt >= 0 && frameNow() >= holdAt && lastStepRead()) {
                 // Held under the lock as by a drawing that takes long: both threads wait for it. Written
@@ -732,7 +772,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     const qortest::TSimulatorRecord record = readRecord();
                     const std::vector<qortest::TRecordedFrame>& leader = record.Frames(1);
                     const int64_t ring = SamplesPerMap;
-                    if (rings() && LastRingFrame >= 0 && ring > 0 && from[1] > 0 &&
+                    if (ringsNow() && LastRingFrame >= 0 && ring > 0 && from[1] > 0 &&
                         static_cast<size_t>(from[1]) <= leader.size()) {
                         const qortest::TRecordedFrame& newest = leader[static_cast<size_t>(from[1] - 1)];
                         const auto written = static_cast<int64_t>(newest.Sequence);
@@ -768,14 +808,14 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 const int64_t roundFrames = std::llround(kCopyRoundMs / periodMs);
                 const int64_t unreadAtHold = blockFrames < ringFrames ? blockFrames : roundFrames;
                 const int64_t keptFrames =
-                    rings() ? ringFrames - unreadAtHold : std::llround(kMonitorFileMs / periodMs);
+                    ringsNow() ? ringFrames - unreadAtHold : std::llround(kMonitorFileMs / periodMs);
                 // Not read yet when held: on the rings the announced block, and what was announced since the
                 // copy's last round, from the frame after the newest it read (up to the ring's span: frames
                 // older than that were written over before the hold); on the monitor-file road what the server
                 // had not put into a data file yet, from the frame after the newest held (up to one file's
                 // frames: a 1-s server's file holds two).
                 const auto unreadFrom = [&](int area) -> int64_t {
-                    if (rings())
+                    if (ringsNow())
                         return newestCopied[area] < 0
                                    ? from[area] - blockFrames
                                    : std::max(std::min(newestCopied[area] + 1, from[area] - unreadAtHold),
@@ -791,7 +831,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // and before that read replaced the one the release found, and the frames of the one before it
                 // are gone with it (a round's time allowed, and what a loaded machine adds to its wake-up).
                 const int64_t readAgainFrames =
-                    2 * blockFrames + std::llround((rings() ? kCopyRoundMs : kPollRoundMs + kLoadedMs) / periodMs);
+                    2 * blockFrames + std::llround((ringsNow() ? kCopyRoundMs : kPollRoundMs + kLoadedMs) / periodMs);
                 // The record counts a connection's frames as the simulator puts them down, a block late or more:
                 // what it counts as written during the hold may be more than the hold's frames. Frames are
                 // written over, and said, only when the hold itself outlasts what the road keeps.
@@ -804,7 +844,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     if (to[area] + reloadFrames - newRunFrom[area] > keptFrames) {
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] + reloadFrames - keptFrames + readAgainFrames);
-                        if (rings() && heldFrames > keptFrames) {
+                        if (ringsNow() && heldFrames > keptFrames) {
                             writtenOverWhileHeld = true;
                             heldOver[area].push_back(excuses[area].back());
                         }
@@ -821,7 +861,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             }
             return true;
         },
-        static_cast<int>((c.UntilSeconds + c.HoldFor + c.RestartPause) * 1000) + 2 * qortest::kWaitFloorMs);
+        static_cast<int>((c.UntilSeconds + c.HoldFor + c.RestartPause * (c.AgainAt >= 0 ? 2 : 1)) * 1000) +
+            2 * qortest::kWaitFloorMs);
     EXPECT_TRUE(qortest::ProgramOnlineSide::Switch(false));
     online.reset();
     SwitchOnlineChannelFiles(false);
@@ -1037,7 +1078,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         for (size_t place = 0; place < record.Frames(2).size(); ++place) {
             const qortest::TRecordedFrame& frame = record.Frames(2)[place];
             const bool read = !pastTheWait(frame) && !excused(record, 2, static_cast<int64_t>(place));
-            ringBytesSeen += rings() && frame.RingDamaged && !pastTheWait(frame) ? 1 : 0;
+            ringBytesSeen += ringsOf(frame.Run) && frame.RingDamaged && !pastTheWait(frame) ? 1 : 0;
             if (frame.TrueStamp) continue;
             runFrames += ofTheRun(frame) ? 1 : 0;
             if (!badStamp(frame)) {
@@ -1629,6 +1670,60 @@ const TAcceptanceCase kStartedAnewSteppedWhileHeld = {
     .ReloadLateBy = 0.5};
 INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewSteppedWhileHeld, TimeLineAcceptance,
                          ::testing::Values(TAcceptanceParam{kStartedAnewSteppedWhileHeld, TRoadOf{"Rings", true}}),
+                         kLeadingStepName);
+
+// A server whose clock was set back, ended and started anew on the other road with its clock unset (a
+// server with shared memory started without it, or the other way round), and in the later rows started anew
+// once more on the first road, in the last with the client held (a long drawing) as that run begins. The road
+// change tells the forward step as a restart on one road does, and the rings taken back after a run on the
+// monitor data file lose nothing. Before, the step to the monitor-file road went untold (the online files went
+// on across it as across a gap); and the rings taken back by a round the hold made late said "the copy was held
+// for 17.9 s, longer than the ring holds: 14000 frames of connection 1 ... lost" of a new run that had written
+// a few hundred, as in the program against the simulator (8 and 16 channels at 1 and 2 ms).
+const TAcceptanceCase kStartedAnewOnTheOtherRoad[] = {
+    {.Name = "TwoConnections1and2msBack4sEndedStartedAnewOnTheOtherRoad",
+     .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2", "--clock-step", "4:-4"},
+     .Connections = 2,
+     .UntilSeconds = 14,
+     .StepsSeconds = {-4, 4},
+     .Told = {"went back by 4.0 s", "went forward by 4.0 s"},
+     .RestartAt = 8,
+     .RestartEnded = true,
+     .RestartPause = 1,
+     .RestartArguments = {"--connection", "1:8:1", "--connection", "2:16:2"},
+     .RestartOnTheOtherRoad = true},
+    {.Name = "TwoConnections1and2msBack4sEndedStartedAnewOnTheOtherRoadAndBack",
+     .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2", "--clock-step", "4:-4"},
+     .Connections = 2,
+     .UntilSeconds = 30,
+     .StepsSeconds = {-4, 4},
+     .Told = {"went back by 4.0 s", "went forward by 4.0 s"},
+     .RestartAt = 8,
+     .RestartEnded = true,
+     .RestartPause = 1,
+     .RestartArguments = {"--connection", "1:8:1", "--connection", "2:16:2"},
+     .RestartOnTheOtherRoad = true,
+     .AgainAt = 24,
+     .AgainArguments = {"--connection", "1:8:1", "--connection", "2:16:2"}},
+    {.Name = "TwoConnections1and2msBack4sEndedStartedAnewOnTheOtherRoadAndBackHeldAsItIsBack",
+     .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2", "--clock-step", "4:-4"},
+     .Connections = 2,
+     .UntilSeconds = 30,
+     .StepsSeconds = {-4, 4},
+     .Told = {"went back by 4.0 s", "went forward by 4.0 s"},
+     .HoldFrom = 25,
+     .HoldFor = 0.5,
+     .RestartAt = 8,
+     .RestartEnded = true,
+     .RestartPause = 1,
+     .RestartArguments = {"--connection", "1:8:1", "--connection", "2:16:2"},
+     .RestartOnTheOtherRoad = true,
+     .AgainAt = 24,
+     .AgainArguments = {"--connection", "1:8:1", "--connection", "2:16:2"}},
+};
+INSTANTIATE_TEST_SUITE_P(StartedAnewOnTheOtherRoad, TimeLineAcceptance,
+                         ::testing::Combine(::testing::ValuesIn(kStartedAnewOnTheOtherRoad),
+                                            ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
