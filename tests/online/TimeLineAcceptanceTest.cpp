@@ -968,24 +968,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // Each step told once, with its size; no other step, and nothing of a server started anew.
     EXPECT_EQ(logLinesWith("the server's clock went"), static_cast<int>(c.Told.size()))
         << simulator.Output << logText();
-    // Across a switch-off no stamp tells where the old time line stands: the time that passed here since its
-    // newest stamp was read stands for it, and that stamp was as old as the block it came with when read
-    // (up to a second and more on a loaded machine): such a step's size is told to within a second.
-    const auto toldLines = [&](const std::string& told) {
-        const size_t by = told.rfind(" by ");
-        const int exact = logLinesWith(told);
-        if (c.OffFor == 0 || exact > 0 || by == std::string::npos) return exact;
-        const std::string head = told.substr(0, by + 4);
-        const int seconds = std::atoi(told.c_str() + by + 4);
-        int lines = 0;
-        for (int size = seconds - 1; size <= seconds + 1; ++size)
-            lines += logLinesWith(head + std::to_string(size) + " s");
-        return lines;
-    };
-    // So across the time a server started anew was away: the step its first block shows is measured by the
-    // time that passed here between two reads, each as late after its block's newest frame as the copy's round
-    // or the poll came: told to within a quarter of a second.
-    const auto toldAcrossTheRestart = [&](const std::string& told) {
+    // The lines that tell `told`'s step with a size within `tolerance` seconds of its size (`told` ends "by" and a
+    // number of seconds, or its first digits).
+    const auto toldWithin = [&](const std::string& told, double tolerance) {
         const size_t by = told.rfind(" by ");
         const int exact = logLinesWith(told);
         if (exact > 0 || by == std::string::npos) return exact;
@@ -995,10 +980,20 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         std::istringstream log(logText());
         for (std::string line; std::getline(log, line);)
             if (const size_t at = line.find(head);
-                at != std::string::npos && std::fabs(std::atof(line.c_str() + at + head.size()) - seconds) < 0.25)
+                at != std::string::npos && std::fabs(std::atof(line.c_str() + at + head.size()) - seconds) <= tolerance)
                 ++lines;
         return lines;
     };
+    // Across a switch-off no stamp tells where the old time line stands: the time that passed here since its
+    // newest stamp was read stands for it, and that stamp was as old as the block it came with when read
+    // (up to a second and more on a loaded machine): such a step's size is told to within a second.
+    const auto toldLines = [&](const std::string& told) {
+        return c.OffFor == 0 ? logLinesWith(told) : toldWithin(told, 1.0);
+    };
+    // So across the time a server started anew was away: the step its first block shows is measured by the
+    // time that passed here between two reads, each as late after its block's newest frame as the copy's round
+    // or the poll came: told to within a quarter of a second.
+    const auto toldAcrossTheRestart = [&](const std::string& told) { return toldWithin(told, 0.25); };
     for (size_t k = 0; k < c.Told.size(); ++k) {
         const std::string& told = c.Told[k];
         const bool acrossTheRestart = steppedAtTheRestart && static_cast<int64_t>(k) >= stepsOfTheFirstRun;
@@ -1586,9 +1581,10 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
 // A server killed and started anew with its clock set back from where the old one stood (the new run's first frame
 // stands the step behind where the old clock would stand by then): the step is told once with its size and every
 // frame kept, the new run's first on. The time the server was away counts once it is longer than a block may be read
-// late (a quarter second): the old time line stands that much past its newest when the new run begins. Before, a step back across a restart was measured from
-// the old run's newest stamp a period on unless the server was away longer than the slack: a 4-s step across a
-// pause of 1.5 s after a 1-ms run was told as 2.4 s, after a 0.5-s pause (started anew at 5 ms) as 3.4 s.
+// late (a quarter second): the old time line stands that much past its newest when the new run begins. Before, a
+// step back across a restart was measured from the old run's newest stamp a period on unless the server was away
+// longer than the slack: a 4-s step across a pause of 1.5 s after a 1-ms run was told as 2.4 s, after a 0.5-s
+// pause (started anew at 5 ms) as 3.4 s.
 const TAcceptanceCase kStartedAnewStepped[] = {
     {.Name = "TwoConnections5msKilledStartedAnewBack4s",
      .Arguments = {"--connection", "1:2:5", "--connection", "2:2:5"},
