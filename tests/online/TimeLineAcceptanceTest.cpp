@@ -2242,8 +2242,13 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
 // moves to the fixed seeds above with its mend.
+// 6178419418544: three 1-ms connections on the monitor data file in 10-frame blocks, written frame by frame, the
+// clock set back 0.3 s at 2 s, connection 2's stamps 43 min ahead for 1.5 s from 4.3 s, monitoring off at 5 s for
+// 2.5 s: after the switch-on the run is left out as bad stamps ("left the time line for 0.6 s and came back"),
+// and then "the server's clock went forward by 2.9 s" (or 3.0 s) is told, a step that did not happen (5 of 6
+// runs).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{};
+    const std::vector<uint64_t> open{6178419418544ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
