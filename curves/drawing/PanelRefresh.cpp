@@ -13,6 +13,7 @@
 #include "curves/drawing/AreaLegends.h"
 #include "curves/drawing/AreaPictureCache.h"
 #include "curves/drawing/CurveReduction.h"
+#include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/TimeBaseDrawing.h"
 #include "datasources/CoordinationFlags.h"
@@ -158,6 +159,19 @@ bool ComposePanel(bool toNavigator) {
     DrawX1X2Lines(PanelBackBuffer);
     if (toNavigator && PanelExtensions.ComposeNavigator) PanelExtensions.ComposeNavigator();
     return true;
+}
+
+void DrawOnlineWindowParts() {
+    RefreshCursorStatistics();
+    for (int area = 1; area <= refreshUsedAreas(); ++area) DrawAreaCaption(area);
+    UpdateNavigator(DrawNavigatorRealtime, 0);
+}
+
+void PaintPanel(QPainter& painter, const QRegion& exposed) {
+    painter.fillRect(exposed.boundingRect(), BackgroundColor());
+    if (AreaCount <= 0 || PanelBackBuffer.isNull()) return;
+    const QRect drawn(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight);
+    painter.drawImage(drawn.topLeft(), PanelBackBuffer, drawn.intersected(PanelBackBuffer.rect()));
 }
 
 void DrawCursorLineImages() {
