@@ -168,10 +168,18 @@ void DrawOnlineWindowParts() {
 }
 
 void PaintPanel(QPainter& painter, const QRegion& exposed) {
-    painter.fillRect(exposed.boundingRect(), BackgroundColor());
-    if (AreaCount <= 0 || PanelBackBuffer.isNull()) return;
-    const QRect drawn(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight);
-    painter.drawImage(drawn.topLeft(), PanelBackBuffer, drawn.intersected(PanelBackBuffer.rect()));
+    // The back buffer covers the panel but its border: only what it leaves is filled, not the whole exposed
+    // part under it.
+    QRegion background = exposed;
+    if (AreaCount > 0 && !PanelBackBuffer.isNull()) {
+        // The back buffer's pixels stand where the panel's: its own rows and columns inside the border.
+        const QRect drawn = QRect(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight)
+                                .intersected(PanelBackBuffer.rect());
+        for (const QRect& rect : exposed.intersected(drawn))
+            painter.drawImage(rect.topLeft(), PanelBackBuffer, rect);
+        background -= drawn;
+    }
+    for (const QRect& rect : background) painter.fillRect(rect, BackgroundColor());
 }
 
 void DrawCursorLineImages() {

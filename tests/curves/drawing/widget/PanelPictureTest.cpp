@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -140,6 +141,32 @@ TEST_F(PanelPictureTest, TheComposedPictureIsTheAreasOverThePanelGrey) {
         painter.end();
         EXPECT_TRUE(PanelBackBuffer == expected) << columns << " column(s)";
     }
+}
+
+// The window's paint: the composed picture where it stands inside the border, the panel grey on the border,
+// nothing outside the exposed part.
+TEST_F(PanelPictureTest, ThePaintShowsTheComposedPictureInsideTheBorderAndGreyOnIt) {
+    buildPanel();
+    panel.AllRefresh();
+    ASSERT_EQ(FrameBorder, 1);
+    const QRect inside(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight);
+    const QRegion exposed =
+        QRegion(0, 0, PanelWidth, 40) + QRegion(PanelWidth / 2, PanelHeight / 2, PanelWidth, PanelHeight);
+    QImage shown(PanelWidth, PanelHeight, QImage::Format_RGB32);
+    shown.fill(Qt::magenta);
+    {
+        QPainter painter(&shown);
+        PaintPanel(painter, exposed);
+    }
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const QPoint p(x, y);
+            expected.setPixel(p, !exposed.contains(p)   ? QColor(Qt::magenta).rgb()
+                                 : inside.contains(p) ? PanelBackBuffer.pixel(p)
+                                                      : BackgroundColor().rgb());
+        }
+    EXPECT_TRUE(shown == expected);
 }
 
 // While monitoring, the area threads draw the online refresh beside the window: a composition on the window
