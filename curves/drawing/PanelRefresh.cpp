@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "curves/PanelExtensions.h"
 #include "curves/drawing/AreaDrawThreads.h"
@@ -33,6 +34,16 @@ void ensureBackBuffer() {
     if (PanelBackBuffer.width() != PanelWidth || PanelBackBuffer.height() != PanelHeight)
         PanelBackBuffer = NewSurface(PanelWidth, PanelHeight, BackgroundColor());
 }
+
+// What the last composition filled with the background, while the back buffer still holds it: the buffer's
+// cache key when that composition ended (every write to the buffer since gives it another), the part filled
+// and the colour. Kept only when nothing was drawn over the composed picture (readouts, cursor lines).
+struct TComposedFill {
+    qint64 Key = 0;
+    QRegion Filled;
+    QRgb Color = 0;
+};
+TComposedFill composedFill;
 
 class TComposing {
 public:
@@ -133,6 +144,9 @@ bool ComposePanel(bool toNavigator) {
     const TComposing composing;
     ensureBackBuffer();
     if (PanelBackBuffer.isNull()) return false;
+    // Asked before the copies: taking the buffer's rows for them changes its key.
+    const TComposedFill kept = std::exchange(composedFill, {});
+    const bool fillKept = kept.Key != 0 && kept.Key == PanelBackBuffer.cacheKey();
     // Only what no area picture covers is filled with the background. The areas' pictures are copied side
     // by side.
     QRegion uncovered(PanelBackBuffer.rect());
@@ -154,9 +168,15 @@ bool ComposePanel(bool toNavigator) {
         }
     }
     copies.run();
-    for (const QRect& rect : uncovered) FillSurfaceRect(PanelBackBuffer, rect, BackgroundColor());
+    // The background between the pictures stays from the last composition when the buffer kept it: a
+    // live view composes the same layout every refresh.
+    const QRgb background = BackgroundColor().rgb();
+    if (!fillKept || kept.Color != background || kept.Filled != uncovered)
+        for (const QRect& rect : uncovered) FillSurfaceRect(PanelBackBuffer, rect, background);
+    const qint64 composedKey = PanelBackBuffer.cacheKey();
     if (PanelExtensions.ComposeReadouts) PanelExtensions.ComposeReadouts(PanelBackBuffer);
     DrawX1X2Lines(PanelBackBuffer);
+    if (PanelBackBuffer.cacheKey() == composedKey) composedFill = {composedKey, uncovered, background};
     if (toNavigator && PanelExtensions.ComposeNavigator) PanelExtensions.ComposeNavigator();
     return true;
 }

@@ -143,6 +143,45 @@ TEST_F(PanelPictureTest, TheComposedPictureIsTheAreasOverThePanelGrey) {
     }
 }
 
+// A live view composes the same layout every refresh, and the background between the area pictures may
+// stay from the last composition; whatever was drawn over that one (readouts, another hand) is gone from the
+// next.
+TEST_F(PanelPictureTest, TheNextCompositionShowsNothingDrawnOverTheLastOne) {
+    buildPanel();
+    panel.AllRefresh();
+    PanelBackBuffer = QImage();  // composed into a new buffer: nothing kept from before
+    ASSERT_TRUE(ComposePanel(false));
+    const QImage expected = PanelBackBuffer.copy();
+    // The gap below area 1 and the left strip of area 2: no area picture covers the first.
+    const QRect gap(AreaPlotLefts[1], AreaBottoms[1] + 2, 200, 8);
+    const QRect strip(AreaColumnLefts[2] + 1, AreaTops[2] + 20, 6, 20);
+    const auto drawOver = [&](QImage& back) {
+        QPainter painter(&back);
+        painter.fillRect(gap, Qt::magenta);
+        painter.fillRect(strip, Qt::magenta);
+    };
+    const auto keptReadouts = PanelExtensions.ComposeReadouts;
+    const struct {
+        const char* Case;
+        std::function<void()> BeforeLast;  // made before the last composition
+        std::function<void()> AfterLast;   // made after it
+    } cases[] = {
+        {"nothing drawn over", [] {}, [] {}},
+        {"readouts drawn over the last composition",
+         [&] { PanelExtensions.ComposeReadouts = drawOver; },
+         [&] { PanelExtensions.ComposeReadouts = keptReadouts; }},
+        {"drawn over by another hand", [] {}, [&] { drawOver(PanelBackBuffer); }},
+    };
+    for (const auto& c : cases) {
+        c.BeforeLast();
+        ASSERT_TRUE(ComposePanel(false)) << c.Case;
+        c.AfterLast();
+        ASSERT_TRUE(ComposePanel(false)) << c.Case;
+        EXPECT_TRUE(PanelBackBuffer == expected) << c.Case;
+    }
+    PanelExtensions.ComposeReadouts = keptReadouts;
+}
+
 // The window's paint: the composed picture where it stands inside the border, the panel grey on the border,
 // nothing outside the exposed part.
 TEST_F(PanelPictureTest, ThePaintShowsTheComposedPictureInsideTheBorderAndGreyOnIt) {
