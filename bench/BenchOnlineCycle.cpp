@@ -33,6 +33,9 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <chrono>
@@ -217,9 +220,23 @@ private:
 };
 TIdleProbe IdleProbe;
 
+// What the program's window does once for each online refresh (and no more often while nobody touches it):
+// the statistics, captions and navigator, the composition of the back buffer, and the paint that copies the
+// back buffer to the window's own surface (a picture of the frame's size here: the bench's frame shows the
+// whole panel). The window's surface on its way to the screen is the platform's work, not counted.
+QImage WindowSurface;
+void ShowRefresh() {
+    DrawOnlineWindowParts();
+    if (!ComposePanel(true)) return;
+    if (WindowSurface.size() != QSize(PanelWidth, PanelHeight))
+        WindowSurface = QImage(PanelWidth, PanelHeight, QImage::Format_RGB32);
+    QPainter painter(&WindowSurface);
+    PaintPanel(painter, QRegion(WindowSurface.rect()));
+}
+
 // The window's thread beside the rounds: every 20 ms it takes the curve data, as a paint or a mouse event
-// does, and composes the panel, as the GUI part of an online refresh does. What a turn took is the time a
-// round held the window.
+// does, and shows a refresh as the GUI part of an online refresh does. What a turn took is the time a round
+// held the window.
 class TWindowThread {
 public:
     void start() {
@@ -253,7 +270,7 @@ private:
                 if (!lock.owns_lock())
                     ++KeptPictures;
                 else if (AreaCount > 0)
-                    ComposePanel(true);
+                    ShowRefresh();
             }
             turn.WallMs = MsSince(start);
             const TThreadClocks after = ReadThreadClocks();
@@ -675,14 +692,17 @@ int main(int argc, char** argv) {
             ClientCpuSeconds / simulatedSeconds * 100, DrawSeconds / simulatedSeconds * 100,
             MonitorFileRoad ? kLastRoundMonitorFileShare : kLastRoundRingShare,
             lastRoundSetUp ? "" : " with 32 channels shown at 0.05 ms, not this run's set-up");
-        // The window's composition is the client's work too, on a thread of its own. Its turns here follow this
-        // machine's clock while the rounds run faster than the simulated time: its share is one composition a
-        // refresh (the program's window shows each refresh once), at the turns' mean CPU time.
+        // The window's part of a refresh is the client's work too, on a thread of its own. Its turns here follow
+        // this machine's clock while the rounds run faster than the simulated time: its share is one turn a
+        // refresh (the program's window composes and paints once for each refresh), at the turns' mean CPU
+        // time. A turn is what the window does for a refresh, its paint with it: the composition alone left
+        // out the paint's copy of the whole back buffer and the statistics, captions and navigator.
         double windowCpuMs = 0;
         for (const double ms : GuiCpuMs) windowCpuMs += ms;
         const double compositionMs = GuiCpuMs.empty() ? 0 : windowCpuMs / static_cast<double>(GuiCpuMs.size());
         std::printf(
-            "client share of one core with the window's composition (%.2f ms a refresh, 20 a second): %.1f %%; "
+            "client share of one core with the window's composition and paint (%.2f ms a refresh, 20 a second): "
+            "%.1f %%; "
             "reference one core 100 %% (goal below 25 %%)\n",
             compositionMs, ClientCpuSeconds / simulatedSeconds * 100 + compositionMs * 20 / 1000 * 100);
         std::vector<double> longest = RoundMs;

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "curves/PanelExtensions.h"
 #include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/AreaLegends.h"
 #include "curves/drawing/AreaPictureCache.h"
 #include "curves/drawing/CurveReduction.h"
+#include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/TimeBaseDrawing.h"
 #include "datasources/CoordinationFlags.h"
@@ -32,6 +34,16 @@ void ensureBackBuffer() {
     if (PanelBackBuffer.width() != PanelWidth || PanelBackBuffer.height() != PanelHeight)
         PanelBackBuffer = NewSurface(PanelWidth, PanelHeight, BackgroundColor());
 }
+
+// What the last composition filled with the background, while the back buffer still holds it: the buffer's
+// cache key when that composition ended (every write to the buffer since gives it another), the part filled
+// and the colour. Kept only when nothing was drawn over the composed picture (readouts, cursor lines).
+struct TComposedFill {
+    qint64 Key = 0;
+    QRegion Filled;
+    QRgb Color = 0;
+};
+TComposedFill composedFill;
 
 class TComposing {
 public:
@@ -132,6 +144,9 @@ bool ComposePanel(bool toNavigator) {
     const TComposing composing;
     ensureBackBuffer();
     if (PanelBackBuffer.isNull()) return false;
+    // Asked before the copies: taking the buffer's rows for them changes its key.
+    const TComposedFill kept = std::exchange(composedFill, {});
+    const bool fillKept = kept.Key != 0 && kept.Key == PanelBackBuffer.cacheKey();
     // Only what no area picture covers is filled with the background. The areas' pictures are copied side
     // by side.
     QRegion uncovered(PanelBackBuffer.rect());
@@ -153,11 +168,38 @@ bool ComposePanel(bool toNavigator) {
         }
     }
     copies.run();
-    for (const QRect& rect : uncovered) FillSurfaceRect(PanelBackBuffer, rect, BackgroundColor());
+    // The background between the pictures stays from the last composition when the buffer kept it: a
+    // live view composes the same layout every refresh.
+    const QRgb background = BackgroundColor().rgb();
+    if (!fillKept || kept.Color != background || kept.Filled != uncovered)
+        for (const QRect& rect : uncovered) FillSurfaceRect(PanelBackBuffer, rect, background);
+    const qint64 composedKey = PanelBackBuffer.cacheKey();
     if (PanelExtensions.ComposeReadouts) PanelExtensions.ComposeReadouts(PanelBackBuffer);
     DrawX1X2Lines(PanelBackBuffer);
+    if (PanelBackBuffer.cacheKey() == composedKey) composedFill = {composedKey, uncovered, background};
     if (toNavigator && PanelExtensions.ComposeNavigator) PanelExtensions.ComposeNavigator();
     return true;
+}
+
+void DrawOnlineWindowParts() {
+    RefreshCursorStatistics();
+    for (int area = 1; area <= refreshUsedAreas(); ++area) DrawAreaCaption(area);
+    UpdateNavigator(DrawNavigatorRealtime, 0);
+}
+
+void PaintPanel(QPainter& painter, const QRegion& exposed) {
+    // The back buffer covers the panel but its border: only what it leaves is filled, not the whole exposed
+    // part under it.
+    QRegion background = exposed;
+    if (AreaCount > 0 && !PanelBackBuffer.isNull()) {
+        // The back buffer's pixels stand where the panel's: its own rows and columns inside the border.
+        const QRect drawn = QRect(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight)
+                                .intersected(PanelBackBuffer.rect());
+        for (const QRect& rect : exposed.intersected(drawn))
+            painter.drawImage(rect.topLeft(), PanelBackBuffer, rect);
+        background -= drawn;
+    }
+    for (const QRect& rect : background) painter.fillRect(rect, BackgroundColor());
 }
 
 void DrawCursorLineImages() {

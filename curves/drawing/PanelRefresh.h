@@ -4,6 +4,8 @@
 // areas, and the composition of the back buffer that the window then shows. TPanelA (curves/panel/PanelA.h)
 // is the thin window around these.
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 
 #include "curves/PanelLayout.h"
 
@@ -27,6 +29,12 @@ void RefreshPanel(const TFrameSize& frame);
 // Composes PanelBackBuffer from the area pictures, their overlays and strips, the readouts and the cursor
 // lines. False (nothing composed) while the program closes, no area is in use or curves are being drawn.
 bool ComposePanel(bool toNavigator);
+// The window's parts of an online refresh besides the composition: the statistics between the cursors, the
+// captions and the navigator (its overview and its mark of the view, moved by each round).
+void DrawOnlineWindowParts();
+// What the panel's window paints of the exposed region: the back buffer inside the frame border, the
+// background elsewhere.
+void PaintPanel(QPainter& painter, const QRegion& exposed);
 
 void DrawCursorLineImages();
 void DrawHorizontalCursorImage();

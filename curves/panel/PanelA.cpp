@@ -269,10 +269,8 @@ void TPanelA::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    painter.fillRect(event->rect(), BackgroundColor());
+    PaintPanel(painter, event->region());
     if (AreaCount <= 0 || PanelBackBuffer.isNull()) return;
-    const QRect drawn(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight);
-    painter.drawImage(drawn.topLeft(), PanelBackBuffer, drawn.intersected(PanelBackBuffer.rect()));
     RedrawLegendArrow(painter);
 }
 

@@ -10,7 +10,7 @@
 #include "curves/commands/PanelScaleCommands.h"
 #include "curves/drawing/AreaDrawThreads.h"
 #include "curves/drawing/AreaLegends.h"
-#include "curves/drawing/NavigatorPicture.h"
+#include "curves/drawing/PanelRefresh.h"
 #include "curves/online/PanelOnline.h"
 #include "curves/transforms/DerivedSeries.h"
 #include "datasources/CoordinationFlags.h"
@@ -28,10 +28,7 @@ void finishOnlineRefresh(TPanelWindow& panel) {
     const TAreaTasksOnCallingThread alone;
     const TCurveDataLock lock = LockCurveDataForRepaint();
     if (!lock.owns_lock() || !MonitoringOn || ProgramClosing) return;
-    RefreshCursorStatistics();
-    for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area) DrawAreaCaption(area);
-    // The navigator follows the live history: its overview and its mark of the view, moved by each round.
-    UpdateNavigator(DrawNavigatorRealtime, 0);
+    DrawOnlineWindowParts();
     panel.ComposeView(true);
 }
 

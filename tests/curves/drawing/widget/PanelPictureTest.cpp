@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -140,6 +141,71 @@ TEST_F(PanelPictureTest, TheComposedPictureIsTheAreasOverThePanelGrey) {
         painter.end();
         EXPECT_TRUE(PanelBackBuffer == expected) << columns << " column(s)";
     }
+}
+
+// A live view composes the same layout every refresh, and the background between the area pictures may
+// stay from the last composition; whatever was drawn over that one (readouts, another hand) is gone from the
+// next.
+TEST_F(PanelPictureTest, TheNextCompositionShowsNothingDrawnOverTheLastOne) {
+    buildPanel();
+    panel.AllRefresh();
+    PanelBackBuffer = QImage();  // composed into a new buffer: nothing kept from before
+    ASSERT_TRUE(ComposePanel(false));
+    const QImage expected = PanelBackBuffer.copy();
+    // The gap below area 1 and the left strip of area 2: no area picture covers the first.
+    const QRect gap(AreaPlotLefts[1], AreaBottoms[1] + 2, 200, 8);
+    const QRect strip(AreaColumnLefts[2] + 1, AreaTops[2] + 20, 6, 20);
+    const auto drawOver = [&](QImage& back) {
+        QPainter painter(&back);
+        painter.fillRect(gap, Qt::magenta);
+        painter.fillRect(strip, Qt::magenta);
+    };
+    const auto keptReadouts = PanelExtensions.ComposeReadouts;
+    const struct {
+        const char* Case;
+        std::function<void()> BeforeLast;  // made before the last composition
+        std::function<void()> AfterLast;   // made after it
+    } cases[] = {
+        {"nothing drawn over", [] {}, [] {}},
+        {"readouts drawn over the last composition",
+         [&] { PanelExtensions.ComposeReadouts = drawOver; },
+         [&] { PanelExtensions.ComposeReadouts = keptReadouts; }},
+        {"drawn over by another hand", [] {}, [&] { drawOver(PanelBackBuffer); }},
+    };
+    for (const auto& c : cases) {
+        c.BeforeLast();
+        ASSERT_TRUE(ComposePanel(false)) << c.Case;
+        c.AfterLast();
+        ASSERT_TRUE(ComposePanel(false)) << c.Case;
+        EXPECT_TRUE(PanelBackBuffer == expected) << c.Case;
+    }
+    PanelExtensions.ComposeReadouts = keptReadouts;
+}
+
+// The window's paint: the composed picture where it stands inside the border, the panel grey on the border,
+// nothing outside the exposed part.
+TEST_F(PanelPictureTest, ThePaintShowsTheComposedPictureInsideTheBorderAndGreyOnIt) {
+    buildPanel();
+    panel.AllRefresh();
+    ASSERT_EQ(FrameBorder, 1);
+    const QRect inside(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight);
+    const QRegion exposed =
+        QRegion(0, 0, PanelWidth, 40) + QRegion(PanelWidth / 2, PanelHeight / 2, PanelWidth, PanelHeight);
+    QImage shown(PanelWidth, PanelHeight, QImage::Format_RGB32);
+    shown.fill(Qt::magenta);
+    {
+        QPainter painter(&shown);
+        PaintPanel(painter, exposed);
+    }
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const QPoint p(x, y);
+            expected.setPixel(p, !exposed.contains(p)   ? QColor(Qt::magenta).rgb()
+                                 : inside.contains(p) ? PanelBackBuffer.pixel(p)
+                                                      : BackgroundColor().rgb());
+        }
+    EXPECT_TRUE(shown == expected);
 }
 
 // While monitoring, the area threads draw the online refresh beside the window: a composition on the window
