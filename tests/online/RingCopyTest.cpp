@@ -2110,10 +2110,10 @@ TEST_F(RingCopy, ALateRoundOnAWholeRingBlockCountsTheFramesWrittenOverByTheRings
     constexpr double kAheadMs = 43 * 60 * 1000.0;
     struct Case {
         const char* Name;
-        int32_t Written;             // frames written after the first block (frames 0..199) when the round comes
-        std::pair<int32_t, int32_t> Bytes;   // frames whose stamps are bytes that are no time
-        std::pair<int32_t, int32_t> Ahead;   // frames stamped 43 min ahead
-        uint32_t Lost;               // frames written over before they were read, said
+        int32_t Written;                    // frames written after the first block (0..199) when the round comes
+        std::pair<int32_t, int32_t> Bytes;  // frames whose stamps are bytes that are no time
+        std::pair<int32_t, int32_t> Ahead;  // frames stamped 43 min ahead
+        uint32_t Lost;                      // frames written over before they were read, said
     };
     const Case cases[] = {
         {"the next lap whole", 200, {0, 0}, {0, 0}, 0},
