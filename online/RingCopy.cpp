@@ -962,19 +962,31 @@ std::optional<double> ReadableFrom(int32_t connectionNumber, double held) {
     return std::nullopt;
 }
 
-// The frames a server wrote over while the copy was held, before the first one handed out after the hold
-// (`place`): `periods` after the newest handed out before it (at `newestPlace`, -1 for none). A server
-// writes its places in order, so where one run wrote both, the first lies that many places on. Where it
-// does not, the server started anew meanwhile, from its ring's first place: the new run's frames before it
-// were written over, and a whole lap more for each lap that both the stamps and the hold (`heldFrames`
-// written at most, the lap read now among them) leave room for. The time between the two runs holds no
-// frames.
-size_t FramesWrittenOverWhileHeld(size_t periods, int32_t newestPlace, size_t place, size_t ringFrames,
-                                  size_t heldFrames) {
+// The frames a server wrote over while the copy was held, before the first frame handed out after the hold
+// (at `firstPlace`, whatever its bytes), after the newest handed out before it (at `newestPlace`, -1 for none).
+// The first frame with a stamp that is a time (at `place`) lies `periods` after that newest one. A server
+// writes its places in order, so where one run wrote both, it lies that many places on, and the stamps count
+// the frames between, whole laps with them, as far as the hold leaves room for (`heldFrames` written at most
+// while held, the lap read now among them, and a lap not read yet when the hold began). A stamp at that place
+// that lies further on than that measures nothing the server wrote (an outlier, a run of bad stamps: 43 min
+// ahead at 10 ms is a whole number of laps of 200 frames): the ring's places count alone, from the newest
+// handed out to the first handed out, with a whole lap more for each lap the hold leaves room for. Where the
+// first with a time lies at another place, the server started anew meanwhile, from its ring's first place: the
+// new run's frames before it were written over, and a whole lap more for each lap that both the stamps and
+// the hold leave room for. The time between the two runs holds no frames.
+size_t FramesWrittenOverWhileHeld(size_t periods, int32_t newestPlace, size_t place, size_t firstPlace,
+                                  size_t ringFrames, size_t heldFrames) {
     if (periods == 0) return 0;
-    if (newestPlace < 0 || ringFrames == 0 || (static_cast<size_t>(newestPlace) + periods) % ringFrames == place)
-        return periods - 1;
+    if (newestPlace < 0 || ringFrames == 0) return periods - 1;
     const size_t room = std::min(periods - 1, heldFrames > ringFrames ? heldFrames - ringFrames : 0);
+    const auto newest = static_cast<size_t>(newestPlace);
+    if ((newest + periods) % ringFrames == place) {
+        // Frames handed out ahead of the first with a time (bytes that are no time) are none of those lost.
+        const size_t ahead = (place + ringFrames - firstPlace) % ringFrames;
+        if (periods - 1 <= heldFrames + ringFrames) return periods - 1 > ahead ? periods - 1 - ahead : 0;
+        const size_t between = (firstPlace + 2 * ringFrames - newest - 1) % ringFrames;
+        return between + (room > between ? (room - between) / ringFrames : 0) * ringFrames;
+    }
     return place + (room > place ? (room - place) / ringFrames : 0) * ringFrames;
 }
 
@@ -1091,12 +1103,21 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     const double heldMs = ringHeldMs > static_cast<double>(ringFrames) * ring.PeriodDays * kMsPerDay
                               ? std::max(heldLongerMs, ringHeldMs)
                               : heldLongerMs;
+    // The ring's place of the first frame handed out, whatever its bytes: the count of frames written over
+    // while the copy was held ends there.
+    std::optional<size_t> firstPlace;
     HandOut(ring, n, [&](size_t i) {
         if ((i >= followedOn && i < first && !takenBetween(i)) || writtenAfterTheBlock(i) || ring.HandedBefore[i])
             return false;
-        if (!FrameHasData(stampAt(i)))
-            return StampWritten(ring, i) && (i >= blockStart || (FrameHasData(i > 0 ? stampAt(i - 1) : held) &&
-                                                                 i + 1 < n && FrameHasData(stampAt(i + 1))));
+        const size_t placeOf = (static_cast<size_t>(span.First) + i) % ringFrames;
+        if (!FrameHasData(stampAt(i))) {
+            const bool taken =
+                StampWritten(ring, i) && (i >= blockStart || (FrameHasData(i > 0 ? stampAt(i - 1) : held) &&
+                                                              i + 1 < n && FrameHasData(stampAt(i + 1))));
+            if (taken && !firstPlace) firstPlace = placeOf;
+            return taken;
+        }
+        if (!firstPlace) firstPlace = placeOf;
         // The copy was held for longer than the ring holds, and the server wrote over frames that followed
         // the last one handed out before they were read. In the first look after a switch-on that came so late,
         // those that followed the frame noted at the switch-on: what came before it was written while
@@ -1106,10 +1127,10 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
             // Those frames are lost right before the first handed out: the cycle measures across them.
             // Each such loss is said with its count, as frames a copy that came late found written over.
             const auto periods = static_cast<size_t>(std::round((stampAt(i) - *readFrom) / ring.PeriodDays));
-            const size_t place = (static_cast<size_t>(span.First) + i) % ringFrames;
             const auto heldFrames = static_cast<size_t>(heldMs / (ring.PeriodDays * kMsPerDay));
             const size_t lost = switchOnStampsThisRound.empty()
-                                    ? FramesWrittenOverWhileHeld(periods, newestPlace, place, ringFrames, heldFrames)
+                                    ? FramesWrittenOverWhileHeld(periods, newestPlace, placeOf, *firstPlace,
+                                                                 ringFrames, heldFrames)
                                     : periods - 1;
             if (switchOnStampsThisRound.empty()) ring.LostBefore = std::max(ring.LostBefore, lost);
             if (lost > 0) {

@@ -2144,6 +2144,56 @@ TEST_F(RingCopy, TheTimeTheMonitorFileFedTheCycleIsNoHoldOfTheCopy) {
     }
 }
 
+// A server whose block is its whole ring, written at once: the rounds between its announcements find nothing
+// new, and a round that comes a little late after the next one is held from the round that took the block
+// before. What it says is counted by the ring's places from the newest frame handed out, whatever the first
+// stamps handed out after it say: bytes that are no time there, or stamps a whole number of laps ahead (43 min
+// at 1 ms is 12900 laps of 200 frames), make no count of frames written over.
+TEST_F(RingCopy, ALateRoundOnAWholeRingBlockCountsTheFramesWrittenOverByTheRingsPlaces) {
+    constexpr double kAheadMs = 43 * 60 * 1000.0;
+    struct Case {
+        const char* Name;
+        int32_t Written;                    // frames written after the first block (0..199) when the round comes
+        std::pair<int32_t, int32_t> Bytes;  // frames whose stamps are bytes that are no time
+        std::pair<int32_t, int32_t> Ahead;  // frames stamped 43 min ahead
+        uint32_t Lost;                      // frames written over before they were read, said
+    };
+    const Case cases[] = {
+        {"the next lap whole", 200, {0, 0}, {0, 0}, 0},
+        {"the next lap's first half bytes, the rest 43 min ahead", 200, {200, 300}, {300, 400}, 0},
+        {"the next lap's first frame 43 min ahead", 200, {0, 0}, {200, 201}, 0},
+        // A lap and a half: frames 200..299 were written over by 400..499; the first frame the ring holds
+        // after them lies 43 min ahead.
+        {"a lap and a half, the first frame kept 43 min ahead", 300, {0, 0}, {300, 301}, 100},
+    };
+    int said = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        const auto stampOf = [&](int32_t frame) {
+            if (frame >= c.Bytes.first && frame < c.Bytes.second) return -1.0 - frame;
+            return At(1000.0 + frame + (frame >= c.Ahead.first && frame < c.Ahead.second ? kAheadMs : 0.0));
+        };
+        for (int32_t frame = 0; frame < kRingFrames; ++frame) Stamp(frame, stampOf(frame));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        EXPECT_FALSE(Announce(0, kRingFrames));  // a look between the announcements: nothing written yet
+        for (int32_t frame = kRingFrames; frame < kRingFrames + c.Written; ++frame)
+            Stamp(frame % kRingFrames, stampOf(frame));
+        qortest::LetTimePass(250);  // longer than the ring's 200 ms since the round that took the block
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        said += c.Lost > 0 ? 1 : 0;
+        EXPECT_EQ(logLinesWith("were written over before they were read"), said) << logText();
+        if (c.Lost > 0) {
+            EXPECT_EQ(logLinesWith(" " + std::to_string(c.Lost) + " frames of connection 12 written meanwhile"), 1)
+                << logText();
+        }
+        EXPECT_EQ(lostAtRead, c.Lost);
+    }
+}
+
 // Of two rings, one that could not be read for some rounds (cut under the copy, or made anew with another
 // size by a server that started anew, until the configuration is loaded again) while the other was read: the
 // copy's place moved on over the other ring's frames, and the frames written into the unread ring meanwhile
