@@ -127,12 +127,13 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
     // A 1-ms server in 100-frame blocks ended after its 100th frame and started anew `pauseMs` later with its clock
     // 4 s behind where the old one stood: its blocks come every 100 ms, the first one `pauseMs` and a block after the
     // old newest was taken, and the step is confirmed once the new run lasted kStepConfirmMs.
-    const auto startedAnewBack4s = [](double pauseMs) {
-        std::vector<TBlock> blocks{{Frames(0, 100), 0, 100, 0, 0}};
+    // On the monitor data file's road (`filed`) only a time away longer than a file's time tells.
+    const auto startedAnewBack4s = [](double pauseMs, bool filed = false) {
+        std::vector<TBlock> blocks{{Frames(0, 100), 0, 100, 0, 0, 0, false, 0, filed}};
         const double first = 99 + pauseMs + 1.5 - 4000;
         for (int b = 0; b < 36; ++b)
-            blocks.push_back({Frames(first + 100 * b, 100), b == 0 ? pauseMs + 100 : 100,
-                              b < 35 ? 0u : 100u, 0, b < 35 ? 0 : -4.0});
+            blocks.push_back({Frames(first + 100 * b, 100), b == 0 ? pauseMs + 100 : 100, b < 35 ? 0u : 100u, 0,
+                              b < 35 ? 0 : -4.0, 0, false, 0, filed});
         return blocks;
     };
     // A 100-ms server in blocks of 10 frames read from the monitor data file, two blocks a file every 2 s, whose
@@ -214,6 +215,9 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          startedAnewBack4s(1500)},
         {"a server started anew 0.5 s later with its clock 4 s back: the time it was away counts into the step",
          startedAnewBack4s(500)},
+        {"a server started anew 2.5 s later with its clock 4 s back, on the monitor data file's road: the time it was "
+         "away counts into the step",
+         startedAnewBack4s(2500, true)},
         {"a server that fell behind as its clock went back 10 s filed the step's block late: within one run on the "
          "monitor data file's road the stamps tell the step, not the time the file waited",
          filedLateAtAStepBack10s(), 100},
