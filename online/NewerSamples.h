@@ -138,7 +138,8 @@ namespace qor {
 inline constexpr double kTimeLineSlackMs = 2000;
 // How much later than the block before it a block may be read, within one run of the server and on one road (the
 // copy's and the poll's round, what a loaded machine adds to a thread's wake-up): time passed here beyond that is
-// time the server was away or the road did not read.
+// time the server was away or the road did not read. A block that goes on from the time line and was read later
+// than that beyond how far its stamps went on counts as taken when its newest frame was written.
 inline constexpr double kLateReadMs = 250;
 // What the monitor data file adds to that: the server writes one about every 1.3 s with what it collected since
 // the one before, so a block that came in a file (or whose time line's newest did) may be read that much later
