@@ -100,8 +100,7 @@
 // line's reach since its newest stamp tells a return, nor the candidate's length a step from bad stamps.
 // The step is measured from where the old time line stands when the run begins: a period on from its newest stamp,
 // or, where the time that passed here since that was taken (less how far the run had gone on when its block was
-// read) exceeds that by more than a block may be read late (kLateReadMs, with kFiledLateMs more where the monitor
-// data file brought either block), that much later; ahead or behind alike
+// read) exceeds that by more than a block may be read late (kLateReadMs), that much later; ahead or behind alike
 // (a server started anew, its clock set forward or back, after a while away: the old time line went on meanwhile,
 // its stamps did not).
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
@@ -141,11 +140,6 @@ inline constexpr double kTimeLineSlackMs = 2000;
 // time the server was away or the road did not read. A block that goes on from the time line and was read later
 // than that beyond how far its stamps went on counts as taken when its newest frame was written.
 inline constexpr double kLateReadMs = 250;
-// What the monitor data file adds to that: the server writes one about every 1.3 s with what it collected since
-// the one before, so a block that came in a file (or whose time line's newest did) may be read that much later
-// after its frames than the block before it was, within one run (a file of one block after a file of two, a
-// server that fell behind and filed its block at its next file).
-inline constexpr double kFiledLateMs = 1300;
 // How long a run off the time line of one connection must last (in its own stamps) before it is a new
 // time line, when no other connection of the server shows the same step: 3.5 s, half a second longer than
 // the longest run of bad stamps a server is known to write (3 s), and no longer, since the new time line's
@@ -259,9 +253,6 @@ struct TStampTimeLine {
     // slack: the next block lies beyond the bound only further than the slack more (set by the consumer at the
     // load or the change of road; let go once a block was judged).
     bool DatedApart = false;
-    // The block judged, or the one that brought the newest held, came from the monitor data file (set by the
-    // consumer for each block): its frames may have waited in the server's file for up to kFiledLateMs more.
-    bool Filed = false;
     // Stamps that ended the last block off the run held back, too few to rise steadily (or a lone stamp behind
     // the run, a block of its own): held back after the run's samples. The next block tells: the clock stepped
     // beneath the run there when it goes on from them and the server's other connections step alike (they are

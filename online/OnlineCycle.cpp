@@ -944,8 +944,6 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     // handed; every other block of either road holds frames the road had not handed out before.
     const bool mayShowAgain = read.Resuming;
     read.Resuming = false;
-    // Its frames, or those of the block before, may have waited in the server's monitor data file.
-    read.Line.Filed = fileRoadNearCycle;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
                           framesLost, mayShowAgain, sinceSwitchOn);
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)

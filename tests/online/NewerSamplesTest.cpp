@@ -59,7 +59,6 @@ struct TBlock {
     // The block may show again what the stream was handed (the first after a load or a change of road).
     bool ShownAgain = false;
     double PeriodMs = 0;  // of the block's frames (a server started anew); 0: the case's
-    bool Filed = false;   // it, or the block before it, came from the monitor data file
 };
 
 struct TTimeLineCase {
@@ -127,26 +126,12 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
     // A 1-ms server in 100-frame blocks ended after its 100th frame and started anew `pauseMs` later with its clock
     // 4 s behind where the old one stood: its blocks come every 100 ms, the first one `pauseMs` and a block after the
     // old newest was taken, and the step is confirmed once the new run lasted kStepConfirmMs.
-    // On the monitor data file's road (`filed`) only a time away longer than a file's time tells.
-    const auto startedAnewBack4s = [](double pauseMs, bool filed = false) {
-        std::vector<TBlock> blocks{{Frames(0, 100), 0, 100, 0, 0, 0, false, 0, filed}};
+    const auto startedAnewBack4s = [](double pauseMs) {
+        std::vector<TBlock> blocks{{Frames(0, 100), 0, 100, 0, 0}};
         const double first = 99 + pauseMs + 1.5 - 4000;
         for (int b = 0; b < 36; ++b)
-            blocks.push_back({Frames(first + 100 * b, 100), b == 0 ? pauseMs + 100 : 100, b < 35 ? 0u : 100u, 0,
-                              b < 35 ? 0 : -4.0, 0, false, 0, filed});
-        return blocks;
-    };
-    // A 100-ms server in blocks of 10 frames read from the monitor data file, two blocks a file every 2 s, whose
-    // clock goes back 10 s at a block's first frame, where it also falls behind: that block comes alone in a file
-    // 1.7 s after the one before, and the next file, 1.2 s later, catches up. The frames went on, one run: the
-    // step is 10 s from a period past the newest held, confirmed once the new run lasted kStepConfirmMs.
-    const auto filedLateAtAStepBack10s = [] {
-        std::vector<TBlock> blocks;
-        blocks.push_back({Every(0, 100, 20), 0, 20, 0, 0, 0, false, 0, true});
-        blocks.push_back({Every(2000, 100, 20), 2000, 20, 0, 0, 0, false, 0, true});
-        blocks.push_back({Every(4000 - 10000, 100, 10), 1694, 0, 0, 0, 0, false, 0, true});
-        blocks.push_back({Every(5000 - 10000, 100, 20), 1230, 0, 0, 0, 0, false, 0, true});
-        blocks.push_back({Every(7000 - 10000, 100, 20), 2000, 20, 0, -10.0, 0, false, 0, true});
+            blocks.push_back({Frames(first + 100 * b, 100), b == 0 ? pauseMs + 100 : 100,
+                              b < 35 ? 0u : 100u, 0, b < 35 ? 0 : -4.0});
         return blocks;
     };
     // A 1-ms stream in 100-frame blocks from frame `offset` on whose clock goes back one period at frame 1000 and
@@ -235,12 +220,6 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
          startedAnewBack4s(1500)},
         {"a server started anew 0.5 s later with its clock 4 s back: the time it was away counts into the step",
          startedAnewBack4s(500)},
-        {"a server started anew 2.5 s later with its clock 4 s back, on the monitor data file's road: the time it was "
-         "away counts into the step",
-         startedAnewBack4s(2500, true)},
-        {"a server that fell behind as its clock went back 10 s filed the step's block late: within one run on the "
-         "monitor data file's road the stamps tell the step, not the time the file waited",
-         filedLateAtAStepBack10s(), 100},
         {"a stamp 1.5 s ahead inside a block is one outlier",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Mixed(Frames(100, 50), {1650}), Frames(151, 49)), 100, 99, 1, 0},
           {Frames(200, 100), 100, 100, 0, 0}}},
@@ -336,7 +315,6 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             const TBlock& block = c.Blocks[b];
             now += std::chrono::microseconds(static_cast<int64_t>(block.AfterMs * 1000));
             const std::vector<uint8_t> bytes = Stamps(block.Ms);
-            line.Filed = block.Filed;
             ChooseTimeLineSamples(bytes.data(), block.Ms.size(), block.PeriodMs > 0 ? block.PeriodMs : c.PeriodMs,
                                   line, now, chosen, nullptr, -1, 0, block.ShownAgain);
             EXPECT_EQ(chosen.Count, block.Taken) << c.Name << ", block " << b;
