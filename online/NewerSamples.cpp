@@ -377,20 +377,20 @@ double JustBefore(double stamp, double period) {
     return std::nextafter(stamp - 2 * SameInstantDays(JumpDays(period)), -HUGE_VAL);
 }
 
-// Where the old time line stands at `at` (days), ahead of the run or behind it alike: a period on from its newest
-// stamp, unless the time that passed here since that was taken exceeds the period by more than how late a block
-// may be read (kLateReadMs): then as far on as that time. The run that begins the new time line (its stamps from
-// `runFirst` to `runNewest`, its block read at `at`) had gone on that long when it was read: a block's newest frame
-// is read about as soon after its writing as the old time line's newest was, its first frame that much earlier,
-// so the run's length comes off. Within one run of the server the blocks follow each other and the stamps tell it
-// to the period (a step of one period is told as one); across frames the server did not write (it was away and
-// started anew) or the road did not read (monitoring off, the poll held), only the time passed tells how far the
-// old time line went on: its stamps stop at its newest.
+// Where the old time line stands at `at` (days): a period on from its newest stamp, unless more time passed
+// here since it was taken than a block read late explains (monitoring was off, the poll was held), or the run
+// lies ahead of it by more than the slack. The run that begins the new time line (its stamps from `runFirst`
+// to `runNewest`, its block read at `at`) had gone on that long when it was read: a block's newest frame is
+// read about as soon after its writing as the old time line's newest was, its first frame that much earlier.
+// So the old time line stands the time that passed less the run's length on, when that is more than the
+// slack; and, never less than a period, for a run ahead, which lies beyond the bound that same time passed
+// sets (the frames between, a server away and started anew, are no part of the step).
 double LineStandsAt(const TStampTimeLine& line, TStampTimeLine::TClock::time_point at, double period,
                     double runFirst = 0, double runNewest = 0) {
     const double run = std::isfinite(runNewest - runFirst) ? std::max(runNewest - runFirst, 0.0) : 0.0;
     const double passed = DaysBetween(line.TakenAt, at) - run;
-    return line.Newest + (passed - period > kLateReadMs / kMsPerDay ? passed : period);
+    if (runFirst - line.Newest > kTimeLineSlackMs / kMsPerDay) return line.Newest + std::max(passed, period);
+    return line.Newest + (passed > kTimeLineSlackMs / kMsPerDay ? passed : period);
 }
 
 // The period a run held back is judged by: the one its stamps were written at (`period`, the block's, for a

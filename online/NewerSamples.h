@@ -98,11 +98,10 @@
 // to where the candidate's run stands now than to where the old time line does (the candidate's step away
 // from it), both carried on by the time that passed here; neither the jump across the gap nor the old time
 // line's reach since its newest stamp tells a return, nor the candidate's length a step from bad stamps.
-// The step is measured from where the old time line stands when the run begins: a period on from its newest stamp,
-// or, where the time that passed here since that was taken (less how far the run had gone on when its block was
-// read) exceeds that by more than a block may be read late (kLateReadMs), that much later; ahead or behind alike
-// (a server started anew, its clock set forward or back, after a while away: the old time line went on meanwhile,
-// its stamps did not).
+// The step is measured from where the old time line stands when the run begins: a period on from its newest
+// stamp, or, when more than the slack passed here since that was taken (monitoring was off) or the run lies
+// further than the slack ahead (a server started anew after a while away), that much later less how far the
+// run had gone on when its block was read.
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
 // alarms, live logicals) starts anew with it. A stream whose frames were bytes up to the step and across it (its
@@ -135,10 +134,10 @@ namespace qor {
 // How far a stamp may lie ahead of the newest held besides the time that passed since it was taken, and
 // how far behind it a run of stamps is held back as a block read again rather than a clock set back at once.
 inline constexpr double kTimeLineSlackMs = 2000;
-// How much later than the block before it a block may be read, within one run of the server and on one road (the
-// copy's and the poll's round, what a loaded machine adds to a thread's wake-up): time passed here beyond that is
-// time the server was away or the road did not read. A block that goes on from the time line and was read later
-// than that beyond how far its stamps went on counts as taken when its newest frame was written.
+// How much later than the block before it a block may be read within one run of the server and on one road (the
+// copy's and the poll's round, what a loaded machine adds to a thread's wake-up): a block that goes on from the
+// time line and was read later than that beyond how far its stamps went on counts as taken when its newest frame
+// was written.
 inline constexpr double kLateReadMs = 250;
 // How long a run off the time line of one connection must last (in its own stamps) before it is a new
 // time line, when no other connection of the server shows the same step: 3.5 s, half a second longer than

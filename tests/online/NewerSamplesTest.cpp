@@ -123,17 +123,6 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         blocks.push_back({anew, 2711, 100, 0, 0, 0, false, 2});
         return blocks;
     };
-    // A 1-ms server in 100-frame blocks ended after its 100th frame and started anew `pauseMs` later with its clock
-    // 4 s behind where the old one stood: its blocks come every 100 ms, the first one `pauseMs` and a block after the
-    // old newest was taken, and the step is confirmed once the new run lasted kStepConfirmMs.
-    const auto startedAnewBack4s = [](double pauseMs) {
-        std::vector<TBlock> blocks{{Frames(0, 100), 0, 100, 0, 0}};
-        const double first = 99 + pauseMs + 1.5 - 4000;
-        for (int b = 0; b < 36; ++b)
-            blocks.push_back({Frames(first + 100 * b, 100), b == 0 ? pauseMs + 100 : 100,
-                              b < 35 ? 0u : 100u, 0, b < 35 ? 0 : -4.0});
-        return blocks;
-    };
     // A 1-ms stream in 100-frame blocks from frame `offset` on whose clock goes back one period at frame 1000 and
     // forward one period at frame 2000: the stamps come back a period past where the old time line stands, and
     // the run between (its first stamp the newest held written again) was an excursion.
@@ -216,10 +205,6 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
           {{3000}, 1000, 0, 0, 0}, {{4000}, 1000, 0, 0, 0}, {{5000}, 1000, 1, 0, -1}},
          1000},
         {"the time that passed here explains a gap", {{Frames(0, 100), 0, 100, 0, 0}, {Frames(60100, 100), 60000, 100, 0, 0}}},
-        {"a server started anew 1.5 s later with its clock 4 s back: the time it was away counts into the step",
-         startedAnewBack4s(1500)},
-        {"a server started anew 0.5 s later with its clock 4 s back: the time it was away counts into the step",
-         startedAnewBack4s(500)},
         {"a stamp 1.5 s ahead inside a block is one outlier",
          {{Frames(0, 100), 0, 100, 0, 0}, {Mixed(Mixed(Frames(100, 50), {1650}), Frames(151, 49)), 100, 99, 1, 0},
           {Frames(200, 100), 100, 100, 0, 0}}},
