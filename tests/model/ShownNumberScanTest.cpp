@@ -89,7 +89,6 @@ const std::map<std::string, const char*> kAllowed = {
     {"curves/statistics/StatisticsSettingsDialog.cpp",
      "the time edits: whole seconds, the only values their rule takes"},
     {"analysis/FftDialogs.cpp", "a spin step's new value, shown as what OK then reads"},
-    {"analysis/SpcStatistics.cpp", "limits proposed from the cursors: the value shown is the one OK stores"},
 };
 
 TEST(ShownNumberScan, NoFieldShowsAHeldNumberWithDecimalsWrittenByHand) {

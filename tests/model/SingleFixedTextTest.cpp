@@ -30,6 +30,8 @@ TEST(DialogNumberText, ShowsTheValueItHolds) {
         {"%.9f", 1.0, "1.000000000"},
         {"%.9f", 0.5, "0.500000000"},
         {"%.9f", 1.0e-10, "0.0000000001"},
+        // A value computed in double precision: as many decimals as the single it is held as needs.
+        {"%.3f", 60000.0 / 1347, "44.54343"},
     };
     for (const auto& [pattern, value, shown] : cases)
         EXPECT_EQ(FormatDialogNumber(pattern, value), shown) << pattern << " " << value;
