@@ -417,7 +417,8 @@ bool SpcCalc(const TSpcInputs& in, TSpcResults& r, TSpcReport& report) {
 
 bool SpcLimitsFromCursors(float currentTarget, double mean, double max, double min, TSpcLimitTexts& texts) {
     if (!(std::fabs(currentTarget - mean) > std::fabs(mean) / 10)) return false;
-    // "%.3f" of the single each edit holds, which the edits' rule takes as the value shown.
+    // "%.3f" in the edits' shown form: where three decimals would show another value (0.0001234 as 0.000),
+    // as many as the value needs.
     const auto fixed3 = [](double value) { return FormatDialogNumber("%.3f", value); };
     texts.Target = fixed3(mean);
     texts.Upper = fixed3(mean + 1.5 * (max - mean));

@@ -68,6 +68,10 @@ std::string DoubleFixedText(double value, int decimals) {
 
 std::string ShortestFieldText(double value, TNumberKind held) {
     char buffer[400];
+    if (held == TNumberKind::Whole) {  // a count or an index: its digits, never an exponent
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        return buffer;
+    }
     if (held != TNumberKind::Single) {
         const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
         return error == std::errc() ? std::string(buffer, end) : std::string("0");

@@ -28,8 +28,9 @@ std::string FormatDialogNumber(const char* pattern, double value, TNumberKind he
 
 // The text the program writes into a number field for a value it computed or holds without a form of its
 // own (a span button's time base, a limit of a settings window): the shortest decimal text that reads back
-// as the value as the field holds it (`held`: single or double precision), so that the field's rule accepts
-// it as the value and OK stores that value. Written with an exponent only where that is shorter (1e-05).
+// as the value as the field holds it (`held`: single or double precision, or a whole number), so that the
+// field's rule accepts it as the value and OK stores that value. A single or double is written with an
+// exponent only where that is shorter (1e-05).
 std::string ShortestFieldText(double value, TNumberKind held);
 
 // True when the reader takes `text` as `value` (the same single value, or NaN for NaN).

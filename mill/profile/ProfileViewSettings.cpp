@@ -88,7 +88,8 @@ TCrownValues ShowCrownValues(int area) {
     // An area without limits in percent shows the stand-ins 1 and -1; the area keeps what it holds until OK.
     const bool byPercent = s.CrownLimitByValue == 0;
     const auto shown = [byPercent](float limit, float standIn) {
-        return ShortestFieldText(byPercent && !CrownPercentLimitHolds(limit) ? standIn : limit, TNumberKind::Single);
+        const float value = byPercent && !CrownPercentLimitHolds(limit) ? standIn : limit;
+        return ShortestFieldText(value, TNumberKind::Single);
     };
     values.Upper = shown(s.CrownUpperLimit, 1.0f);
     values.Lower = shown(s.CrownLowerLimit, -1.0f);

@@ -72,6 +72,7 @@ TEST(FieldNumberText, AComputedValueIsWrittenAsTheFieldHoldsItAndItsRuleTakesIt)
         {1000.0, TNumberKind::Single, "1000"},
         {-2.5, TNumberKind::Single, "-2.5"},
         {1e-5, TNumberKind::Single, "1e-05"},
+        {1000000.0, TNumberKind::Whole, "1000000"},
     };
     for (const auto& [value, held, text] : cases) EXPECT_EQ(ShortestFieldText(value, held), text) << value;
     // Values over the whole of each range: the text is taken by the field's rule, as the value held.
