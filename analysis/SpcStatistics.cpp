@@ -1,7 +1,6 @@
 #include "analysis/SpcStatistics.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +11,7 @@
 #include "model/FormatNumber.h"
 #include "model/NumberFieldChecks.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 
 namespace qor {
 
@@ -417,13 +417,9 @@ bool SpcCalc(const TSpcInputs& in, TSpcResults& r, TSpcReport& report) {
 
 bool SpcLimitsFromCursors(float currentTarget, double mean, double max, double min, TSpcLimitTexts& texts) {
     if (!(std::fabs(currentTarget - mean) > std::fabs(mean) / 10)) return false;
-    // "%.3f" with "." whatever the locale.
-    const auto fixed3 = [](double value) {
-        char buffer[400];
-        const auto [end, error] =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-        return error == std::errc() ? std::string(buffer, end) : std::string();
-    };
+    // "%.3f" in the edits' shown form: where three decimals would show another value (0.0001234 as 0.000),
+    // as many as the value needs.
+    const auto fixed3 = [](double value) { return FormatDialogNumber("%.3f", value); };
     texts.Target = fixed3(mean);
     texts.Upper = fixed3(mean + 1.5 * (max - mean));
     texts.Lower = fixed3(mean - 1.5 * (mean - min));

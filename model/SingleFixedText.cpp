@@ -66,6 +66,25 @@ std::string DoubleFixedText(double value, int decimals) {
     return shortError == std::errc() ? std::string(buffer, shortEnd) : fixed;
 }
 
+std::string ShortestFieldText(double value, TNumberKind held) {
+    char buffer[400];
+    if (held == TNumberKind::Whole) {  // a count or an index: its digits, never an exponent
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        return buffer;
+    }
+    if (held != TNumberKind::Single) {
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return error == std::errc() ? std::string(buffer, end) : std::string("0");
+    }
+    const float single = static_cast<float>(value);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, single);
+    if (error == std::errc() && ReadsBackAsSingle(std::string_view(buffer, end), single))
+        return std::string(buffer, end);
+    // The reader goes through double precision: where that rounds the short form the other way, the fixed
+    // form that it reads back.
+    return ShortestSingleText(single);
+}
+
 std::string FormatDialogNumber(const char* pattern, double value, TNumberKind held) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, pattern, value);

@@ -26,6 +26,13 @@ std::string DoubleFixedText(double value, int decimals);
 // not 0.000) while 1.000 and 0.500 keep their look.
 std::string FormatDialogNumber(const char* pattern, double value, TNumberKind held = TNumberKind::Single);
 
+// The text the program writes into a number field for a value it computed or holds without a form of its
+// own (a span button's time base, a limit of a settings window): the shortest decimal text that reads back
+// as the value as the field holds it (`held`: single or double precision, or a whole number), so that the
+// field's rule accepts it as the value and OK stores that value. A single or double is written with an
+// exponent only where that is shorter (1e-05).
+std::string ShortestFieldText(double value, TNumberKind held);
+
 // True when the reader takes `text` as `value` (the same single value, or NaN for NaN).
 bool ReadsBackAsSingle(std::string_view text, float value);
 

@@ -1,7 +1,6 @@
 #include "curves/dialogs/AreaDialogValues.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include "curves/PanelCommandHooks.h"
@@ -103,10 +102,9 @@ std::string TimeBaseSpinText(const std::string& text, int direction) {
 
 std::optional<std::string> TimeBaseForSeconds(int seconds, int plotWidth) {
     if (plotWidth <= 1) return std::nullopt;
-    const double timeBase = seconds * kSpanMsPerSecond / plotWidth;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, timeBase);
-    return std::string(buffer, result.ptr);
+    // Written as the field holds it: the full double (44.54342984409799 for 60 s over 1347 pixels) has more
+    // digits than the time base keeps, and the field's rule would refuse it.
+    return ShortestFieldText(seconds * kSpanMsPerSecond / plotWidth, TimeBaseRule().Kind);
 }
 
 void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {

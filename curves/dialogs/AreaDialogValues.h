@@ -45,8 +45,8 @@ TTimeBaseTexts TimeBaseDialogTexts();
 // One spin step (+1 up, -1 down) of MinTimeBase on the time-base text; the text unchanged when the step
 // would pass 250 or go below MinTimeBase.
 std::string TimeBaseSpinText(const std::string& text, int direction);
-// The time base that shows `seconds` over the plot width, as its shortest decimal text; none for a plot
-// one pixel wide or less.
+// The time base that shows `seconds` over the plot width, as the shortest decimal text of the time base as
+// it is held (ShortestFieldText), which the field's rule takes; none for a plot one pixel wide or less.
 std::optional<std::string> TimeBaseForSeconds(int seconds, int plotWidth);
 // OK: the base period (at least 0.1) goes to every connection, every opened file's connection and every
 // used slot; the loaded range end and the view are stretched about the data begin by new / old period; then

@@ -1,7 +1,6 @@
 #include "mill/profile/ProfileViewSettings.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "curves/PanelState.h"
@@ -22,23 +21,8 @@ constexpr float kSmallestFlatnessMax = 0.01f;
 constexpr float kStandInFlatnessMax = 150.0f;
 constexpr float kSmallestPercent = 0.01f;
 
-std::string settingsText(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 const char* flatnessFormat(TProfileView view) {
     return view == TProfileView::FlatnessXY ? "%10.3f" : "%12.3f";
-}
-
-// The shortest text that reads back as the same single-precision value.
-std::string generalText(float value) {
-    for (int digits = 1; digits <= 9; ++digits) {
-        const std::string text = settingsText(("%." + std::to_string(digits) + "g").c_str(), value);
-        if (static_cast<float>(std::strtod(text.c_str(), nullptr)) == value) return text;
-    }
-    return settingsText("%.9g", value);
 }
 
 void finishApply(int area) {
@@ -103,8 +87,12 @@ TCrownValues ShowCrownValues(int area) {
     values.LimitKind = s.CrownLimitByValue != 0 ? 0 : 1;
     // An area without limits in percent shows the stand-ins 1 and -1; the area keeps what it holds until OK.
     const bool byPercent = s.CrownLimitByValue == 0;
-    values.Upper = generalText(byPercent && !CrownPercentLimitHolds(s.CrownUpperLimit) ? 1.0f : s.CrownUpperLimit);
-    values.Lower = generalText(byPercent && !CrownPercentLimitHolds(s.CrownLowerLimit) ? -1.0f : s.CrownLowerLimit);
+    const auto shown = [byPercent](float limit, float standIn) {
+        const float value = byPercent && !CrownPercentLimitHolds(limit) ? standIn : limit;
+        return ShortestFieldText(value, TNumberKind::Single);
+    };
+    values.Upper = shown(s.CrownUpperLimit, 1.0f);
+    values.Lower = shown(s.CrownLowerLimit, -1.0f);
     return values;
 }
 

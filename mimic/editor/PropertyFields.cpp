@@ -1,12 +1,12 @@
 #include "mimic/editor/PropertyFields.h"
 
-#include <charconv>
 #include <initializer_list>
 #include <limits>
 
 #include "mimic/MimicConverters.h"
 #include "model/FormatNumber.h"
 #include "model/SafeParse.h"
+#include "model/SingleFixedText.h"
 #include "model/Systems.h"
 
 namespace qor {
@@ -38,12 +38,6 @@ constexpr int kRadioRowHeight = 21;
 
 std::string Decimal(long long value) {
     return std::to_string(value);
-}
-
-std::string ShortestReal(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
 }
 
 const std::vector<std::string> kNoItems;
@@ -345,7 +339,8 @@ std::optional<std::string> PropertyFieldText(const TMimicElement& e, PropertyFie
         if (parts & fRadioItems) return i < e.Items.size() ? e.Items[i] : std::string();
         return e.Strings[i];
     }
-    return ShortestReal(e.Values[static_cast<size_t>(field) - static_cast<size_t>(PropertyField::Value1)]);
+    return ShortestFieldText(e.Values[static_cast<size_t>(field) - static_cast<size_t>(PropertyField::Value1)],
+                             TNumberKind::Single);
 }
 
 std::optional<uint32_t> PropertyColourOf(const TMimicElement& e, PropertyColour colour) {

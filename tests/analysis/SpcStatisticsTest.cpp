@@ -6,11 +6,13 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AnalysisTestSupport.h"
 #include "model/CurveModel.h"
 #include "model/FormatNumber.h"
+#include "model/NumberFieldChecks.h"
 
 namespace qor {
 namespace {
@@ -234,6 +236,22 @@ TEST(SpcCursorLimits, ReplacedOnlyWhenTheTargetIsFarFromTheMean) {
     EXPECT_EQ(texts.Lower, "105.000");
     EXPECT_TRUE(SpcLimitsFromCursors(1.0f, -2.0, 0.0, -4.0, texts));
     EXPECT_EQ(texts.Lower, "-5.000");
+    // Means the three decimals do not show (0.0001234 is no 0.000) or show as another single: each limit is
+    // written in the edits' shown form, which their rule takes as the value proposed.
+    const double means[] = {0.0001234, 0.00098765, -98.7654321987, 44.54342984409799};
+    for (const double mean : means) {
+        const double max = mean * 1.25, min = mean * 0.75;
+        ASSERT_TRUE(SpcLimitsFromCursors(-1.0f, mean, max, min, texts));
+        const std::pair<const std::string*, double> limits[] = {
+            {&texts.Target, mean},
+            {&texts.Upper, mean + 1.5 * (max - mean)},
+            {&texts.Lower, mean - 1.5 * (mean - min)}};
+        for (const auto& [text, value] : limits) {
+            double read = 0;
+            ASSERT_TRUE(ReadNumberField(*text, SingleRule(), read)) << mean << ": " << *text;
+            EXPECT_EQ(static_cast<float>(read), static_cast<float>(value)) << mean << ": " << *text;
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // A scan of the program's sources: a number a window shows in a field, to be read and typed over, is shown
 // through the one shown form (SingleFixedText, and FormatDialogNumber for the dialogs' printf patterns),
 // which keeps the usual number of decimals wherever they read back as the value held and otherwise shows
-// the shortest form that does. A fixed number of decimals written by hand ("%.3f", QString::number(v, 'f',
-// 3), arg(v, 0, 'f', 3)) shows 0.0001234 as 0.000: the user reads, and OK may store, another value than
-// the one in force. Each file that still formats so is listed below with what it formats; a file added
-// later that does is found.
+// the shortest form that does; a number the program computes for a field without a form of its own goes
+// through ShortestFieldText, the shortest text of the value as the field holds it. A fixed number of
+// decimals written by hand ("%.3f", QString::number(v, 'f', 3), arg(v, 0, 'f', 3)) shows 0.0001234 as
+// 0.000: the user reads, and OK may store, another value than the one in force. A shortest or general form
+// written by hand (std::to_chars, "%g", QString::number(v, 'g', 17)) writes a double's digits into a field
+// that keeps a single's, which its rule refuses (a span button's time base 44.54342984409799 that the
+// button's own OK refused), or too few digits for the value held. Each file that still formats so is
+// listed below with what it formats; a file added later that does is found.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,16 +28,19 @@ namespace {
 // standard library's fixed form.
 const std::regex kFixedDecimals(
     R"re("[^"\n]*%[-+ 0#]*[0-9]*\.([0-9]+|\*)f|'f'\s*,|chars_format::fixed)re");
+// A shortest or general form: the standard library's conversion, a printf "%g" pattern, Qt's 'g' format.
+const std::regex kGeneralForms(R"re(\bto_chars\s*\(|"[^"\n]*%[-+ 0#]*[0-9]*(\.[0-9]+|\.\*)?g|'g'\s*,)re");
 // A pattern handed to the shown form itself (or to an Enter that reformats only where the value stays).
 const std::regex kHandedToTheShownForm(R"(\b(FormatDialogNumber|ReformatNumberEdit|chainReformatted)\s*\()");
 
 bool FormatsFixed(const std::string& line) {
-    return std::regex_search(line, kFixedDecimals) && !std::regex_search(line, kHandedToTheShownForm);
+    return std::regex_search(line, kGeneralForms) ||
+           (std::regex_search(line, kFixedDecimals) && !std::regex_search(line, kHandedToTheShownForm));
 }
 
 // The files that format fixed decimals, each with why what it formats is no field's value.
 const std::map<std::string, const char*> kAllowed = {
-    {"model/SingleFixedText.cpp", "the shown form itself"},
+    {"model/SingleFixedText.cpp", "the shown form and the shortest form themselves"},
     {"mill/profile/ProfileViewSettings.cpp", "the flatness patterns, handed to the shown form"},
     {"curves/dialogs/AreaSettingDialogs.cpp", "the limit fields' pattern, handed to the Enter reformat"},
     // Texts that are drawn, captions, hints and reports: read, never typed over nor read back.
@@ -52,6 +59,10 @@ const std::map<std::string, const char*> kAllowed = {
     {"datasources/FermentationImport.cpp", "the recovery line of an import's summary"},
     {"datasources/LongTermBuilder.cpp", "the long-term span told in months and years"},
     {"datasources/CurveDataHolds.cpp", "a log line"},
+    {"curves/statistics/StatGridText.cpp", "a duration copied to the clipboard"},
+    {"mill/quality/StripReport.cpp", "the strip report's text"},
+    {"signals/config/ConnectionEditChecks.cpp", "the periods a refusal tells"},
+    {"tools/recording_server_simulator.cpp", "the simulator's log lines"},
     {"mill/cylinder/CylinderReports.cpp", "the cylinder reports' text"},
     {"mill/quality/StripQuality.cpp", "the quality chart's axis labels"},
     {"mill/profile/ProfileBars.cpp", "the profile bars' labels"},
@@ -71,13 +82,13 @@ const std::map<std::string, const char*> kAllowed = {
     {"mimic/ScreenFileWriter.cpp", "a zone's width in the screen file"},
     {"model/ConfigCsvWriter.cpp", "Config.csv's decimals, checked to read back as the value held"},
     {"model/SystemIniWriter.cpp", "System.ini's decimals"},
+    {"platform/IniFile.cpp", "an ini file's numbers"},
     {"mill/oilfilm/OilFilmTable.cpp",
      "the oil film table's numbers as its file holds them, and the stretch fit's computed coefficients"},
     // Fields whose form holds every value the rule takes.
     {"curves/statistics/StatisticsSettingsDialog.cpp",
      "the time edits: whole seconds, the only values their rule takes"},
     {"analysis/FftDialogs.cpp", "a spin step's new value, shown as what OK then reads"},
-    {"analysis/SpcStatistics.cpp", "limits proposed from the cursors: the value shown is the one OK stores"},
 };
 
 TEST(ShownNumberScan, NoFieldShowsAHeldNumberWithDecimalsWrittenByHand) {
@@ -104,12 +115,16 @@ TEST(ShownNumberScan, FindsTheFormsItIsMadeFor) {
                              R"(    edit->setText(QString::asprintf("%9.3f", s.AlignLevel));)",
                              R"(    Edit1->setText(QString::number(value, 'f', 6));)",
                              R"(    cell->setText(QString("%1").arg(gain, 0, 'f', 9));)",
-                             R"(    return formatted("%.*f", decimals, value);)"})
+                             R"(    return formatted("%.*f", decimals, value);)",
+                             R"(    edit->setText(QString::number(value, 'g', 9));)",
+                             R"(    std::snprintf(text, sizeof text, "%.17g", timeBase);)",
+                             R"(    const auto result = std::to_chars(buffer, buffer + sizeof buffer, timeBase);)"})
         EXPECT_TRUE(FormatsFixed(line)) << line;
     for (const char* line : {R"(    Edit1->setText(LatinText(FormatDialogNumber("%.3f", low)));)",
                              R"(    ReformatNumberEdit(Edit1, "%.0f", *numbers_.ruleOf(Edit1));)",
-                             R"(    edit->setText(QString::number(value, 'g', 9));)",
-                             R"(    const std::string text = SingleFixedText(value, 3);)"})
+                             R"(    const std::string text = SingleFixedText(value, 3);)",
+                             R"(    Edit1->setText(LatinText(ShortestFieldText(timeBase, TNumberKind::Single)));)",
+                             R"(    edit->setText(QString::number(count));)"})
         EXPECT_FALSE(FormatsFixed(line)) << line;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -28,6 +30,8 @@ TEST(DialogNumberText, ShowsTheValueItHolds) {
         {"%.9f", 1.0, "1.000000000"},
         {"%.9f", 0.5, "0.500000000"},
         {"%.9f", 1.0e-10, "0.0000000001"},
+        // A value computed in double precision: as many decimals as the single it is held as needs.
+        {"%.3f", 60000.0 / 1347, "44.54343"},
     };
     for (const auto& [pattern, value, shown] : cases)
         EXPECT_EQ(FormatDialogNumber(pattern, value), shown) << pattern << " " << value;
@@ -53,6 +57,36 @@ TEST(DialogNumberText, ATypedValueHeldAsASingleIsShownAsTyped) {
     for (const auto& [pattern, typed] : cases) {
         const std::string shown = FormatDialogNumber(pattern, static_cast<float>(std::stod(typed)));
         EXPECT_EQ(std::stod(shown), std::stod(typed)) << pattern << " typed " << typed << " shown " << shown;
+    }
+}
+
+// A value the program computes for a field (a time base of 60 s over 1347 pixels, 44.54342984409799) is
+// written as the field holds it: the shortest text of the single (or double) that the field's rule takes as
+// that very value, never the double's 16 digits that a single field refuses.
+TEST(FieldNumberText, AComputedValueIsWrittenAsTheFieldHoldsItAndItsRuleTakesIt) {
+    const std::tuple<double, TNumberKind, const char*> cases[] = {
+        {60000.0 / 1347, TNumberKind::Single, "44.54343"},
+        {60000.0 / 1347, TNumberKind::Real, "44.54342984409799"},
+        {100.0, TNumberKind::Single, "100"},
+        {0.1, TNumberKind::Single, "0.1"},
+        {1000.0, TNumberKind::Single, "1000"},
+        {-2.5, TNumberKind::Single, "-2.5"},
+        {1e-5, TNumberKind::Single, "1e-05"},
+        {1000000.0, TNumberKind::Whole, "1000000"},
+    };
+    for (const auto& [value, held, text] : cases) EXPECT_EQ(ShortestFieldText(value, held), text) << value;
+    // Values over the whole of each range: the text is taken by the field's rule, as the value held.
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> exponent(-37, 37), mantissa(1, 10);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = (i % 2 == 0 ? 1 : -1) * mantissa(random) * std::pow(10.0, exponent(random));
+        double read = 0;
+        const std::string single = ShortestFieldText(value, TNumberKind::Single);
+        ASSERT_TRUE(ReadNumberField(single, SingleRule(), read)) << value << " as " << single;
+        EXPECT_EQ(static_cast<float>(read), static_cast<float>(value)) << value << " as " << single;
+        const std::string real = ShortestFieldText(value, TNumberKind::Real);
+        ASSERT_TRUE(ReadNumberField(real, RealRule(-1e300, 1e300), read)) << value << " as " << real;
+        EXPECT_EQ(read, value) << value << " as " << real;
     }
 }
 

@@ -5,7 +5,9 @@
 // compute over the live curves), and closed while the live curves run. No command may still wait after its
 // bound, and after the walk the live view still follows the server: monitoring on, new samples coming in.
 // A command that ends monitoring (one that puts a recorded file in place of the live view) is named, and
-// monitoring is switched on again before the next road, so that every road is walked live.
+// monitoring is switched on again before the next road, so that every road is walked live. A number a button
+// writes into its window's field (a span button's time base) is one the field's rule takes: no press is met
+// by a refusal of a number, since the walk types none.
 #include <QAction>
 #include <QCoreApplication>
 
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -58,6 +61,12 @@ constexpr int16_t kLiveChannels[] = {1, 2, 3, 4};
 // over an area's curves (the fits, the cylinder tests) need them to read the samples rather than refuse.
 constexpr int16_t kFirstAreaAlso[] = {2, 3, 5, 6};
 
+// A field's refusal of a text that is not empty ('TimeBase: "44.54342984409799" is not accepted: ...').
+bool RefusesANumber(const std::string& box) {
+    static const std::regex kRefusal(R"(: "[^"]+" is not accepted)");
+    return std::regex_search(box, kRefusal);
+}
+
 class MonitoringReachWalk : public SimulatorMainWindow {
 protected:
     QStringList simulatorConnections() const override { return {"--connection", "1:8:1"}; }
@@ -100,8 +109,15 @@ TEST_F(MonitoringReachWalk, EveryWindowOpensAndClosesWhileTheLiveViewFollowsTheS
     // Each window computes what its buttons compute while the read cycle appends: every reading of the live
     // samples is taken with the curve data held (the fixture fails on one without it).
     reach.PressEveryButton = true;
+    // The walk types nothing: a number refused on a road (a field's rule quoting a text that is not empty)
+    // is one the window wrote into its own field, a text the program handed its own rule and then refused.
+    std::string refusedOwnNumbers;
+    size_t boxesSeen = 0;
     reach.After = [&](const TReachRoad& road, const TOpening&) {
         if (!qor::MonitoringOn) endedMonitoring.push_back(RoadName(road));
+        for (; boxesSeen < boxes_.boxes.size(); ++boxesSeen)
+            if (RefusesANumber(boxes_.boxes[boxesSeen].Text))
+                refusedOwnNumbers += "  " + RoadName(road) + ": " + boxes_.boxes[boxesSeen].Text + "\n";
     };
     // Each command of the main window's menus and tool bar is a road of its own, an item without a name (a
     // recent file or folder of the File menu) too.
@@ -125,6 +141,7 @@ TEST_F(MonitoringReachWalk, EveryWindowOpensAndClosesWhileTheLiveViewFollowsTheS
     std::string stalled;
     for (const std::string& road : reach.Stalled()) stalled += "  " + road + "\n";
     EXPECT_TRUE(stalled.empty()) << "still waiting after " << kReachBoundMs << " ms:\n" << stalled;
+    EXPECT_TRUE(refusedOwnNumbers.empty()) << "numbers a window wrote and then refused:\n" << refusedOwnNumbers;
     EXPECT_GT(reach.Reached().size(), 40u) << reach.ReachedList();
 
     // The live view goes on after every window was closed.

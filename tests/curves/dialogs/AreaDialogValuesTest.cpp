@@ -57,7 +57,17 @@ TEST_F(AreaDialogValuesTest, SpanButtonsAndSpinStepsOfTheTimeBase) {
     EXPECT_EQ(TimeBaseForSeconds(60, 600), "100");
     EXPECT_EQ(TimeBaseForSeconds(120, 600), "200");
     EXPECT_EQ(TimeBaseForSeconds(180, 800), "225");
+    EXPECT_EQ(TimeBaseForSeconds(60, 1347), "44.54343");
     EXPECT_EQ(TimeBaseForSeconds(60, 1), std::nullopt);
+    // Whatever the plot's width, the button's time base is one the field takes, as the value it names.
+    for (const int seconds : {60, 120, 180})
+        for (int width = 2; width <= 4000; ++width) {
+            const std::string text = TimeBaseForSeconds(seconds, width).value_or("");
+            double value = 0;
+            ASSERT_TRUE(ReadNumberField(text, TimeBaseRule(), value))
+                << seconds << " s over " << width << " pixels: " << text;
+            EXPECT_EQ(static_cast<float>(value), static_cast<float>(seconds * 1000.0 / width)) << text;
+        }
     MinTimeBase = 0.03;
     EXPECT_EQ(TimeBaseSpinText("249.99", 1), "249.99");  // past 250: nothing happens
     EXPECT_EQ(TimeBaseSpinText("100", 1), "100.030");

@@ -61,6 +61,19 @@ TEST_F(AreaDialogsTest, ASpanButtonSetsTheTimeBaseForThePlotWidthAndAppliesIt) {
     EXPECT_DOUBLE_EQ(TimeBase, 100);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
+    // A width the seconds do not divide: the time base has more digits than the field keeps, and the button
+    // still sets it, without a refusal.
+    for (const int width : {1347, 977})
+        for (size_t i = 0; i < dialog.SpanButtons.size(); ++i) {
+            PlotWidth = width;
+            TimeBase = 1;
+            dialog.show();
+            const int seconds = dialog.SpanButtons[i]->text().chopped(1).toInt();
+            dialog.SpanButtons[i]->click();
+            EXPECT_EQ(TimeBase, static_cast<float>(seconds * 1000.0 / width)) << seconds << " s over " << width;
+            EXPECT_FALSE(dialog.isVisible());
+        }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
 }
 
 TEST_F(AreaDialogsTest, TheRangeDialogStaysOpenOnEqualLimits) {
