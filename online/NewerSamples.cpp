@@ -957,7 +957,10 @@ double TBlockClockSteps::SteppedPast(int32_t connection, const TStampTimeLine& l
             line.SteppedBy != 0 &&
             ((line.SteppedFrom >= sign.SteppedFrom && line.SteppedFrom <= sign.Newest + slack) ||
              sign.steppedAlike(line.SteppedBy, line.SteppedFrom, slack));
-        if (newLine || !(line.Newest < oldEnd && line.Newest >= oldEnd - slack)) continue;
+        // This stream stood there too: its newest lies before that end, and within the slack of it once carried
+        // on by the places of bytes passed over since (a period each), however long before the step they began.
+        const double passed = jump / kJumpPeriods * static_cast<double>(PlacesBefore(line));
+        if (newLine || !(line.Newest < oldEnd && line.Newest + passed >= oldEnd - slack)) continue;
         // The block's first stamp off the old time line where the other stream stands: past that end, or,
         // after a step back longer than the bytes lasted, behind the newest held by more than a block read
         // again lies. Bytes that are no frames may come before it, but no stamp that goes on on the old time

@@ -104,7 +104,8 @@
 // run had gone on when its block was read.
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
 // tells the step, so that everything that holds the stream's rising stamps (curve buffers, online files,
-// alarms, live logicals) starts anew with it. A stream whose frames were bytes from the step on begins the new
+// alarms, live logicals) starts anew with it. A stream whose frames were bytes up to the step and across it (its
+// newest carried on by the places of bytes since reaching where that time line ended) begins the new
 // time line with its first stamp where another connection stands (with the block: from its newest held to the
 // newest its part of the block takes), past where that connection's step ended the
 // old one, or behind its newest by more than the slack (a step back longer than the bytes); or, while its frames
@@ -334,8 +335,9 @@ public:
     // (noted with NoteHeld); NaN when none.
     double RunElsewhere(int32_t connection, double stepDays, double slackDays) const;
     // The step (days) that a stream of another connection than `connection` began its time line by, which
-    // `line` stood on at its end and took nothing past (its newest within the slack before where the old time
-    // line stood when the new one began), when no stamp of the block (n stamps, one or more) goes on on the old
+    // `line` stood on at its end and took nothing past (its newest before where the old time line stood when
+    // the new one began, and within the slack of it once carried on by the places of bytes passed over since),
+    // when no stamp of the block (n stamps, one or more) goes on on the old
     // time line: the clock moves every connection, and this one's frames from the step on carried no time
     // (bytes that are no frames). Its first stamp where that stream stands with the block (within the slack of
     // its newest held, or of the newest its part of the block takes), past that end beyond `jump` or behind

@@ -783,6 +783,21 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         }
         return stream;
     };
+    // A 100-ms server in 10-frame blocks whose clock goes back 1.9 s at block 5's first frame; connection 2's frames
+    // are bytes that are no time from block 2 on (3 s before the step) up to block `back`, where its stamps come back.
+    const auto bytesFromBeforeStep = [](int32_t connection, bool bytes, int back) {
+        TStream stream{connection, 100, {}, {}, {}};
+        for (int b = 0; b < back + 2; ++b) {
+            const bool quiet = bytes && b >= 2 && b < back;
+            stream.Blocks.push_back(quiet ? std::vector<double>(10, std::nan(""))
+                                          : Every(b * 1000.0 - 10000 - (b >= 5 ? 1900 : 0), 100, 10));
+            stream.Taken.push_back(quiet || (!bytes && b == 5) ? 0 : 10);
+            // The others confirm the step back within the slack a block later; the bytes' stream takes it where
+            // its stamps come back, or, bytes on, once the others went on past the slack.
+            stream.StepSeconds.push_back(b == (bytes ? 8 : 6) ? -1.9 : 0);
+        }
+        return stream;
+    };
     // Two 1-ms connections whose clock goes back 5 ms at frame 1210; connection 2's block before it ends on a stamp
     // 1.5 s ahead (an outlier), and its next ten frames, a block of their own, are bytes that are no time.
     const auto jumpThenBytesThenBack = [](int32_t connection, bool damaged) {
@@ -1009,6 +1024,14 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          1000,
          5,
          3000},
+        {"a clock set back 1.9 s while one connection's frames are bytes that began 3 s before the step: its stamps "
+         "that come back where the others stand begin the new time line, as when the bytes began at the step",
+         {bytesFromBeforeStep(1, false, 8), bytesFromBeforeStep(2, true, 8), bytesFromBeforeStep(3, false, 8)},
+         1000},
+        {"the same, the bytes lasting until the others went on past the slack: that connection is moved by the step "
+         "then, and its stamps go on from there",
+         {bytesFromBeforeStep(1, false, 10), bytesFromBeforeStep(2, true, 10), bytesFromBeforeStep(3, false, 10)},
+         1000},
     };
     ExpectBlockSteps(cases);
 }

@@ -2200,6 +2200,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // until they had ended): connection 2's stamps came back in the block read at the release, where the others
     // stood with that block, not where they stood before it: taken on its old time line, its curve and online
     // file not begun anew at the step (found by a random run).
+    // 17407808362548 (three 100-ms connections on the rings in one-frame blocks, back an hour and 1.9 s, random
+    // bytes over connection 2 from 2.6 s before the 1.9 s for 6 s, across a switch-off of 3 s): its newest lay
+    // further than the slack before where the old time line ended, so the step was not taken for it: its stamps
+    // after the switch-on were held back as a run of its own, and the step told twice (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2226,7 +2230,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
                                 31970316804690ull, 4435379628212ull, 18044561727557ull, 5482240781357ull,
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
-                                10759429901348ull, 32523188828522ull};
+                                10759429901348ull, 32523188828522ull, 17407808362548ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
