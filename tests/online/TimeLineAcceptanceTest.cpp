@@ -1425,11 +1425,13 @@ INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kWholeRingFrameByFrameHeld[0]),
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
-// Open: held 3 s across the step (at frame 400), the round after the release says "held for 3.1 s" with 2
-// frames of connection 1 and 55 of connection 3 (those also as "the copy came late: 55"), nothing of connection
-// 2, whose next round says "the copy came late: 98" and leaves a stamp out as "off the run of their block"; a
-// frame of connection 2 is handed to the alarms twice, "went back by 2.0 s" is told after the step, and
-// connection 3's curve keeps its frames from before the step.
+// Open: held 3 s across the step, the round after the release says "held for 3.1 s" with 2 frames of
+// connection 1 (some 55 lost) and 56 of connection 3, nothing of connection 2, whose next round says "the copy
+// came late: 99" and leaves a stamp out as "off the run of their block"; a frame of connection 2 is handed to
+// the alarms twice, "went back by 2.0 s" is told after the step, and connection 3's curve keeps its frames from
+// before the step. Connection 1's first frame handed out after the release lies past the step: its stamp is
+// not as many periods past the newest handed out before as its place is places, which the hold's count takes
+// for a server started anew from its ring's first place (FramesWrittenOverWhileHeld), and counts its place.
 INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingFrameByFrameHeldAcrossAStep, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kWholeRingFrameByFrameHeld[1]),
                                             ::testing::Values(TRoadOf{"Rings", true})),
