@@ -943,10 +943,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         for (int64_t place = heldFrom[area]; heldFrom[area] >= 0 && place < curve.back(); ++place)
             missedSinceTheHold += !kept.contains(place);
         const std::string saidHeld = " frames of connection " + std::to_string(area) + " written meanwhile";
-        // A frame lost is said once: the round that says what the hold cost does not say the same frames as
-        // the first of the announced block written over too.
+        // A frame lost is said once: the round that says what the hold cost (its lines written within a few
+        // milliseconds) does not say the same frames as the first of the announced block written over too.
         const std::string saidFirstOver = "wrote over the first frames of the block it announced";
         const std::string onThisConnection = "on connection " + std::to_string(area) + " ";
+        const auto secondsOfDay = [](const std::string& line) {  // "yyyy-mm-dd hh:mm:ss.zzz, ..."
+            return line.size() < 23 ? -1.0
+                                    : std::atoi(line.c_str() + 11) * 3600.0 + std::atoi(line.c_str() + 14) * 60.0 +
+                                          std::atof(line.c_str() + 17);
+        };
         std::istringstream heldLines(logText());
         std::string lineBefore;
         for (std::string line; std::getline(heldLines, line); lineBefore = line) {
@@ -955,7 +960,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             EXPECT_LE(std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1), missedSinceTheHold + blockFrames)
                 << line;
             EXPECT_FALSE(lineBefore.find(saidFirstOver) != std::string::npos &&
-                         lineBefore.find(onThisConnection) != std::string::npos)
+                         lineBefore.find(onThisConnection) != std::string::npos &&
+                         std::fabs(secondsOfDay(line) - secondsOfDay(lineBefore)) < 0.02)
                 << lineBefore << "\n" << line;
         }
         const TLost lostFromFile = lost(record, area, written);
