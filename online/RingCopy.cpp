@@ -1080,7 +1080,6 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
         return i >= blockStart && i < blockStart + writtenAfter;
     };
     ring.LostBefore = lapped + writtenAfter + lapOverTheBlock;
-    SayFramesWrittenOver(ring.ConnectionNumber, ring.LostBefore, blockFrames);
     // Frames before the run that carry no data (a ring made anew, not written that far yet) are not left out:
     // there is nothing in them. Nor are, where the next span follows, frames newer than the block's newest:
     // the server wrote them after it (a run that started anew announces its first frame while it writes on),
@@ -1106,6 +1105,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // The ring's place of the first frame handed out, whatever its bytes: the count of frames written over
     // while the copy was held ends there.
     std::optional<size_t> firstPlace;
+    // Whether this round said what the hold cost: the frames written over at the block's first places lie
+    // among those, and are not said again.
+    bool heldSaid = false;
     HandOut(ring, n, [&](size_t i) {
         if ((i >= followedOn && i < first && !takenBetween(i)) || writtenAfterTheBlock(i) || ring.HandedBefore[i])
             return false;
@@ -1141,11 +1143,13 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
                               "%d written meanwhile were written over before they were read; those are lost",
                               heldMs / 1000.0, lost, ring.ConnectionNumber);
                 WriteLogLine(true, kRingCopyLogTag, kCodeHeld, text);
+                heldSaid = true;
             }
         }
         firstHandedOut = false;
         return true;
     }, nextLap);
+    if (!heldSaid) SayFramesWrittenOver(ring.ConnectionNumber, ring.LostBefore, blockFrames);
     NoteHandedAhead(ring, span, nextLap, ringFrames);
     streamConditionNotFound("older " + std::to_string(ring.ConnectionNumber));
     SayUnannouncedLeftOut(ring.ConnectionNumber, leftOut);

@@ -1158,6 +1158,43 @@ TEST_F(RingCopy, ACopyHeldLongerThanTheRingSaysThatFramesWereWrittenOver) {
     }
 }
 
+// A copy held longer than the ring of a server whose block is its whole ring: the frames written over while
+// it was held are said once, with their count, those of the announced block that its next lap wrote over
+// among them (before, the same frames were said twice, as the block's first frames written over too).
+TEST_F(RingCopy, FramesAHoldCostAreSaidOnceWhereTheNextLapWroteOverTheBlock) {
+    struct Case {
+        const char* Name;
+        int32_t NextLap;  // frames of the next lap over the announced block's first places
+        uint32_t Lost;
+    };
+    const Case cases[] = {{"no next lap yet", 0, 200}, {"three frames of the next lap", 3, 203}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        for (int32_t j = 0; j < kRingFrames; ++j) Stamp(j, At(1000.0 + j));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        const std::string heldSaid =
+            std::to_string(c.Lost) + " frames of connection 12 written meanwhile were written over";
+        const int heldBefore = logLinesWith(heldSaid);
+        const int firstOverBefore = logLinesWith("wrote over the first frames of the block");
+        CurveDrawBusy = true;
+        EXPECT_FALSE(Announce(0, kRingFrames));
+        qortest::LetTimePass(300);  // the ring holds 200 ms
+        CurveDrawBusy = false;
+        // Two laps written meanwhile, the last block whole, and the next lap's first frames.
+        const int32_t newest = 1599 + c.NextLap;
+        for (int32_t frame = 1200; frame <= newest; ++frame) Stamp((frame - 1000) % kRingFrames, At(frame));
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        EXPECT_EQ(FirstItemStamps().front(), At(1400.0 + c.NextLap));
+        EXPECT_EQ(logLinesWith(heldSaid) - heldBefore, 1) << logText();
+        EXPECT_EQ(logLinesWith("wrote over the first frames of the block") - firstOverBefore, 0);
+        EXPECT_EQ(lostAtRead, c.Lost);
+    }
+}
+
 // A server whose block is its whole ring (a period of 20 ms or more fills a ring of 100 frames) announces
 // frame 0 every time. Its frames are read when its first block follows its empty status map (frame 0
 // announced without a count) and when the round that sees it is the first after a switch-on (its ring not

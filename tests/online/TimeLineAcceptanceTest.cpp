@@ -943,12 +943,26 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         for (int64_t place = heldFrom[area]; heldFrom[area] >= 0 && place < curve.back(); ++place)
             missedSinceTheHold += !kept.contains(place);
         const std::string saidHeld = " frames of connection " + std::to_string(area) + " written meanwhile";
+        // A frame lost is said once: the round that says what the hold cost (its lines written within a few
+        // milliseconds) does not say the same frames as the first of the announced block written over too.
+        const std::string saidFirstOver = "wrote over the first frames of the block it announced";
+        const std::string onThisConnection = "on connection " + std::to_string(area) + " ";
+        const auto secondsOfDay = [](const std::string& line) {  // "yyyy-mm-dd hh:mm:ss.zzz, ..."
+            return line.size() < 23 ? -1.0
+                                    : std::atoi(line.c_str() + 11) * 3600.0 + std::atoi(line.c_str() + 14) * 60.0 +
+                                          std::atof(line.c_str() + 17);
+        };
         std::istringstream heldLines(logText());
-        for (std::string line; std::getline(heldLines, line);) {
+        std::string lineBefore;
+        for (std::string line; std::getline(heldLines, line); lineBefore = line) {
             const size_t at = line.find(saidHeld);
             if (at == std::string::npos || line.find("held for") == std::string::npos) continue;
             EXPECT_LE(std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1), missedSinceTheHold + blockFrames)
                 << line;
+            EXPECT_FALSE(lineBefore.find(saidFirstOver) != std::string::npos &&
+                         lineBefore.find(onThisConnection) != std::string::npos &&
+                         std::fabs(secondsOfDay(line) - secondsOfDay(lineBefore)) < 0.02)
+                << lineBefore << "\n" << line;
         }
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
@@ -1382,6 +1396,51 @@ const TAcceptanceCase kOffAboutAsLongAsAStepBack = {
 INSTANTIATE_TEST_SUITE_P(OffAboutAsLongAsAStepBack, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kOffAboutAsLongAsAStepBack),
                                             ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+
+// A 20-ms server of three connections written frame by frame, its block the whole ring (2 s), connection 1
+// written 6 frames ahead of connection 3, the client held a little longer than the ring. The round after the
+// hold told the frames the hold cost twice on every connection: as the first frames of the announced block
+// written over, and as frames written over while the copy was held (2N said, N lost).
+const TAcceptanceCase kWholeRingFrameByFrameHeld[] = {
+    {.Name = "ThreeConnections20msFrameByFrameWholeRingHeld2_1s",
+     .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
+                   "--frame-by-frame", "3"},
+     .Connections = 3,
+     .UntilSeconds = 9,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 3,
+     .HoldFor = 2.1,
+     .LeaderWritesOverTheBlock = true},
+    // The same server held 3 s across a step of its clock 3 s forward: about 55 frames of every connection
+    // written over while held were lost without a word, and "time stamps ... off the run of their block ...
+    // left out" was said on connections whose stamps are all sound.
+    {.Name = "ThreeConnections20msFrameByFrameWholeRingHeld3sAcrossAStepForward3s",
+     .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
+                   "--frame-by-frame", "3", "--clock-step", "4:3"},
+     .Connections = 3,
+     .UntilSeconds = 10,
+     .StepsSeconds = {3},
+     .Told = {"went forward by 3"},
+     .HoldFrom = 3,
+     .HoldFor = 3,
+     .LeaderWritesOverTheBlock = true},
+};
+INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameHeld, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameHeld[0]),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
+                         kLeadingStepName);
+// Open: held 3 s across the step, the round after the release says "held for 3.1 s" with 2 frames of
+// connection 1 (some 55 lost) and 56 of connection 3, nothing of connection 2, whose next round says "the copy
+// came late: 99" and leaves a stamp out as "off the run of their block"; a frame of connection 2 is handed to
+// the alarms twice, "went back by 2.0 s" is told after the step, and connection 3's curve keeps its frames from
+// before the step. Connection 1's first frame handed out after the release lies past the step: its stamp is
+// not as many periods past the newest handed out before as its place is places, which the hold's count takes
+// for a server started anew from its ring's first place (FramesWrittenOverWhileHeld), and counts its place.
+INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingFrameByFrameHeldAcrossAStep, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameHeld[1]),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 
 // A frame-by-frame server on the rings, all three connections shown, run after another schedule in the same
