@@ -1378,6 +1378,28 @@ INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameStepNearTheSwitchOn, TimeLineAccep
                          ::testing::Combine(::testing::ValuesIn(kWholeRingFrameByFrameStepNearTheSwitchOn),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
+// Open: the same switch-off, the clock set back 0.5 s at the next lap's first frame. The ring road tells
+// "went back by 1.5 s" and then "0.3 s", and the alarms miss the frames from the switch-on to the step. The first
+// block after the switch-on holds the leading connections' first frames of the next lap over its first places;
+// no round between the announcements handed them out ahead of it, so their bytes cannot tell them (what was
+// handed ahead is from before the switch-off), and their stamps, behind the block's last frame, look like the
+// block's own first frames before a step back inside it. Only the frame before the block tells the two apart
+// (the block's own first frame goes on from it at the period), and after a switch-off the copy read none.
+const TAcceptanceCase kWholeRingFrameByFrameBackAfterTheSwitchOn =
+    {.Name = "ThreeConnections20msFrameByFrameBack500msAfterMonitoringOff1_3s",
+     .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
+                   "--frame-by-frame", "3", "--clock-step", "8:-0.5"},
+     .Connections = 3,
+     .UntilSeconds = 13,
+     .StepsSeconds = {-0.5},
+     .Told = {"went back by 0.5 s"},
+     .OffFrom = 6,
+     .OffFor = 1.3,
+     .LeaderWritesOverTheBlock = true};
+INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingFrameByFrameStepBackAfterTheSwitchOn, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameBackAfterTheSwitchOn),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
+                         kLeadingStepName);
 
 // A 20-ms server of two connections, its clock set back 3 s at the block where connection 1's stamps turn bad
 // (no time at the step's frame, then a run 43 min ahead a block later), connection 1 shown alone. Before, the
