@@ -701,11 +701,12 @@ void SayFramesWrittenOver(int32_t connectionNumber, size_t lost, size_t blockFra
 }
 
 // Of a span that is the announced block and the whole ring, how many frames at its start the server wrote
-// after the block, on its next lap over the block's first places: each goes on from the one before, the first
-// from the block's last frame, at the period. The ring keeps them for one lap only, and the next announcement
-// of such a block comes when that lap is done, while the server writes over them again: they are handed out
-// after the block, in the round that finds them (from the block's newest frame with data, across its last
-// places that carry no time). Not so a run whose first frame goes on at the period from
+// after the block, on its next lap over the block's first places: each goes on from the one before at the
+// period, the first from the block's last frame at the period or further within the slack. The ring keeps them
+// for one lap only, and the next announcement of such a block comes when that lap is done, while the server
+// writes over them again: they are handed out after the block, in the round that finds them (from the block's
+// newest frame with data, across its last places that carry no time). Not so a run whose first frame goes on at
+// the period from
 // `readBefore` (the frame read before the block; NaN: none): that run is the block's own beginning, and the
 // block's later frames went back by a lap (which makes its last frame lead up to its first). A step of the
 // clock at the block's first frame moves the next lap with the block, so it is told by this alone, not by
@@ -718,12 +719,16 @@ size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double readBefore) 
     size_t newest = n - 1;
     while (newest > 0 && !FrameHasData(SpanStampAt(ring, newest))) --newest;
     double periods = static_cast<double>(n - newest);
+    // The lap's first frame may lie further past the block's newest than the period, by as much as a time line
+    // takes as a gap (the clock set forward as the lap began): the first block read after a switch-on has no
+    // frames handed ahead to tell the lap by its bytes.
+    double gap = kTimeLineSlackMs / kMsPerDay;
     size_t first = 0;
     for (double before = SpanStampAt(ring, newest);
          first < newest && FrameHasData(before) &&
          SpanStampAt(ring, first) > before + (periods - 1) * ring.PeriodDays &&
-         SpanStampAt(ring, first) - before <= (periods + 0.5) * ring.PeriodDays;
-         periods = 1)
+         SpanStampAt(ring, first) - before <= (periods + 0.5) * ring.PeriodDays + gap;
+         periods = 1, gap = 0)
         before = SpanStampAt(ring, first++);
     return first;
 }

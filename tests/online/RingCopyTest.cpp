@@ -1521,6 +1521,40 @@ TEST_F(RingCopy, ABlockStandingAnnouncedAtASwitchOnComesWithTheNextOne) {
     EXPECT_EQ(logLinesWith("left out"), 0);
 }
 
+// A server whose block is its whole ring, written ahead of the last connection: the first block announced
+// after a switch-on holds its next lap's first frames over its first places, and no round between the
+// announcements handed any out ahead of it. They come after the block, in the order written, also where the
+// server's clock went forward at the lap's first frame by less than a time line takes as a gap. (Before, a
+// step of 0.5 s there sent them ahead of the block: the block's own frames then lay 2.5 s behind them, told
+// as the clock going back.)
+TEST_F(RingCopy, TheNextLapOverTheFirstBlockAfterASwitchOnComesAfterItWhenTheClockSteppedForward) {
+    for (const double forwardMs : {0.0, 500.0, 1900.0}) {
+        SCOPED_TRACE(forwardMs);
+        ResetRingCopyState();
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        // Frame f at place f % kRingFrames, stamped At(1000 + f), forward from frame 800 on.
+        const auto stampOf = [&](int32_t frame) { return At(1000.0 + frame + (frame >= 800 ? forwardMs : 0.0)); };
+        int32_t written = 0;
+        const auto writeUpTo = [&](int32_t end) {
+            for (; written < end; ++written) Stamp(written % kRingFrames, stampOf(written));
+        };
+        writeUpTo(kRingFrames);
+        LastRingFrame = -1;
+        LastRingIndex = -1;
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        MonitoringOn = false;
+        writeUpTo(600);
+        EXPECT_FALSE(Announce(0, kRingFrames));
+        NoteAnnouncementAtSwitchOn();
+        MonitoringOn = true;
+        writeUpTo(806);
+        ASSERT_TRUE(Announce(0, kRingFrames));
+        std::vector<double> expected;
+        for (int32_t frame = 606; frame < 806; ++frame) expected.push_back(stampOf(frame));
+        EXPECT_EQ(FirstItemStamps(), expected);
+    }
+}
+
 // Only the block that stood announced at the switch-on is passed over. A copy whose first look after the switch
 // comes late (a machine too busy to run it) finds a block announced since: its frames were written while
 // monitoring was on, and it is read then, before the server writes over them; a server whose block is its whole

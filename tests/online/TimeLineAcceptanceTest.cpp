@@ -1360,6 +1360,68 @@ INSTANTIATE_TEST_SUITE_P(WholeRingStepWhileOff, TimeLineAcceptance,
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
+// A 20-ms server of three connections written frame by frame, a block that is its whole ring (announced every
+// 2 s), connection 1 six frames ahead of connection 3, all shown; monitoring off for a while and on again a
+// little before the next announcement, the clock stepped near it. Forward by 0.5 s at the first frame of the
+// next lap (connection 1 has written its first frames over the block announced after the switch-on): a gap,
+// nothing told. Before, the log said "went back by 2.5 s" and the curves and online files began anew there.
+// Open: back by 3 s while off, the switch-on 1.2 s after the step, is told as "1.4 s" or "1.5 s": the time passed
+// since the newest held (3.3 s) less the whole-ring block's 2-s run is under the 2-s slack, so the old time line
+// stands a period past its newest. Counting the time passed beyond a quarter second mends it, but makes a step
+// within one run depend on how late its block is read on a loaded machine.
+const TAcceptanceCase kWholeRingFrameByFrameStepNearTheSwitchOn[] = {
+    {.Name = "ThreeConnections20msFrameByFrameForward500msAfterMonitoringOff1_3s",
+     .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
+                   "--frame-by-frame", "3", "--clock-step", "8:0.5"},
+     .Connections = 3,
+     .UntilSeconds = 13,
+     .StepsSeconds = {0.5},
+     .Told = {},
+     .OffFrom = 6,
+     .OffFor = 1.3,
+     .LeaderWritesOverTheBlock = true},
+    {.Name = "ThreeConnections20msFrameByFrameBack3sWhileMonitoringOff2_5s",
+     .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
+                   "--frame-by-frame", "3", "--clock-step", "8:-3"},
+     .Connections = 3,
+     .UntilSeconds = 14,
+     .StepsSeconds = {-3},
+     .Told = {"went back by 3.0 s"},
+     .OffFrom = 6.7,
+     .OffFor = 2.5,
+     .LeaderWritesOverTheBlock = true},
+};
+INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameStepNearTheSwitchOn, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameStepNearTheSwitchOn[0]),
+                                            ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingFrameByFrameStepNearTheSwitchOn, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameStepNearTheSwitchOn[1]),
+                                            ::testing::ValuesIn(kRoads)),
+                         kLeadingStepName);
+// Open: the same switch-off, the clock set back 0.5 s at the next lap's first frame. The ring road tells
+// "went back by 1.5 s" and then "0.3 s", and the alarms miss the frames from the switch-on to the step. The first
+// block after the switch-on holds the leading connections' first frames of the next lap over its first places;
+// no round between the announcements handed them out ahead of it, so their bytes cannot tell them (what was
+// handed ahead is from before the switch-off), and their stamps, behind the block's last frame, look like the
+// block's own first frames before a step back inside it. Only the frame before the block tells the two apart
+// (the block's own first frame goes on from it at the period), and after a switch-off the copy read none.
+const TAcceptanceCase kWholeRingFrameByFrameBackAfterTheSwitchOn =
+    {.Name = "ThreeConnections20msFrameByFrameBack500msAfterMonitoringOff1_3s",
+     .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
+                   "--frame-by-frame", "3", "--clock-step", "8:-0.5"},
+     .Connections = 3,
+     .UntilSeconds = 13,
+     .StepsSeconds = {-0.5},
+     .Told = {"went back by 0.5 s"},
+     .OffFrom = 6,
+     .OffFor = 1.3,
+     .LeaderWritesOverTheBlock = true};
+INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingFrameByFrameStepBackAfterTheSwitchOn, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameBackAfterTheSwitchOn),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
+                         kLeadingStepName);
+
 // A 20-ms server of two connections, its clock set back 3 s at the block where connection 1's stamps turn bad
 // (no time at the step's frame, then a run 43 min ahead a block later), connection 1 shown alone. Before, the
 // step was told, then "went forward by 1.2 s" (the run's length), and the curve began anew after the run: the
