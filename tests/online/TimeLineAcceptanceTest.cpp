@@ -2376,12 +2376,8 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // 2.5 s: after the switch-on the run is left out as bad stamps ("left the time line for 0.6 s and came back"),
 // and then "the server's clock went forward by 2.9 s" (or 3.0 s) is told, a step that did not happen (5 of 6
 // runs).
-// 17407808362548 (found by a random run): three 100-ms connections on the rings in one-frame blocks, back an hour at
-// 2 s and 1.9 s at 5 s, random bytes over connection 2 from 2.4 s for 60 frames, monitoring off at 8 s for 3 s: the
-// 1.9-s step is told again after the switch-on (connection 2, whose frames were bytes from 2.6 s before the step
-// and across it, was not moved by it, and its own return was taken for the step).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{6178419418544ull, 17407808362548ull};
+    const std::vector<uint64_t> open{6178419418544ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
