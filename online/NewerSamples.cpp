@@ -1397,22 +1397,9 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
                            const TBlockClockSteps* block, int32_t connection, size_t framesLost,
                            bool mayShowAgain, bool sinceSwitchOn) {
     const double newest = line.Newest;
-    const auto takenAt = line.TakenAt;
-    const uint32_t epoch = line.Epoch;
     ChooseOnTheTimeLine(times, n, periodMs, line, now, chosen, block, connection, framesLost, mayShowAgain,
                         sinceSwitchOn);
     if (line.Newest != newest) line.NewestPeriod = PeriodDays(periodMs);
-    // A block that went on from the time line counts as taken when the server wrote its newest frame, where it was
-    // read later than the stamps went on by more than a block may be read late: frames that waited unread (the
-    // client held, a server that ended meanwhile) would otherwise date the time line seconds late, and a server
-    // started anew right after would lie that far ahead of where it stands.
-    if (line.Epoch == epoch && std::isfinite(newest) && line.Newest > newest && line.TakenAt == now) {
-        const auto writtenAt =
-            takenAt + std::chrono::duration_cast<TStampTimeLine::TClock::duration>(
-                          std::chrono::duration<double, std::milli>((line.Newest - newest) * kMsPerDay));
-        if (std::chrono::duration<double, std::milli>(now - writtenAt).count() > kLateReadMs)
-            line.TakenAt = writtenAt;
-    }
     // Of the time line: a block whose frames all carry no data passes over its places; a block with any stamp
     // that does ends the count (its places are counted by its own pass). A run held back counts its own places.
     const bool noData = n > 0 && std::isnan(NextDataStamp(times, n, 0));

@@ -134,11 +134,6 @@ namespace qor {
 // How far a stamp may lie ahead of the newest held besides the time that passed since it was taken, and
 // how far behind it a run of stamps is held back as a block read again rather than a clock set back at once.
 inline constexpr double kTimeLineSlackMs = 2000;
-// How much later than the block before it a block may be read within one run of the server and on one road (the
-// copy's and the poll's round, what a loaded machine adds to a thread's wake-up): a block that goes on from the
-// time line and was read later than that beyond how far its stamps went on counts as taken when its newest frame
-// was written.
-inline constexpr double kLateReadMs = 250;
 // How long a run off the time line of one connection must last (in its own stamps) before it is a new
 // time line, when no other connection of the server shows the same step: 3.5 s, half a second longer than
 // the longest run of bad stamps a server is known to write (3 s), and no longer, since the new time line's

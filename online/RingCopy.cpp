@@ -67,9 +67,9 @@ std::chrono::steady_clock::time_point lastLook{};
 std::chrono::steady_clock::time_point lastTaken{};
 bool looked = false;
 double heldLongerMs = 0;  // this round's HeldLongerThanTheRings
-// A hold longer than the rings: counted for the rounds until a ring's time after the release, or until one of
-// them said frames lost. The round it ended may find none lost (it read a ring through the view of a server that
-// ended meanwhile), where a ring mapped anew shows the new run's frames written over before they were read.
+// A hold longer than the rings that the round it ended found nothing written over in (it read a ring through
+// the view of a server that ended meanwhile): counted for the rounds until a ring's time after the release,
+// where a ring mapped anew shows the new run's frames written over before they were read.
 double carriedHeldMs = 0;
 std::chrono::steady_clock::time_point carriedUntil{};
 // The last block taken is the whole ring: the rounds until the next announcement take the frames of the next
@@ -1141,7 +1141,6 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
                                     : periods - 1;
             if (switchOnStampsThisRound.empty()) ring.LostBefore = std::max(ring.LostBefore, lost);
             if (lost > 0) {
-                carriedHeldMs = 0;
                 char text[240];
                 std::snprintf(text, sizeof text,
                               "the copy was held for %.1f s, longer than the ring holds: %zu frames of connection "
@@ -1573,10 +1572,8 @@ double ShortestListedRingMs(const TConfiguration& configuration) {
 
 // How long the copy was held before this round (by the drawing, or a machine too busy to run it), when that
 // is longer than a listed ring holds and the frame at its place was written over; 0 otherwise. (Were the
-// rounds run meanwhile, a server that was away and started anew lost nothing of the copy's.) The hold counts
-// for a ring's time after the release (carriedHeldMs), until a round says the frames it lost: the round it
-// ended may find nothing lost (nothing written over, or an old ring that its run ended a lap past the copy's
-// place, read through the old view), and the first round that reads the new run's ring, mapped anew, finds them.
+// rounds run meanwhile, a server that was away and started anew lost nothing of the copy's.) A hold whose
+// round found nothing written over is carried for a ring's time after the release (carriedHeldMs).
 double HeldLongerThanTheRings(const TConfiguration& configuration, bool writtenOver, double heldMs,
                               std::chrono::steady_clock::time_point released) {
     const double ringMs = ShortestListedRingMs(configuration);
@@ -1588,7 +1585,7 @@ double HeldLongerThanTheRings(const TConfiguration& configuration, bool writtenO
         carriedHeldMs = 0;
     }
     if (!writtenOver || carriedHeldMs == 0) return 0.0;
-    return carriedHeldMs;
+    return std::exchange(carriedHeldMs, 0.0);
 }
 
 // Whether a listed channel belongs to a connection whose frames do not travel through a ring.

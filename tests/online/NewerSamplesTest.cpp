@@ -139,28 +139,8 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         }
         return blocks;
     };
-    // A 10-ms server in 100-frame blocks whose last 200 frames wait unread while the client is held and are read
-    // 3 s after the newest of them was written (the server ended meanwhile), and started anew at once with its
-    // clock `stepMs` on from the wall's: its first block, the 200 frames its ring still keeps, is read 55 ms later,
-    // and the next a second after that.
-    const auto lastBlockReadLateThenStartedAnew = [](double stepMs) {
-        const double first = 4070 + stepMs;
-        const bool step = stepMs != 0;
-        return std::vector<TBlock>{{Every(0, 10, 100), 0, 100, 0, 0},
-                                   {Every(1000, 10, 200), 4990, 200, 0, 0},
-                                   {Every(first, 10, 200), 55, step ? 0u : 200u, 0, 0},
-                                   {Every(first + 2000, 10, 100), 1000, step ? 0u : 100u, 0, 0},
-                                   {Every(first + 3000, 10, 100), 1000, 100, 0, stepMs / 1000},
-                                   {Every(first + 4000, 10, 100), 1000, 100, 0, 0}};
-    };
     TTimeLineCase cases[] = {
         {"a first block is taken whole", {{Frames(0, 10), 0, 10, 0, 0}}},
-        {"a block read late dates the time line from when its newest was written: a server started anew right "
-         "after it is a gap",
-         lastBlockReadLateThenStartedAnew(0), 10},
-        {"a block read late dates the time line from when its newest was written: a server started anew right "
-         "after it with its clock 5 s ahead is told as 5 s",
-         lastBlockReadLateThenStartedAnew(5000), 10},
         {"a run back by one period whose stamps come back a period past the old time line, at a block's first frame, "
          "was an excursion",
          backOnePeriodAndReturn(0)},

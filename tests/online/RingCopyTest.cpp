@@ -2172,45 +2172,6 @@ TEST_F(RingCopy, AHeldRoundCountsTheFramesWrittenOverNotTheTimeBetweenTwoRuns) {
     }
 }
 
-// A round held longer than the ring while the server wrote one lap past the copy's place and ended: the round
-// the hold ended hands that lap out whole (nothing lost), and the server, started anew right after over its ring,
-// has written more than the ring holds when the next round reads it: those of its first frames are said lost with
-// their count. Before, the round that found nothing lost used up the hold, and the new run's loss went unsaid.
-TEST_F(RingCopy, AHoldWhoseRoundLostNothingCountsForTheNewRunAfterIt) {
-    StartOneConnectionAt(10);  // a ring of 2 s
-    for (int32_t frame = 0; frame < kRingFrames; ++frame) Stamp(frame, At(1000.0 + 10.0 * frame));
-    ASSERT_TRUE(Announce(0, 100));  // frames 0..99
-    ServerRingIndex = 100;          // frames 100..199, announced as the round looks
-    ServerRingInfo = 100u << 16;
-    std::atomic<bool> handed{false};
-    std::thread round;
-    {
-        const TCurveDataLock drawing = LockCurveData();
-        round = std::thread([&] {
-            std::atomic<bool> closing{false};
-            handed = RamOnlineCopyRound(closing);
-        });
-        qortest::LetTimePass(2100);  // the drawing's hold, longer than the ring's 2 s
-        for (int32_t j = 200; j < 300; ++j) Stamp(j % kRingFrames, At(1000.0 + 10.0 * j));  // the old run's last lap
-        ServerRingIndex = 50;  // frames 250..299, its last block
-        ServerRingInfo = 50u << 16;
-    }
-    round.join();
-    ASSERT_TRUE(handed);
-    std::vector<double> expected;
-    for (int32_t j = 100; j < 300; ++j) expected.push_back(At(1000.0 + 10.0 * j));
-    EXPECT_EQ(FirstItemStamps(), expected);
-    EXPECT_EQ(logLinesWith("were written over before they were read"), 0) << logText();
-    // The new run's frames 0..259 from the ring's first place; its block 200..249 announced.
-    for (int32_t j = 0; j < 260; ++j) Stamp(j % kRingFrames, At(50010.0 + 10.0 * j));
-    ASSERT_TRUE(Announce(0, 50));
-    expected.clear();
-    for (int32_t j = 60; j < 250; ++j) expected.push_back(At(50010.0 + 10.0 * j));
-    EXPECT_EQ(FirstItemStamps(), expected);
-    EXPECT_EQ(logLinesWith("were written over before they were read"), 1) << logText();
-    EXPECT_EQ(logLinesWith(" 60 frames of connection"), 1) << logText();
-}
-
 // The rings fell silent (their server ended) and the monitor data file fed the cycle for longer than a ring
 // holds, the copy looking all along; a server started anew over the kept ring then writes its first block,
 // which the copy reads a round late (a drawing held it). The time the file fed the cycle is no hold: the copy
