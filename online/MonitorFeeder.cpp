@@ -22,7 +22,6 @@ namespace qor {
 
 namespace {
 
-constexpr auto kBuildInterval = std::chrono::microseconds(1296000);  // 1.5e-5 days
 constexpr size_t kFrameTimeOffset = 6;
 constexpr size_t kFrameTimeBytes = 8;
 
@@ -81,7 +80,7 @@ void TMonitorFeeder::FeedMonitors(int32_t connectionIndex, const uint8_t* frame,
         const bool first = connectionIndex == 1;
         if (ConnectionCount == 1) previousFromFirst_ = false;
         const auto now = std::chrono::steady_clock::now();
-        if (first && !previousFromFirst_ && now - lastBuild_ > kBuildInterval) {
+        if (first && !previousFromFirst_ && now - lastBuild_ > kMonitorBuildInterval) {
             BuildMonitorData();
             lastBuild_ = now;
             StartWorker();

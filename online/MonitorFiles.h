@@ -36,6 +36,10 @@ inline constexpr size_t kMonitorRequestHeadBytes = 6;
 inline constexpr size_t kMonitorDataHeadBytes = 8;
 inline constexpr size_t kMonItemBytes = 10;
 inline constexpr const char* kMonitorRequestFolder = "System Volume Infarmation";
+// The server builds the monitor data file's block at most this often (1.5e-5 days), from the first frame of
+// its first connection after the interval: a frame waits in the server up to one interval (and the server's
+// own burst) before a file holds it.
+inline constexpr auto kMonitorBuildInterval = std::chrono::microseconds(1296000);
 // The most a request file can hold: its head and 32767 entries (the count is a signed 16-bit number).
 // Readers take no more of a file than this, whatever its size.
 inline constexpr size_t kMaxMonitorRequestBytes = kMonitorRequestHeadBytes + 32767 * kMonItemBytes;

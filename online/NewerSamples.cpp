@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/DateTime.h"
+#include "online/MonitorFiles.h"
 #include "platform/ByteLayout.h"
 
 namespace qor {
@@ -495,10 +496,13 @@ bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double blockP
     const double off = newest - (line.CandidateNewest + passed);
     if (!line.CandidateDatedApart) return std::fabs(off) < std::fabs(off + line.CandidateStep);
     // Across a load or a change of road the two blocks' moments may lag their newest frames by different
-    // times, up to the slack each: the run may stand anywhere within the slack of where the time passed puts
-    // it, and so may the old time line. A block that lies where both may stand goes on from the run, which the
-    // stream showed last; only one nearer to where the old time line may stand is a return.
-    const auto apart = [&](double standsAt) { return std::max(std::fabs(off - standsAt) - slack, 0.0); };
+    // times: a server's burst by up to the slack, and a monitor data file (which brought one of them) by up to
+    // a build more, since the server files a frame at the first build after it. The run may stand anywhere
+    // within that of where the time passed puts it, and so may the old time line. A block that lies where both
+    // may stand goes on from the run, which the stream showed last; only one nearer to where the old time line
+    // may stand is a return.
+    const double lag = slack + std::chrono::duration<double, std::milli>(kMonitorBuildInterval).count() / kMsPerDay;
+    const auto apart = [&](double standsAt) { return std::max(std::fabs(off - standsAt) - lag, 0.0); };
     return apart(0) <= apart(-line.CandidateStep);
 }
 

@@ -1243,8 +1243,9 @@ TEST(TimeLine, ARunHeldBackIsJudgedByThePeriodItWasWrittenAt) {
 
 // A 20-ms server whose blocks of 2 s are filed at its next burst steps back, and the run's block is the last
 // before a load: the block after it (a server started anew, filing 0.1 s after its frames) lies where the time
-// passed puts the old time line, 1.9 s late for the run. Across a load that is where the run may stand too:
-// it goes on from the run. Within one run of the server the time passed tells them apart, and so does a step
+// passed puts the old time line, 1.9 s late for the run (2.1 s where the server fell behind its bursts, which
+// the monitor data file's build adds to). Across a load that is where the run may stand too: it goes on from
+// the run. Within one run of the server the time passed tells them apart, and so does a step
 // larger than the slack either way.
 TEST(TimeLine, AfterALoadARunStandsWithinTheSlackOfWhereTheTimePassedPutsIt) {
     struct TCase {
@@ -1254,6 +1255,8 @@ TEST(TimeLine, AfterALoadARunStandsWithinTheSlackOfWhereTheTimePassedPutsIt) {
         bool GoesOn;
     } const cases[] = {{"one run of the server: where the old time line stands", -1900, false, false},
                        {"after a load: where both may stand", -1900, true, true},
+                       {"after a load: the run's block filed later than the slack (a server behind its bursts)",
+                        -2100, true, true},
                        {"after a load: only where the old time line may stand", -5000, true, false}};
     for (const TCase& c : cases) {
         TStampTimeLine line;
