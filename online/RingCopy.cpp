@@ -67,9 +67,9 @@ std::chrono::steady_clock::time_point lastLook{};
 std::chrono::steady_clock::time_point lastTaken{};
 bool looked = false;
 double heldLongerMs = 0;  // this round's HeldLongerThanTheRings
-// A hold longer than the rings that the round it ended found nothing written over in (it read a ring through
-// the view of a server that ended meanwhile): counted for the rounds until a ring's time after the release,
-// where a ring mapped anew shows the new run's frames written over before they were read.
+// A hold longer than the rings: counted for the rounds until a ring's time after the release, or until one of
+// them said frames lost. The round it ended may find none lost (it read a ring through the view of a server that
+// ended meanwhile), where a ring mapped anew shows the new run's frames written over before they were read.
 double carriedHeldMs = 0;
 std::chrono::steady_clock::time_point carriedUntil{};
 // The last block taken is the whole ring: the rounds until the next announcement take the frames of the next
@@ -94,6 +94,12 @@ TSwitchOnAnnouncement switchOnAnnouncement;
 // The stamps noted at the switch-on, for the round of the copy's first look after it that reads a block: the
 // frames written after them were the copy's to read (empty in every other round).
 std::vector<std::pair<int32_t, uint64_t>> switchOnStampsThisRound;
+
+// The moment the watch first found the status map made anew while it still read the old one (PassedTimeNow): the
+// old run had ended by then, and the rings read through its views hold nothing it wrote later. The epoch while
+// the watch reads the map its name stands for. Set before the old map's announcement is published, cleared
+// before the new one's, so a round that read the new run's announcement finds it cleared.
+std::atomic<std::chrono::steady_clock::time_point> oldRunEndedBy{};
 
 // The announcements handed to the copy (ServerRingIndex, ServerRingInfo), counted: each look of the watch and
 // each window message of the server publishes one, and the copy notes the count it read with the one a round
@@ -1141,6 +1147,7 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
                                     : periods - 1;
             if (switchOnStampsThisRound.empty()) ring.LostBefore = std::max(ring.LostBefore, lost);
             if (lost > 0) {
+                carriedHeldMs = 0;
                 char text[240];
                 std::snprintf(text, sizeof text,
                               "the copy was held for %.1f s, longer than the ring holds: %zu frames of connection "
@@ -1572,8 +1579,10 @@ double ShortestListedRingMs(const TConfiguration& configuration) {
 
 // How long the copy was held before this round (by the drawing, or a machine too busy to run it), when that
 // is longer than a listed ring holds and the frame at its place was written over; 0 otherwise. (Were the
-// rounds run meanwhile, a server that was away and started anew lost nothing of the copy's.) A hold whose
-// round found nothing written over is carried for a ring's time after the release (carriedHeldMs).
+// rounds run meanwhile, a server that was away and started anew lost nothing of the copy's.) The hold counts
+// for a ring's time after the release (carriedHeldMs), until a round says the frames it lost: the round it
+// ended may find nothing lost (nothing written over, or an old ring that its run ended a lap past the copy's
+// place, read through the old view), and the first round that reads the new run's ring, mapped anew, finds them.
 double HeldLongerThanTheRings(const TConfiguration& configuration, bool writtenOver, double heldMs,
                               std::chrono::steady_clock::time_point released) {
     const double ringMs = ShortestListedRingMs(configuration);
@@ -1585,7 +1594,7 @@ double HeldLongerThanTheRings(const TConfiguration& configuration, bool writtenO
         carriedHeldMs = 0;
     }
     if (!writtenOver || carriedHeldMs == 0) return 0.0;
-    return std::exchange(carriedHeldMs, 0.0);
+    return carriedHeldMs;
 }
 
 // Whether a listed channel belongs to a connection whose frames do not travel through a ring.
@@ -1967,6 +1976,7 @@ void ResetRingCopyState() {
     }
     frameTimes.clear();
     ServerRingReadAt = std::chrono::steady_clock::time_point{};
+    oldRunEndedBy = std::chrono::steady_clock::time_point{};
     looked = false;
     nextLapFollows = false;
     heldLongerMs = 0;
@@ -2078,6 +2088,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     goingBy.Read();
     const int32_t indexNow = ServerRingIndex.load();
     const auto framesNow = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+    // Read after the announcement: one of the new run's comes with it cleared.
+    const auto oldRunEnded = oldRunEndedBy.load();
     if (EmptyStatusMapSeen(indexNow, framesNow)) {
         HeldLongerThanTheRings(*configuration, false, heldMs, released);
         return false;
@@ -2177,6 +2189,12 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     // (a drawing held it) or for a core since then does not make them younger. Unless the server wrote over
     // the copy's place meanwhile: then the span holds what the ring holds now.
     if (!writtenOver) OnlineBlockAnnouncedAt = announcementReadAt;
+    // A round that reads the rings of a run that ended, through their old views (a new run made its status map
+    // meanwhile), reads nothing that run wrote after the watch found that map: its block dates from then at the
+    // latest, written over or not. (A round held across the restart reads the old run's last lap only at the
+    // release; dated then, its time line would stand seconds short of where the new run's stamps go on.)
+    if (oldRunEnded != std::chrono::steady_clock::time_point{})
+        OnlineBlockAnnouncedAt = std::min(OnlineBlockAnnouncedAt.value_or(oldRunEnded), oldRunEnded);
     HandToTheReadCycle(lock, hold);
     return true;
 }
@@ -2210,8 +2228,11 @@ bool WatchTheStatusMap(uint64_t& oldMapsLast, bool copyRuns) {
     bool leaving = copyRuns && ServerFileMapMadeAnew();
     if (leaving && oldMapsLast != 0 && CopyWentBy(oldMapsLast)) leaving = false;
     if (!leaving) {
+        oldRunEndedBy = std::chrono::steady_clock::time_point{};
         FollowServerFileMap();
         oldMapsLast = 0;
+    } else if (oldRunEndedBy.load() == std::chrono::steady_clock::time_point{}) {
+        oldRunEndedBy = PassedTimeNow();
     }
     TServerRingStatus status;
     const auto readAt = std::chrono::steady_clock::now();

@@ -2075,6 +2075,65 @@ TEST_F(RingCopy, TheLastBlockOfARunThatEndedIsReadFromItsOwnRing) {
     EXPECT_EQ(logLinesWith("left out"), 0);
 }
 
+// A server ended and started anew over new objects while the copy did not read (a drawing held it): the watch
+// found the new run's status map, and the round that reads the old run's last block through its old views comes
+// later. The old run wrote nothing after the watch found that map, whether or not its last lap wrote over the
+// copy's place (`lapPast`): the block dates from then at the latest, not from the round (the time lines measure
+// the new run's first block against it).
+class RingCopyOfARunThatEnded : public RingCopy {
+protected:
+    void ExpectTheLastBlockDatedWhenTheNewRunWasFound(bool lapPast) {
+        const size_t ringBytes = static_cast<size_t>(Connections[1].RingFrameBytes) * kRingFrames;
+        std::unique_ptr<TSharedMemory> status =
+            TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(OpenServerFileMap());
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        const auto announce = [&](int32_t index, uint32_t frames) {
+            putLE<int32_t>(status->data(), 0, index);
+            putLE<uint32_t>(status->data(), 4, frames << 16);
+        };
+        uint64_t oldMapsLast = 0;
+        std::atomic<bool> closing{false};
+        announce(0, 100);
+        ASSERT_TRUE(WatchTheStatusMap(oldMapsLast, true));
+        ASSERT_TRUE(RamOnlineCopyRound(closing));
+        // The old run's last block: frames 100..199, or 250..299 over the ring's places 50..99.
+        const int32_t last = lapPast ? 300 : 200;
+        for (int32_t j = 200; j < last; ++j) Stamp(j % kRingFrames, At(1000.0 + j));
+        if (lapPast)
+            announce(50, 50);
+        else
+            announce(100, 100);
+        ASSERT_TRUE(TSharedMemory::unlink(kServerStatusMapName));
+        ASSERT_TRUE(TSharedMemory::unlink(ConnectionMapName(12)));
+        std::unique_ptr<TSharedMemory> oldStatus = std::exchange(status, nullptr);
+        std::unique_ptr<TSharedMemory> oldRing = std::exchange(writer, nullptr);
+        status = TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes);
+        writer = TSharedMemory::createOrOpen(ConnectionMapName(12), ringBytes);
+        ASSERT_TRUE(status && writer);
+        ASSERT_TRUE(WatchTheStatusMap(oldMapsLast, true));
+        const auto found = PassedTimeNow();
+        qortest::LetTimePass(300);
+        announcedAt.reset();
+        ASSERT_TRUE(RamOnlineCopyRound(closing));
+        std::vector<double> expected;
+        for (int32_t j = 100; j < last; ++j) expected.push_back(At(1000.0 + j));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        ASSERT_TRUE(announcedAt.has_value());
+        const std::chrono::duration<double, std::milli> after = *announcedAt - found;
+        EXPECT_LE(after.count(), 0.0) << "ms after the watch found the new run";
+    }
+};
+
+TEST_F(RingCopyOfARunThatEnded, ItsLastBlockDatesFromWhenItsNewRunWasFound) {
+    ExpectTheLastBlockDatedWhenTheNewRunWasFound(false);
+}
+
+TEST_F(RingCopyOfARunThatEnded, ItsLastLapOverTheCopysPlaceDatesFromWhenItsNewRunWasFound) {
+    ExpectTheLastBlockDatedWhenTheNewRunWasFound(true);
+}
+
 // A round that read an announcement and then waited for the curve data (a drawing held it) while the server
 // wrote on for more than a lap, its stamps off the old time from the newest block on (a run far ahead, a step
 // back): the round takes the block announced when it has the curve data, and hands out what the ring still
@@ -2170,6 +2229,45 @@ TEST_F(RingCopy, AHeldRoundCountsTheFramesWrittenOverNotTheTimeBetweenTwoRuns) {
         EXPECT_EQ(logLinesWith("were written over before they were read"), ++said);
         EXPECT_EQ(logLinesWith(c.Said), 1) << logText();
     }
+}
+
+// A round held longer than the ring while the server wrote one lap past the copy's place and ended: the round
+// the hold ended hands that lap out whole (nothing lost), and the server, started anew right after over its ring,
+// has written more than the ring holds when the next round reads it: those of its first frames are said lost with
+// their count. Before, the round that found nothing lost used up the hold, and the new run's loss went unsaid.
+TEST_F(RingCopy, AHoldWhoseRoundLostNothingCountsForTheNewRunAfterIt) {
+    StartOneConnectionAt(10);  // a ring of 2 s
+    for (int32_t frame = 0; frame < kRingFrames; ++frame) Stamp(frame, At(1000.0 + 10.0 * frame));
+    ASSERT_TRUE(Announce(0, 100));  // frames 0..99
+    ServerRingIndex = 100;          // frames 100..199, announced as the round looks
+    ServerRingInfo = 100u << 16;
+    std::atomic<bool> handed{false};
+    std::thread round;
+    {
+        const TCurveDataLock drawing = LockCurveData();
+        round = std::thread([&] {
+            std::atomic<bool> closing{false};
+            handed = RamOnlineCopyRound(closing);
+        });
+        qortest::LetTimePass(2100);  // the drawing's hold, longer than the ring's 2 s
+        for (int32_t j = 200; j < 300; ++j) Stamp(j % kRingFrames, At(1000.0 + 10.0 * j));  // the old run's last lap
+        ServerRingIndex = 50;  // frames 250..299, its last block
+        ServerRingInfo = 50u << 16;
+    }
+    round.join();
+    ASSERT_TRUE(handed);
+    std::vector<double> expected;
+    for (int32_t j = 100; j < 300; ++j) expected.push_back(At(1000.0 + 10.0 * j));
+    EXPECT_EQ(FirstItemStamps(), expected);
+    EXPECT_EQ(logLinesWith("were written over before they were read"), 0) << logText();
+    // The new run's frames 0..259 from the ring's first place; its block 200..249 announced.
+    for (int32_t j = 0; j < 260; ++j) Stamp(j % kRingFrames, At(50010.0 + 10.0 * j));
+    ASSERT_TRUE(Announce(0, 50));
+    expected.clear();
+    for (int32_t j = 60; j < 250; ++j) expected.push_back(At(50010.0 + 10.0 * j));
+    EXPECT_EQ(FirstItemStamps(), expected);
+    EXPECT_EQ(logLinesWith("were written over before they were read"), 1) << logText();
+    EXPECT_EQ(logLinesWith(" 60 frames of connection"), 1) << logText();
 }
 
 // The rings fell silent (their server ended) and the monitor data file fed the cycle for longer than a ring
