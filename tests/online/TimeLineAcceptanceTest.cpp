@@ -1617,6 +1617,10 @@ const TAcceptanceCase kStartedAnewWhileHeld[] = {
      .ReloadLateBy = 1},
 };
 
+// On the rings the round at the release may read the old run's last lap through its old view: dated the release
+// rather than when the server wrote it, the time line stood 3 s short, and the new run's first block, read a moment
+// later, was told as "the server's clock went forward by 1.1 s"; its first frames, written over before the new
+// ring was read, then went unsaid (the round that read the old lap used the hold up).
 INSTANTIATE_TEST_SUITE_P(StartedAnewWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[1]),
                                             ::testing::ValuesIn(kRoads)),
