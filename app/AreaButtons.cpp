@@ -9,6 +9,7 @@
 #include "curves/commands/AreaSlots.h"
 #include "curves/commands/CurveMoves.h"
 #include "curves/commands/PanelMouseGestures.h"
+#include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
 
 namespace qor {
@@ -137,8 +138,9 @@ void TAreaButtons::areaMoveMouseMove(QPoint global) {
 void TAreaButtons::showMarker(const QPolygon& marker) {
     if (marker.isEmpty()) return;
     panel_->ComposeView(true);
-    if (PanelBackBuffer.isNull()) return;
-    QPainter dc(&PanelBackBuffer);
+    QImage& picture = WholePanelPicture();
+    if (picture.isNull()) return;
+    QPainter dc(&picture);
     dc.setPen(QPen(kMarkerRed, 1));
     dc.drawPolyline(marker);
     dc.end();

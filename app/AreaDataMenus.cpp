@@ -23,6 +23,7 @@
 #include "curves/commands/ViewStatisticsPicture.h"
 #include "curves/dialogs/AreaValueDialogs.h"
 #include "curves/dialogs/ViewDialogOpeners.h"
+#include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
 #include "curves/statistics/Cursors.h"
@@ -346,7 +347,7 @@ void TAreaDataMenus::Curvespan1Click() {
 void TAreaDataMenus::Copyviewandstaticgrid1Click() {
     if (context_.Panel == nullptr) return;
     PutPictureOnClipboard(
-        ViewAndStatisticsPicture(PanelBackBuffer, context_.Panel->size(), StatisticsGridTable()));
+        ViewAndStatisticsPicture(WholePanelPicture(), context_.Panel->size(), StatisticsGridTable()));
 }
 
 }  // namespace qor

@@ -37,6 +37,7 @@
 #include "curves/commands/PanelScaleCommands.h"
 #include "curves/commands/ViewCommands.h"
 #include "curves/dialogs/ViewDialogOpeners.h"
+#include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/MemoMark.h"
 #include "curves/panel/PanelA.h"
@@ -583,7 +584,7 @@ void TMainCommandMenus::Print() {
 
 void TMainCommandMenus::CopyView() {
     TPanelA& panel = *context_.Panel;
-    PutPictureOnClipboard(CopiedViewPicture(PanelBackBuffer, panel.size()));
+    PutPictureOnClipboard(CopiedViewPicture(WholePanelPicture(), panel.size()));
 }
 
 void TMainCommandMenus::SelectCurveColor() {

@@ -21,7 +21,9 @@
 // and the longest turn's CPU time beside its wall-clock time, with the longest stall of an idle thread that
 // only sleeps beside them (the machine's, not the program's); --window-waits makes it wait as long as a
 // round holds the curve data, as a mouse handler does. The window's turn runs its copies alone, as the
-// program's does; --window-shares-threads hands them to the area threads as it did before. --shown=N shows
+// program's does; --window-shares-threads hands them to the area threads as it did before, and
+// --compose-whole composes the whole panel each refresh as it did before a refresh composed only the rows
+// its window shows (the window's turn is a screen's height of the panel, scrolled). --shown=N shows
 // N of the 200 channels, several to an area; --period-ms=P makes the server write a frame every P ms (a
 // plant's server: --period-ms=2 --shown=200, on both roads), and --window-s=S keeps S s of history instead
 // of the program's window; the bound of what the histories hold is printed beside the resident memory.
@@ -99,6 +101,9 @@ bool WindowWaits = false;
 // --window-shares-threads: the window's turn hands its copies to the area threads, as it did before it ran
 // them alone (to set the two side by side).
 bool WindowSharesThreads = false;
+// --compose-whole: the window's turn composes the whole panel, as it did before a refresh composed only the
+// rows its window shows (to set the two side by side).
+bool ComposeWhole = false;
 // The client's share of one core that the last round measured on each road (%), with the set-up of a run
 // without options: 32 of the 200 channels shown, a frame every 0.05 ms.
 constexpr double kLastRoundRingShare = 8.3;
@@ -221,17 +226,23 @@ private:
 TIdleProbe IdleProbe;
 
 // What the program's window does once for each online refresh (and no more often while nobody touches it):
-// the statistics, captions and navigator, the composition of the back buffer, and the paint that copies the
-// back buffer to the window's own surface (a picture of the frame's size here: the bench's frame shows the
-// whole panel). The window's surface on its way to the screen is the platform's work, not counted.
+// the statistics, captions and navigator, the composition of the part of the back buffer the window shows,
+// and the paint that copies that part to the window's own surface. The window is a screen's height
+// (kShownHeight) of the panel, scrolled to its middle: with 32 areas the panel is several screens high and
+// the program's window composes and paints only what it shows, so a frame showing the whole panel would
+// count copies the program does not make. The window's surface on its way to the screen is the platform's
+// work, not counted.
+constexpr int kShownHeight = 730;
 QImage WindowSurface;
 void ShowRefresh() {
     DrawOnlineWindowParts();
-    if (!ComposePanel(true)) return;
-    if (WindowSurface.size() != QSize(PanelWidth, PanelHeight))
-        WindowSurface = QImage(PanelWidth, PanelHeight, QImage::Format_RGB32);
+    const QRect shown(0, std::max(0, (PanelHeight - kShownHeight) / 2), PanelWidth,
+                      std::min(PanelHeight, kShownHeight));
+    if (!(ComposeWhole ? ComposePanel(true) : ComposeShownPanel(true, shown))) return;
+    if (WindowSurface.size() != shown.size()) WindowSurface = QImage(shown.size(), QImage::Format_RGB32);
     QPainter painter(&WindowSurface);
-    PaintPanel(painter, QRegion(WindowSurface.rect()));
+    painter.translate(-shown.topLeft());
+    PaintPanel(painter, QRegion(shown));
 }
 
 // The window's thread beside the rounds: every 20 ms it takes the curve data, as a paint or a mouse event
@@ -368,7 +379,8 @@ void SetUp() {
     CountAreaCurves();
     AreaCount = CountUsedAreas();
     InitPanelDrawing();
-    LayoutPanel({900, kShownAreas * 120, kShownAreas * 120});
+    // The frame of a window on a screen: the areas as the program lays them out there, scrolled.
+    LayoutPanel({900, kShownHeight, kShownHeight});
     TimeBase = 6000.0 / PlotWidth;  // a 6 s window, as 600 pixels at 10 ms
 
     // What switch-on sets with a high-rate packet connection; else the statistics settings' window stays.
@@ -639,6 +651,8 @@ int main(int argc, char** argv) {
             WindowWaits = true;
         else if (argument == "--window-shares-threads")
             WindowSharesThreads = true;
+        else if (argument == "--compose-whole")
+            ComposeWhole = true;
         else if (argument.rfind("--period-ms=", 0) == 0)
             ServerPeriodMs = std::clamp(std::stod(argument.substr(12)), 0.05, 50.0);
         else if (argument.rfind("--window-s=", 0) == 0)
@@ -676,6 +690,8 @@ int main(int argc, char** argv) {
             CycleMs.size(), FramesPerRound, kChannels, ServerPeriodMs,
             MapViewShown ? kShownAreas : ShownChannels, MapViewShown ? 1 : kShownAreas, Minutes);
         if (MapViewShown) std::printf("shown as one live flatness map of %d zones\n", kShownAreas - 2);
+        std::printf("panel %d x %d px, the window showing %d px of its height%s\n", PanelWidth, PanelHeight,
+                    std::min(PanelHeight, kShownHeight), ComposeWhole ? " (composed whole each refresh)" : "");
         std::printf(
             "cycle time per round (copy + append): median %.2f ms, 95th %.2f ms, max %.2f ms; "
             "poll 50 ms; median / poll %.3f (goal: median below 10 ms)\n",

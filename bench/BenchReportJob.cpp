@@ -26,6 +26,7 @@
 #include "app/shell/JpegFile.h"
 #include "app/shell/ReportJobWiring.h"
 #include "app/shell/ReportJobs.h"
+#include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
 #include "model/ProgramFolders.h"
@@ -89,7 +90,7 @@ void BM_OpenDrawAndEncode(benchmark::State& state) {
         for (int view = 0; view < kTemplates; ++view) {
             window.Panel1()->AllRefresh();
             benchmark::DoNotOptimize(
-                EncodeJpeg(CopiedViewPicture(PanelBackBuffer, window.Panel1()->size()), kReportJpegQuality));
+                EncodeJpeg(CopiedViewPicture(WholePanelPicture(), window.Panel1()->size()), kReportJpegQuality));
         }
     }
 }

@@ -19,6 +19,8 @@ public:
     virtual void AllRefresh() = 0;
     // Composes the back buffer and shows it; with true also refreshes the navigator.
     virtual void ComposeView(bool toNavigator) = 0;
+    // The same for the part of the panel the window shows: a live refresh (ComposeShownPanel).
+    virtual void ComposeShownView() = 0;
     virtual void RecomposeIfIdle() = 0;
     virtual void PlaceAreaControls(int count) = 0;
     virtual void HighlightSelectedArea() = 0;

@@ -31,6 +31,7 @@
 #include "curves/PanelCommandHooks.h"
 #include "curves/PanelState.h"
 #include "curves/commands/AreaSlots.h"
+#include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/panel/PanelA.h"
 #include "curves/statistics/StatGridRows.h"
@@ -350,7 +351,7 @@ TReportJobSteps MainWindowReportJobSteps(QMainWindow& window, TAnalysisMenus& me
     steps.Picture = [step, view] {
         return whenDataFree<QImage>(
             step,
-            [view] { return view != nullptr ? CopiedViewPicture(PanelBackBuffer, view->size()) : QImage(); },
+            [view] { return view != nullptr ? CopiedViewPicture(WholePanelPicture(), view->size()) : QImage(); },
             QImage());
     };
     steps.Templates = [step, target](bool lengthBased) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "curves/PanelExtensions.h"
 #include "curves/drawing/AreaDrawThreads.h"
@@ -18,6 +19,7 @@
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/TimeBaseDrawing.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/OnlineState.h"
 
 namespace qor {
 
@@ -30,20 +32,27 @@ int refreshUsedAreas() {
     return std::clamp<int>(AreaCount, 0, kAreaCount);
 }
 
-void ensureBackBuffer() {
-    if (PanelBackBuffer.width() != PanelWidth || PanelBackBuffer.height() != PanelHeight)
-        PanelBackBuffer = NewSurface(PanelWidth, PanelHeight, BackgroundColor());
-}
-
-// What the last composition filled with the background, while the back buffer still holds it: the buffer's
-// cache key when that composition ended (every write to the buffer since gives it another), the part filled
-// and the colour. Kept only when nothing was drawn over the composed picture (readouts, cursor lines).
-struct TComposedFill {
+// What the back buffer holds of the compositions: the rows that the last ones left as they were, and what
+// those compositions copied from (the part composed stays right while the area pictures, their overlays and
+// their places are those it was composed from: a change of them leaves every row out of date but those the
+// composition of the change writes); what the last one filled with the background, while the buffer still
+// holds it (its cache key when that composition ended: every write to the buffer since gives it another).
+struct TComposed {
+    QRegion OutOfDate;
+    std::vector<qint64> Sources;  // none: nothing composed into the buffer as it is
     qint64 Key = 0;
+    bool DrawnOver = false;  // readouts or cursor lines were laid over the last composition
     QRegion Filled;
     QRgb Color = 0;
 };
-TComposedFill composedFill;
+TComposed composed;
+
+void ensureBackBuffer() {
+    if (PanelBackBuffer.width() != PanelWidth || PanelBackBuffer.height() != PanelHeight) {
+        PanelBackBuffer = NewSurface(PanelWidth, PanelHeight, BackgroundColor());
+        composed = {};
+    }
+}
 
 class TComposing {
 public:
@@ -97,7 +106,10 @@ bool LayoutPanel(const TFrameSize& frame) {
     CountAreaCurves();
     LayoutAreas(frame);
     ensureBackBuffer();
-    if (AreaCount == 0 && !PanelBackBuffer.isNull()) PanelBackBuffer.fill(BackgroundColor());
+    if (AreaCount == 0 && !PanelBackBuffer.isNull()) {
+        PanelBackBuffer.fill(BackgroundColor());
+        composed = {};
+    }
     return true;
 }
 
@@ -132,7 +144,31 @@ void RefreshPanel(const TFrameSize& frame) {
     if (LayoutPanel(frame)) DrawPanel();
 }
 
-bool ComposePanel(bool toNavigator) {
+namespace {
+
+// What a composition copies from, as far as its result tells: the buffer's size and background, the layout
+// of the pictures in it and the pictures' cache keys (every write to a picture gives it another).
+std::vector<qint64> compositionSources() {
+    std::vector<qint64> sources = {PanelBackBuffer.width(), PanelBackBuffer.height(), BackgroundColor().rgb(),
+                                   ShowX1X2 ? 1 : 0,        AreaColumnWidth,          LeftStripWidth + YScaleWidth,
+                                   PlotWidth,               refreshUsedAreas()};
+    for (int area = 1; area <= refreshUsedAreas(); ++area)
+        sources.insert(sources.end(), {AreaImages[area].cacheKey(), ShowX1X2 ? AreaOverlays[area].cacheKey() : 0,
+                                       AreaColumnLefts[area], AreaTops[area], AreaSettings[area].AreaHeight,
+                                       AreaStripIsComposed(area) ? 1 : 0});
+    return sources;
+}
+
+// Whole rows of the back buffer around `part`.
+QRect rowsAround(const QRect& part) {
+    return QRect(0, part.top(), PanelBackBuffer.width(), part.height()).intersected(PanelBackBuffer.rect());
+}
+
+// Composes the rows of `part` (whole rows of the back buffer): the area pictures, their overlays and strips
+// copied there, the background filled between them, then the readouts and cursor lines laid over. Those are
+// laid over the whole buffer: over rows composed before, they would be laid twice (a readout where the mouse
+// was and where it is). So after a composition with anything laid over, the next one is whole.
+bool composeRows(QRect part, bool toNavigator) {
     if (ProgramClosing || AreaCount <= 0 || CurveDrawBusy) return false;
     // While monitoring, the area threads draw the online refresh beside the window: every composition on the
     // window thread (a cursor moved, a key, the wheel, the refresh's own) copies alone rather than wait for
@@ -144,41 +180,80 @@ bool ComposePanel(bool toNavigator) {
     const TComposing composing;
     ensureBackBuffer();
     if (PanelBackBuffer.isNull()) return false;
+    const QRect whole = PanelBackBuffer.rect();
+    part = composed.DrawnOver ? whole : rowsAround(part);
     // Asked before the copies: taking the buffer's rows for them changes its key.
-    const TComposedFill kept = std::exchange(composedFill, {});
-    const bool fillKept = kept.Key != 0 && kept.Key == PanelBackBuffer.cacheKey();
+    const bool untouched = composed.Key != 0 && composed.Key == PanelBackBuffer.cacheKey();
+    std::vector<qint64> sources = compositionSources();
+    // A picture changed, or another hand wrote to the buffer since: no row composed before stands.
+    if (sources != composed.Sources || !untouched) composed.OutOfDate = whole;
     // Only what no area picture covers is filled with the background. The areas' pictures are copied side
     // by side.
-    QRegion uncovered(PanelBackBuffer.rect());
+    QRegion uncovered(part);
     TSurfaceWrites copies;
+    const auto copy = [&](int area, QPoint at, QRect from, bool overlay) {
+        const QRect placed = QRect(at, from.size()).intersected(part);
+        if (placed.isEmpty()) return;
+        const QRect partFrom = placed.translated(from.topLeft() - at);
+        if (!overlay) {
+            uncovered -= copies.addCopy(PanelBackBuffer, placed.topLeft(), AreaImages[area], partFrom);
+            return;
+        }
+        copies.run();
+        OverlayWhiteTransparent(PanelBackBuffer, placed.topLeft(), AreaOverlays[area], partFrom);
+    };
     for (int area = 1; area <= refreshUsedAreas(); ++area) {
         const int height = AreaSettings[area].AreaHeight;
         const QPoint at(AreaColumnLefts[area], AreaTops[area]);
         const QRect picture(0, 0, AreaColumnWidth, height);
-        uncovered -= copies.addCopy(PanelBackBuffer, at, AreaImages[area], picture);
-        if (ShowX1X2) {
-            copies.run();
-            OverlayWhiteTransparent(PanelBackBuffer, at, AreaOverlays[area], picture);
-        }
+        copy(area, at, picture, false);
+        if (ShowX1X2) copy(area, at, picture, true);
         if (AreaStripIsComposed(area)) {
             const int stripLeft = LeftStripWidth + YScaleWidth;
-            uncovered -= copies.addCopy(
-                PanelBackBuffer, QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
-                AreaImages[area], QRect(stripLeft, height, PlotWidth, kTimeStripHeight));
+            copy(area, QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
+                 QRect(stripLeft, height, PlotWidth, kTimeStripHeight), false);
         }
     }
     copies.run();
     // The background between the pictures stays from the last composition when the buffer kept it: a
     // live view composes the same layout every refresh.
     const QRgb background = BackgroundColor().rgb();
-    if (!fillKept || kept.Color != background || kept.Filled != uncovered)
+    if (!untouched || composed.DrawnOver || composed.Color != background || composed.Filled != uncovered)
         for (const QRect& rect : uncovered) FillSurfaceRect(PanelBackBuffer, rect, background);
     const qint64 composedKey = PanelBackBuffer.cacheKey();
     if (PanelExtensions.ComposeReadouts) PanelExtensions.ComposeReadouts(PanelBackBuffer);
     DrawX1X2Lines(PanelBackBuffer);
-    if (PanelBackBuffer.cacheKey() == composedKey) composedFill = {composedKey, uncovered, background};
+    composed.OutOfDate -= part;
+    composed.Sources = std::move(sources);
+    composed.Key = PanelBackBuffer.cacheKey();
+    composed.DrawnOver = composed.Key != composedKey;
+    composed.Filled = uncovered;
+    composed.Color = background;
     if (toNavigator && PanelExtensions.ComposeNavigator) PanelExtensions.ComposeNavigator();
     return true;
+}
+
+}  // namespace
+
+bool ComposePanel(bool toNavigator) {
+    return composeRows(QRect(0, 0, PanelWidth, PanelHeight), toNavigator);
+}
+
+bool ComposeShownPanel(bool toNavigator, const QRect& shown) {
+    return composeRows(shown, toNavigator);
+}
+
+QImage& WholePanelPicture() {
+    if (!composed.OutOfDate.isEmpty()) {
+        // The area pictures are read: the online refresh must not draw them meanwhile.
+        const TCurveDataLock lock = LockCurveData();
+        composeRows(composed.OutOfDate.boundingRect(), false);
+    }
+    return PanelBackBuffer;
+}
+
+QSize PanelBackBufferSize() {
+    return PanelBackBuffer.size();
 }
 
 void DrawOnlineWindowParts() {
@@ -195,6 +270,9 @@ void PaintPanel(QPainter& painter, const QRegion& exposed) {
         // The back buffer's pixels stand where the panel's: its own rows and columns inside the border.
         const QRect drawn = QRect(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight)
                                 .intersected(PanelBackBuffer.rect());
+        // Rows that come into sight (scrolled to, uncovered) are composed now if the last composition left them.
+        const QRegion outOfDate = composed.OutOfDate.intersected(exposed).intersected(drawn);
+        if (!outOfDate.isEmpty()) composeRows(outOfDate.boundingRect(), false);
         for (const QRect& rect : exposed.intersected(drawn))
             painter.drawImage(rect.topLeft(), PanelBackBuffer, rect);
         background -= drawn;

@@ -29,11 +29,22 @@ void RefreshPanel(const TFrameSize& frame);
 // Composes PanelBackBuffer from the area pictures, their overlays and strips, the readouts and the cursor
 // lines. False (nothing composed) while the program closes, no area is in use or curves are being drawn.
 bool ComposePanel(bool toNavigator);
+// The same for the rows of `shown` (the part of the panel its window shows) only: the other rows are left
+// out of date until they are painted (PaintPanel composes them) or read (WholePanelPicture). A live refresh
+// composes this way: most of a panel of many areas is scrolled out of sight. Readouts or cursor lines laid
+// over the picture make it a whole composition.
+bool ComposeShownPanel(bool toNavigator, const QRect& shown);
+// The only road to the whole back buffer for what reads it (the clipboard's copy, reports, printing) or
+// draws over it: composes the rows the last compositions left out of date, then gives the buffer, as a
+// whole composition would have left it.
+QImage& WholePanelPicture();
+// The back buffer's size (without composing anything).
+QSize PanelBackBufferSize();
 // The window's parts of an online refresh besides the composition: the statistics between the cursors, the
 // captions and the navigator (its overview and its mark of the view, moved by each round).
 void DrawOnlineWindowParts();
-// What the panel's window paints of the exposed region: the back buffer inside the frame border, the
-// background elsewhere.
+// What the panel's window paints of the exposed region: the back buffer inside the frame border (its rows
+// left out of date composed first), the background elsewhere.
 void PaintPanel(QPainter& painter, const QRegion& exposed);
 
 void DrawCursorLineImages();

@@ -145,6 +145,13 @@ void TPanelA::ComposeView(bool toNavigator) {
     if (ComposePanel(toNavigator)) showComposedPicture();
 }
 
+void TPanelA::ComposeShownView() {
+    const TCurveDataLock lock = LockCurveData();
+    // The panel's part inside the scrolling frame and the window; what comes into sight later is composed
+    // by its paint.
+    if (ComposeShownPanel(true, visibleRegion().boundingRect())) showComposedPicture();
+}
+
 void TPanelA::RecomposeIfIdle() {
     if (CurveLoadBusy || CurveDrawBusy || AreaRemoveBusy || ViewResetBusy || ColumnSwitchBusy ||
         AreaMoveBusy || RubberBandActive)
@@ -270,7 +277,7 @@ void TPanelA::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     PaintPanel(painter, event->region());
-    if (AreaCount <= 0 || PanelBackBuffer.isNull()) return;
+    if (AreaCount <= 0 || PanelBackBufferSize().isEmpty()) return;
     RedrawLegendArrow(painter);
 }
 

@@ -59,6 +59,7 @@ public:
     void AllRefresh() override;
     // Composes the back buffer and shows it; with true also refreshes the navigator.
     void ComposeView(bool toNavigator) override;
+    void ComposeShownView() override;
     void RecomposeIfIdle() override;
     void PlaceAreaControls(int count) override;
     // Parks the controls of the areas above AreaCount without placing the others (after the splitter moved).

@@ -29,7 +29,7 @@ void finishOnlineRefresh(TPanelWindow& panel) {
     const TCurveDataLock lock = LockCurveDataForRepaint();
     if (!lock.owns_lock() || !MonitoringOn || ProgramClosing) return;
     DrawOnlineWindowParts();
-    panel.ComposeView(true);
+    panel.ComposeShownView();
 }
 
 }  // namespace

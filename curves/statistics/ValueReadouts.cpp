@@ -10,6 +10,7 @@
 #include "curves/PanelState.h"
 #include "curves/TransformSeriesHook.h"
 #include "curves/drawing/CurveScaling.h"
+#include "curves/drawing/PanelRefresh.h"
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/drawing/TimeTexts.h"
 #include "curves/statistics/Cursors.h"
@@ -212,8 +213,9 @@ int AreaAtPoint(int x, int y, bool bottomInclusive) {
 namespace {
 
 bool nearPictureEdge(QPoint p) {
-    return p.x() < FrameBorder || p.y() < FrameBorder || p.x() > PanelBackBuffer.width() - FrameBorder ||
-           p.y() > PanelBackBuffer.height() - FrameBorder;
+    const QSize panel = PanelBackBufferSize();
+    return p.x() < FrameBorder || p.y() < FrameBorder || p.x() > panel.width() - FrameBorder ||
+           p.y() > panel.height() - FrameBorder;
 }
 
 std::string padded(const std::string& text, int width) {

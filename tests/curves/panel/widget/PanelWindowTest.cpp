@@ -1,11 +1,15 @@
 // The panel as a window: its size inside a scrolling frame, the per-area controls, the cursor lines
-// laid over the composed picture, and the live refresh handed to the panel's thread.
+// laid over the composed picture, the live refresh handed to the panel's thread and composed where the
+// window shows it.
 #include <QCoreApplication>
 #include <QFrame>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "curves/PanelExtensions.h"
@@ -17,6 +21,7 @@
 #include "curves/panel/PanelA.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/PanelHooks.h"
+#include "main/WaitFor.h"
 
 namespace qor {
 namespace {
@@ -62,6 +67,95 @@ TEST_F(PanelWindowTest, FollowsTheSizeOfItsScrollingFrame) {
     EXPECT_EQ(PanelHeight, 12 * (60 + 13) + 2 * FrameBorder);  // too many areas: the minimum height each
     EXPECT_EQ(PanelWidth, 700 - VScrollBarWidth);
     EXPECT_EQ(panel->size(), QSize(PanelWidth, PanelHeight));
+    frame.takeWidget();
+}
+
+// The whole panel as a composition gives it: the area pictures and the strips the panel shows over the
+// panel grey, then what `layOver` draws.
+QImage composedByHand(const std::function<void(QImage&)>& layOver) {
+    QImage expected(PanelWidth, PanelHeight, QImage::Format_RGB32);
+    expected.fill(BackgroundColor());
+    {
+        QPainter painter(&expected);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int area = 1; area <= AreaCount; ++area) {
+            const int height = AreaSettings[area].AreaHeight;
+            painter.drawImage(QPoint(AreaColumnLefts[area], AreaTops[area]), AreaImages[area],
+                              QRect(0, 0, AreaColumnWidth, height));
+            if (!AreaStripIsComposed(area)) continue;
+            const int stripLeft = LeftStripWidth + YScaleWidth;
+            painter.drawImage(QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
+                              AreaImages[area], QRect(stripLeft, height, PlotWidth, kTimeStripHeight));
+        }
+    }
+    if (layOver) layOver(expected);
+    return expected;
+}
+
+// A live refresh composes the rows the window shows. Rows scrolled into sight afterwards, and the whole
+// picture that the clipboard, reports and printing read, are what a whole composition of the same area
+// pictures gives, whatever is laid over it or was drawn over the buffer between two refreshes.
+TEST_F(PanelWindowTest, ALiveRefreshComposesWhatTheWindowShowsAndTheRestWhenItComesIntoSightOrIsRead) {
+    for (int area = 1; area <= 12; ++area) addTestCurve(area, numberCurve(flat(area / 13.0f)));
+    QScrollArea frame;
+    frame.resize(700, 400);
+    frame.setWidget(panel);
+    frame.show();
+    panel->SetParentFrame(&frame);
+    panel->AllRefresh();
+    ASSERT_TRUE(qortest::WaitFor([&] { return !panel->visibleRegion().isEmpty(); }));
+    ASSERT_GT(PanelHeight, 2 * frame.viewport()->height());
+    // A readout across the rows shown at first and those below them, where the mouse is: it moves between
+    // two compositions, and a composition shows it where it is then.
+    QRect across;
+    const std::function<void(QImage&)> readout = [&](QImage& back) {
+        across = QRect(across.left() + 7, frame.viewport()->height() - 30, 40, 60);
+        QPainter(&back).fillRect(across, Qt::magenta);
+    };
+    const struct {
+        const char* Case;
+        std::function<void(QImage&)> LaidOver;  // the readouts of every composition
+        bool DrawnOver;                          // another hand draws over the buffer after the refreshes
+    } cases[] = {
+        {"nothing laid over", nullptr, false},
+        {"readouts laid over", readout, false},
+        {"drawn over by another hand", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        PanelExtensions.ComposeReadouts = c.LaidOver;
+        across = QRect(AreaPlotLefts[1], 0, 0, 0);
+        frame.verticalScrollBar()->setValue(0);
+        for (int round = 1; round <= 2; ++round) {
+            // What a live refresh draws: every area picture changes.
+            for (int area = 1; area <= AreaCount; ++area)
+                QPainter(&AreaImages[area]).fillRect(AreaPlotLefts[area] - AreaColumnLefts[area] + 10 * round, 5,
+                                                     30, 20, QColor(20 * area, 40 * round, 0));
+            panel->ComposeShownView();
+        }
+        const QRect shown = panel->visibleRegion().boundingRect();
+        ASSERT_FALSE(shown.isEmpty()) << c.Case;
+        EXPECT_TRUE(panel->grab(shown).toImage() == composedByHand(c.LaidOver ? [&](QImage& back) {
+            QPainter(&back).fillRect(across, Qt::magenta);
+        } : std::function<void(QImage&)>()).copy(shown)) << c.Case;
+        if (!c.LaidOver) {  // the rows below the window are left to their paint
+            const QRect below(0, shown.bottom() + 1, PanelWidth, 100);
+            EXPECT_FALSE(PanelBackBuffer.copy(below) == composedByHand(nullptr).copy(below)) << c.Case;
+        }
+        if (c.DrawnOver) readout(PanelBackBuffer);
+
+        frame.verticalScrollBar()->setValue(frame.verticalScrollBar()->maximum());
+        const QRect scrolled = panel->visibleRegion().boundingRect();
+        ASSERT_GT(scrolled.top(), shown.bottom()) << c.Case;
+        const QImage scrolledIn = panel->grab(scrolled).toImage();
+        const QImage whole = WholePanelPicture().copy();
+        // The readout where the last composition laid it.
+        const QImage expected = composedByHand(c.LaidOver ? [&](QImage& back) {
+            QPainter(&back).fillRect(across, Qt::magenta);
+        } : std::function<void(QImage&)>());
+        EXPECT_TRUE(scrolledIn == expected.copy(scrolled)) << c.Case;
+        EXPECT_TRUE(whole == expected) << c.Case;
+    }
+    PanelExtensions.ComposeReadouts = nullptr;
     frame.takeWidget();
 }
 
