@@ -335,10 +335,11 @@ void lookForClockSteps(const TConfiguration& configuration) {
             // Where a connection stands: what another connection's first block, or a run off its time line,
             // is measured against.
             blockClockSteps.NoteHeld(static_cast<int32_t>(index), read.Line);
+            const bool afterAGap =
+                (read.AwaitsSwitchOnBlock && cycleWrittenSinceSwitchOn) || read.Line.RunStartedAnew;
             blockClockSteps.Look(static_cast<int32_t>(index), block + item->TimesOffset,
                                  static_cast<size_t>(item->Count), configuration.Connections[index].PeriodMs,
-                                 read.Line, now,
-                                 (read.AwaitsSwitchOnBlock && cycleWrittenSinceSwitchOn) || read.Line.RunStartedAnew);
+                                 read.Line, now, afterAGap);
         }
 }
 
