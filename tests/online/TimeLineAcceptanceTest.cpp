@@ -1767,9 +1767,10 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewStepped, TimeLineAcceptance,
 // The same while the client is held across the restart (1.85 s: the server killed as the hold begins and started
 // anew a second later over its kept objects with more channels, its clock set back 3 s): the configuration is
 // loaded anew after the release, and the new run's first block is to be measured by the time that passed since
-// the old run's newest was taken, the hold with it. Still open: the new run's first block handed out after the
-// load begins at its ring's first place a lap into the run (its first lap written over while the ring could not be
-// read), 2.2 s past the old newest held, and goes on from the time line as a gap: the step is never told.
+// the old run's newest was taken, the hold with it. Still open: the new run's first block after the load, told as
+// a run started anew, lies 2.2 to 3.2 s past the old newest held and ends where the time passed since that was
+// taken puts the time line, as if the clock had not been set back: it goes on from the time line as a gap and the
+// step is never told (why the stamps and the time passed agree there is not found yet).
 const TAcceptanceCase kStartedAnewSteppedWhileHeld = {
     .Name = "OneConnection1msKilledStartedAnewWithMoreChannelsBack3sWhileHeld",
     .Arguments = {"--connection", "1:8:1"},
