@@ -385,12 +385,16 @@ double JustBefore(double stamp, double period) {
 // read about as soon after its writing as the old time line's newest was, its first frame that much earlier.
 // So the old time line stands the time that passed less the run's length on, when that is more than the
 // slack; and, never less than a period, for a run ahead, which lies beyond the bound that same time passed
-// sets (the frames between, a server away and started anew, are no part of the step).
+// sets (the frames between, a server away and started anew, are no part of the step). Where the road tells
+// that the run is one the server started anew (TStampTimeLine::RunStartedAnew), the old time line ended with
+// the old run and stands where the time passed puts it, never less than a period on, however short the server
+// was away: the stamps of two runs tell nothing of the time between them.
 double LineStandsAt(const TStampTimeLine& line, TStampTimeLine::TClock::time_point at, double period,
                     double runFirst = 0, double runNewest = 0) {
     const double run = std::isfinite(runNewest - runFirst) ? std::max(runNewest - runFirst, 0.0) : 0.0;
     const double passed = DaysBetween(line.TakenAt, at) - run;
-    if (runFirst - line.Newest > kTimeLineSlackMs / kMsPerDay) return line.Newest + std::max(passed, period);
+    if (line.RunStartedAnew || runFirst - line.Newest > kTimeLineSlackMs / kMsPerDay)
+        return line.Newest + std::max(passed, period);
     return line.Newest + (passed > kTimeLineSlackMs / kMsPerDay ? passed : period);
 }
 
@@ -1403,6 +1407,8 @@ void ChooseTimeLineSamples(const uint8_t* times, size_t n, double periodMs, TSta
     const double newest = line.Newest;
     ChooseOnTheTimeLine(times, n, periodMs, line, now, chosen, block, connection, framesLost, mayShowAgain,
                         sinceSwitchOn);
+    // A run started anew is measured by its first block alone (a run held back keeps the step it began with).
+    line.RunStartedAnew = false;
     if (line.Newest != newest) line.NewestPeriod = PeriodDays(periodMs);
     // Of the time line: a block whose frames all carry no data passes over its places; a block with any stamp
     // that does ends the count (its places are counted by its own pass). A run held back counts its own places.

@@ -247,6 +247,12 @@ struct TStampTimeLine {
     // slack: the next block lies beyond the bound only further than the slack more (set by the consumer at the
     // load or the change of road; let go once a block was judged).
     bool DatedApart = false;
+    // The road tells that the next block's frames begin a run the server started anew after the newest held (its
+    // configuration written again, its ring written from its first place again): the time line ended with the
+    // old run, and the old clock, had it gone on, stands as far past its newest as the time that passed here
+    // says, less how far the new run had gone on when its block was read (LineStandsAt), however short the
+    // server was away. Set by the consumer for the block; let go once a block was judged.
+    bool RunStartedAnew = false;
     // Stamps that ended the last block off the run held back, too few to rise steadily (or a lone stamp behind
     // the run, a block of its own): held back after the run's samples. The next block tells: the clock stepped
     // beneath the run there when it goes on from them and the server's other connections step alike (they are

@@ -40,6 +40,7 @@
 #include "online/OnlineChannelFiles.h"
 #include "online/OnlineData.h"
 #include "online/RingCopy.h"
+#include "online/ServerConfigWatch.h"
 #include "platform/ByteLayout.h"
 
 namespace qor {
@@ -108,6 +109,9 @@ struct TChannelRead {
     bool Resuming = false;
     // Monitoring was switched on again and no block of frames the server wrote since brought the channel yet.
     bool AwaitsSwitchOnBlock = false;
+    // The server wrote its configuration again (it started anew) and no block brought the channel since: the
+    // next one begins the new run (TStampTimeLine::RunStartedAnew).
+    bool AwaitsNewRunBlock = false;
     // The first block after a load or after another road took over comes next. The time line's newest, and a
     // run held back, were dated by blocks of before, which lag their frames otherwise than the blocks to come
     // where the monitor data file brought either (`fileRoad`: its blocks date from their files; ring blocks
@@ -168,10 +172,33 @@ void startChannelReadsAnew(uint32_t load) {
             kept.SteppedEmpty = read.SteppedEmpty;
             kept.LeftNewest = read.LeftNewest;
             kept.AwaitsSwitchOnBlock = read.AwaitsSwitchOnBlock;
+            kept.AwaitsNewRunBlock = read.AwaitsNewRunBlock;
             kept.HeldTimes = std::move(read.HeldTimes);
             kept.HeldValues = std::move(read.HeldValues);
         }
     channelReads.clear();
+}
+
+// How many times the server wrote its configuration again, as the last cycle found it (none before the first
+// look). A server writes it as it starts, before its first frames: every channel's next block then begins the
+// new run, whatever road brings it and whatever the rings' places show.
+std::optional<uint64_t> configWritesSeen;
+
+void noteServerStartedAnew() {
+    const uint64_t writes = ServerConfigWrittenAgain();
+    if (configWritesSeen && *configWritesSeen != writes) {
+        for (std::vector<TChannelRead>& channels : channelReads)
+            for (TChannelRead& read : channels) read.AwaitsNewRunBlock = true;
+        for (auto& [stream, kept] : keptTimeLines) kept.AwaitsNewRunBlock = true;
+    }
+    configWritesSeen = writes;
+}
+
+// The road tells that the block's frames of the connection begin a run the server started anew: its ring
+// written from its first place again (online/OnlineData.h), or its configuration written again since the
+// channel's last block.
+bool runStartedAnew(const TChannelRead& read, int32_t connectionNumber) {
+    return read.AwaitsNewRunBlock || RunStartedAnewBeforeBlock(connectionNumber);
 }
 
 TChannelRead& channelReadOf(int32_t index, int32_t channel) {
@@ -300,16 +327,19 @@ void lookForClockSteps(const TConfiguration& configuration) {
     const auto now = blockReadAt;
     const uint64_t before = readCycles - 1;
     for (size_t index = 0; index < channelReads.size() && index < configuration.Connections.size(); ++index)
-        for (const TChannelRead& read : channelReads[index]) {
+        for (TChannelRead& read : channelReads[index]) {
             if (read.Cycle != before || !read.Item || !read.Line.held()) continue;
             const std::optional<TOnlineItem> item = blockIndex.Find(*read.Item, read.ItemWidth);
             if (!item) continue;
+            read.Line.RunStartedAnew = runStartedAnew(read, read.Item->ConnectionNumber);
             // Where a connection stands: what another connection's first block, or a run off its time line,
             // is measured against.
             blockClockSteps.NoteHeld(static_cast<int32_t>(index), read.Line);
+            const bool afterAGap =
+                (read.AwaitsSwitchOnBlock && cycleWrittenSinceSwitchOn) || read.Line.RunStartedAnew;
             blockClockSteps.Look(static_cast<int32_t>(index), block + item->TimesOffset,
                                  static_cast<size_t>(item->Count), configuration.Connections[index].PeriodMs,
-                                 read.Line, now, read.AwaitsSwitchOnBlock && cycleWrittenSinceSwitchOn);
+                                 read.Line, now, afterAGap);
         }
 }
 
@@ -765,6 +795,7 @@ void ForgetChannelTimeLines() {
     fileBlockAtSwitchOn.reset();
     keptTimeLines.clear();
     historyGivenBack.clear();
+    configWritesSeen.reset();
 }
 
 void ForgetLeftOutStampEpisodes() {
@@ -799,6 +830,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
             read.SteppedEmpty = kept->second.SteppedEmpty;
             read.LeftNewest = kept->second.LeftNewest;
             read.AwaitsSwitchOnBlock = kept->second.AwaitsSwitchOnBlock;
+            read.AwaitsNewRunBlock = kept->second.AwaitsNewRunBlock;
             read.HeldTimes = std::move(kept->second.HeldTimes);
             read.HeldValues = std::move(kept->second.HeldValues);
             keptTimeLines.erase(kept);
@@ -859,16 +891,18 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const uint8_t* itemTimes = block + item->TimesOffset;
     const uint8_t* itemValues = block + item->ValuesOffset;
     size_t itemCount = static_cast<size_t>(item->Count);
-    // The channel's first block of frames the server wrote after monitoring was switched on again ends where
-    // the time that passed puts its time line. One that ends short of it by more than the slack shows the
-    // server's clock set back while monitoring was off, whatever it shows of stamps the curve holds: such
-    // frames are new to the road (the ring copy hands out none twice, the monitor data file's block was built
-    // for the new request), so nothing of it is passed over as shown again.
+    // The channel's first block of frames the server wrote after monitoring was switched on again, or of a run
+    // the road tells the server started anew, ends where the time that passed puts its time line. One that ends
+    // short of it by more than the slack shows the server's clock set back while monitoring was off or the
+    // server away, whatever it shows of stamps the curve holds: such frames are new to the road (the ring copy
+    // hands out none twice, the monitor data file's block was built for the new request), so nothing of it is
+    // passed over as shown again.
+    read.Line.RunStartedAnew = runStartedAnew(read, connectionNumber);
+    read.AwaitsNewRunBlock = false;
     const bool sinceSwitchOn = read.AwaitsSwitchOnBlock && cycleWrittenSinceSwitchOn;
-    if (sinceSwitchOn) {
-        read.AwaitsSwitchOnBlock = false;
-        if (EndsShortOfTimePassed(itemTimes, itemCount, periodMs, read.Line, now)) read.Resuming = false;
-    }
+    if (sinceSwitchOn) read.AwaitsSwitchOnBlock = false;
+    const bool afterAGap = sinceSwitchOn || read.Line.RunStartedAnew;
+    if (afterAGap && EndsShortOfTimePassed(itemTimes, itemCount, periodMs, read.Line, now)) read.Resuming = false;
     // The first block after the load may be one the server wrote before its clock's last step, which the
     // channel took before that step (the monitor data file's last block from before the switch-off, while
     // the rings fed the cycle): rising up to the newest stamp of the time line left then and ending on it,
@@ -945,7 +979,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const bool mayShowAgain = read.Resuming;
     read.Resuming = false;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
-                          framesLost, mayShowAgain, sinceSwitchOn);
+                          framesLost, mayShowAgain, afterAGap);
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
         dateBackLateBlock(read.Line, resumedNewest, resumedTakenAt);
     // A block that went on from the run held back counts as taken when the server wrote it, as one that goes
@@ -1055,6 +1089,7 @@ bool ReadOnlineData() {
         ++readCycles;
         cycleClockStep = 0;
         startChannelReadsAnew(configuration->LoadNumber);
+        noteServerStartedAnew();
         fileRoadBeforeCycle = !lastRoadRings.value_or(true);
         fileRoadNearCycle = !fromRings || fileRoadBeforeCycle;
         resumeOnAnotherRoad(fromRings);

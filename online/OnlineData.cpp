@@ -1,5 +1,6 @@
 #include "online/OnlineData.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -12,12 +13,18 @@ std::atomic<uint32_t> ServerRingInfo{0};
 std::atomic<std::chrono::steady_clock::time_point> ServerRingReadAt{};
 std::atomic<uint32_t> RamOnlineBlockCounter{0};
 std::vector<std::pair<int32_t, uint32_t>> OnlineFramesLostBeforeBlock;
+std::vector<int32_t> OnlineRunsStartedAnew;
 std::optional<std::chrono::steady_clock::time_point> OnlineBlockAnnouncedAt;
 
 uint32_t FramesLostBeforeBlock(int32_t connectionNumber) {
     for (const auto& [number, frames] : OnlineFramesLostBeforeBlock)
         if (number == connectionNumber) return frames;
     return 0;
+}
+
+bool RunStartedAnewBeforeBlock(int32_t connectionNumber) {
+    return std::find(OnlineRunsStartedAnew.begin(), OnlineRunsStartedAnew.end(), connectionNumber) !=
+           OnlineRunsStartedAnew.end();
 }
 
 namespace {

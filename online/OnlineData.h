@@ -20,6 +20,12 @@ extern uint32_t OnlineDataLength;  // valid bytes of entry 0
 // cycle of its block and empties it after; the monitor data file loses none.
 extern std::vector<std::pair<int32_t, uint32_t>> OnlineFramesLostBeforeBlock;
 uint32_t FramesLostBeforeBlock(int32_t connectionNumber);
+// The connection numbers whose first frames in the block begin a run that the server started anew after the
+// newest frame the road handed out before (its ring written from its first place again): the time line that
+// frame ended was the old run's. The shared-memory copy fills it for the read cycle of its block and empties it
+// after.
+extern std::vector<int32_t> OnlineRunsStartedAnew;
+bool RunStartedAnewBeforeBlock(int32_t connectionNumber);
 // When the block was known written (on the clock of the live time lines, PassedTimeNow): the moment the
 // shared-memory copy read the announcement its block ends with, however long the copy waited for the curve
 // data after that. The copy sets it for the read cycle of its block and empties it after; none when the block

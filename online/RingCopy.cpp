@@ -392,6 +392,8 @@ struct TBlockRing {
     size_t Count = 0;             // frames handed out
     double Newest = 0;            // the newest time stamp among them
     size_t LostBefore = 0;        // frames written over right before the first of them, in the block
+    // The first of them is a run's the server started anew after the newest handed out (RunStartedAnewAt).
+    bool StartedAnew = false;
     double PeriodDays = 0;        // the connection's period
     std::vector<bool> HandedBefore;  // per span position: handed out before (MarkFramesHandedOutBefore)
     // The entries of HandedAhead that the span holds still, by place and stamp bytes.
@@ -1001,6 +1003,24 @@ size_t FramesWrittenOverWhileHeld(size_t periods, int32_t newestPlace, size_t pl
     return place + (room > place ? (room - place) / ringFrames : 0) * ringFrames;
 }
 
+// Whether the first frame handed out of a ring after the newest one handed out before (at `newestPlace`, its
+// stamp `newest`) is the first of a run the server started anew meanwhile. A server writes its ring's places in
+// order: the frames of one run that follow the newest handed out begin at the place after it, or, where the
+// ring was written over before they were read, as many places on (whole laps aside) as the first one's stamp
+// lies periods past the newest. A server started anew writes its ring from its first place again: a first
+// frame handed out there (`place`, the first handed out whatever its bytes at `firstPlace`) that does neither
+// is the new run's, whatever its stamp (one set back lies no period past the newest). Where the newest handed
+// out lay at the ring's last place, the place tells nothing.
+bool RunStartedAnewAt(int32_t newestPlace, double newest, size_t place, size_t firstPlace, double stamp,
+                      double periodDays, size_t ringFrames) {
+    if (newestPlace < 0 || ringFrames == 0 || place != 0 || firstPlace != 0 || !(periodDays > 0)) return false;
+    const auto after = static_cast<size_t>(newestPlace) + 1;
+    if (after % ringFrames == 0) return false;
+    const double periods = std::round((stamp - newest) / periodDays);
+    return !(periods >= 1 && periods < 1e15 &&
+             (after - 1 + static_cast<size_t>(periods)) % ringFrames == 0);
+}
+
 // Once frames of the ring were handed out, the span holds what the server wrote since: the announced block
 // and, when this copy missed announcements, the frames before it that lead up to it without a break (each
 // with data and older than the frame after it). Every one of them with data is handed out in the ring's
@@ -1131,6 +1151,9 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
             return taken;
         }
         if (!firstPlace) firstPlace = placeOf;
+        if (firstHandedOut)
+            ring.StartedAnew = RunStartedAnewAt(newestPlace, held, placeOf, *firstPlace, stampAt(i), ring.PeriodDays,
+                                                ringFrames);
         // The copy was held for longer than the ring holds, and the server wrote over frames that followed
         // the last one handed out before they were read. In the first look after a switch-on that came so late,
         // those that followed the frame noted at the switch-on: what came before it was written while
@@ -1170,6 +1193,7 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
 // copy's choice of frames"). The stamps of the frames handed out end up at the front of ring.Stamps.
 void ChooseFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     ring.LostBefore = 0;
+    ring.StartedAnew = false;
     // The ring's span, with half a period to spare for the rounding of the stamps.
     const double reach = (static_cast<double>(ringFrames) + 0.5) * ring.PeriodDays;
     if (std::isfinite(FrameTimesOf(ring.ConnectionNumber).Newest))
@@ -1275,6 +1299,7 @@ size_t WalkTheNextLap(const TFrameTimes& times, size_t firstPlace, size_t ringFr
 // writes a frame's stamp first), and is done with it once it wrote the frame after it.
 void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames) {
     ring.LostBefore = 0;
+    ring.StartedAnew = false;
     TFrameTimes& times = FrameTimesOf(ring.ConnectionNumber);
     const size_t n = static_cast<size_t>(span.Count);
     const size_t start = PositionAfterNewest(times, span, ringFrames, n);
@@ -1881,7 +1906,9 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
     int items = 0;
     for (const TPackPlan& plan : plans) items += rings[plan.RingSlot].Count > 0 ? 1 : 0;
     OnlineFramesLostBeforeBlock.clear();
+    OnlineRunsStartedAnew.clear();
     for (size_t r = 0; r < ringCount; ++r) {
+        if (rings[r].Count > 0 && rings[r].StartedAnew) OnlineRunsStartedAnew.push_back(rings[r].ConnectionNumber);
         if (rings[r].Count > 0 && FrameHasData(rings[r].Newest))
             FrameTimesOf(rings[r].ConnectionNumber).Newest = rings[r].Newest;
         if (rings[r].Count > 0 && rings[r].LostBefore > 0)
@@ -1898,6 +1925,7 @@ void HandToTheReadCycle(TCurveDataLock& lock, std::optional<TCurveDataHold>& hol
     ++RamOnlineBlockCounter;
     if (MonitoringOn && (!ViewPaused || OnlineRefreshPausing)) CallReadOnlineData();
     OnlineFramesLostBeforeBlock.clear();
+    OnlineRunsStartedAnew.clear();
     OnlineBlockAnnouncedAt.reset();
     OnlineReadBusy = false;
     hold.reset();

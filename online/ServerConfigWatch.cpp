@@ -24,6 +24,15 @@ struct TWatchedConfig {
 
 std::mutex watchMutex;
 TWatchedConfig watched;
+// The read cycle's own look at the file (ServerConfigWrittenAgain): kept across loads, which set `watched`
+// anew and may come before the read cycle looked.
+struct TWrittenAgain {
+    std::string Path;
+    std::optional<std::filesystem::file_time_type> WrittenAt;
+    uintmax_t Size = 0;
+    uint64_t Count = 0;
+};
+TWrittenAgain writtenAgain;
 
 // The file's write time and size; none when it cannot be looked at.
 bool lookAt(const std::string& path, std::filesystem::file_time_type& writtenAt, uintmax_t& size) {
@@ -62,6 +71,22 @@ bool ServerConfigChanged() {
     watched.Bytes = std::move(bytes);
     watched.AwaitsLoad = true;
     return true;
+}
+
+uint64_t ServerConfigWrittenAgain() {
+    const std::lock_guard lock(watchMutex);
+    std::filesystem::file_time_type writtenAt;
+    uintmax_t size = 0;
+    // Missing or empty: a server writing it anew, looked at again in the next round.
+    if (watched.Path.empty() || !lookAt(watched.Path, writtenAt, size) || size == 0) return writtenAgain.Count;
+    // The first look at a file takes it as it stands.
+    if (writtenAgain.WrittenAt && writtenAgain.Path == watched.Path &&
+        (*writtenAgain.WrittenAt != writtenAt || writtenAgain.Size != size))
+        ++writtenAgain.Count;
+    writtenAgain.Path = watched.Path;
+    writtenAgain.WrittenAt = writtenAt;
+    writtenAgain.Size = size;
+    return writtenAgain.Count;
 }
 
 bool ServerConfigAwaitsLoad() {

@@ -4,6 +4,7 @@
 // objects made anew; the monitor-file road (a server on another machine) and a server started over its kept
 // objects change nothing but that file. Watched by the poll thread, which hands a change to the handler of
 // the server's changes (model/ServerFileMaps.h), which loads the configuration again.
+#include <cstdint>
 #include <string>
 
 namespace qor {
@@ -19,6 +20,10 @@ bool ServerConfigChanged();
 // old configuration's periods a new run's stamps are misjudged (1-ms stamps are one instant to a 100-ms
 // time line). A load that fails lets the reads go on with the configuration held.
 bool ServerConfigAwaitsLoad();
+// How many times the server wrote its configuration file again (another write time or size) since the client
+// first looked at it, with the same bytes or others: a server writes it as it starts, before its first frames,
+// so each is a run started anew. Looked at by the read cycle, once a cycle, apart from the poll thread's looks.
+uint64_t ServerConfigWrittenAgain();
 void NoteServerConfigLoadTried();
 
 }  // namespace qor

@@ -59,6 +59,9 @@ struct TBlock {
     // The block may show again what the stream was handed (the first after a load or a change of road).
     bool ShownAgain = false;
     double PeriodMs = 0;  // of the block's frames (a server started anew); 0: the case's
+    // The road tells that the block begins a run the server started anew (the read cycle also judges it as the
+    // first block after a gap: EndsShortOfTimePassed).
+    bool StartedAnew = false;
 };
 
 struct TTimeLineCase {
@@ -270,6 +273,19 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
           {twoSeconds(9058), 4062, 0, 0, 0},
           {twoSeconds(11058), 2000, 100, 0, 3.0}},
          20},
+        {"a server started anew 1.5 s after its newest frame with its clock 4 s back, its road telling it, went "
+         "back 4 s: the old clock stands where the time passed puts it, however short the server was away (its "
+         "stamps half a period off the old run's, which they pass)",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100, 100), 100, 100, 0, 0},
+          {Frames(-2300.5, 100), 1600, 0, 0, 0, 0, false, 0, true}, {Frames(-2200.5, 3500), 3500, 3500, 0, -4.0}}},
+        {"the same run off the time line, no road telling of a run started anew, is measured from a period past "
+         "the newest held, as a step within one run",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100, 100), 100, 100, 0, 0}, {Frames(-2300.5, 100), 1600, 0, 0, 0},
+          {Frames(-2200.5, 3500), 3500, 3500, 0, -2.5}}},
+        {"a server started anew 7 s after its newest frame with its clock 4 s back, its road telling it, went "
+         "back 4 s, though its first block lies past the newest held and within the bound",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100, 100), 100, 100, 0, 0},
+          {Frames(3200, 100), 7100, 0, 0, 0, 0, false, 0, true}, {Frames(3300, 3500), 3500, 3500, 0, -4.0}}},
     };
     for (const TTimeLineCase& c : cases) {
         TStampTimeLine line;
@@ -280,8 +296,9 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
             const TBlock& block = c.Blocks[b];
             now += std::chrono::microseconds(static_cast<int64_t>(block.AfterMs * 1000));
             const std::vector<uint8_t> bytes = Stamps(block.Ms);
+            line.RunStartedAnew = block.StartedAnew;
             ChooseTimeLineSamples(bytes.data(), block.Ms.size(), block.PeriodMs > 0 ? block.PeriodMs : c.PeriodMs,
-                                  line, now, chosen, nullptr, -1, 0, block.ShownAgain);
+                                  line, now, chosen, nullptr, -1, 0, block.ShownAgain, block.StartedAnew);
             EXPECT_EQ(chosen.Count, block.Taken) << c.Name << ", block " << b;
             EXPECT_EQ(chosen.Dropped + chosen.Outliers + chosen.Excursion, block.LeftOut) << c.Name << ", block " << b;
             EXPECT_NEAR(chosen.Step * 86400, block.StepSeconds, 0.2) << c.Name << ", block " << b;

@@ -173,6 +173,7 @@ protected:
         SetOnlineCycleCalls({[this] {
                                  ++reads;
                                  lostAtRead = FramesLostBeforeBlock(12);
+                                 startedAnewAtRead = RunStartedAnewBeforeBlock(12);
                                  announcedAt = OnlineBlockAnnouncedAt;
                                  block.assign(OnlineDataBuffer[0].begin(),
                                               OnlineDataBuffer[0].begin() + OnlineDataLength);
@@ -304,6 +305,7 @@ protected:
     int reads = 0;
     int refreshes = 0;
     uint32_t lostAtRead = 0;  // the frames lost before the block, as the last read found them
+    bool startedAnewAtRead = false;  // the block begins a run started anew, as the last read found it
     // When the last read's block was known written, as the copy told it.
     std::optional<std::chrono::steady_clock::time_point> announcedAt;
 };
@@ -1987,6 +1989,41 @@ TEST_F(RingCopy, ARunStartedAnewAfterAPauseIsTakenWholeAndNothingIsSaidLeftOut) 
     ASSERT_EQ(taken.size(), 100u);
     for (int32_t j = 0; j < 100; ++j) ASSERT_EQ(taken[static_cast<size_t>(j)], At(5000.0 + j)) << j;
     EXPECT_EQ(logLinesWith("left out"), 0);
+}
+
+// A server killed and started anew over its kept ring writes it from its first place again: the read cycle is
+// told that the block's first frames begin a new run where they lie there and neither follow on from the newest
+// frame handed out nor lie as many places on as their stamps lie periods past it, whatever their stamps. A lap
+// of the same run, a block after frames the server wrote over before they were read, and a run whose newest
+// frame handed out lay at the ring's last place (the place tells nothing there) are no run started anew.
+TEST_F(RingCopy, AServerStartedAnewOverItsKeptRingIsToldByItsFirstPlace) {
+    struct TCase {
+        const char* Name;
+        int32_t OldLast;  // the old run's last frame announced (its block of 50 ends there; none written after)
+        double FirstMs;   // the stamp of the frame written next at place 0, in ms after the fixed moment
+        bool StartedAnew;
+    };
+    const TCase cases[] = {
+        {"started anew with its clock set back", 149, 500, true},
+        {"started anew with its clock set forward", 149, 5010, true},
+        {"started anew with its clock where the old one stood, a second later", 149, 2149, true},
+        {"the same run's next lap", 199, 1200, false},
+        {"the same run, as many places on as periods (the places between carry no data)", 149, 1200, false},
+        {"the old run's newest at the ring's last place", 199, 500, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StartOneConnectionAt(1, true);
+        for (int32_t j = 0; j <= c.OldLast; ++j) Stamp(j, At(1000.0 + j));
+        ASSERT_TRUE(Announce(c.OldLast - 49, 50));
+        ASSERT_FALSE(startedAnewAtRead);
+        for (int32_t j = 0; j < 50; ++j) Stamp(j, At(c.FirstMs + j));
+        ASSERT_TRUE(Announce(0, 50));
+        const std::vector<double> stamps = FirstItemStamps();
+        ASSERT_FALSE(stamps.empty());
+        EXPECT_EQ(stamps.front(), At(c.FirstMs));
+        EXPECT_EQ(startedAnewAtRead, c.StartedAnew);
+    }
 }
 
 // A round that read an announcement of a server's run and then waited for the curve data (a long drawing)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -157,6 +159,32 @@ TEST_F(ServerOnlineConfig, AConfigurationWrittenAnewWithOtherContentIsHandedOnFo
     EXPECT_EQ(changes, 1) << "told once";
     ToggleMonitoringSwitch();
     SetServerMapChangeHandler({});
+}
+
+// Every writing of the configuration file again is a run the server started anew, for the read cycle, with the
+// same bytes as well as others (a server started anew as it ran writes them again); the poll thread's looks for
+// a configuration to load and the loads themselves count none and take none away.
+TEST_F(ServerOnlineConfig, EveryWritingOfTheConfigurationAgainIsARunStartedAnew) {
+    const std::string path = folder + "/Config.csv";
+    const std::string text = "[3,1CH,10ms,,21]\r\nCH1=,ok\r\n";
+    qortest::writeText(path, text);
+    ASSERT_TRUE(LoadServerOnlineConfig(ServerDir));
+    const uint64_t before = ServerConfigWrittenAgain();
+    EXPECT_EQ(ServerConfigWrittenAgain(), before) << "nothing written";
+    // Each writing a second later than the one before (a write time of its own, however coarse the file
+    // system's clock).
+    const auto writeAgain = [&](const std::string& bytes, int seconds) {
+        qortest::writeText(path, bytes);
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(seconds));
+    };
+    writeAgain(text, 1);
+    EXPECT_FALSE(ServerConfigChanged()) << "the same configuration: nothing to load";
+    EXPECT_EQ(ServerConfigWrittenAgain(), before + 1);
+    writeAgain("[3,1CH,1ms,,21]\r\nCH1=,ok\r\n", 2);
+    EXPECT_TRUE(ServerConfigChanged());
+    ASSERT_TRUE(LoadServerOnlineConfig(ServerDir));
+    EXPECT_EQ(ServerConfigWrittenAgain(), before + 2);
+    EXPECT_EQ(ServerConfigWrittenAgain(), before + 2);
 }
 
 }  // namespace

@@ -1705,12 +1705,13 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
 
 // A server killed and started anew with its clock set back from where the old one stood (the new run's first frame
 // stands the step behind where the old clock would stand by then): the step is told once with its size and every
-// frame kept, the new run's first on. Still open but for the first row on the rings: the time the server was away
-// counts only once it is longer than the slack (the old time line stands a period past its newest before), so a 4-s
-// step across a pause of 1.5 s after a 1-ms run is told as 2.4 s, after a 0.5-s pause (started anew at 5 ms) as
-// 3.4 s. Counting the time passed beyond a quarter second instead mends these rows but measures a step within one
-// run by how late its block was read on a loaded machine ("went back by 1.6 s" for one period): a restart must be
-// told by the road, not guessed from the time passed.
+// frame kept, the new run's first on. The road tells the run started anew (its configuration written again, its
+// ring written from its first place again): the old time line ended with the old run, and the new run's first
+// block is measured by the time that passed, however short the server was away. Before, that time counted only
+// once it was longer than the slack: a 4-s step across a pause of 1.5 s after a 1-ms run was told as 2.4 s, after
+// a 0.5-s pause (started anew at 5 ms) as 3.3 s; a 1-ms run started anew at 5 ms had its first blocks, behind the
+// newest held, passed over as shown again after the configuration load; and on the monitor-file road a 5-ms run's
+// first filed stamps, a few frames past the old newest held, went on as a gap, nothing told.
 const TAcceptanceCase kStartedAnewStepped[] = {
     {.Name = "TwoConnections5msKilledStartedAnewBack4s",
      .Arguments = {"--connection", "1:2:5", "--connection", "2:2:5"},
@@ -1750,32 +1751,30 @@ const TAcceptanceCase kStartedAnewStepped[] = {
      .RestartArguments = {"--connection", "1:2:1", "--connection", "2:2:2", "--clock-step", "0:-4"}},
 };
 INSTANTIATE_TEST_SUITE_P(StartedAnewStepped, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped[0], kRoads[0]}), kLeadingStepName);
-// Still open:
-// - The monitor-file road at 5 ms: the old run's last data file came about 1.5 s after its newest frame, the new
-//   run's first about a second into it, so the new run's first stamp filed lies a few frames past the old newest
-//   held (the 4 s back are all but the time between the two files): the block goes on from the time line as a gap
-//   and nothing is told. Only the time passed shows it ends 4 s short of where the old time line stands, which is
-//   judged of the first block after a switch-on alone.
-// - A 1-ms run started anew at 5 ms, 1.5 s later (and on the monitor-file road 0.5 s later): the configuration is
-//   loaded anew, and the new run's blocks behind the newest held are passed over as showing again what the channel
-//   holds, block after block, until one reaches past it: its first frames are left out without a word and the new
-//   run goes on on the old time line. Its stamps fall on the old run's (both on the clock's milliseconds), so only
-//   the values tell such frames from frames shown again.
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewStepped, TimeLineAcceptance,
-                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped[0], kRoads[1]},
+                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped[0], kRoads[0]},
+                                           TAcceptanceParam{kStartedAnewStepped[0], kRoads[1]},
                                            TAcceptanceParam{kStartedAnewStepped[1], kRoads[0]},
                                            TAcceptanceParam{kStartedAnewStepped[2], kRoads[0]},
                                            TAcceptanceParam{kStartedAnewStepped[3], kRoads[0]},
-                                           TAcceptanceParam{kStartedAnewStepped[3], kRoads[1]},
-                                           TAcceptanceParam{kStartedAnewStepped[1], kRoads[1]},
+                                           TAcceptanceParam{kStartedAnewStepped[3], kRoads[1]}),
+                         kLeadingStepName);
+// Still open: a 1-ms run started anew at 5 ms on the monitor-file road, 1.5 s or 0.5 s later, is told 0.4 s long
+// ("went back by 4.4 s"): the old time line's newest dates from the old run's last data file, the new run's first
+// block from its own, and the two lag their newest frames by different times. The server writes its frames a
+// block of 100 at a time (0.1 s of them at 1 ms, 0.5 s at 5 ms) and builds a file as a burst begins, so a file
+// lags its newest frame by about a block's time: 0.4 s more in the new run, which the time passed between the
+// two files carries into the step. The client does not know the server's block on that road.
+INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewStepped, TimeLineAcceptance,
+                         ::testing::Values(TAcceptanceParam{kStartedAnewStepped[1], kRoads[1]},
                                            TAcceptanceParam{kStartedAnewStepped[2], kRoads[1]}),
                          kLeadingStepName);
 // The same while the client is held across the restart (1.85 s: the server killed as the hold begins and started
 // anew a second later over its kept objects with more channels, its clock set back 3 s): the configuration is
 // loaded anew after the release, and the new run's first block is to be measured by the time that passed since
-// the old run's newest was taken, the hold with it. Still open: the new run's first frames behind the newest held
-// are passed over as shown again after the load (as above), and the step is never told.
+// the old run's newest was taken, the hold with it. Still open: the new run's first block after the load, told as
+// a run started anew, lies 2.2 to 3.2 s past the old newest held and ends where the time passed since that was
+// taken puts the time line, as if the clock had not been set back: it goes on from the time line as a gap and the
+// step is never told (why the stamps and the time passed agree there is not found yet).
 const TAcceptanceCase kStartedAnewSteppedWhileHeld = {
     .Name = "OneConnection1msKilledStartedAnewWithMoreChannelsBack3sWhileHeld",
     .Arguments = {"--connection", "1:8:1"},
