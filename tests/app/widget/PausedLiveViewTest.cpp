@@ -61,6 +61,11 @@ protected:
         ASSERT_TRUE(qor::ViewPaused);
     }
 
+    // A short history kept, set once the paused window was drawn while its samples were all kept: the window
+    // falls out of it within seconds. (Set before, a slow machine could draw the paused window only after it had
+    // left the history, and rightly show nothing and say why.)
+    static void keepShortHistory() { qor::OnlineTimeSpan = 2000; }
+
     // The statistics window's tab switched there and back, which draws every area anew.
     static void switchStatisticsTab() {
         QTabWidget& tabs = *qor::frmSingalGrid->PageControl1();
@@ -130,10 +135,10 @@ TEST_F(PausedLiveView, KeepsItsScalesAndNavigatorUntilTheOperatorMovesIt) {
 // With a short history kept the paused window falls out of it within seconds; a redraw then keeps what the
 // areas showed rather than drawing them empty.
 TEST_F(PausedLiveView, KeepsItsPicturesOnceItsWindowLeftTheHistoryKept) {
-    qor::OnlineTimeSpan = 2000;
     ASSERT_NO_FATAL_FAILURE(pausedLiveView());
     WaitForPausedWindowFilled(*window_);
     window_->Panel1()->AllRefresh();
+    keepShortHistory();
     const QImage before = panelPicture();
     const double windowEnd = qor::ViewEndTime;
     ASSERT_TRUE(WaitFor([windowEnd] {
@@ -153,10 +158,10 @@ TEST_F(PausedLiveView, KeepsItsPicturesOnceItsWindowLeftTheHistoryKept) {
 // shown language, while the window stays where the operator put it. A window that left the history while it
 // stood still keeps its pictures and needs no word; the line goes once the view follows the plant again.
 TEST_F(PausedLiveView, ANoticeTellsWhyAWindowBeforeTheHistoryKeptShowsNoCurve) {
-    qor::OnlineTimeSpan = 2000;
     ASSERT_NO_FATAL_FAILURE(pausedLiveView());
     WaitForPausedWindowFilled(*window_);
     window_->Panel1()->AllRefresh();
+    keepShortHistory();
     const auto told = [this] {
         const QLabel* notice = qor::ReportJobWaitNotice(*window_);
         return notice != nullptr ? notice->toolTip() : QString();
