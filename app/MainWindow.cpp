@@ -59,6 +59,7 @@
 #include "curves/commands/PanelScaleCommands.h"
 #include "curves/panel/PanelA.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/ViewRange.h"
 #include "formula/LogicalsIni.h"
 #include "formula/editor/LogicalDefWindow.h"
 #include "mill/profile/ProfileBarWindow.h"
@@ -341,6 +342,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormShow() {
     // The file types are registered with the desktop after the first paint: nothing of the window shows them.
     InitAppGlobals(std::string());
+    SetViewRange(DataBeginTime, DataEndTime);  // an empty view over the empty data range
     if (!options_.ProgramFile.empty())
         afterFirstPaint_->Add([program = options_.ProgramFile] { RegisterProgramFileTypes(program); });
     const QString title = Caption(LangSection::SoftName, 0);

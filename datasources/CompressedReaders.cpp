@@ -19,6 +19,7 @@
 #include "datasources/SampleTarget.h"
 #include "datasources/SeriesInflate.h"
 #include "datasources/SeriesSizes.h"
+#include "datasources/ViewRange.h"
 #include "model/DateTime.h"
 #include "model/LogWriter.h"
 #include "model/TextFields.h"
@@ -483,12 +484,12 @@ void CompressedChannelRead::updateTimeRange() const {
         buffer->StartTime = OpenedDataFiles[0].StartTime;
         if (buffer->StartTime + 1.0 / kMsPerDay < DataBeginTime) {
             DataBeginTime = buffer->StartTime;
-            ViewBeginTime = DataBeginTime;
+            SetViewRange(DataBeginTime, ViewEndTime);
         }
         const double span = (static_cast<double>(count) - 1.0) * period;
         if (buffer->StartTime + (span - 1.0) / kMsPerDay > DataEndTime) {
             DataEndTime = buffer->StartTime + span / kMsPerDay;
-            ViewEndTime = DataEndTime;
+            SetViewRange(ViewBeginTime, DataEndTime);
         }
     });
 }

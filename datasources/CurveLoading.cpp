@@ -30,6 +30,7 @@
 #include "datasources/ReadersV32.h"
 #include "datasources/SampleBlocks.h"
 #include "datasources/SampleReader.h"
+#include "datasources/ViewRange.h"
 #include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/CurveSummaries.h"
@@ -512,6 +513,7 @@ void CopyCurveTimes(int32_t connectionIndex, int32_t buffer, TTimeSegment segmen
 
 void UpdateDataTimeRange(int32_t connectionIndex, int32_t bufferIndex, int32_t area, int32_t slot,
                          bool widenView) {
+    double viewBegin = ViewBeginTime, viewEnd = ViewEndTime;
     TCurveBufferInfo* info = CurveBufferAt(bufferIndex);
     if (info != nullptr) {
         const TCurveSlot* curve = CurveSlotAt(area, slot);
@@ -534,22 +536,23 @@ void UpdateDataTimeRange(int32_t connectionIndex, int32_t bufferIndex, int32_t a
             const double periodMs = curve->SamplePeriodMs;
             if (info->StartTime + 1 / kMsPerDay < DataBeginTime) {
                 DataBeginTime = info->StartTime;
-                ViewBeginTime = DataBeginTime;
+                viewBegin = DataBeginTime;
             }
             // The end is measured from the begin of the data range, not from the buffer's own start.
             const double spanMs = (info->SampleCount - 1) * periodMs;
             if (DataBeginTime + (spanMs - 1) / kMsPerDay > DataEndTime) {
                 DataEndTime = DataBeginTime + spanMs / kMsPerDay;
-                ViewEndTime = DataEndTime;
+                viewEnd = DataEndTime;
             }
         }
     }
-    if (ViewBeginTime < DataBeginTime || ViewBeginTime > DataEndTime) ViewBeginTime = DataBeginTime;
-    if (ViewEndTime < DataBeginTime || ViewEndTime > DataEndTime) ViewEndTime = DataEndTime;
+    if (viewBegin < DataBeginTime || viewBegin > DataEndTime) viewBegin = DataBeginTime;
+    if (viewEnd < DataBeginTime || viewEnd > DataEndTime) viewEnd = DataEndTime;
     if (widenView) {
-        ViewBeginTime = DataBeginTime;
-        ViewEndTime = DataEndTime;
+        viewBegin = DataBeginTime;
+        viewEnd = DataEndTime;
     }
+    SetViewRange(viewBegin, viewEnd);
 }
 
 void LoadDataFileTimeStamps() {
@@ -827,7 +830,7 @@ void keepDataRangeWhole() {
     if (DataEndTime >= DataBeginTime) return;
     const double start = OpenedDataFileCount > 0 ? FileStartTime : NullTime;
     DataBeginTime = DataEndTime = start;
-    ViewBeginTime = ViewEndTime = start;
+    SetViewRange(start, start);
 }
 
 }  // namespace

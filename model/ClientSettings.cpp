@@ -310,8 +310,6 @@ void InitAppGlobals(const std::string& exeName) {
     if (hooks.InitWriterDefaults) hooks.InitWriterDefaults();
     DataBeginTime = FarFutureTime;
     DataEndTime = NullTime;
-    ViewBeginTime = DataBeginTime;
-    ViewEndTime = DataEndTime;
     if (!exeName.empty()) RegisterProgramFileTypes(exeName);
 }
 

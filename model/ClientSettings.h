@@ -132,9 +132,10 @@ struct TAppGlobalsHooks {
 void SetAppGlobalsHooks(TAppGlobalsHooks hooks);
 bool AppGlobalsHooksInstalled();
 
-// Sets the run-time defaults: the time sentinels, the hooks above, an empty data and view window (begin at
-// FarFutureTime, end at NullTime), and registers the program's file types for the program file exeName
-// (skipped when exeName is empty). Registration problems do not stop the start-up.
+// Sets the run-time defaults: the time sentinels, the hooks above, an empty data range (begin at
+// FarFutureTime, end at NullTime; the start-up sets the view over it with SetViewRange), and registers the
+// program's file types for the program file exeName (skipped when exeName is empty). Registration problems do
+// not stop the start-up.
 void InitAppGlobals(const std::string& exeName);
 
 }  // namespace qor

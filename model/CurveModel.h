@@ -223,7 +223,8 @@ extern std::array<int32_t, kSlotsPerArea + 1> CurveColors;  // colour of the n-t
 
 extern double DataBeginTime;  // range of the loaded data (date-times)
 extern double DataEndTime;
-extern double ViewBeginTime;  // the shown window, inside the data range after a load
+extern double ViewBeginTime;  // the shown window, inside the data range after a load; written only by
+                              // SetViewRange (datasources/ViewRange.h), with the curve data held
 extern double ViewEndTime;
 extern double TimeBase;  // ms per pixel of the panel; 20.0 at start
 

@@ -39,7 +39,7 @@ std::string SingleFixedText(double value, int decimals) {
     std::string fixed(buffer, end);
     const float single = static_cast<float>(value);
     if (!std::isfinite(single)) return fixed;
-    // The usual decimals show the digits that name the value (0.1 as 0.100, 12345.67 as 12345.670000), never
+    // The usual decimals show the digits that name the value (0.1 as 0.100, 12345.67 as 12345.670), never
     // the single's binary digits beyond them (0.100000001, 12345.669922): the value typed is what the user
     // reads again. Where the usual decimals are too few for it, as many as it needs.
     std::string shortest = ShortestSingleText(single);
@@ -48,8 +48,18 @@ std::string SingleFixedText(double value, int decimals) {
     const int shortestDecimals =
         point == std::string::npos ? 0 : static_cast<int>(shortest.size() - point - 1);
     if (shortestDecimals > decimals) return ReadsBackAsSingle(fixed, single) ? fixed : shortest;
-    if (decimals > 0 && point == std::string::npos) shortest += '.';
-    shortest.append(static_cast<size_t>(decimals - shortestDecimals), '0');
+    // Each padded zero claims a digit, and a single keeps about seven: the zeros go only as far as the single
+    // keeps them (0.1 with nine decimals as 0.10000000, -135802.47 with three as -135802.47), so that a
+    // field's rule takes the text back as the value it shows.
+    const TNumberRule held = SingleRule();
+    double back = 0;
+    std::string padded = shortest;
+    if (point == std::string::npos) padded += '.';
+    for (int added = shortestDecimals; added < decimals; ++added) {
+        padded += '0';
+        if (!ReadNumberField(padded, held, back)) break;
+        shortest = padded;
+    }
     return shortest;
 }
 

@@ -12,8 +12,10 @@
 namespace qor {
 
 // `value` held in single precision, with `decimals` decimals unless the reader (SafeStrToFloat)
-// would take that text as another single value; "." whatever the locale. Infinity and NaN keep the fixed
-// form of `decimals`.
+// would take that text as another single value; "." whatever the locale. The decimals are padded with zeros
+// only as far as the single keeps the digits they claim (a single field's rule refuses "135802.470": the
+// single holds 135802.46875), so that the text is taken back as the value it shows. Infinity and NaN keep the
+// fixed form of `decimals`.
 std::string SingleFixedText(double value, int decimals);
 // The same for a value held in double precision (a connection's sample period): `decimals` decimals unless
 // the plain reader would take that text as another double, else the shortest fixed form that it reads back.

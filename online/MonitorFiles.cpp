@@ -92,9 +92,9 @@ void AddShownChannels(std::vector<TMonItem>& items) {
             const TCurveSlot& slot = CurveSlots[a][s];
             if (slot.SourceKind == kLogicalSourceKind)
                 AddLogicalSources(slot, items);
-            else if (slot.ConnectionIndex > 0 && slot.ChannelNumber > 0)
-                AddUnique(items, {slot.ConnectionNumber, slot.ConnectionIndex, slot.ValueKind,
-                                  slot.ChannelNumber, 0});
+            else if (const int16_t index = FindConnectionIndex(slot.ConnectionNumber);
+                     index > 0 && slot.ChannelNumber > 0)  // by its number, as the logicals' sources
+                AddUnique(items, {slot.ConnectionNumber, index, slot.ValueKind, slot.ChannelNumber, 0});
         }
     }
 }

@@ -523,8 +523,8 @@ void appendLogicalSlot(const TConfiguration& configuration, const TCurveSlot& sl
         const double connectionPeriodMs = configuration.Connections[index].PeriodMs;
         if (connectionPeriodMs > 0) periodMs = connectionPeriodMs;
         if (!append) continue;
-        AppendOnlineSamples(number, static_cast<int16_t>(channel), buffer, kind, index,
-                            static_cast<int16_t>(record.Len), record.Offset, record.Gain);
+        AppendOnlineSamples(number, static_cast<int16_t>(channel), buffer, kind, static_cast<int16_t>(record.Len),
+                            record.Offset, record.Gain);
         stepped = stepped || channelReadOf(index, channel).SteppedCycle == readCycles;
     }
     // A source whose time line started anew: the logical starts anew with it, from its first new sample
@@ -815,7 +815,7 @@ int64_t OnlineWindowSamples(double periodMs) {
 }
 
 void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t bufferIndex, uint8_t kind,
-                         int16_t connectionIndex, int16_t /*len*/, float offset, float gain) {
+                         int16_t /*len*/, float offset, float gain) {
     const TConfigurationRound configuration;
     const int16_t index = FindConnectionIndex(*configuration, connectionNumber);
     const TChannelRecord* found = ConfiguredChannel(*configuration, index, channel);
@@ -849,7 +849,7 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     if (OnlineDataLength <= kOnlineItemHeadBytes) return;
     const bool text = kind == kValueKindText;
     const size_t width = OnlineValueWidth(kind, record.Len);
-    read.Item = TOnlineItemKey{connectionNumber, connectionIndex, kind, channel};
+    read.Item = TOnlineItemKey{connectionNumber, index, kind, channel};
     read.ItemWidth = width;
     const std::optional<TOnlineItem> item = blockIndex.Find(*read.Item, width);
     if (!item) return;
@@ -1108,8 +1108,7 @@ bool ReadOnlineData() {
                         appendLogicalSlot(*configuration, slot);
                     else
                         AppendOnlineSamples(slot.ConnectionNumber, slot.ChannelNumber, slot.BufferIndex,
-                                            slot.ValueKind, slot.ConnectionIndex, slot.TextLength,
-                                            slot.Offset, slot.Gain);
+                                            slot.ValueKind, slot.TextLength, slot.Offset, slot.Gain);
                     takeDataRange(slot, !firstRanged && area == 1);
                     firstRanged = firstRanged || area == 1;
                 } catch (const std::exception& error) {

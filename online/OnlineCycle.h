@@ -18,9 +18,10 @@ extern uint32_t LastOnlineBlockCounter;  // counter of the last online data bloc
 bool ReadOnlineData();
 
 // Appends one channel's samples of the current block to one curve buffer (the rest of the slot's fields
-// are passed along as the read cycle has them).
+// are passed along as the read cycle has them). The channel's connection is found by its number in the
+// round's configuration, never by the place a curve noted when it was shown.
 void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t bufferIndex, uint8_t kind,
-                         int16_t connectionIndex, int16_t len, float offset, float gain);
+                         int16_t len, float offset, float gain);
 
 // The curve buffer `bufferIndex` was given a history back by others (the operator's live history after a
 // report job, with what the rounds read since the switch-on after it), which may end past its channel's

@@ -287,7 +287,9 @@ TRingView MappedRingOf(const TConnection& connection, int32_t index) {
 }
 
 void AddPlainSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
-    const int32_t index = slot.ConnectionIndex;
+    // The curve's connection by its number: the place it had when the curve was shown names another
+    // connection once one was inserted or deleted before it.
+    const int32_t index = FindConnectionIndex(configuration, slot.ConnectionNumber);
     const TChannelRecord* record = ConfiguredChannel(configuration, index, slot.ChannelNumber);
     if (record == nullptr) return;
     {

@@ -21,6 +21,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/SignalGroupHooks.h"
+#include "datasources/ViewRange.h"
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
@@ -119,8 +120,7 @@ void StartJobView() {
 }
 
 void RestoreKeptWindow(const TKeptUserView& kept) {
-    ViewBeginTime = kept.ViewBegin;
-    ViewEndTime = kept.ViewEnd;
+    SetViewRange(kept.ViewBegin, kept.ViewEnd);
     TimeBase = kept.TimeBase;
     ViewMsPerPixel = kept.ViewMsPerPixel;
     GridPhaseMs = kept.GridPhase;

@@ -17,6 +17,7 @@
 #include "curves/statistics/ValueReadouts.h"
 #include "curves/transforms/AreaTransforms.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/ViewRange.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 
@@ -237,8 +238,7 @@ void wheelOnTimeStrip(int area, int x, int delta) {
     if (!WaitDataIdle()) return;
     ShowTimeBase();
     const TViewWindow window = WheelZoomWindow(x - AreaPlotRects[area].Left);
-    ViewBeginTime = window.Begin;
-    ViewEndTime = window.End;
+    SetViewRange(window.Begin, window.End);
     TimeAxisActive = true;
     if (!MonitoringOn) ComputeTransformsUpTo(usedAreas());
     RequestAllRefresh();
@@ -571,8 +571,7 @@ void PanelMouseMove(int rawX, int rawY) {
             PannedWindow({ViewBeginTime, ViewEndTime}, TimeDragViewEnd - TimeDragViewBegin, TimeDragLastX, x,
                          TimeDragPlotWidth);
         TimeDragLastX = x;
-        ViewBeginTime = window.Begin;
-        ViewEndTime = window.End;
+        SetViewRange(window.Begin, window.End);
         TimeAxisActive = true;
         ComputeTransformsUpTo(kAreaCount);
         RequestAllRefresh();

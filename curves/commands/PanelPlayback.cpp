@@ -13,6 +13,7 @@
 #include "curves/statistics/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
+#include "datasources/ViewRange.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
 
@@ -225,8 +226,7 @@ void PlayCommand(int code) {
             SetPlayTimerEnabled(false);
             ViewPaused = true;
             ViewMsPerPixel = TimeBase;
-            ViewBeginTime = DataBeginTime;
-            ViewEndTime = DataBeginTime + viewSpanDays();
+            SetViewRange(DataBeginTime, DataBeginTime + viewSpanDays());
             redrawAfterMove();
             return;
         case kPlayBackwardFaster:
@@ -252,8 +252,7 @@ void PlayCommand(int code) {
             ViewPaused = true;
             SetPlayTimerEnabled(false);
             ViewMsPerPixel = TimeBase;
-            ViewEndTime = DataEndTime;
-            ViewBeginTime = DataEndTime - viewSpanDays();
+            SetViewRange(DataEndTime - viewSpanDays(), DataEndTime);
             redrawAfterMove();
             return;
         case kPlayStepBack:
@@ -275,8 +274,8 @@ bool MoveViewOneStep(int code) {
         ViewMsPerPixel = TimeBase;
         // A view closer than one step to the data begin stays where it is.
         if ((ViewBeginTime - DataBeginTime) * kMsPerDay > PlayStep) {
-            ViewBeginTime -= PlayStep / kMsPerDay;
-            ViewEndTime = ViewBeginTime + viewSpanDays();
+            const double begin = ViewBeginTime - PlayStep / kMsPerDay;
+            SetViewRange(begin, begin + viewSpanDays());
             advanceGridPhase(PlayStep);
         }
         return true;
@@ -286,8 +285,8 @@ bool MoveViewOneStep(int code) {
     ApplyPlayTimeBaseRule();
     ViewMsPerPixel = TimeBase;
     ViewPaused = true;
-    ViewBeginTime += PlayStep / kMsPerDay;
-    ViewEndTime = ViewBeginTime + viewSpanDays();
+    const double begin = ViewBeginTime + PlayStep / kMsPerDay;
+    SetViewRange(begin, begin + viewSpanDays());
     GridPhaseMs -= PlayStep;
     if (GridStepMs > 0 && GridPhaseMs > GridStepMs) GridPhaseMs -= GridStepMs;
     return true;
@@ -306,28 +305,27 @@ void PlayTick() {
         SetPlayTimerEnabled(false);
         ViewPaused = true;
     };
+    double begin = ViewBeginTime;
     if (PlayBackward) {
-        if ((ViewBeginTime - DataBeginTime) * kMsPerDay > PlayStep) {
-            ViewBeginTime -= PlayStep / kMsPerDay;
+        if ((begin - DataBeginTime) * kMsPerDay > PlayStep) {
+            begin -= PlayStep / kMsPerDay;
         } else {
-            ViewBeginTime = DataBeginTime;
-            ViewEndTime = DataBeginTime + span;
+            begin = DataBeginTime;
             stopAtEnd();
         }
         GridPhaseMs += remainder;
         if (GridPhaseMs >= GridStepMs) GridPhaseMs -= GridStepMs;
     } else {
-        if (DataEndTime - span > ViewBeginTime) {
-            ViewBeginTime += PlayStep / kMsPerDay;
+        if (DataEndTime - span > begin) {
+            begin += PlayStep / kMsPerDay;
         } else {
-            ViewEndTime = DataEndTime;
-            ViewBeginTime = DataEndTime - span;
+            begin = DataEndTime - span;
             stopAtEnd();
         }
         GridPhaseMs -= remainder;
         if (-GridStepMs >= GridPhaseMs) GridPhaseMs += GridStepMs;
     }
-    ViewEndTime = ViewBeginTime + span;
+    SetViewRange(begin, begin + span);
     ComputeTransformsUpTo(kAreaCount);
     // The tick that reaches an end has just paused the view; it still draws that last window, so that the
     // picture shows where the view stopped.

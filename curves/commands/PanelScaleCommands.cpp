@@ -9,6 +9,7 @@
 #include "curves/PanelState.h"
 #include "curves/statistics/ValueReadouts.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/ViewRange.h"
 #include "model/DateTime.h"
 #include "model/SafeParse.h"
 #include "model/UnitLang.h"
@@ -56,8 +57,7 @@ void timeBaseChanged() {
 void applyHistoryEntry(int entry) {
     ZoomHistoryCount = entry;
     const TZoomStep& step = ZoomHistory[entry];
-    ViewBeginTime = step.ViewBegin;
-    ViewEndTime = step.ViewEnd;
+    SetViewRange(step.ViewBegin, step.ViewEnd);
     XRangeLow = step.XRangeLow;
     XRangeHigh = step.XRangeHigh;
     TimeBase = (ViewEndTime - ViewBeginTime) * kMsPerDay / scalePlotWidthAtLeastOne();
@@ -164,11 +164,11 @@ void ApplyTimeBase() {
     if (TimeBase < kLowestTimeBase) TimeBase = kLowestTimeBase;
     const double span = PlotWidth * TimeBase / kMsPerDay;
     const double middle = (ViewBeginTime + ViewEndTime) / 2;
-    ViewBeginTime = std::max(middle - span / 2, DataBeginTime);
-    ViewEndTime = ViewBeginTime + span;
+    const double begin = std::max(middle - span / 2, DataBeginTime);
     // The end is cut at the data end only where the data end lies inside the window: a live window that
     // runs ahead of the newest sample keeps its length instead of ending before it begins.
-    if (ViewEndTime > DataEndTime && DataEndTime > ViewBeginTime) ViewEndTime = DataEndTime;
+    const double end = begin + span > DataEndTime && DataEndTime > begin ? DataEndTime : begin + span;
+    SetViewRange(begin, end);
     ComputeTransformsUpTo(kAreaCount);
     RequestAllRefresh();
 }
@@ -208,8 +208,7 @@ void Zoom(int code) {
             if (PanelExtensions.SetBusyCursor) PanelExtensions.SetBusyCursor(true);
             ViewPaused = true;
             SetPlayTimerEnabled(false);
-            ViewBeginTime = DataBeginTime;
-            ViewEndTime = DataEndTime;
+            SetViewRange(DataBeginTime, DataEndTime);
             XRangeLow = 0;
             XRangeHigh = MaxSpectrumFrequency;
             if ((ViewEndTime - ViewBeginTime) * kMsPerDay > AutoScaleTimeLimit) resetDisplayRangesToData();
@@ -230,8 +229,7 @@ void PushZoomStep(double begin, double end, double xLow, double xHigh) {
     ZoomHistory[current] = {ViewBeginTime, ViewEndTime, XRangeLow, XRangeHigh};
     // A window of no length would make the entry unusable for back and forward.
     if (end == begin) end = begin + 1.0 / kMsPerDay;
-    ViewBeginTime = begin;
-    ViewEndTime = end;
+    SetViewRange(begin, end);
     TimeBase = (ViewEndTime - ViewBeginTime) * kMsPerDay / scalePlotWidthAtLeastOne();
     XRangeLow = xLow;
     XRangeHigh = xHigh;

@@ -15,6 +15,7 @@
 #include "datasources/CurveLoading.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
+#include "datasources/ViewRange.h"
 #include "model/CurveModel.h"
 #include "model/CurveSummaries.h"
 #include "model/DateTime.h"
@@ -249,8 +250,7 @@ bool ApplyFoundTime(double t, double samplePeriodMs) {
     if (begin < DataBeginTime) begin = DataBeginTime;
     if (end > DataEndTime) end = DataEndTime;
     if (end < begin) end = DataEndTime;
-    ViewBeginTime = begin;
-    ViewEndTime = end;
+    SetViewRange(begin, end);
     if (ShowX1X2 == 0) ToggleXCursorsFromButton();
     RequestAllRefresh();
     return true;

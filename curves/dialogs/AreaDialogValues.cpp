@@ -12,6 +12,7 @@
 #include "datasources/ImportDataFile.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
+#include "datasources/ViewRange.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -129,8 +130,7 @@ void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
     if (oldPeriod > 0) {
         const double factor = newPeriod / oldPeriod;
         DataEndTime = stretchedTime(DataEndTime, factor);
-        ViewBeginTime = stretchedTime(ViewBeginTime, factor);
-        ViewEndTime = stretchedTime(ViewEndTime, factor);
+        SetViewRange(stretchedTime(ViewBeginTime, factor), stretchedTime(ViewEndTime, factor));
     }
     TimeBase = KeptNumber(texts.TimeBase, shown.TimeBase, TimeBase, TimeBaseRule());
     ShowTimeBase();

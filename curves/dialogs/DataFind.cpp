@@ -7,6 +7,7 @@
 #include "curves/PanelState.h"
 #include "curves/commands/PanelPlayback.h"
 #include "datasources/CoordinationFlags.h"
+#include "datasources/ViewRange.h"
 #include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -121,11 +122,10 @@ double FindDataTime(int area, int slot, TFindCondition condition, const std::str
 bool MoveViewToFoundTime(double found, double samplePeriodMs) {
     if (found == 0 || found == ViewBeginTime) return false;
     const double half = kFoundWindowPeriods * samplePeriodMs / kMsPerDay;
-    ViewBeginTime = found - half;
-    ViewEndTime = found + half;
-    if (ViewBeginTime < DataBeginTime) ViewBeginTime = DataBeginTime;
-    if (ViewEndTime > DataEndTime) ViewEndTime = DataEndTime;
-    if (ViewEndTime < ViewBeginTime) ViewEndTime = DataEndTime;
+    const double begin = std::max(found - half, DataBeginTime);
+    double end = std::min(found + half, DataEndTime);
+    if (end < begin) end = DataEndTime;
+    SetViewRange(begin, end);
     if (ShowX1X2 == 0) ToggleXCursorsFromButton();
     RequestAllRefresh();
     return true;

@@ -13,6 +13,7 @@
 #include "datasources/CurveDataHolds.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
+#include "datasources/ViewRange.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -42,8 +43,8 @@ double days(double ms) {
 void placeLiveWindow() {
     const double window = OnlineWindowDays(PlotWidth, TimeBase);
     const double end = OnlineViewEnd(NowDateTime(), ServerClockOffset, RamOnlineActive, DataEndTime);
-    ViewBeginTime = RealtimeWholeColumnBegin(end - window, window * kMsPerDay, PlotWidth);
-    ViewEndTime = ViewBeginTime + window;
+    const double begin = RealtimeWholeColumnBegin(end - window, window * kMsPerDay, PlotWidth);
+    SetViewRange(begin, begin + window);
 }
 
 // The milliseconds of the whole columns the live window moved by (the grid moves with the curves).

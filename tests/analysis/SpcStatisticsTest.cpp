@@ -238,7 +238,7 @@ TEST(SpcCursorLimits, ReplacedOnlyWhenTheTargetIsFarFromTheMean) {
     EXPECT_EQ(texts.Lower, "-5.000");
     // Means the three decimals do not show (0.0001234 is no 0.000) or show as another single: each limit is
     // written in the edits' shown form, which their rule takes as the value proposed.
-    const double means[] = {0.0001234, 0.00098765, -98.7654321987, 44.54342984409799};
+    const double means[] = {0.0001234, 0.00098765, -98.7654321987, 44.54342984409799, -98765.43, 1234567.9};
     for (const double mean : means) {
         const double max = mean * 1.25, min = mean * 0.75;
         ASSERT_TRUE(SpcLimitsFromCursors(-1.0f, mean, max, min, texts));

@@ -172,5 +172,41 @@ TEST(CurveDataChangeScan, EveryComputationTakesTheSamplesWithTheCurveDataHeld) {
     }
 }
 
+// A write of the view range (the panel's visible time window), which the live refresh moves on the online
+// cycle's thread: an assignment, a step or a reference taken to write through, of ViewBeginTime or ViewEndTime
+// themselves (not a field of that name, nor a declaration of one).
+const std::regex kViewRangeWrite(
+    R"((^|[^.\w>])(ViewBeginTime|ViewEndTime)\s*([-+*/]?=(?!=)|\+\+|--)|(\+\+|--|(^|[^&])&)\s*(ViewBeginTime|ViewEndTime)\b)");
+
+bool WritesTheViewRange(const std::string& code) {
+    static const std::regex kDeclaration(R"(\b(double|extern)\s+(ViewBeginTime|ViewEndTime)\b)");
+    return std::regex_search(code, kViewRangeWrite) && !std::regex_search(code, kDeclaration);
+}
+
+// Every command that moves the view (find data, zoom, scroll, playback, a file loaded, the kept view) goes
+// through SetViewRange, which takes the curve data lock: a move without it races the live refresh.
+TEST(CurveDataChangeScan, TheViewRangeIsWrittenOnlyThroughTheOneRoadThatTakesTheLock) {
+    for (const char* line : {"    ViewBeginTime = found - half;", "    ViewBeginTime -= PlayStep / kMsPerDay;",
+                             "    if (x) ViewEndTime = DataEndTime;", "    ++ViewEndTime;",
+                             "    double* begin = &ViewBeginTime;"})
+        EXPECT_TRUE(WritesTheViewRange(line)) << line;
+    for (const char* line : {"    s.ViewBeginTime = ViewBeginTime;", "    LastViewBeginTime = ViewBeginTime;",
+                             "    if (ViewEndTime == ViewBeginTime) return;", "    double ViewBeginTime = 0;",
+                             "    SetViewRange(begin, end);", "    return ViewEndTime <= DataEndTime;",
+                             "    return ViewEndTime == DataEndTime && ViewBeginTime == DataBeginTime;"})
+        EXPECT_FALSE(WritesTheViewRange(line)) << line;
+    size_t files = 0;
+    for (const TSourceFile& source : ProgramSources()) {
+        ++files;
+        if (source.Relative == "datasources/ViewRange.cpp") continue;  // the one road itself
+        const std::vector<std::string> lines = CodeLines(source);
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (WritesTheViewRange(lines[i]))
+                ADD_FAILURE() << "the view range written around SetViewRange: " << source.Relative << ":" << i + 1
+                              << ": " << lines[i];
+    }
+    EXPECT_GT(files, 300u) << "the scan found the sources";
+}
+
 }  // namespace
 }  // namespace qortest

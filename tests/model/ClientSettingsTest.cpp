@@ -269,7 +269,7 @@ TEST_F(ClientSettingsTest, InitAppGlobalsSetsSentinelsViewWindowAndHooks) {
         {[&] { calls.push_back("panel " + std::to_string(NullTime)); }, [&] { calls.push_back("writer"); }});
     NullTime = 0;
     FarFutureTime = 0;
-    DataBeginTime = DataEndTime = ViewBeginTime = ViewEndTime = 5;
+    DataBeginTime = DataEndTime = 5;
 
     InitAppGlobals("");
     const double farFuture = FarFutureTime;
@@ -277,9 +277,7 @@ TEST_F(ClientSettingsTest, InitAppGlobalsSetsSentinelsViewWindowAndHooks) {
     EXPECT_GT(farFuture, 72000.0);  // 2099
     EXPECT_LT(nullTime, 33300.0);   // 1991
     EXPECT_EQ(DataBeginTime, farFuture);
-    EXPECT_EQ(ViewBeginTime, farFuture);
     EXPECT_EQ(DataEndTime, nullTime);
-    EXPECT_EQ(ViewEndTime, nullTime);
     EXPECT_EQ(calls, (std::vector<std::string>{"panel " + std::to_string(nullTime), "writer"}));
     EXPECT_FALSE(std::filesystem::exists(dataHome.path() / "applications"));  // no program: no file types
 

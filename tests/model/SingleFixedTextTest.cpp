@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -88,6 +90,49 @@ TEST(FieldNumberText, AComputedValueIsWrittenAsTheFieldHoldsItAndItsRuleTakesIt)
         ASSERT_TRUE(ReadNumberField(real, RealRule(-1e300, 1e300), read)) << value << " as " << real;
         EXPECT_EQ(read, value) << value << " as " << real;
     }
+}
+
+// Whatever the program writes into a field, in the shown form or the shortest one, the field's own rule takes
+// back as the value written: a padded zero claims a digit, and a single keeps about seven, so the shown form
+// pads only as far as the single keeps the digits (a proposed limit of -135802.47 is no "-135802.470", which
+// reads as another single than the one it holds). Values tiny, large, negative, with many decimals and whole.
+TEST(FieldNumberText, EveryFormTheProgramWritesIsTakenBackByTheFieldsRule) {
+    const double values[] = {1.5e-38, 1e-7,     0.0001234, 0.1,        0.3,          -0.5,       0.123456789,
+                             44.54342984409799,  -98.7654321987,     12345.67,     -135802.47, 1234567.9,
+                             -9876543.21,        123456789.0,        16777217.0,   3.0e38,     -3.4e38,
+                             0.0,                100.0,              -2.0,         1e6};
+    // The patterns the windows show a single in, and the shortest form of a computed value.
+    const char* singlePatterns[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%9.3f", "%10.3f", "%12.3f", "%.6f", "%.9f"};
+    for (const double value : values) {
+        const float single = static_cast<float>(value);
+        std::vector<std::string> singleTexts{ShortestFieldText(value, TNumberKind::Single)};
+        for (const char* pattern : singlePatterns) singleTexts.push_back(FormatDialogNumber(pattern, value));
+        for (const std::string& text : singleTexts) {
+            double read = 0;
+            EXPECT_TRUE(ReadNumberField(text, SingleRule(), read)) << value << " written " << text;
+            EXPECT_EQ(static_cast<float>(read), single) << value << " written " << text;
+        }
+        // A value held in double precision (a sample period): its fixed forms and its shortest one.
+        for (const std::string& text : {FormatDialogNumber("%.10f", value, TNumberKind::Real),
+                                        FormatDialogNumber("%.3f", value, TNumberKind::Real),
+                                        ShortestFieldText(value, TNumberKind::Real)}) {
+            double read = 0;
+            EXPECT_TRUE(ReadNumberField(text, RealRule(-DBL_MAX, DBL_MAX), read)) << value << " written " << text;
+            EXPECT_EQ(read, value) << value << " written " << text;
+        }
+        // A count or an index.
+        if (value == std::floor(value) && std::fabs(value) < 1e15) {
+            const std::string text = ShortestFieldText(value, TNumberKind::Whole);
+            double read = 0;
+            EXPECT_TRUE(ReadNumberField(text, WholeRule(-1e15, 1e15), read)) << value << " written " << text;
+            EXPECT_EQ(read, value) << value << " written " << text;
+        }
+    }
+    // The look where the zeros are the single's own: kept.
+    EXPECT_EQ(FormatDialogNumber("%.3f", -135802.47), "-135802.47");
+    EXPECT_EQ(FormatDialogNumber("%.3f", 1000000.0), "1000000.000");
+    EXPECT_EQ(FormatDialogNumber("%.9f", 0.5), "0.500000000");
+    EXPECT_EQ(FormatDialogNumber("%12.3f", 1234567.9), "   1234567.9");
 }
 
 }  // namespace

@@ -74,5 +74,51 @@ TEST(OnlineSideScan, ThePatternsFindEveryFormOfTheCalls) {
     EXPECT_FALSE(std::regex_search(std::string("TRamOnlineCopy::~TRamOnlineCopy() {"), kRingCopyObject));
 }
 
+// The live road (the ring copy's list, the read cycle, the monitor file's request) finds a shown curve's
+// connection by its number in the configuration in force: the place a curve noted when it was shown
+// (TCurveSlot::ConnectionIndex) names another connection once one was inserted or deleted before it, and the
+// curves would be fed no more. The live road's own records (a listed channel, a block's item key) are made
+// from the number and may be read. Where the curves' places are set anew by number after a load is named.
+const std::regex kNotedPlace(R"((\w+(\[[^\[\]]*\])?)\s*(\.|->)\s*ConnectionIndex\b)");
+const std::regex kLiveRecord(R"(^(signal|key|RamOnlineSignals\[[^\]]*\])$)");
+const std::map<std::string, std::string> kPlacesSetAnew = {
+    {"online/ServerOnlineConfig.cpp", "the curves' places set anew by number after the server's load"},
+};
+
+bool ReadsANotedPlace(const std::string& line) {
+    for (std::sregex_iterator match(line.begin(), line.end(), kNotedPlace), end; match != end; ++match)
+        if (!std::regex_search((*match)[1].str(), kLiveRecord)) return true;
+    return false;
+}
+
+TEST(OnlineSideScan, TheLiveRoadFindsAShownCurvesConnectionByItsNumber) {
+    for (const char* line : {"    const int32_t index = slot.ConnectionIndex;", "f(curve->ConnectionIndex);",
+                             "    AddUnique(items, {slot.ConnectionNumber, slot.ConnectionIndex, kind});"})
+        EXPECT_TRUE(ReadsANotedPlace(line)) << line;
+    for (const char* line : {"    ConfiguredChannel(configuration, signal.ConnectionIndex, signal.Channel);",
+                             "    putLE<int16_t>(head, 4, key.ConnectionIndex);",
+                             "    Connections[RamOnlineSignals[i].ConnectionIndex].PeriodMs;",
+                             "    const int16_t index = FindConnectionIndex(configuration, slot.ConnectionNumber);"})
+        EXPECT_FALSE(ReadsANotedPlace(line)) << line;
+    size_t filesScanned = 0;
+    for (const TSourceFile& source : ProgramSources()) {
+        const std::string& relative = source.Relative;
+        if ((relative.rfind("online/", 0) != 0 && relative.rfind("curves/online/", 0) != 0) ||
+            kPlacesSetAnew.count(relative) != 0)
+            continue;
+        std::ifstream file(source.Path);
+        ASSERT_TRUE(file.is_open()) << relative;
+        ++filesScanned;
+        std::string line;
+        for (int number = 1; std::getline(file, line); ++number) {
+            if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+            if (ReadsANotedPlace(line))
+                ADD_FAILURE() << "a shown curve's connection taken by its noted place, not its number: " << relative
+                              << ":" << number << ": " << line;
+        }
+    }
+    EXPECT_GT(filesScanned, 20u);
+}
+
 }  // namespace
 }  // namespace qortest

@@ -47,12 +47,11 @@ namespace {
 
 // Commands left out: those that end the program or the monitoring itself, that act on the server the
 // simulator stands for (recording, ending it), that make data beside the live view, and the print dialog,
-// whose own loop the walk cannot reach offscreen. Of the windows' buttons: the confirmed insertion of a
-// connection before the one the live curves show (either confirming button), after which they are fed no more.
+// whose own loop the walk cannot reach offscreen.
 const std::set<std::string> kNotWalkedLive = {
     "Exit1",           "Monitoringonoff1",       "ToolButton40",       "Record1",
     "Closeqorserver1", "RequestcloseQORServer1", "Createconlinedata1", "Createsimulationdata1",
-    "ToolButton47",    "InsertConnection1 > BitBtn1", "InsertConnection1 > BitBtn3",
+    "ToolButton47",
 };
 
 // The simulator's counter and three signals, one area each.

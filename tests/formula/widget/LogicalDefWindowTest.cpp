@@ -374,8 +374,8 @@ TEST_F(LogicalDefWindow, TheLoadedExpressionFollowsADelete) {
 }
 
 // Saving the logical loaded into the fields, by Enter in a field or by Save, writes what was edited and keeps
-// the rest as its section holds it (an empty length and group flags shown as 0, a value whose shown form the
-// rule would refuse, the table fields); a save refused in between, under a name in use, loses no edit, and
+// the rest as its section holds it (an empty length and group flags shown as 0, a value shown in another form,
+// the table fields); a save refused in between, under a name in use, loses no edit, and
 // a Save without an edit changes nothing.
 TEST_F(LogicalDefWindow, SavingALoadedLogicalWritesWhatWasEdited) {
     const std::string kept =
@@ -386,7 +386,8 @@ TEST_F(LogicalDefWindow, SavingALoadedLogicalWritesWhatWasEdited) {
     window.ExpressionOnlyMode = false;
     window.show();
     window.ExprRefresh(window.LogicalsTree()->topLevelItem(0)->child(0));
-    EXPECT_EQ(window.Edit("txtHH")->text().toStdString(), "100000.100");
+    // Padded only as far as the single keeps the digits: the field's rule takes the text back.
+    EXPECT_EQ(window.Edit("txtHH")->text().toStdString(), "100000.10");
     EXPECT_EQ(window.Edit("txtLen")->text().toStdString(), "0");
     window.BlinkTick();
     EXPECT_EQ(window.Edit("txtTBase")->palette().color(QPalette::Base), QColor(Qt::white)) << "Save takes it";
