@@ -203,6 +203,9 @@ struct TStampTimeLine {
     using TClock = std::chrono::steady_clock;
     double Newest = -HUGE_VAL;     // the newest stamp taken on the current time line; -inf: nothing yet
     TClock::time_point TakenAt{};  // when it was taken
+    // When monitoring was last switched on again (set by the consumer at the switch-on): a newest taken before
+    // then was taken before the switch-off, and the frames the server wrote meanwhile were never read.
+    TClock::time_point SwitchedOnAt{};
     // Days: the period the newest stamp was written at (0: not known). A block read late is as late as its
     // server's period makes it, and a configuration loaded since (a server started anew at another period)
     // does not make the newest held less late: stamps ahead of it are bounded by the slack of the longer period.

@@ -753,9 +753,17 @@ void NoteMonitoringSwitchedOn() {
     if (MonitorDataFile.LookAtBlock(counter, bytes, length) == TMonitorRead::NewBlock)
         fileBlockAtSwitchOn = fileBlockOf(counter, bytes, length);
     if (lastRoadRings.value_or(false) && fileBlockAtSwitchOn) lastFileBlockTaken = fileBlockAtSwitchOn;
+    // Every newest held now was taken before the switch-off: the time lines count the time passed since.
+    const auto switchedOnAt = PassedTimeNow();
     for (std::vector<TChannelRead>& channels : channelReads)
-        for (TChannelRead& read : channels) read.AwaitsSwitchOnBlock = true;
-    for (auto& [stream, read] : keptTimeLines) read.AwaitsSwitchOnBlock = true;
+        for (TChannelRead& read : channels) {
+            read.AwaitsSwitchOnBlock = true;
+            read.Line.SwitchedOnAt = switchedOnAt;
+        }
+    for (auto& [stream, read] : keptTimeLines) {
+        read.AwaitsSwitchOnBlock = true;
+        read.Line.SwitchedOnAt = switchedOnAt;
+    }
 }
 
 void ForgetChannelTimeLines() {

@@ -1365,10 +1365,9 @@ INSTANTIATE_TEST_SUITE_P(WholeRingStepWhileOff, TimeLineAcceptance,
 // little before the next announcement, the clock stepped near it. Forward by 0.5 s at the first frame of the
 // next lap (connection 1 has written its first frames over the block announced after the switch-on): a gap,
 // nothing told. Before, the log said "went back by 2.5 s" and the curves and online files began anew there.
-// Open: back by 3 s while off, the switch-on 1.2 s after the step, is told as "1.4 s" or "1.5 s": the time passed
-// since the newest held (3.3 s) less the whole-ring block's 2-s run is under the 2-s slack, so the old time line
-// stands a period past its newest. Counting the time passed beyond a quarter second mends it, but makes a step
-// within one run depend on how late its block is read on a loaded machine.
+// Back by 3 s while off, the switch-on 1.2 s after the step: before, told as "1.4 s" or "1.5 s": the time passed
+// since the newest held (3.3 s) less the whole-ring block's 2-s run was under the 2-s slack, so the old time line
+// stood a period past its newest, as within one run of the server.
 const TAcceptanceCase kWholeRingFrameByFrameStepNearTheSwitchOn[] = {
     {.Name = "ThreeConnections20msFrameByFrameForward500msAfterMonitoringOff1_3s",
      .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
@@ -1392,11 +1391,7 @@ const TAcceptanceCase kWholeRingFrameByFrameStepNearTheSwitchOn[] = {
      .LeaderWritesOverTheBlock = true},
 };
 INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameStepNearTheSwitchOn, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameStepNearTheSwitchOn[0]),
-                                            ::testing::ValuesIn(kRoads)),
-                         kLeadingStepName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingFrameByFrameStepNearTheSwitchOn, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameStepNearTheSwitchOn[1]),
+                         ::testing::Combine(::testing::ValuesIn(kWholeRingFrameByFrameStepNearTheSwitchOn),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 // Open: the same switch-off, the clock set back 0.5 s at the next lap's first frame. The ring road tells
