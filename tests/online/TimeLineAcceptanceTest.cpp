@@ -1394,13 +1394,12 @@ INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameStepNearTheSwitchOn, TimeLineAccep
                          ::testing::Combine(::testing::ValuesIn(kWholeRingFrameByFrameStepNearTheSwitchOn),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
-// Open: the same switch-off, the clock set back 0.5 s at the next lap's first frame. The ring road tells
-// "went back by 1.5 s" and then "0.3 s", and the alarms miss the frames from the switch-on to the step. The first
-// block after the switch-on holds the leading connections' first frames of the next lap over its first places;
-// no round between the announcements handed them out ahead of it, so their bytes cannot tell them (what was
-// handed ahead is from before the switch-off), and their stamps, behind the block's last frame, look like the
-// block's own first frames before a step back inside it. Only the frame before the block tells the two apart
-// (the block's own first frame goes on from it at the period), and after a switch-off the copy read none.
+// The same switch-off, the clock set back 0.5 s at the next lap's first frame. The first block after the
+// switch-on holds the leading connections' first frames of the next lap over its first places; no round between
+// the announcements handed them out ahead of it, so their bytes cannot tell them, and their stamps, behind the
+// block's last frame, look like the block's own first frames before a step back inside it. The frame noted at
+// the switch-on, the one before the block, tells them apart. Before, the ring road told "went back by 1.5 s" and
+// then "0.3 s", and the alarms missed the frames from the switch-on to the step.
 const TAcceptanceCase kWholeRingFrameByFrameBackAfterTheSwitchOn =
     {.Name = "ThreeConnections20msFrameByFrameBack500msAfterMonitoringOff1_3s",
      .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
@@ -1412,7 +1411,7 @@ const TAcceptanceCase kWholeRingFrameByFrameBackAfterTheSwitchOn =
      .OffFrom = 6,
      .OffFor = 1.3,
      .LeaderWritesOverTheBlock = true};
-INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingFrameByFrameStepBackAfterTheSwitchOn, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameStepBackAfterTheSwitchOn, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kWholeRingFrameByFrameBackAfterTheSwitchOn),
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
