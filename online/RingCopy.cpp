@@ -719,8 +719,9 @@ void SayFramesWrittenOver(int32_t connectionNumber, size_t lost, size_t blockFra
 // clock stepped at its first frame, back too (the lap's frames then lie behind the block's last, as the block's
 // own first frames would before a step back inside it): the block's own frames go on from it a period for every
 // place, so the frames at the span's start before the first that does, rising at the period among themselves,
-// are the next lap's. Known in the copy's first look after a switch-on, which noted it as the last frame of the
-// block that stood announced then; a whole-ring block read a lap later than that goes on from it at no place.
+// are the next lap's. Known in the first round after a switch-on that reads a block: the switch noted it as the
+// last frame of the block that stood announced then; a whole-ring block read a lap later than the one after it
+// goes on from it at no place.
 size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double readBefore, double beforeTheBlock) {
     const double start = SpanStampAt(ring, 0);
     if (FrameHasData(readBefore) && start > readBefore && start - readBefore <= 1.5 * ring.PeriodDays) return 0;
