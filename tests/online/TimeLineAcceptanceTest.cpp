@@ -2315,6 +2315,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // bytes over connection 2 from 2.6 s before the 1.9 s for 6 s, across a switch-off of 3 s): its newest lay
     // further than the slack before where the old time line ended, so the step was not taken for it: its stamps
     // after the switch-on were held back as a run of its own, and the step told twice (found by a random run).
+    // 6178419418544 (three 1-ms connections on the monitor data file in 10-frame blocks, written frame by frame,
+    // back 0.3 s at 2 s, connection 2's stamps 43 min ahead for 1.5 s from 4.3 s, monitoring off at 5 s for 2.5 s):
+    // the file that stood at the switch-on gave connection 2 its last sound samples before the run, dated when
+    // read, 2.5 s late, since the run began after them; the first block written since lay beyond its bound by its
+    // newest stamp and "went forward by 2.9 s" was told, a step that did not happen.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2341,7 +2346,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
                                 31970316804690ull, 4435379628212ull, 18044561727557ull, 5482240781357ull,
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
-                                10759429901348ull, 32523188828522ull, 17407808362548ull};
+                                10759429901348ull, 32523188828522ull, 17407808362548ull, 6178419418544ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -2361,13 +2366,8 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
 // moves to the fixed seeds above with its mend.
-// 6178419418544: three 1-ms connections on the monitor data file in 10-frame blocks, written frame by frame, the
-// clock set back 0.3 s at 2 s, connection 2's stamps 43 min ahead for 1.5 s from 4.3 s, monitoring off at 5 s for
-// 2.5 s: after the switch-on the run is left out as bad stamps ("left the time line for 0.6 s and came back"),
-// and then "the server's clock went forward by 2.9 s" (or 3.0 s) is told, a step that did not happen (5 of 6
-// runs).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{6178419418544ull};
+    const std::vector<uint64_t> open{};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
