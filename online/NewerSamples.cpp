@@ -379,21 +379,23 @@ double JustBefore(double stamp, double period) {
 }
 
 // Where the old time line stands at `at` (days): a period on from its newest stamp, unless more time passed
-// here since it was taken than a block read late explains (monitoring was off, the poll was held), or the run
-// lies ahead of it by more than the slack. The run that begins the new time line (its stamps from `runFirst`
-// to `runNewest`, its block read at `at`) had gone on that long when it was read: a block's newest frame is
-// read about as soon after its writing as the old time line's newest was, its first frame that much earlier.
-// So the old time line stands the time that passed less the run's length on, when that is more than the
-// slack; and, never less than a period, for a run ahead, which lies beyond the bound that same time passed
-// sets (the frames between, a server away and started anew, are no part of the step). Where the road tells
-// that the run is one the server started anew (TStampTimeLine::RunStartedAnew), the old time line ended with
-// the old run and stands where the time passed puts it, never less than a period on, however short the server
-// was away: the stamps of two runs tell nothing of the time between them.
+// here since it was taken than a block read late explains (the poll was held), or the road read none of the
+// frames written since (monitoring was switched off after it was taken), or the run lies ahead of it by more
+// than the slack. The run that begins the new time line (its stamps from `runFirst` to `runNewest`, its block
+// read at `at`) had gone on that long when it was read: a block's newest frame is read about as soon after its
+// writing as the old time line's newest was, its first frame that much earlier. So the old time line stands
+// the time that passed less the run's length on, when that is more than the slack; and, never less than a
+// period, across a switch-off, whose frames the road never read, and for a run ahead, which lies beyond the
+// bound that same time passed sets (the frames between, a server away and started anew, are no part of the
+// step). Where the road tells that the run is one the server started anew (TStampTimeLine::RunStartedAnew),
+// the old time line ended with the old run and stands where the time passed puts it, never less than a period
+// on, however short the server was away: the stamps of two runs tell nothing of the time between them.
 double LineStandsAt(const TStampTimeLine& line, TStampTimeLine::TClock::time_point at, double period,
                     double runFirst = 0, double runNewest = 0) {
     const double run = std::isfinite(runNewest - runFirst) ? std::max(runNewest - runFirst, 0.0) : 0.0;
     const double passed = DaysBetween(line.TakenAt, at) - run;
-    if (line.RunStartedAnew || runFirst - line.Newest > kTimeLineSlackMs / kMsPerDay)
+    const bool acrossASwitchOff = line.TakenAt < line.SwitchedOnAt;
+    if (acrossASwitchOff || line.RunStartedAnew || runFirst - line.Newest > kTimeLineSlackMs / kMsPerDay)
         return line.Newest + std::max(passed, period);
     return line.Newest + (passed > kTimeLineSlackMs / kMsPerDay ? passed : period);
 }

@@ -99,7 +99,8 @@
 // from it), both carried on by the time that passed here; neither the jump across the gap nor the old time
 // line's reach since its newest stamp tells a return, nor the candidate's length a step from bad stamps.
 // The step is measured from where the old time line stands when the run begins: a period on from its newest
-// stamp, or, when more than the slack passed here since that was taken (monitoring was off) or the run lies
+// stamp, or, when more than the slack passed here since that was taken (the poll was held), when monitoring was
+// switched off since (however short the time passed: the road read nothing of it), or when the run lies
 // further than the slack ahead (a server started anew after a while away), that much later less how far the
 // run had gone on when its block was read.
 // Either way the time line starts anew from the new stamps, its Epoch counts up and TNewerSamples::Step
@@ -203,6 +204,9 @@ struct TStampTimeLine {
     using TClock = std::chrono::steady_clock;
     double Newest = -HUGE_VAL;     // the newest stamp taken on the current time line; -inf: nothing yet
     TClock::time_point TakenAt{};  // when it was taken
+    // When monitoring was last switched on again (set by the consumer at the switch-on): a newest taken before
+    // then was taken before the switch-off, and the frames the server wrote meanwhile were never read.
+    TClock::time_point SwitchedOnAt{};
     // Days: the period the newest stamp was written at (0: not known). A block read late is as late as its
     // server's period makes it, and a configuration loaded since (a server started anew at another period)
     // does not make the newest held less late: stamps ahead of it are bounded by the slack of the longer period.

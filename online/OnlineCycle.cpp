@@ -783,9 +783,17 @@ void NoteMonitoringSwitchedOn() {
     if (MonitorDataFile.LookAtBlock(counter, bytes, length) == TMonitorRead::NewBlock)
         fileBlockAtSwitchOn = fileBlockOf(counter, bytes, length);
     if (lastRoadRings.value_or(false) && fileBlockAtSwitchOn) lastFileBlockTaken = fileBlockAtSwitchOn;
+    // Every newest held now was taken before the switch-off: the time lines count the time passed since.
+    const auto switchedOnAt = PassedTimeNow();
     for (std::vector<TChannelRead>& channels : channelReads)
-        for (TChannelRead& read : channels) read.AwaitsSwitchOnBlock = true;
-    for (auto& [stream, read] : keptTimeLines) read.AwaitsSwitchOnBlock = true;
+        for (TChannelRead& read : channels) {
+            read.AwaitsSwitchOnBlock = true;
+            read.Line.SwitchedOnAt = switchedOnAt;
+        }
+    for (auto& [stream, read] : keptTimeLines) {
+        read.AwaitsSwitchOnBlock = true;
+        read.Line.SwitchedOnAt = switchedOnAt;
+    }
 }
 
 void ForgetChannelTimeLines() {
@@ -980,7 +988,9 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     read.Resuming = false;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
                           framesLost, mayShowAgain, afterAGap);
-    if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch && read.Line.CandidateCount == 0)
+    // (Also where a run held back off the time line begins after what it took: those samples were written
+    // when their stamps say, whatever follows them.)
+    if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch)
         dateBackLateBlock(read.Line, resumedNewest, resumedTakenAt);
     // A block that went on from the run held back counts as taken when the server wrote it, as one that goes
     // on from the time line does: the monitor data file's last block from before the switch-off, read first

@@ -94,6 +94,10 @@ TSwitchOnAnnouncement switchOnAnnouncement;
 // The stamps noted at the switch-on, for the round of the copy's first look after it that reads a block: the
 // frames written after them were the copy's to read (empty in every other round).
 std::vector<std::pair<int32_t, uint64_t>> switchOnStampsThisRound;
+// The same stamps, from the copy's first look after the switch-on until the first round after it that reads a
+// block (the first look passes over a block that stood announced): each the frame at the place before the first
+// of a whole-ring block announced next.
+std::vector<std::pair<int32_t, uint64_t>> stampsBeforeTheFirstBlock;
 
 // The moment the watch first found the status map made anew while it still read the old one (PassedTimeNow): the
 // old run had ended by then, and the rings read through its views hold nothing it wrote later. The epoch while
@@ -721,7 +725,14 @@ void SayFramesWrittenOver(int32_t connectionNumber, size_t lost, size_t blockFra
 // block's later frames went back by a lap (which makes its last frame lead up to its first). A step of the
 // clock at the block's first frame moves the next lap with the block, so it is told by this alone, not by
 // how far past the frame read before the next lap lies.
-size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double readBefore) {
+// The frame at the place before the block's first (`beforeTheBlock`; NaN: not known) tells the lap wherever the
+// clock stepped at its first frame, back too (the lap's frames then lie behind the block's last, as the block's
+// own first frames would before a step back inside it): the block's own frames go on from it a period for every
+// place, so the frames at the span's start before the first that does, rising at the period among themselves,
+// are the next lap's. Known in the first round after a switch-on that reads a block: the switch noted it as the
+// last frame of the block that stood announced then; a whole-ring block read a lap later than the one after it
+// goes on from it at no place.
+size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double readBefore, double beforeTheBlock) {
     const double start = SpanStampAt(ring, 0);
     if (FrameHasData(readBefore) && start > readBefore && start - readBefore <= 1.5 * ring.PeriodDays) return 0;
     // The block's newest frame with data: its last frames may carry stamps that are no time, and the next lap
@@ -740,7 +751,27 @@ size_t NextLapOverTheBlock(const TBlockRing& ring, size_t n, double readBefore) 
          SpanStampAt(ring, first) - before <= (periods + 0.5) * ring.PeriodDays + gap;
          periods = 1, gap = 0)
         before = SpanStampAt(ring, first++);
-    return first;
+    if (first > 0 || !FrameHasData(beforeTheBlock)) return first;
+    const auto ownFrameAt = [&](size_t place) {
+        const double stamp = SpanStampAt(ring, place);
+        return FrameHasData(stamp) &&
+               std::fabs(stamp - beforeTheBlock - static_cast<double>(place + 1) * ring.PeriodDays) <=
+                   ring.PeriodDays / 2;
+    };
+    if (ownFrameAt(0)) return 0;
+    size_t lap = 1;
+    while (lap < n && !ownFrameAt(lap) &&
+           FollowsAtThePeriod(SpanStampAt(ring, lap - 1), SpanStampAt(ring, lap), ring.PeriodDays))
+        ++lap;
+    return lap < n && ownFrameAt(lap) && FrameHasData(SpanStampAt(ring, 0)) ? lap : 0;
+}
+
+// The stamp a connection's ring held at the last frame of the block that stood announced at the switch-on, in
+// the first round after it that reads a block (NaN in every other round, or where it was no time).
+double NotedAtTheSwitchOn(int32_t connectionNumber) {
+    for (const auto& [number, bytes] : stampsBeforeTheFirstBlock)
+        if (number == connectionNumber && FrameHasData(StampOf(bytes))) return StampOf(bytes);
+    return std::nan("");
 }
 
 // Of a span that is the announced block and the whole ring, how many frames at its start the server wrote
@@ -814,7 +845,7 @@ void ChooseFirstFrames(TBlockRing& ring, const TRingSpan& span, double reach, si
     const size_t n = static_cast<size_t>(span.Count);
     const double upper = NewestOfTheBlock(ring, span);
     const size_t nextLap = static_cast<size_t>(span.BlockFrames) >= n && n == ringFrames
-                               ? NextLapOverTheBlock(ring, n, std::nan(""))
+                               ? NextLapOverTheBlock(ring, n, std::nan(""), std::nan(""))
                                : 0;
     const double newest = nextLap > 0 ? SpanStampAt(ring, nextLap - 1) : upper;
     size_t first = 0;
@@ -1089,7 +1120,8 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
     // all the same.)
     if (first == 0 && (nextSpanFollows || (blockFrames >= n && n == ringFrames))) {
         const double readBefore = FrameHasData(ring.ReadAtPlace) ? ring.ReadAtPlace : held;
-        first = NextLapOverTheBlock(ring, n, blockFrames < n ? std::nan("") : readBefore);
+        first = NextLapOverTheBlock(ring, n, blockFrames < n ? std::nan("") : readBefore,
+                                    blockFrames < n ? std::nan("") : NotedAtTheSwitchOn(ring.ConnectionNumber));
         if (blockFrames >= n) {
             std::swap(first, nextLap);
             nextLap = std::max(nextLap, NextLapWrittenAgain(ring, span, n, ringFrames, lapOverTheBlock));
@@ -2005,6 +2037,7 @@ void ResetRingCopyState() {
         switchOnAnnouncement = {};
     }
     frameTimes.clear();
+    stampsBeforeTheFirstBlock.clear();
     ServerRingReadAt = std::chrono::steady_clock::time_point{};
     oldRunEndedBy = std::chrono::steady_clock::time_point{};
     looked = false;
@@ -2023,6 +2056,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         looked = false;
         nextLapFollows = false;
         carriedHeldMs = 0;
+        stampsBeforeTheFirstBlock.clear();
         return false;
     }
     // One configuration for the whole round: the span, the list, the packing and the read cycle.
@@ -2102,6 +2136,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     if (!lookedAtAll && AnyFrameHandedOut()) {
         const std::lock_guard noted(switchOnMutex);
         switchedOn = switchOnAnnouncement;
+        stampsBeforeTheFirstBlock = switchedOn.Stamps;
     }
     const double heldSinceTheSwitchMs =
         switchedOn.Noted ? std::chrono::duration<double, std::milli>(released - switchedOn.KnownAt).count() : 0.0;
@@ -2189,6 +2224,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         return PackRamOnlineBlock(span, LastRingFrame);
     }();
     switchOnStampsThisRound.clear();
+    stampsBeforeTheFirstBlock.clear();
     if (items == kPackFaulted) {
         // A ring shrank between its check and the copy: this round is skipped, and the next one, which
         // leaves that ring out, takes its frames from the other rings.

@@ -1125,6 +1125,8 @@ TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
         int Count;
         int AfterMs;  // on this machine's clock, after the block before it
         double PeriodMs = 0;  // of the block's frames from its first on (a server started anew); 0: the case's
+        // Monitoring was switched off after the block before and on again 0.5 s before this one was read.
+        bool AfterASwitchOff = false;
     };
     struct Case {
         const char* Name;
@@ -1180,6 +1182,15 @@ TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
          40,
          1000,
          {{10, 20, 2000}, {30, 20, 2000}, {50, 10, 1000}, {80, 60, 3000, 20}}},
+        // A whole-ring block of a 20-ms server, read 3.3 s after the newest held: the run had gone on 2 s by
+        // then, so its first frame was written 1.3 s after that newest, and the old time line stood there.
+        {"three 20-ms connections back 3 s while monitoring was off, the run 1.3 s after the newest held",
+         3,
+         -3000,
+         500,
+         1000,
+         {{300, 100, 2000}, {400, 35, 700}, {500, 100, 3300, 0, true}, {600, 100, 2000}},
+         20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1201,19 +1212,24 @@ TEST(TimeLine, AStepIsFollowedAcrossFramesTheRoadMissed) {
         size_t leftOut = 0;
         for (const TRead& read : c.Reads) {
             now += std::chrono::milliseconds(read.AfterMs);
+            if (read.AfterASwitchOff)
+                for (TStampTimeLine& line : lines) line.SwitchedOnAt = now - std::chrono::milliseconds(500);
             const std::vector<uint8_t> bytes = Stamps(frames(read));
             const auto n = static_cast<size_t>(read.Count);
             shared.Clear();
             for (int32_t connection = 0; connection < c.Connections; ++connection) {
                 shared.NoteHeld(connection, lines[connection]);
-                shared.Look(connection, bytes.data(), n, periodOf(read), lines[connection], now);
+                shared.Look(connection, bytes.data(), n, periodOf(read), lines[connection], now,
+                            read.AfterASwitchOff);
             }
             for (int32_t connection = 0; connection < c.Connections; ++connection) {
+                const bool heldBack = lines[connection].CandidateCount > 0;
                 ChooseTimeLineSamples(bytes.data(), n, periodOf(read), lines[connection], now, chosen, &shared,
-                                      connection);
+                                      connection, 0, false, read.AfterASwitchOff);
                 shared.NoteHeld(connection, lines[connection]);
                 if (chosen.Step != 0) told.push_back(std::round(chosen.Step * 864000) / 10);
-                EXPECT_TRUE(chosen.Step == 0 || chosen.TakePending);
+                // A step told takes what the run held back (a step confirmed with its block held nothing back).
+                EXPECT_TRUE(chosen.Step == 0 || !heldBack || chosen.TakePending);
                 leftOut += chosen.Excursion;
             }
         }

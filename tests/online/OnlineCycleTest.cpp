@@ -560,6 +560,35 @@ TEST_F(OnlineCycle, AStaleBlockGoingOnFromARunAfterASwitchOnDatesTheRunAsWritten
     SetLogFolder("");
 }
 
+// Monitoring switched on again 2.5 s later: the first block read holds what the server wrote before the
+// switch-off, its sound frames and then a run of bad stamps 43 min ahead, held back off the time line. Its sound
+// samples were written then, not when read, whatever run begins after them: the next block, where the server
+// stands now, lies within the bound that the time passed since sets, and goes on from the time line across
+// the frames missed. Dated when read, it lay beyond that bound by its newest stamp and was taken for a run
+// ahead: a step told that did not happen.
+TEST_F(OnlineCycle, ALateBlockAfterASwitchOnDatesItsTimeLineAsWrittenWhereARunBeginsAfterIt) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    ForgetClockSteps();
+    const auto at = [](double ms) { return kStart + ms / kMsPerDay; };
+    const int buffer = show(1, 1);
+    const auto take = [&](const std::vector<double>& stamps) {
+        return cycle(block({{.Channel = 1, .Values = std::vector<float>(stamps.size(), 1), .Times = stamps}}));
+    };
+    ASSERT_TRUE(take(times(100)));  // up to 990 ms
+    ClearAlarmStartTimes(WorkingConfiguration);
+    PublishWorkingConfiguration();  // switched off and on
+    qortest::LetTimePass(2500);
+    std::vector<double> late = times(50, at(1000));
+    for (const double stamp : times(50, at(1500 + 43 * 60000.0))) late.push_back(stamp);
+    ASSERT_TRUE(take(late));                     // written right after the block before, read only now
+    ASSERT_TRUE(take(times(100, at(3400))));     // where the server stands now
+    EXPECT_EQ(CurveTimes[buffer].size(), 250u);
+    EXPECT_EQ(LastClockStepSeconds(), 0.0);
+    SetLogFolder("");
+}
+
 // Monitoring switched on after the rings fed the cycle: the monitor data file still holds a block built for the
 // run before (the server built it while the request file stood), here across a step back the rings already
 // told. Read before the rings take over again it held nothing new; judged anew, its frames before the step lay

@@ -1529,8 +1529,10 @@ TEST_F(RingCopy, ABlockStandingAnnouncedAtASwitchOnComesWithTheNextOne) {
 // server's clock went forward at the lap's first frame by less than a time line takes as a gap. (Before, a
 // step of 0.5 s there sent them ahead of the block: the block's own frames then lay 2.5 s behind them, told
 // as the clock going back.)
-TEST_F(RingCopy, TheNextLapOverTheFirstBlockAfterASwitchOnComesAfterItWhenTheClockSteppedForward) {
-    for (const double forwardMs : {0.0, 500.0, 1900.0}) {
+TEST_F(RingCopy, TheNextLapOverTheFirstBlockAfterASwitchOnComesAfterItWhereverTheClockStepped) {
+    // Back by 500 ms, the lap's first frames lie behind the block's last, as a step back inside the block would
+    // put the block's own: the frame noted at the switch-on, the one before the block's first place, tells.
+    for (const double forwardMs : {0.0, 500.0, 1900.0, -500.0}) {
         SCOPED_TRACE(forwardMs);
         ResetRingCopyState();
         ASSERT_TRUE(OpenConnectionFileMap(1));

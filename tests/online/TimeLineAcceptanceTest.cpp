@@ -1365,10 +1365,9 @@ INSTANTIATE_TEST_SUITE_P(WholeRingStepWhileOff, TimeLineAcceptance,
 // little before the next announcement, the clock stepped near it. Forward by 0.5 s at the first frame of the
 // next lap (connection 1 has written its first frames over the block announced after the switch-on): a gap,
 // nothing told. Before, the log said "went back by 2.5 s" and the curves and online files began anew there.
-// Open: back by 3 s while off, the switch-on 1.2 s after the step, is told as "1.4 s" or "1.5 s": the time passed
-// since the newest held (3.3 s) less the whole-ring block's 2-s run is under the 2-s slack, so the old time line
-// stands a period past its newest. Counting the time passed beyond a quarter second mends it, but makes a step
-// within one run depend on how late its block is read on a loaded machine.
+// Back by 3 s while off, the switch-on 1.2 s after the step: before, told as "1.4 s" or "1.5 s": the time passed
+// since the newest held (3.3 s) less the whole-ring block's 2-s run was under the 2-s slack, so the old time line
+// stood a period past its newest, as within one run of the server.
 const TAcceptanceCase kWholeRingFrameByFrameStepNearTheSwitchOn[] = {
     {.Name = "ThreeConnections20msFrameByFrameForward500msAfterMonitoringOff1_3s",
      .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
@@ -1392,20 +1391,15 @@ const TAcceptanceCase kWholeRingFrameByFrameStepNearTheSwitchOn[] = {
      .LeaderWritesOverTheBlock = true},
 };
 INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameStepNearTheSwitchOn, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameStepNearTheSwitchOn[0]),
+                         ::testing::Combine(::testing::ValuesIn(kWholeRingFrameByFrameStepNearTheSwitchOn),
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingFrameByFrameStepNearTheSwitchOn, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameStepNearTheSwitchOn[1]),
-                                            ::testing::ValuesIn(kRoads)),
-                         kLeadingStepName);
-// Open: the same switch-off, the clock set back 0.5 s at the next lap's first frame. The ring road tells
-// "went back by 1.5 s" and then "0.3 s", and the alarms miss the frames from the switch-on to the step. The first
-// block after the switch-on holds the leading connections' first frames of the next lap over its first places;
-// no round between the announcements handed them out ahead of it, so their bytes cannot tell them (what was
-// handed ahead is from before the switch-off), and their stamps, behind the block's last frame, look like the
-// block's own first frames before a step back inside it. Only the frame before the block tells the two apart
-// (the block's own first frame goes on from it at the period), and after a switch-off the copy read none.
+// The same switch-off, the clock set back 0.5 s at the next lap's first frame. The first block after the
+// switch-on holds the leading connections' first frames of the next lap over its first places; no round between
+// the announcements handed them out ahead of it, so their bytes cannot tell them, and their stamps, behind the
+// block's last frame, look like the block's own first frames before a step back inside it. The frame noted at
+// the switch-on, the one before the block, tells them apart. Before, the ring road told "went back by 1.5 s" and
+// then "0.3 s", and the alarms missed the frames from the switch-on to the step.
 const TAcceptanceCase kWholeRingFrameByFrameBackAfterTheSwitchOn =
     {.Name = "ThreeConnections20msFrameByFrameBack500msAfterMonitoringOff1_3s",
      .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
@@ -1417,7 +1411,7 @@ const TAcceptanceCase kWholeRingFrameByFrameBackAfterTheSwitchOn =
      .OffFrom = 6,
      .OffFor = 1.3,
      .LeaderWritesOverTheBlock = true};
-INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingFrameByFrameStepBackAfterTheSwitchOn, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameStepBackAfterTheSwitchOn, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kWholeRingFrameByFrameBackAfterTheSwitchOn),
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
@@ -2324,6 +2318,11 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // bytes over connection 2 from 2.6 s before the 1.9 s for 6 s, across a switch-off of 3 s): its newest lay
     // further than the slack before where the old time line ended, so the step was not taken for it: its stamps
     // after the switch-on were held back as a run of its own, and the step told twice (found by a random run).
+    // 6178419418544 (three 1-ms connections on the monitor data file in 10-frame blocks, written frame by frame,
+    // back 0.3 s at 2 s, connection 2's stamps 43 min ahead for 1.5 s from 4.3 s, monitoring off at 5 s for 2.5 s):
+    // the file that stood at the switch-on gave connection 2 its last sound samples before the run, dated when
+    // read, 2.5 s late, since the run began after them; the first block written since lay beyond its bound by its
+    // newest stamp and "went forward by 2.9 s" was told, a step that did not happen.
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2350,7 +2349,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
                                 31970316804690ull, 4435379628212ull, 18044561727557ull, 5482240781357ull,
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
-                                10759429901348ull, 32523188828522ull, 17407808362548ull};
+                                10759429901348ull, 32523188828522ull, 17407808362548ull, 6178419418544ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -2370,13 +2369,8 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
 // moves to the fixed seeds above with its mend.
-// 6178419418544: three 1-ms connections on the monitor data file in 10-frame blocks, written frame by frame, the
-// clock set back 0.3 s at 2 s, connection 2's stamps 43 min ahead for 1.5 s from 4.3 s, monitoring off at 5 s for
-// 2.5 s: after the switch-on the run is left out as bad stamps ("left the time line for 0.6 s and came back"),
-// and then "the server's clock went forward by 2.9 s" (or 3.0 s) is told, a step that did not happen (5 of 6
-// runs).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{6178419418544ull};
+    const std::vector<uint64_t> open{};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
