@@ -385,18 +385,17 @@ double JustBefore(double stamp, double period) {
 // read at `at`) had gone on that long when it was read: a block's newest frame is read about as soon after its
 // writing as the old time line's newest was, its first frame that much earlier. So the old time line stands
 // the time that passed less the run's length on, when that is more than the slack; and, never less than a
-// period, across a switch-off, whose frames the road never read, and for a run ahead, which lies beyond the
-// bound that same time passed sets (the frames between, a server away and started anew, are no part of the
-// step). Where the road tells that the run is one the server started anew (TStampTimeLine::RunStartedAnew),
-// the old time line ended with the old run and stands where the time passed puts it, never less than a period
-// on, however short the server was away: the stamps of two runs tell nothing of the time between them.
+// period, across a switch-off, whose frames the road never read. Where the road tells that the run is one the
+// server started anew (TStampTimeLine::RunStartedAnew), the old time line ended with the old run and stands
+// where the time passed puts it, never less than a period on, however short the server was away: the stamps of
+// two runs tell nothing of the time between them (the frames between are no part of the step). Within one run
+// the stamps tell it, behind or ahead alike: the time passed beyond a period is how late the block was read.
 double LineStandsAt(const TStampTimeLine& line, TStampTimeLine::TClock::time_point at, double period,
                     double runFirst = 0, double runNewest = 0) {
     const double run = std::isfinite(runNewest - runFirst) ? std::max(runNewest - runFirst, 0.0) : 0.0;
     const double passed = DaysBetween(line.TakenAt, at) - run;
     const bool acrossASwitchOff = line.TakenAt < line.SwitchedOnAt;
-    if (acrossASwitchOff || line.RunStartedAnew || runFirst - line.Newest > kTimeLineSlackMs / kMsPerDay)
-        return line.Newest + std::max(passed, period);
+    if (acrossASwitchOff || line.RunStartedAnew) return line.Newest + std::max(passed, period);
     return line.Newest + (passed > kTimeLineSlackMs / kMsPerDay ? passed : period);
 }
 

@@ -254,10 +254,14 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         {"a run held back that the block after a lone stamp behind it does not go on from is an excursion",
          {{Frames(0, 100), 0, 100, 0, 0}, {Frames(85, 50), 50, 0, 0, 0}, {{60}, 1, 0, 0, 0},
           {Frames(150, 50), 50, 50, 51, 0}}},
-        {"a server away 1.1 s and started anew with its clock 5 s ahead went forward 5 s, the time away no part "
-         "of it",
-         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100, 100), 100, 100, 0, 0}, {Frames(6300, 100), 1200, 0, 0, 0},
-          {Frames(6400, 3500), 3500, 3500, 0, 5.0}}},
+        {"a server away 1.1 s and started anew with its clock 5 s ahead, its road telling it, went forward 5 s, "
+         "the time away no part of it",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100, 100), 100, 100, 0, 0},
+          {Frames(6300, 100), 1200, 0, 0, 0, 0, false, 0, true}, {Frames(6400, 3500), 3500, 3500, 0, 5.0}}},
+        {"a run 30 s ahead within one run, its block read 0.3 s late, went forward 30 s: the time passed beyond a "
+         "period is how late the block was read",
+         {{Frames(0, 100), 0, 100, 0, 0}, {Frames(100, 100), 100, 100, 0, 0}, {Frames(30200, 100), 400, 0, 0, 0},
+          {Frames(30300, 3500), 3500, 3500, 0, 30.0}}},
         {"a 1-s server whose blocks were read 3 s after their frames (connections written frame by frame, each a "
          "frame behind the one before), killed and started anew at 20 ms with its clock where the old one stood: "
          "its first block, read at once, goes on from the time line",
@@ -266,11 +270,11 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
           {Every(6805, 20, 200), 4000, 200, 0, 0, 0, false, 20}},
          1000},
         {"a 20-ms server killed before it announced its last block of 2 s and started anew at once with its clock "
-         "3 s ahead went forward 3 s: the new run's first block, read 4 s after the newest held, lies within the "
+         "3 s ahead, its road telling it, went forward 3 s: the new run's first block, read 4 s after the newest held, lies within the "
          "bound by its first stamp, beyond it by its newest",
          {{twoSeconds(0), 0, 100, 0, 0},
           {twoSeconds(2000), 2000, 100, 0, 0},
-          {twoSeconds(9058), 4062, 0, 0, 0},
+          {twoSeconds(9058), 4062, 0, 0, 0, 0, false, 0, true},
           {twoSeconds(11058), 2000, 100, 0, 3.0}},
          20},
         {"a server started anew 1.5 s after its newest frame with its clock 4 s back, its road telling it, went "
