@@ -400,6 +400,13 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     std::vector<size_t> runStarts{0};
     double drawnBefore = -HUGE_VAL;
     TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
+    // Strokes drawn twice over the same pixels change nothing where they are opaque and one pixel wide: a
+    // column then keeps its first change of level and its last three, which give every stroke its changes
+    // give (a rise's upright line, a fall's cleared pixel column, the level it ends on), also when the last
+    // change is the curve's last sample, which is drawn as the end of the curve.
+    const QPen pen = CurvePen(*s.Buffer);
+    const bool columnsReduced = StrokesWritable(dc, pen);
+    size_t columnStart = 0;  // the first event of the last pixel column
     forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
         const float v = (*s.Values)[static_cast<size_t>(i)];
         if (std::isnan(v)) return;
@@ -413,7 +420,20 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
         }
         // The picture needs the first sample of each run, every change of level and the last one.
         if (broken || events.empty() || events.back().Y != event.Y) {
-            events.push_back(event);
+            if (broken || events.empty()) {
+                // The first sample of a run is no change of level: its column's changes are kept beside it.
+                events.push_back(event);
+                columnStart = events.size();
+            } else if (events.back().X != event.X) {
+                columnStart = events.size();
+                events.push_back(event);
+            } else if (columnsReduced && events.size() - columnStart >= 4) {
+                std::copy(events.begin() + static_cast<ptrdiff_t>(columnStart) + 2, events.end(),
+                          events.begin() + static_cast<ptrdiff_t>(columnStart) + 1);
+                events.back() = event;
+            } else {
+                events.push_back(event);
+            }
             lastPushed = i;
         }
         lastEvent = event;
@@ -430,7 +450,7 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     if (events.empty()) return LastCurveY[c.Area][slot];
     const QColor color = CurveColor(*s.Buffer);
     const QColor background = SchemeBackgroundColor(ColorScheme);
-    dc.setPen(CurvePen(*s.Buffer));
+    dc.setPen(pen);
     const auto strokeRun = [&](const std::vector<TBitEvent>& run) {
         const TBitStrokes strokes = BuildBitStrokes(run, BitCurveHeight);
         dc.drawLines(strokes.Lines.data(), static_cast<int>(strokes.Lines.size()));

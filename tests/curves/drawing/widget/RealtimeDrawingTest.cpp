@@ -229,6 +229,79 @@ TEST_F(RealtimeDrawingTest, TheColumnReductionWrittenAsSpansDrawsWhatThePainterD
     EXPECT_EQ(LastDrawnValue[1][1], reducedLast);
 }
 
+TEST_F(RealtimeDrawingTest, BitCurvesSwitchingWithinAColumnDrawWhatThePainterDrawsSwitchBySwitch) {
+    // Bit curves at 3 ms a sample, about 28 samples to a column: switching every 1 to 128 samples (from many
+    // times a column to once in several columns), at random, and with NaN samples and a NaN run. Drawn whole
+    // and over rounds of a moving window, the reduced drawing gives the pictures the painter draws switch by
+    // switch (span writing off), and the same drawn samples and last values.
+    constexpr size_t kSamples = 20000;
+    std::vector<std::vector<float>> patterns;
+    for (int b = 0; b < 8; ++b) {
+        std::vector<float> bits(kSamples);
+        for (size_t i = 0; i < kSamples; ++i) bits[i] = static_cast<float>((i >> b) & 1u);
+        patterns.push_back(std::move(bits));
+    }
+    std::vector<float> random = noiseValues(5);
+    for (float& v : random) v = v < 0.5f ? 0.0f : 1.0f;
+    patterns.push_back(random);
+    std::vector<float> holes = patterns[1];
+    for (size_t i = 7; i < kSamples; i += 13) holes[i] = std::numeric_limits<float>::quiet_NaN();
+    std::fill(holes.begin() + 6000, holes.begin() + 6500, std::numeric_limits<float>::quiet_NaN());
+    patterns.push_back(holes);
+    for (size_t k = 0; k < patterns.size(); ++k)
+        addStamped(k < 5 ? 1 : 2, bitCurve(patterns[k]).coloured(k % 2 == 0 ? kRealtimeRed : 0x00FF00),
+                   evenStamps(kSamples, 3.0));
+    const double begin = ViewBeginTime;
+    const double end = ViewEndTime;
+
+    struct TRound {
+        QImage Area1, Area2;
+        std::vector<int32_t> Drawn;
+        std::vector<float> Last;
+    };
+    const auto rounds = [&](bool spans) {
+        SetColumnSpanWriting(spans);
+        ClearAllAreaCaches();
+        ViewBeginTime = begin;
+        ViewEndTime = end;
+        std::vector<TRound> pictures;
+        for (int round = 0; round < 6; ++round) {
+            if (round == 0) {
+                panel.AllRefresh();
+            } else {
+                ViewBeginTime += ms(37 * round);
+                ViewEndTime += ms(37 * round);
+                DrawAreasRealtime();
+            }
+            TRound picture{AreaImages[1].copy(), AreaImages[2].copy(), {}, {}};
+            for (int area = 1; area <= 2; ++area)
+                for (int slot = 1; slot <= AreaCurveCounts[area]; ++slot) {
+                    picture.Drawn.push_back(qortest::bufferOf(area, slot).FirstDrawnIndex);
+                    picture.Drawn.push_back(qortest::bufferOf(area, slot).LastDrawnIndex);
+                    picture.Last.push_back(LastDrawnValue[area][slot]);
+                }
+            pictures.push_back(std::move(picture));
+        }
+        return pictures;
+    };
+    const std::vector<TRound> reduced = rounds(true);
+    const std::vector<TRound> painted = rounds(false);
+    for (size_t round = 0; round < reduced.size(); ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(reduced[round].Area1 == painted[round].Area1);
+        EXPECT_TRUE(reduced[round].Area2 == painted[round].Area2);
+        EXPECT_EQ(reduced[round].Drawn, painted[round].Drawn);
+        EXPECT_EQ(reduced[round].Last, painted[round].Last);
+    }
+    // The curves are there: the blocks of the 1-runs in both colours.
+    for (const QRgb color : {qRgb(255, 0, 0), qRgb(0, 255, 0)}) {
+        int count = 0;
+        for (int y = 0; y < reduced[0].Area1.height(); ++y)
+            for (int x = 0; x < reduced[0].Area1.width(); ++x) count += reduced[0].Area1.pixel(x, y) == color;
+        EXPECT_GT(count, 1000);
+    }
+}
+
 TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh) {
     // Every round paints over the area's picture of the round before and keeps an overlay nothing touched:
     // after rounds with a moving window, and with the overlay written in between in every way a picture can
