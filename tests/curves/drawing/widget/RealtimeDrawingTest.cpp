@@ -343,7 +343,7 @@ TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh
 }
 
 // A live view keeps its plot picture and draws only the columns a refresh adds. Over a seeded series of
-// refreshes - the window moving on by 0 to more than its width in whole columns, samples appended (late,
+// refreshes of number and bit curves - the window moving on by 0 to more than its width in whole columns, samples appended (late,
 // too: before the end of the window drawn before), gaps in time, NaN runs, values beyond the top and the
 // bottom, a live break, a scale change, a curve added, a step back, a history cut - each picture is that of
 // a whole drawing of the same window, and the drawing leaves the same drawn samples, last values and last
@@ -360,23 +360,28 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
         double PeriodMs = 0;
         double Value = 0.5;
         int NaNLeft = 0;
+        double Switch = 0;  // a bit curve's chance to switch at a sample; 0 for a number curve
     };
     std::vector<TFeed> feeds;
-    const auto addFeed = [&](int32_t color, double periodMs) {
+    const auto addFeed = [&](int32_t color, double periodMs, double switchChance = 0) {
         TFeed feed;
-        qortest::TTestCurve curve = numberCurve({}).coloured(color);
+        qortest::TTestCurve curve = (switchChance > 0 ? bitCurve({}) : numberCurve({})).coloured(color);
         curve.PeriodMs = periodMs;  // no markers: a column holds several samples
         feed.Slot = addStamped(1, curve, {});
         feed.PeriodMs = periodMs;
+        feed.Switch = switchChance;
+        if (switchChance > 0) feed.Value = 0;
         feeds.push_back(feed);
     };
     addFeed(kRealtimeRed, 2);
     addFeed(0x00FF00, 7);
     addFeed(0xFF0000, 31);
+    addFeed(0x00FFFF, 2, 0.6);  // bits switching several times in most columns
+    addFeed(0xFFFF00, 3, 0.02);
     double now = RealtimeWholeColumnBegin(45000.5, spanMs, width);
     for (const TFeed& feed : feeds) {
         CurveTimes[CurveSlots[1][feed.Slot].BufferIndex].push_back(now - ms(spanMs * 1.5));
-        CurveValues[CurveSlots[1][feed.Slot].BufferIndex].push_back(0.5f);
+        CurveValues[CurveSlots[1][feed.Slot].BufferIndex].push_back(static_cast<float>(feed.Value));
     }
     // Samples up to a little after `until`: a random walk that leaves the range both ways, NaN runs, and
     // now and then no sample for a while.
@@ -387,7 +392,10 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
         while (times.back() < until + ms(15)) {
             double next = times.back() + ms(feed.PeriodMs);
             if (unit(random) < 0.003) next += ms(columnMs * (1 + 40 * unit(random)));
-            feed.Value = std::clamp(feed.Value + (unit(random) - 0.5) * 0.3, -0.6, 1.6);
+            if (feed.Switch > 0)
+                feed.Value = unit(random) < feed.Switch ? 1 - feed.Value : feed.Value;
+            else
+                feed.Value = std::clamp(feed.Value + (unit(random) - 0.5) * 0.3, -0.6, 1.6);
             if (feed.NaNLeft == 0 && unit(random) < 0.004) feed.NaNLeft = static_cast<int>(1 + 30 * unit(random));
             float value = static_cast<float>(feed.Value);
             if (feed.NaNLeft > 0) {
@@ -452,15 +460,15 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
             MarkTimeStampsRewritten(times);
             qortest::bufferOf(1, feeds[0].Slot).SampleCount = static_cast<int32_t>(values.size());
         }
-        if (step == 60) {  // monitoring was off for a while: no line across that time
-            TFeed& feed = feeds[2];
-            const int32_t buffer = CurveSlots[1][feed.Slot].BufferIndex;
-            const double held = CurveTimes[buffer].back();
-            NoteLiveBreak(buffer, held, 300, feed.PeriodMs, CurveTimes[buffer].front());
-            CurveTimes[buffer].push_back(held + ms(300));
-            CurveValues[buffer].push_back(0.9f);
-            append(feed, now);
-        }
+        if (step == 60)  // monitoring was off for a while: no line across that time, no level on
+            for (TFeed* feed : {&feeds[2], &feeds[3]}) {
+                const int32_t buffer = CurveSlots[1][feed->Slot].BufferIndex;
+                const double held = CurveTimes[buffer].back();
+                NoteLiveBreak(buffer, held, 300, feed->PeriodMs, CurveTimes[buffer].front());
+                CurveTimes[buffer].push_back(held + ms(300));
+                CurveValues[buffer].push_back(feed->Switch > 0 ? 1.0f : 0.9f);
+                append(*feed, now);
+            }
         if (step == 80) {
             // Samples the window held, up to its last one, computed anew in place (a curve reversed or
             // shifted, a formula's window computed again) and marked so: the stamps stay, and so does the
