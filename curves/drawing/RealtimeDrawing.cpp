@@ -441,14 +441,43 @@ public:
     }
     int32_t lastY() const { return events_.back().Y; }
 
-    // The strokes of every run: level lines and edges in the pen, the 1-runs' blocks, the 0-runs' bands.
-    void stroke(QPainter& dc, const QPen& pen, const QColor& color, const QColor& background) {
+    // The strokes of every run: level lines and edges in the pen, the 1-runs' blocks, the 0-runs' bands; only
+    // inside `bounds` (the picture's rectangle or a part of it, which the painter then clips to). Where the
+    // strokes may be written straight into the picture (columnsReduced), the lines go through the column span
+    // writer and the blocks and bands are filled in the picture's memory, pixel for pixel as the painter
+    // fills them.
+    void stroke(QPainter& dc, const QPen& pen, const QColor& color, const QColor& background, const QRect& bounds) {
         dc.setPen(pen);
+        QImage* image = columnsReduced_ ? static_cast<QImage*>(dc.device()) : nullptr;
+        std::vector<QLine> rest;
         const auto strokeRun = [&](const std::vector<TBitEvent>& run) {
             const TBitStrokes strokes = BuildBitStrokes(run, BitCurveHeight);
-            dc.drawLines(strokes.Lines.data(), static_cast<int>(strokes.Lines.size()));
-            for (const QRect& block : strokes.Blocks) dc.fillRect(block, color);
-            for (const QRect& clear : strokes.Clears) dc.fillRect(clear, background);
+            if (image == nullptr) {
+                dc.drawLines(strokes.Lines.data(), static_cast<int>(strokes.Lines.size()));
+                for (const QRect& block : strokes.Blocks) dc.fillRect(block, color);
+                for (const QRect& clear : strokes.Clears) dc.fillRect(clear, background);
+                return;
+            }
+            rest.clear();
+            {
+                TColumnSpanWriter writer(*image, pen.color().rgb());
+                writer.keepToColumns(bounds.left(), bounds.right() + 1);
+                writer.addAll(strokes.Lines, rest);
+            }
+            dc.drawLines(rest.data(), static_cast<int>(rest.size()));
+            const QRect inside = bounds & image->rect();
+            const auto fill = [&](const std::vector<QRect>& rects, QRgb rgb) {
+                const QRgb pixel = 0xFF000000u | rgb;
+                for (const QRect& rect : rects) {
+                    const QRect part = rect & inside;
+                    for (int y = part.top(); y <= part.bottom(); ++y) {
+                        QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+                        std::fill(line + part.left(), line + part.right() + 1, pixel);
+                    }
+                }
+            };
+            fill(strokes.Blocks, color.rgb());
+            fill(strokes.Clears, background.rgb());
         };
         if (runStarts_.size() == 1) {
             strokeRun(events_);
@@ -493,7 +522,8 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     alarms.check();
     if (!events.finish()) return LastCurveY[c.Area][slot];
     const QColor color = CurveColor(*s.Buffer);
-    events.stroke(dc, pen, color, SchemeBackgroundColor(ColorScheme));
+    const QRect picture(0, 0, dc.device()->width(), dc.device()->height());
+    events.stroke(dc, pen, color, SchemeBackgroundColor(ColorScheme), picture);
     drawMarkers(dc, markers, color);
     return events.lastY();
 }
@@ -730,9 +760,10 @@ TReducedRun drawLiveBitRun(QPainter& dc, const TRealtimeContext& c, const TLiveC
     }
     if (!events.finish()) return run;
     run.LastY = events.lastY();
+    const QRect zone = EdgeRect(c.PlotLeft + zoneFrom, 0, c.PlotLeft + zoneTo + 1, c.Height);
     dc.save();
-    dc.setClipRect(EdgeRect(c.PlotLeft + zoneFrom, 0, c.PlotLeft + zoneTo + 1, c.Height));
-    events.stroke(dc, pen, CurveColor(*s.Buffer), SchemeBackgroundColor(ColorScheme));
+    dc.setClipRect(zone);
+    events.stroke(dc, pen, CurveColor(*s.Buffer), SchemeBackgroundColor(ColorScheme), zone);
     dc.restore();
     return run;
 }
