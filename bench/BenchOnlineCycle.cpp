@@ -27,6 +27,7 @@
 // N of the 200 channels, several to an area; --period-ms=P makes the server write a frame every P ms (a
 // plant's server: --period-ms=2 --shown=200, on both roads), and --window-s=S keeps S s of history instead
 // of the program's window; the bound of what the histories hold is printed beside the resident memory.
+// --rescaling widens the number curves' scale a little every round (areas that scale themselves to the data).
 // Times per round are wall-clock times: on a busy machine they include the time the thread waited for a
 // core, which the share of one core does not.
 #include <benchmark/benchmark.h>
@@ -111,6 +112,10 @@ bool ComposeWhole = false;
 // (--shown=200) draws 50 bit curves switching every 1 to 128 frames, as the simulator's template shows them.
 // --all-numbers: every channel a REAL one (a slow sine), as the ring was before.
 bool AllNumbers = false;
+// --rescaling: every round the number curves' scale grows a little, as in the simulator's template, whose
+// areas scale themselves to the live data (its counter channels rise all the time): each area is drawn whole
+// every round, as a changed scale asks.
+bool Rescaling = false;
 
 bool IsBitChannel(int channel) {
     return !AllNumbers && qorsim::IsBitChannel(channel);
@@ -458,6 +463,14 @@ void FeedMonitorFile(int32_t first) {
     WriteSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The number curves' scale a little wider (--rescaling).
+void GrowNumberScales() {
+    for (int area = 1; area <= kShownAreas; ++area)
+        for (int n = 1; n <= AreaCurveCounts[area]; ++n)
+            if (CurveSlots[area][n].ValueKind != kValueKindBit && CurveSlots[area][n].BufferIndex > 0)
+                CurveBufferInfos[CurveSlots[area][n].BufferIndex].DisplayMax += 1;
+}
+
 // One 50 ms round: new frames announced, then the copy thread's round (copy, append, refresh), or on the
 // monitor-file road the poll thread's (a read every 300 ms, a refresh).
 void Round(int32_t& index) {
@@ -484,6 +497,7 @@ void Round(int32_t& index) {
     const auto wall = std::chrono::steady_clock::now();
     if (MonitorFileRoad) {
         if (MonitorRounds % kRoundsPerMonitorRead == 0) ReadOnlineData();
+        if (Rescaling) GrowNumberScales();
         RefreshOnlineView();
     } else {
         RamOnlineCopyRound(closing);
@@ -674,6 +688,8 @@ int main(int argc, char** argv) {
             ComposeWhole = true;
         else if (argument == "--all-numbers")
             AllNumbers = true;
+        else if (argument == "--rescaling")
+            Rescaling = true;
         else if (argument.rfind("--period-ms=", 0) == 0)
             ServerPeriodMs = std::clamp(std::stod(argument.substr(12)), 0.05, 50.0);
         else if (argument.rfind("--window-s=", 0) == 0)
