@@ -466,12 +466,14 @@ public:
             }
             dc.drawLines(rest.data(), static_cast<int>(rest.size()));
             const QRect inside = bounds & image->rect();
+            uchar* const bits = image->bits();
+            const qsizetype bytesPerLine = image->bytesPerLine();
             const auto fill = [&](const std::vector<QRect>& rects, QRgb rgb) {
                 const QRgb pixel = 0xFF000000u | rgb;
                 for (const QRect& rect : rects) {
                     const QRect part = rect & inside;
                     for (int y = part.top(); y <= part.bottom(); ++y) {
-                        QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+                        QRgb* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
                         std::fill(line + part.left(), line + part.right() + 1, pixel);
                     }
                 }
