@@ -1,5 +1,5 @@
-// The online cycle over ten minutes of simulated time: a recording server's ring of 200 REAL channels at
-// 20 kHz (0.05 ms) gets 1000 new frames per 50 ms round, the client copies the 32 channels shown in 32 areas,
+// The online cycle over ten minutes of simulated time: a recording server's ring of 200 channels (every
+// fourth a BIT channel, as the simulator's; --all-numbers makes them all REAL, as before) at 20 kHz (0.05 ms) gets 1000 new frames per 50 ms round, the client copies the 32 channels shown in 32 areas,
 // appends them to the curve buffers and redraws the live view of every area (600 pixels x 10 ms, 6 s of
 // samples per curve) on the same thread, as the shared-memory road does.
 // Prints the cycle time per round (copy and append, without the drawing) and the whole round (with the
@@ -27,6 +27,7 @@
 // N of the 200 channels, several to an area; --period-ms=P makes the server write a frame every P ms (a
 // plant's server: --period-ms=2 --shown=200, on both roads), and --window-s=S keeps S s of history instead
 // of the program's window; the bound of what the histories hold is printed beside the resident memory.
+// --rescaling widens the number curves' scale a little every round (areas that scale themselves to the data).
 // Times per round are wall-clock times: on a busy machine they include the time the thread waited for a
 // core, which the share of one core does not.
 #include <benchmark/benchmark.h>
@@ -68,6 +69,7 @@
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/ProgramFolders.h"
+#include "model/SafeParse.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
 #include "online/MonitorFeeder.h"
@@ -77,6 +79,7 @@
 #include "online/RingCopy.h"
 #include "platform/ByteLayout.h"
 #include "platform/SharedMemory.h"
+#include "tools/SimulatorSignals.h"
 
 namespace {
 
@@ -104,6 +107,19 @@ bool WindowSharesThreads = false;
 // --compose-whole: the window's turn composes the whole panel, as it did before a refresh composed only the
 // rows its window shows (to set the two side by side).
 bool ComposeWhole = false;
+// The ring's channels are the simulator's mix (tools/SimulatorSignals.h): channel k is a BIT channel when k is a
+// multiple of four, carrying bit (k / 4 - 1) mod 8 of the frame's sequence number, so that a plant's set-up
+// (--shown=200) draws 50 bit curves switching every 1 to 128 frames, as the simulator's template shows them.
+// --all-numbers: every channel a REAL one (a slow sine), as the ring was before.
+bool AllNumbers = false;
+// --rescaling: every round the number curves' scale grows a little, as in the simulator's template, whose
+// areas scale themselves to the live data (its counter channels rise all the time): each area is drawn whole
+// every round, as a changed scale asks.
+bool Rescaling = false;
+
+bool IsBitChannel(int channel) {
+    return !AllNumbers && qorsim::IsBitChannel(channel);
+}
 // The client's share of one core that the last round measured on each road (%), with the set-up of a run
 // without options: 32 of the 200 channels shown, a frame every 0.05 ms.
 constexpr double kLastRoundRingShare = 8.3;
@@ -327,15 +343,15 @@ public:
 };
 DrawingPanel Panel;
 
-// Slot n of the area as a number curve of the sample period with a buffer of its own, drawn in the colour
-// on a scale of -1000 to 1000; the caller names its source.
-TCurveSlot& ShowCurve(int area, int n, int32_t color) {
+// Slot n of the area as a number curve (or a bit curve) of the sample period with a buffer of its own, drawn
+// in the colour on a scale of -1000 to 1000; the caller names its source.
+TCurveSlot& ShowCurve(int area, int n, int32_t color, bool bit = false) {
     TCurveSlot& slot = CurveSlots[area][n];
-    slot.ValueKind = 5;
+    slot.ValueKind = static_cast<uint8_t>(bit ? kValueKindBit : 5);
     slot.Gain = 1;
     slot.CurveNumber = 1;
     slot.SamplePeriodMs = ServerPeriodMs;
-    slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(5));
+    slot.BufferIndex = static_cast<int16_t>(AllocateCurveBuffer(slot.ValueKind));
     TCurveBufferInfo& buffer = CurveBufferInfos[slot.BufferIndex];
     buffer.DisplayMax = 1000;
     buffer.DisplayMin = -1000;
@@ -351,7 +367,7 @@ void SetUp() {
     constexpr uint16_t kUsualKind = 21;
     BasePeriodMs = ServerPeriodMs;
     bench::InstallRealConnection(kChannels, ServerPeriodMs < 1 ? kHighRatePacketKind : kUsualKind,
-                                 ServerPeriodMs);
+                                 ServerPeriodMs, IsBitChannel);
     ComputeBlockCount();
     Ring = TSharedMemory::createOrOpen(ConnectionMapName(1),
                                        static_cast<size_t>(Connections[1].RingFrameBytes) * SamplesPerMap);
@@ -363,11 +379,11 @@ void SetUp() {
         // --map-view: the shown channels are the zones, width start and interval of one flatness map.
         const int area = MapViewShown ? 1 : (shown - 1) / perArea + 1;
         const int n = MapViewShown ? shown : (shown - 1) % perArea + 1;
-        TCurveSlot& slot = ShowCurve(area, n, 0x0000FF);
+        const int channel = MapViewShown ? shown * kChannels / kShownAreas : shown * kChannels / ShownChannels;
+        TCurveSlot& slot = ShowCurve(area, n, 0x0000FF, !MapViewShown && IsBitChannel(channel));
         slot.ConnectionNumber = 1;
         slot.ConnectionIndex = 1;
-        slot.ChannelNumber = static_cast<int16_t>(MapViewShown ? shown * kChannels / kShownAreas
-                                                               : shown * kChannels / ShownChannels);
+        slot.ChannelNumber = static_cast<int16_t>(channel);
         AreaSettings[area].StandardTimeView = MapViewShown ? 0 : 1;
         AreaSettings[area].TimeView = 1;
     }
@@ -410,7 +426,8 @@ double FrameStamp(int64_t sequence) {
     return 45000.0 + static_cast<double>(sequence) * ServerPeriodMs / kMsPerDay;
 }
 
-// The server side: the next frames of every channel (a slow sine per channel) with their time stamps.
+// The server side: the next frames of every channel (a slow sine per REAL channel, the simulator's bit per BIT
+// channel) with their time stamps.
 void WriteFrames(int32_t first) {
     const TConnection& ring = Connections[1];
     const auto start = std::chrono::steady_clock::now();
@@ -418,9 +435,16 @@ void WriteFrames(int32_t first) {
         const int64_t sequence = FramesWritten++;
         uint8_t* frame = Ring->data() + static_cast<size_t>(first + k) * ring.RingFrameBytes;
         putLE<double>(frame, 6, FrameStamp(sequence));
-        for (int c = 1; c <= kChannels; ++c)
-            putLE<float>(frame, ring.Channels[c].FramePosition,
-                         static_cast<float>((sequence % 20000) / 20.0 - 500 + c));
+        for (int c = 1; c <= kChannels; ++c) {
+            const TChannelRecord& channel = ring.Channels[c];
+            if (channel.IsBit) {
+                const auto mask = static_cast<uint8_t>(1u << channel.BitNumber);
+                uint8_t& bits = frame[channel.FramePosition];
+                bits = qorsim::BitValue(c, static_cast<uint64_t>(sequence)) ? bits | mask : bits & ~mask;
+            } else {
+                putLE<float>(frame, channel.FramePosition, static_cast<float>((sequence % 20000) / 20.0 - 500 + c));
+            }
+        }
     }
     WriteSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -437,6 +461,14 @@ void FeedMonitorFile(int32_t first) {
         MonitorFeeder().WriteMonitorFiles();
     }
     WriteSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The number curves' scale a little wider (--rescaling).
+void GrowNumberScales() {
+    for (int area = 1; area <= kShownAreas; ++area)
+        for (int n = 1; n <= AreaCurveCounts[area]; ++n)
+            if (CurveSlots[area][n].ValueKind != kValueKindBit && CurveSlots[area][n].BufferIndex > 0)
+                CurveBufferInfos[CurveSlots[area][n].BufferIndex].DisplayMax += 1;
 }
 
 // One 50 ms round: new frames announced, then the copy thread's round (copy, append, refresh), or on the
@@ -465,6 +497,7 @@ void Round(int32_t& index) {
     const auto wall = std::chrono::steady_clock::now();
     if (MonitorFileRoad) {
         if (MonitorRounds % kRoundsPerMonitorRead == 0) ReadOnlineData();
+        if (Rescaling) GrowNumberScales();
         RefreshOnlineView();
     } else {
         RamOnlineCopyRound(closing);
@@ -653,6 +686,10 @@ int main(int argc, char** argv) {
             WindowSharesThreads = true;
         else if (argument == "--compose-whole")
             ComposeWhole = true;
+        else if (argument == "--all-numbers")
+            AllNumbers = true;
+        else if (argument == "--rescaling")
+            Rescaling = true;
         else if (argument.rfind("--period-ms=", 0) == 0)
             ServerPeriodMs = std::clamp(std::stod(argument.substr(12)), 0.05, 50.0);
         else if (argument.rfind("--window-s=", 0) == 0)
@@ -700,14 +737,15 @@ int main(int argc, char** argv) {
         std::printf(
             "whole round (copy + append + drawing): median %.2f ms, 95th %.2f ms, max %.2f ms; poll 50 ms\n",
             Percentile(RoundMs, 0.5), Percentile(RoundMs, 0.95), Percentile(RoundMs, 1.0));
-        // The last round's figure was measured with 32 channels shown at 0.05 ms: another set-up says so.
-        const bool lastRoundSetUp = ShownChannels == kShownAreas && FramesPerRound == 1000 && !MapViewShown;
+        // The last round's figure was measured with 32 REAL channels shown at 0.05 ms: another set-up says so.
+        const bool lastRoundSetUp =
+            ShownChannels == kShownAreas && FramesPerRound == 1000 && !MapViewShown && AllNumbers;
         std::printf(
             "client share of one core (copy + append + drawing): %.1f %% (drawing %.1f %%); "
             "reference one core 100 %% (goal below 25 %%); the last round measured %.1f %% on this road%s\n",
             ClientCpuSeconds / simulatedSeconds * 100, DrawSeconds / simulatedSeconds * 100,
             MonitorFileRoad ? kLastRoundMonitorFileShare : kLastRoundRingShare,
-            lastRoundSetUp ? "" : " with 32 channels shown at 0.05 ms, not this run's set-up");
+            lastRoundSetUp ? "" : " with 32 REAL channels shown at 0.05 ms, not this run's set-up");
         // The window's part of a refresh is the client's work too, on a thread of its own. Its turns here follow
         // this machine's clock while the rounds run faster than the simulated time: its share is one turn a
         // refresh (the program's window composes and paints once for each refresh), at the turns' mean CPU

@@ -145,15 +145,16 @@ inline TConnection NamedConfigurationConnection(int32_t number, int channels, in
 }
 
 // Makes connection 1 of `channels` REAL channels of that packet kind the only one of the configuration (the
-// online benchmarks' 200-channel connection at 20 kHz).
-inline void InstallRealConnection(int channels, uint16_t kind, double periodMs) {
+// online benchmarks' 200-channel connection at 20 kHz); with `isBit`, the channels it names are BIT channels.
+inline void InstallRealConnection(int channels, uint16_t kind, double periodMs, bool (*isBit)(int) = nullptr) {
     TConnection connection;
     connection.Number = 1;
     connection.Kind = kind;
     connection.PeriodMs = periodMs;
     connection.ChannelCount = static_cast<int16_t>(channels);
     connection.Channels.resize(static_cast<size_t>(channels) + 1);
-    for (int c = 1; c <= channels; ++c) connection.Channels[c].Type = "REAL";
+    for (int c = 1; c <= channels; ++c)
+        connection.Channels[c].Type = isBit != nullptr && isBit(c) ? "BIT" : "REAL";
     Connections.assign(1, TConnection{});
     Connections.push_back(connection);
     ConnectionCount = 1;

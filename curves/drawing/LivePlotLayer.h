@@ -38,6 +38,8 @@ struct TLivePlotCurve {
     uint32_t LastValue = 0;  // its value's bits
     size_t Breaks = 0;       // live breaks known
     int64_t LastDrawn = -1;  // the last sample with a number drawn
+    int32_t BitBase = 0;     // a bit curve's base row and its level's height (0 for a number curve)
+    int32_t BitHeight = 0;
     bool operator==(const TLivePlotCurve&) const = default;
     // The same look and map over the same samples: everything but where the window and its drawing end.
     bool drawnAlike(const TLivePlotCurve& other) const {
@@ -45,7 +47,7 @@ struct TLivePlotCurve {
                DisplayMax == other.DisplayMax && DisplayMin == other.DisplayMin &&
                VerticalOffset == other.VerticalOffset && TimesId == other.TimesId &&
                TimesRevision == other.TimesRevision && ValuesRevision == other.ValuesRevision &&
-               Breaks == other.Breaks;
+               Breaks == other.Breaks && BitBase == other.BitBase && BitHeight == other.BitHeight;
     }
 };
 

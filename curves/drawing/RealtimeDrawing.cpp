@@ -388,36 +388,132 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     return lastY;
 }
 
+// The samples of a bit curve that make its picture, as they come: the first of each run, every change of level
+// and the last one. Where monitoring was off the level is not drawn on: the events from each start are stroked
+// apart.
+class TBitCurveEvents {
+public:
+    // Strokes drawn twice over the same pixels change nothing where they are opaque and one pixel wide: a
+    // column then keeps its first change of level and its last three (columnsReduced), which give every
+    // stroke its changes give (a rise's upright line, a fall's cleared pixel column, the level it ends on),
+    // also when the last change is the curve's last sample, which is drawn as the end of the curve.
+    TBitCurveEvents(const TRealtimeContext& c, int slot, const TRealtimeSlot& s, bool columnsReduced)
+        : base_(BitCurveBaseY(c.Area, slot, 0, c.Height)),
+          breaks_(LiveBreaksOf(s.Slot->BufferIndex)),
+          columnsReduced_(columnsReduced) {}
+
+    // Sample i (not NaN) at column x; returns its event.
+    TBitEvent add(int64_t i, double t, int32_t x, float v) {
+        const TBitEvent event{x, RoundPixel(base_ - static_cast<double>(BitCurveHeight) * v + 10), v};
+        const bool broken = CrossesLiveBreak(breaks_, drawnBefore_, t);
+        drawnBefore_ = t;
+        if (broken) {
+            if (lastIndex_ != lastPushed_) events_.push_back(lastEvent_);
+            runStarts_.push_back(events_.size());
+        }
+        if (broken || events_.empty() || events_.back().Y != event.Y) {
+            if (broken || events_.empty()) {
+                // The first sample of a run is no change of level: its column's changes are kept beside it.
+                events_.push_back(event);
+                columnStart_ = events_.size();
+            } else if (events_.back().X != event.X) {
+                columnStart_ = events_.size();
+                events_.push_back(event);
+            } else if (columnsReduced_ && events_.size() - columnStart_ >= 4) {
+                std::copy(events_.begin() + static_cast<ptrdiff_t>(columnStart_) + 2, events_.end(),
+                          events_.begin() + static_cast<ptrdiff_t>(columnStart_) + 1);
+                events_.back() = event;
+            } else {
+                events_.push_back(event);
+            }
+            lastPushed_ = i;
+        }
+        lastEvent_ = event;
+        lastIndex_ = i;
+        return event;
+    }
+
+    // Ends the last run with the last sample; false when there was none.
+    bool finish() {
+        if (lastIndex_ >= 0 && lastIndex_ != lastPushed_) events_.push_back(lastEvent_);
+        lastPushed_ = lastIndex_;
+        return !events_.empty();
+    }
+    int32_t lastY() const { return events_.back().Y; }
+
+    // The strokes of every run: level lines and edges in the pen, the 1-runs' blocks, the 0-runs' bands; only
+    // inside `bounds` (the picture's rectangle or a part of it, which the painter then clips to). Where the
+    // strokes may be written straight into the picture (columnsReduced), the lines go through the column span
+    // writer and the blocks and bands are filled in the picture's memory, pixel for pixel as the painter
+    // fills them.
+    void stroke(QPainter& dc, const QPen& pen, const QColor& color, const QColor& background, const QRect& bounds) {
+        dc.setPen(pen);
+        QImage* image = columnsReduced_ ? static_cast<QImage*>(dc.device()) : nullptr;
+        std::vector<QLine> rest;
+        const auto strokeRun = [&](const std::vector<TBitEvent>& run) {
+            const TBitStrokes strokes = BuildBitStrokes(run, BitCurveHeight);
+            if (image == nullptr) {
+                dc.drawLines(strokes.Lines.data(), static_cast<int>(strokes.Lines.size()));
+                for (const QRect& block : strokes.Blocks) dc.fillRect(block, color);
+                for (const QRect& clear : strokes.Clears) dc.fillRect(clear, background);
+                return;
+            }
+            rest.clear();
+            {
+                TColumnSpanWriter writer(*image, pen.color().rgb());
+                writer.keepToColumns(bounds.left(), bounds.right() + 1);
+                writer.addAll(strokes.Lines, rest);
+            }
+            dc.drawLines(rest.data(), static_cast<int>(rest.size()));
+            const QRect inside = bounds & image->rect();
+            uchar* const bits = image->bits();
+            const qsizetype bytesPerLine = image->bytesPerLine();
+            const auto fill = [&](const std::vector<QRect>& rects, QRgb rgb) {
+                const QRgb pixel = 0xFF000000u | rgb;
+                for (const QRect& rect : rects) {
+                    const QRect part = rect & inside;
+                    for (int y = part.top(); y <= part.bottom(); ++y) {
+                        QRgb* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+                        std::fill(line + part.left(), line + part.right() + 1, pixel);
+                    }
+                }
+            };
+            fill(strokes.Blocks, color.rgb());
+            fill(strokes.Clears, background.rgb());
+        };
+        if (runStarts_.size() == 1) {
+            strokeRun(events_);
+            return;
+        }
+        runStarts_.push_back(events_.size());
+        for (size_t run = 0; run + 1 < runStarts_.size(); ++run)
+            if (runStarts_[run] < runStarts_[run + 1])
+                strokeRun(std::vector<TBitEvent>(events_.begin() + static_cast<ptrdiff_t>(runStarts_[run]),
+                                                 events_.begin() + static_cast<ptrdiff_t>(runStarts_[run + 1])));
+    }
+
+private:
+    int base_ = 0;
+    std::vector<TLiveBreak> breaks_;
+    bool columnsReduced_ = false;
+    std::vector<TBitEvent> events_;
+    std::vector<size_t> runStarts_{0};
+    size_t columnStart_ = 0;  // the first event of the last pixel column
+    double drawnBefore_ = -HUGE_VAL;
+    TBitEvent lastEvent_;
+    int64_t lastIndex_ = -1;
+    int64_t lastPushed_ = -1;
+};
+
 int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s) {
-    const int base = BitCurveBaseY(c.Area, slot, 0, c.Height);
-    std::vector<TBitEvent> events;
     std::vector<QPoint> markers;
-    TBitEvent lastEvent;
-    int64_t lastIndex = -1;
-    int64_t lastPushed = -1;
-    // Where monitoring was off the level is not drawn on: the events from each start are stroked apart.
-    const std::vector<TLiveBreak> breaks = LiveBreaksOf(s.Slot->BufferIndex);
-    std::vector<size_t> runStarts{0};
-    double drawnBefore = -HUGE_VAL;
+    const QPen pen = CurvePen(*s.Buffer);
+    TBitCurveEvents events(c, slot, s, StrokesWritable(dc, pen));
     TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
     forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
         const float v = (*s.Values)[static_cast<size_t>(i)];
         if (std::isnan(v)) return;
-        const TBitEvent event{sampleX(c, t), RoundPixel(base - static_cast<double>(BitCurveHeight) * v + 10),
-                              v};
-        const bool broken = CrossesLiveBreak(breaks, drawnBefore, t);
-        drawnBefore = t;
-        if (broken) {
-            if (lastIndex != lastPushed) events.push_back(lastEvent);
-            runStarts.push_back(events.size());
-        }
-        // The picture needs the first sample of each run, every change of level and the last one.
-        if (broken || events.empty() || events.back().Y != event.Y) {
-            events.push_back(event);
-            lastPushed = i;
-        }
-        lastEvent = event;
-        lastIndex = i;
+        const TBitEvent event = events.add(i, t, sampleX(c, t), v);
         if (s.Buffer->FirstDrawnIndex < 0) s.Buffer->FirstDrawnIndex = static_cast<int32_t>(i);
         s.Buffer->LastDrawnIndex = static_cast<int32_t>(i);
         LastDrawnValue[c.Area][slot] = v;
@@ -426,28 +522,12 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
         ++RealtimeDrawCounts.Samples;
     });
     alarms.check();
-    if (lastIndex >= 0 && lastIndex != lastPushed) events.push_back(lastEvent);
-    if (events.empty()) return LastCurveY[c.Area][slot];
+    if (!events.finish()) return LastCurveY[c.Area][slot];
     const QColor color = CurveColor(*s.Buffer);
-    const QColor background = SchemeBackgroundColor(ColorScheme);
-    dc.setPen(CurvePen(*s.Buffer));
-    const auto strokeRun = [&](const std::vector<TBitEvent>& run) {
-        const TBitStrokes strokes = BuildBitStrokes(run, BitCurveHeight);
-        dc.drawLines(strokes.Lines.data(), static_cast<int>(strokes.Lines.size()));
-        for (const QRect& block : strokes.Blocks) dc.fillRect(block, color);
-        for (const QRect& clear : strokes.Clears) dc.fillRect(clear, background);
-    };
-    if (runStarts.size() == 1) {
-        strokeRun(events);
-    } else {
-        runStarts.push_back(events.size());
-        for (size_t run = 0; run + 1 < runStarts.size(); ++run)
-            if (runStarts[run] < runStarts[run + 1])
-                strokeRun(std::vector<TBitEvent>(events.begin() + static_cast<ptrdiff_t>(runStarts[run]),
-                                                 events.begin() + static_cast<ptrdiff_t>(runStarts[run + 1])));
-    }
+    const QRect picture(0, 0, dc.device()->width(), dc.device()->height());
+    events.stroke(dc, pen, color, SchemeBackgroundColor(ColorScheme), picture);
     drawMarkers(dc, markers, color);
-    return events.back().Y;
+    return events.lastY();
 }
 
 int32_t drawTextCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s) {
@@ -564,9 +644,9 @@ TLivePlotKey livePlotKey(int area, const TRealtimeContext& c, int slotCount) {
     return key;
 }
 
-// The curves of a live plain time view whose every stroke goes straight into the picture (one-pixel pens,
-// rising stamps of a known array, no alarms, markers or derived values): only then is its plot picture
-// kept. False otherwise.
+// The number and bit curves of a live plain time view whose every stroke goes straight into the picture
+// (one-pixel pens, rising stamps of a known array, no alarms, markers or derived values): only then is its
+// plot picture kept. False otherwise.
 bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<TRealtimeSlot>& areaSlots,
                 std::vector<TLiveCurve>& curves) {
     const TAreaSettings& settings = AreaSettings[area];
@@ -578,7 +658,8 @@ bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<T
     for (size_t slot = 1; slot < areaSlots.size(); ++slot) {
         TRealtimeSlot& s = areaSlots[slot];
         if (s.Slot == nullptr) continue;
-        if (s.Slot->ValueKind != kValueKindNumber || s.Values == nullptr) return false;
+        if ((s.Slot->ValueKind != kValueKindNumber && s.Slot->ValueKind != kValueKindBit) || s.Values == nullptr)
+            return false;
         TLiveCurve& curve = curves[slot];
         curve.S = &s;
         curve.Source = s.Values;
@@ -602,6 +683,10 @@ bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<T
         key.LastStamp = (*s.Times)[static_cast<size_t>(curve.Last)];
         key.LastValue = std::bit_cast<uint32_t>((*s.Values)[static_cast<size_t>(curve.Last)]);
         key.Breaks = LiveBreaksOf(s.Slot->BufferIndex).size();
+        if (s.Slot->ValueKind == kValueKindBit) {
+            key.BitBase = BitCurveBaseY(area, static_cast<int>(slot), 0, c.Height);
+            key.BitHeight = BitCurveHeight;
+        }
     }
     return true;
 }
@@ -652,6 +737,36 @@ TReducedRun drawLiveRun(QPainter& dc, const TRealtimeContext& c, const TLiveCurv
     writer.finishColumns(reducer, rest);
     writer.finish();
     dc.drawLines(rest.data(), static_cast<int>(rest.size()));
+    return run;
+}
+
+// The same for a bit curve (in slot `slot`): its strokes over samples from..last, painted into the pixel
+// columns zoneFrom..zoneTo of the plot only. A bit curve's stroke at a column depends only on the level
+// before it and the changes in it, so the strokes from the first sample of a column before the zone are
+// those of the whole curve.
+TReducedRun drawLiveBitRun(QPainter& dc, const TRealtimeContext& c, const TLiveCurve& curve, int slot, int64_t from,
+                           int64_t last, int zoneFrom, int zoneTo) {
+    const TRealtimeSlot& s = *curve.S;
+    const QPen& pen = curve.Key.Pen;
+    TBitCurveEvents events(c, slot, s, StrokesWritable(dc, pen));
+    TReducedRun run;
+    const double* times = s.Times->data();
+    const float* values = curve.Source->data();
+    for (int64_t i = from; i <= last; ++i) {
+        const float v = values[i];
+        if (std::isnan(v)) continue;
+        events.add(i, times[i], sampleX(c, times[i]), v);
+        if (run.FirstDrawn < 0) run.FirstDrawn = i;
+        run.LastDrawn = i;
+        ++run.Numbers;
+    }
+    if (!events.finish()) return run;
+    run.LastY = events.lastY();
+    const QRect zone = EdgeRect(c.PlotLeft + zoneFrom, 0, c.PlotLeft + zoneTo + 1, c.Height);
+    dc.save();
+    dc.setClipRect(zone);
+    events.stroke(dc, pen, CurveColor(*s.Buffer), SchemeBackgroundColor(ColorScheme), zone);
+    dc.restore();
     return run;
 }
 
@@ -734,7 +849,10 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
         DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs, from, to);
         for (size_t slot = 1; slot < curves.size(); ++slot) {
             if (curves[slot].S == nullptr || froms[slot] < 0 || froms[slot] > tos[slot]) continue;
-            runs[slot] = drawLiveRun(dc, c, curves[slot], froms[slot], tos[slot], from, to, scratch);
+            runs[slot] = curves[slot].S->Slot->ValueKind == kValueKindBit
+                             ? drawLiveBitRun(dc, c, curves[slot], static_cast<int>(slot), froms[slot], tos[slot],
+                                              from, to)
+                             : drawLiveRun(dc, c, curves[slot], froms[slot], tos[slot], from, to, scratch);
             RealtimeDrawCounts.Samples += runs[slot].Numbers;
         }
         TakePlotColumns(layer, AreaImages[c.Area], c.PlotLeft, from, to + 1, c.Height);

@@ -229,6 +229,79 @@ TEST_F(RealtimeDrawingTest, TheColumnReductionWrittenAsSpansDrawsWhatThePainterD
     EXPECT_EQ(LastDrawnValue[1][1], reducedLast);
 }
 
+TEST_F(RealtimeDrawingTest, BitCurvesSwitchingWithinAColumnDrawWhatThePainterDrawsSwitchBySwitch) {
+    // Bit curves at 3 ms a sample, about 28 samples to a column: switching every 1 to 128 samples (from many
+    // times a column to once in several columns), at random, and with NaN samples and a NaN run. Drawn whole
+    // and over rounds of a moving window, the reduced drawing gives the pictures the painter draws switch by
+    // switch (span writing off), and the same drawn samples and last values.
+    constexpr size_t kSamples = 20000;
+    std::vector<std::vector<float>> patterns;
+    for (int b = 0; b < 8; ++b) {
+        std::vector<float> bits(kSamples);
+        for (size_t i = 0; i < kSamples; ++i) bits[i] = static_cast<float>((i >> b) & 1u);
+        patterns.push_back(std::move(bits));
+    }
+    std::vector<float> random = noiseValues(5);
+    for (float& v : random) v = v < 0.5f ? 0.0f : 1.0f;
+    patterns.push_back(random);
+    std::vector<float> holes = patterns[1];
+    for (size_t i = 7; i < kSamples; i += 13) holes[i] = std::numeric_limits<float>::quiet_NaN();
+    std::fill(holes.begin() + 6000, holes.begin() + 6500, std::numeric_limits<float>::quiet_NaN());
+    patterns.push_back(holes);
+    for (size_t k = 0; k < patterns.size(); ++k)
+        addStamped(k < 5 ? 1 : 2, bitCurve(patterns[k]).coloured(k % 2 == 0 ? kRealtimeRed : 0x00FF00),
+                   evenStamps(kSamples, 3.0));
+    const double begin = ViewBeginTime;
+    const double end = ViewEndTime;
+
+    struct TRound {
+        QImage Area1, Area2;
+        std::vector<int32_t> Drawn;
+        std::vector<float> Last;
+    };
+    const auto rounds = [&](bool spans) {
+        SetColumnSpanWriting(spans);
+        ClearAllAreaCaches();
+        ViewBeginTime = begin;
+        ViewEndTime = end;
+        std::vector<TRound> pictures;
+        for (int round = 0; round < 6; ++round) {
+            if (round == 0) {
+                panel.AllRefresh();
+            } else {
+                ViewBeginTime += ms(37 * round);
+                ViewEndTime += ms(37 * round);
+                DrawAreasRealtime();
+            }
+            TRound picture{AreaImages[1].copy(), AreaImages[2].copy(), {}, {}};
+            for (int area = 1; area <= 2; ++area)
+                for (int slot = 1; slot <= AreaCurveCounts[area]; ++slot) {
+                    picture.Drawn.push_back(qortest::bufferOf(area, slot).FirstDrawnIndex);
+                    picture.Drawn.push_back(qortest::bufferOf(area, slot).LastDrawnIndex);
+                    picture.Last.push_back(LastDrawnValue[area][slot]);
+                }
+            pictures.push_back(std::move(picture));
+        }
+        return pictures;
+    };
+    const std::vector<TRound> reduced = rounds(true);
+    const std::vector<TRound> painted = rounds(false);
+    for (size_t round = 0; round < reduced.size(); ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(reduced[round].Area1 == painted[round].Area1);
+        EXPECT_TRUE(reduced[round].Area2 == painted[round].Area2);
+        EXPECT_EQ(reduced[round].Drawn, painted[round].Drawn);
+        EXPECT_EQ(reduced[round].Last, painted[round].Last);
+    }
+    // The curves are there: the blocks of the 1-runs in both colours.
+    for (const QRgb color : {qRgb(255, 0, 0), qRgb(0, 255, 0)}) {
+        int count = 0;
+        for (int y = 0; y < reduced[0].Area1.height(); ++y)
+            for (int x = 0; x < reduced[0].Area1.width(); ++x) count += reduced[0].Area1.pixel(x, y) == color;
+        EXPECT_GT(count, 1000);
+    }
+}
+
 TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh) {
     // Every round paints over the area's picture of the round before and keeps an overlay nothing touched:
     // after rounds with a moving window, and with the overlay written in between in every way a picture can
@@ -270,7 +343,7 @@ TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh
 }
 
 // A live view keeps its plot picture and draws only the columns a refresh adds. Over a seeded series of
-// refreshes - the window moving on by 0 to more than its width in whole columns, samples appended (late,
+// refreshes of number and bit curves - the window moving on by 0 to more than its width in whole columns, samples appended (late,
 // too: before the end of the window drawn before), gaps in time, NaN runs, values beyond the top and the
 // bottom, a live break, a scale change, a curve added, a step back, a history cut - each picture is that of
 // a whole drawing of the same window, and the drawing leaves the same drawn samples, last values and last
@@ -287,23 +360,28 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
         double PeriodMs = 0;
         double Value = 0.5;
         int NaNLeft = 0;
+        double Switch = 0;  // a bit curve's chance to switch at a sample; 0 for a number curve
     };
     std::vector<TFeed> feeds;
-    const auto addFeed = [&](int32_t color, double periodMs) {
+    const auto addFeed = [&](int32_t color, double periodMs, double switchChance = 0) {
         TFeed feed;
-        qortest::TTestCurve curve = numberCurve({}).coloured(color);
+        qortest::TTestCurve curve = (switchChance > 0 ? bitCurve({}) : numberCurve({})).coloured(color);
         curve.PeriodMs = periodMs;  // no markers: a column holds several samples
         feed.Slot = addStamped(1, curve, {});
         feed.PeriodMs = periodMs;
+        feed.Switch = switchChance;
+        if (switchChance > 0) feed.Value = 0;
         feeds.push_back(feed);
     };
     addFeed(kRealtimeRed, 2);
     addFeed(0x00FF00, 7);
     addFeed(0xFF0000, 31);
+    addFeed(0x00FFFF, 2, 0.6);  // bits switching several times in most columns
+    addFeed(0xFFFF00, 3, 0.02);
     double now = RealtimeWholeColumnBegin(45000.5, spanMs, width);
     for (const TFeed& feed : feeds) {
         CurveTimes[CurveSlots[1][feed.Slot].BufferIndex].push_back(now - ms(spanMs * 1.5));
-        CurveValues[CurveSlots[1][feed.Slot].BufferIndex].push_back(0.5f);
+        CurveValues[CurveSlots[1][feed.Slot].BufferIndex].push_back(static_cast<float>(feed.Value));
     }
     // Samples up to a little after `until`: a random walk that leaves the range both ways, NaN runs, and
     // now and then no sample for a while.
@@ -314,7 +392,10 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
         while (times.back() < until + ms(15)) {
             double next = times.back() + ms(feed.PeriodMs);
             if (unit(random) < 0.003) next += ms(columnMs * (1 + 40 * unit(random)));
-            feed.Value = std::clamp(feed.Value + (unit(random) - 0.5) * 0.3, -0.6, 1.6);
+            if (feed.Switch > 0)
+                feed.Value = unit(random) < feed.Switch ? 1 - feed.Value : feed.Value;
+            else
+                feed.Value = std::clamp(feed.Value + (unit(random) - 0.5) * 0.3, -0.6, 1.6);
             if (feed.NaNLeft == 0 && unit(random) < 0.004) feed.NaNLeft = static_cast<int>(1 + 30 * unit(random));
             float value = static_cast<float>(feed.Value);
             if (feed.NaNLeft > 0) {
@@ -379,15 +460,15 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
             MarkTimeStampsRewritten(times);
             qortest::bufferOf(1, feeds[0].Slot).SampleCount = static_cast<int32_t>(values.size());
         }
-        if (step == 60) {  // monitoring was off for a while: no line across that time
-            TFeed& feed = feeds[2];
-            const int32_t buffer = CurveSlots[1][feed.Slot].BufferIndex;
-            const double held = CurveTimes[buffer].back();
-            NoteLiveBreak(buffer, held, 300, feed.PeriodMs, CurveTimes[buffer].front());
-            CurveTimes[buffer].push_back(held + ms(300));
-            CurveValues[buffer].push_back(0.9f);
-            append(feed, now);
-        }
+        if (step == 60)  // monitoring was off for a while: no line across that time, no level on
+            for (TFeed* feed : {&feeds[2], &feeds[3]}) {
+                const int32_t buffer = CurveSlots[1][feed->Slot].BufferIndex;
+                const double held = CurveTimes[buffer].back();
+                NoteLiveBreak(buffer, held, 300, feed->PeriodMs, CurveTimes[buffer].front());
+                CurveTimes[buffer].push_back(held + ms(300));
+                CurveValues[buffer].push_back(feed->Switch > 0 ? 1.0f : 0.9f);
+                append(*feed, now);
+            }
         if (step == 80) {
             // Samples the window held, up to its last one, computed anew in place (a curve reversed or
             // shifted, a formula's window computed again) and marked so: the stamps stay, and so does the
