@@ -77,16 +77,16 @@ constexpr std::array<int, 6> kSetStatLabelKeys{157, 159, 160, 162, 619, 619};
 
 }  // namespace
 
-std::string SpinStepText(const std::string& text, int step, const char* lowerBound) {
+std::string SpinStepText(const std::string& text, int step, const char* lowerBound, int64_t highest) {
     const auto value = static_cast<int64_t>(typedWhole(text)) + step;
     if (value < static_cast<int64_t>(typedWhole(lowerBound))) return lowerBound;
-    return std::to_string(value);
+    return std::to_string(std::min(value, highest));
 }
 
-std::string ExportStepSpinText(const std::string& text, int step) {
+std::string ExportStepSpinText(const std::string& text, int step, int64_t highest) {
     const auto value = static_cast<int32_t>(typedWhole(text));
     if (step < 0 && value <= 1) return text;
-    return std::to_string(static_cast<int64_t>(value) + step);
+    return std::to_string(std::min(static_cast<int64_t>(value) + step, highest));
 }
 
 TSetStatTexts SettingsToTexts() {
@@ -172,11 +172,12 @@ TfrmSetStat::TfrmSetStat(QWidget* parent) : QDialog(parent) {
         down->setObjectName(QString("SpinButton%1Down").arg(i + 1));
         const char* bound = rows[i].LowerBound;
         QLineEdit* edit = edits_[i];
-        auto spin = [edit, bound](int step) {
+        const auto highest = static_cast<int64_t>(SetStatRules()[static_cast<size_t>(i)].Max);
+        auto spin = [edit, bound, highest](int step) {
             const std::string text = NumberEditText(edit);
-            edit->setText(QString::fromLatin1(
-                (bound != nullptr ? SpinStepText(text, step, bound) : ExportStepSpinText(text, step))
-                    .c_str()));
+            edit->setText(QString::fromLatin1((bound != nullptr ? SpinStepText(text, step, bound, highest)
+                                                                : ExportStepSpinText(text, step, highest))
+                                                  .c_str()));
         };
         connect(up, &QToolButton::clicked, this, [spin] { spin(1); });
         connect(down, &QToolButton::clicked, this, [spin] { spin(-1); });

@@ -21,10 +21,11 @@ namespace qor {
 // OnlineTimeSpan (ms, the online window the derived series are sized for): datasources/OnlineState.h.
 extern uint16_t ExportStep;  // the exports keep every n-th sample (1 at start)
 
-// One spin step on an edit's text: the value plus step, set to the lower bound when it falls below.
-std::string SpinStepText(const std::string& text, int step, const char* lowerBound);
-// The export step's spin: up by one, down only while the value is above 1.
-std::string ExportStepSpinText(const std::string& text, int step);
+// One spin step on an edit's text: the value plus step, set to the lower bound when it falls below, and to
+// `highest` (the most the edit's rule takes) when it rises past it: a spin never writes what Ok refuses.
+std::string SpinStepText(const std::string& text, int step, const char* lowerBound, int64_t highest);
+// The export step's spin: up by one to at most `highest`, down only while the value is above 1.
+std::string ExportStepSpinText(const std::string& text, int step, int64_t highest);
 
 // The six edit texts of the dialog: statistics, auto-scale and online time in seconds, export step, data
 // range low and high in percent.

@@ -301,11 +301,15 @@ TEST(NavigatorFrame, EdgesAndFrameFollowTheMouseWithinTheirLimits) {
 }
 
 TEST(StatisticsSettings, SpinBoundsAndOk) {
-    EXPECT_EQ(SpinStepText("600", -1, "600"), "600");
-    EXPECT_EQ(SpinStepText("600", 1, "600"), "601");
-    EXPECT_EQ(SpinStepText("61", -1, "60"), "60");
-    EXPECT_EQ(ExportStepSpinText("1", -1), "1");
-    EXPECT_EQ(ExportStepSpinText("3", -1), "2");
+    EXPECT_EQ(SpinStepText("600", -1, "600", 86400), "600");
+    EXPECT_EQ(SpinStepText("600", 1, "600", 86400), "601");
+    EXPECT_EQ(SpinStepText("61", -1, "60", 3600), "60");
+    EXPECT_EQ(ExportStepSpinText("1", -1, 65535), "1");
+    EXPECT_EQ(ExportStepSpinText("3", -1, 65535), "2");
+    // Up at or past the most the edit's rule takes stays there: Ok takes what the spin wrote.
+    EXPECT_EQ(SpinStepText("3600", 1, "60", 3600), "3600");
+    EXPECT_EQ(SpinStepText("99999999999", 1, "600", 86400), "86400");
+    EXPECT_EQ(ExportStepSpinText("65535", 1, 65535), "65535");
 
     TSetStatTexts texts{"30", "700", "abc", "70000", "5", "95.5"};
     ApplySettingsTexts(texts);

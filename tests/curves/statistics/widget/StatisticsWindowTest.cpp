@@ -1,10 +1,13 @@
 // The statistics window over a panel model with two cursors: the cells it shows, their colours, the
 // clipboard and CSV commands; and the settings dialog's OK.
+#include <array>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +191,30 @@ TEST_F(StatisticsWindowTest, SettingsDialogOkAppliesTheEditsAndReloadsOnlyWithou
     EXPECT_EQ(reloads, 1);
     StatTimeLimit = 600000;
     OnlineTimeSpan = 600000;
+}
+
+// Each spin's up button at the most its edit's rule takes stays there, and Ok takes what the buttons wrote.
+TEST_F(StatisticsWindowTest, SettingsDialogSpinsStopAtTheMostOkTakes) {
+    TfrmSetStat dialog;
+    dialog.ResetView = [] {};
+    InitLanguageTexts();
+    dialog.FormShow();
+    const std::array<const char*, 4> most{"86400", "3600", "3600", "65535"};
+    for (int i = 0; i < 4; ++i) {
+        dialog.Edit(i)->setText(most[static_cast<size_t>(i)]);
+        auto* up = dialog.findChild<QToolButton*>(QString("SpinButton%1Up").arg(i + 1));
+        ASSERT_NE(up, nullptr) << i;
+        up->click();
+        EXPECT_EQ(dialog.Edit(i)->text(), most[static_cast<size_t>(i)]) << i;
+    }
+    dialog.BitBtn1Click();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(StatTimeLimit, 86400000);
+    EXPECT_EQ(ExportStep, 65535);
+    StatTimeLimit = 600000;
+    AutoScaleTimeLimit = 600000;
+    OnlineTimeSpan = 600000;
+    ExportStep = 1;
 }
 
 // A refused text is quoted in the box as it was typed: full-width digits are no "??", in English (whose
