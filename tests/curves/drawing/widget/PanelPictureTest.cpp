@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "curves/ComposedByHand.h"
 #include "curves/PanelExtensions.h"
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/AreaDrawThreads.h"
@@ -125,20 +126,7 @@ TEST_F(PanelPictureTest, TheComposedPictureIsTheAreasOverThePanelGrey) {
         panel.AllRefresh();
         PanelBackBuffer.fill(Qt::magenta);
         ASSERT_TRUE(ComposePanel(false));
-        QImage expected(PanelBackBuffer.size(), QImage::Format_RGB32);
-        expected.fill(BackgroundColor());
-        QPainter painter(&expected);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int area = 1; area <= AreaCount; ++area) {
-            const int height = AreaSettings[area].AreaHeight;
-            painter.drawImage(QPoint(AreaColumnLefts[area], AreaTops[area]), AreaImages[area],
-                              QRect(0, 0, AreaColumnWidth, height));
-            if (!AreaStripIsComposed(area)) continue;
-            const int stripLeft = LeftStripWidth + YScaleWidth;
-            painter.drawImage(QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
-                              AreaImages[area], QRect(stripLeft, height, PlotWidth, kTimeStripHeight));
-        }
-        painter.end();
+        const QImage expected = ComposedByHand(PanelBackBuffer.size());
         EXPECT_TRUE(PanelBackBuffer == expected) << columns << " column(s)";
     }
 }

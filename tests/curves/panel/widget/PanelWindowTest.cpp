@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "curves/ComposedByHand.h"
 #include "curves/PanelExtensions.h"
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/NavigatorPicture.h"
@@ -50,17 +51,21 @@ protected:
         delete panel;
         PanelExtensions = TPanelExtensions{};
     }
+    // Twelve areas' panel in a 700 x 400 scrolling frame, shown and drawn.
+    void showInFrame(QScrollArea& frame) {
+        for (int area = 1; area <= 12; ++area) addTestCurve(area, numberCurve(flat(area / 13.0f)));
+        frame.resize(700, 400);
+        frame.setWidget(panel);
+        frame.show();
+        panel->SetParentFrame(&frame);
+        panel->AllRefresh();
+    }
     TPanelA* panel = nullptr;
 };
 
 TEST_F(PanelWindowTest, FollowsTheSizeOfItsScrollingFrame) {
-    for (int area = 1; area <= 12; ++area) addTestCurve(area, numberCurve(flat(0.5f)));
     QScrollArea frame;
-    frame.resize(700, 400);
-    frame.setWidget(panel);
-    frame.show();
-    panel->SetParentFrame(&frame);
-    panel->AllRefresh();
+    showInFrame(frame);
     const TFrameSize size = panel->FrameSize();
     EXPECT_EQ(size.Width, 700);
     EXPECT_LE(size.ClientHeight, 400);
@@ -70,39 +75,17 @@ TEST_F(PanelWindowTest, FollowsTheSizeOfItsScrollingFrame) {
     frame.takeWidget();
 }
 
-// The whole panel as a composition gives it: the area pictures and the strips the panel shows over the
-// panel grey, then what `layOver` draws.
+// The whole panel as a composition gives it (curves/ComposedByHand.h), of the panel's size.
 QImage composedByHand(const std::function<void(QImage&)>& layOver) {
-    QImage expected(PanelWidth, PanelHeight, QImage::Format_RGB32);
-    expected.fill(BackgroundColor());
-    {
-        QPainter painter(&expected);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (int area = 1; area <= AreaCount; ++area) {
-            const int height = AreaSettings[area].AreaHeight;
-            painter.drawImage(QPoint(AreaColumnLefts[area], AreaTops[area]), AreaImages[area],
-                              QRect(0, 0, AreaColumnWidth, height));
-            if (!AreaStripIsComposed(area)) continue;
-            const int stripLeft = LeftStripWidth + YScaleWidth;
-            painter.drawImage(QPoint(AreaColumnLefts[area] + stripLeft, AreaTops[area] + height),
-                              AreaImages[area], QRect(stripLeft, height, PlotWidth, kTimeStripHeight));
-        }
-    }
-    if (layOver) layOver(expected);
-    return expected;
+    return ComposedByHand(QSize(PanelWidth, PanelHeight), layOver);
 }
 
 // A live refresh composes the rows the window shows. Rows scrolled into sight afterwards, and the whole
 // picture that the clipboard, reports and printing read, are what a whole composition of the same area
 // pictures gives, whatever is laid over it or was drawn over the buffer between two refreshes.
 TEST_F(PanelWindowTest, ALiveRefreshComposesWhatTheWindowShowsAndTheRestWhenItComesIntoSightOrIsRead) {
-    for (int area = 1; area <= 12; ++area) addTestCurve(area, numberCurve(flat(area / 13.0f)));
     QScrollArea frame;
-    frame.resize(700, 400);
-    frame.setWidget(panel);
-    frame.show();
-    panel->SetParentFrame(&frame);
-    panel->AllRefresh();
+    showInFrame(frame);
     ASSERT_TRUE(qortest::WaitFor([&] { return !panel->visibleRegion().isEmpty(); }));
     ASSERT_GT(PanelHeight, 2 * frame.viewport()->height());
     // A readout across the rows shown at first and those below them, where the mouse is: it moves between
