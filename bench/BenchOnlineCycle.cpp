@@ -41,6 +41,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -50,6 +51,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -669,27 +671,25 @@ int main(int argc, char** argv) {
     // in the 32 areas; --map-view shows the channels as one flatness map
     // instead of one curve per area; --road=monitor-file takes the monitor-file road; the rest goes to
     // Google Benchmark.
+    // The switches that take no value, each the setting it turns on.
+    const std::array<std::pair<const char*, bool*>, 7> switches{{{"--map-view", &MapViewShown},
+                                                                 {"--road=monitor-file", &MonitorFileRoad},
+                                                                 {"--window-waits", &WindowWaits},
+                                                                 {"--window-shares-threads", &WindowSharesThreads},
+                                                                 {"--compose-whole", &ComposeWhole},
+                                                                 {"--all-numbers", &AllNumbers},
+                                                                 {"--rescaling", &Rescaling}}};
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument.rfind("--minutes=", 0) == 0)
+        const auto named = std::find_if(switches.begin(), switches.end(),
+                                        [&](const auto& entry) { return argument == entry.first; });
+        if (named != switches.end())
+            *named->second = true;
+        else if (argument.rfind("--minutes=", 0) == 0)
             Minutes = std::max(1, std::stoi(argument.substr(10)));
         else if (argument.rfind("--shown=", 0) == 0)
             ShownChannels = std::clamp(std::stoi(argument.substr(8)), 1, kChannels);
-        else if (argument == "--map-view")
-            MapViewShown = true;
-        else if (argument == "--road=monitor-file")
-            MonitorFileRoad = true;
-        else if (argument == "--window-waits")
-            WindowWaits = true;
-        else if (argument == "--window-shares-threads")
-            WindowSharesThreads = true;
-        else if (argument == "--compose-whole")
-            ComposeWhole = true;
-        else if (argument == "--all-numbers")
-            AllNumbers = true;
-        else if (argument == "--rescaling")
-            Rescaling = true;
         else if (argument.rfind("--period-ms=", 0) == 0)
             ServerPeriodMs = std::clamp(std::stod(argument.substr(12)), 0.05, 50.0);
         else if (argument.rfind("--window-s=", 0) == 0)
