@@ -221,6 +221,12 @@ bool fileRoadBeforeCycle = false;
 // which the switch-off deleted: that block was built before).
 bool cycleWrittenSinceSwitchOn = false;
 
+// The channel's next block is its first of frames the server wrote after monitoring was switched on again,
+// or of a run the road tells the server started anew: the time the road read nothing of counts as passed.
+bool firstBlockAfterAGap(const TChannelRead& read) {
+    return (read.AwaitsSwitchOnBlock && cycleWrittenSinceSwitchOn) || read.Line.RunStartedAnew;
+}
+
 // The rings take over from the monitor data file once a server wrote frames into them (or the monitor data
 // file from the rings): the new road's first block may show again what the other one brought, up to the
 // newest held, as after a configuration load. Each channel's next block is taken as such a block
@@ -335,8 +341,7 @@ void lookForClockSteps(const TConfiguration& configuration) {
             // Where a connection stands: what another connection's first block, or a run off its time line,
             // is measured against.
             blockClockSteps.NoteHeld(static_cast<int32_t>(index), read.Line);
-            const bool afterAGap =
-                (read.AwaitsSwitchOnBlock && cycleWrittenSinceSwitchOn) || read.Line.RunStartedAnew;
+            const bool afterAGap = firstBlockAfterAGap(read);
             blockClockSteps.Look(static_cast<int32_t>(index), block + item->TimesOffset,
                                  static_cast<size_t>(item->Count), configuration.Connections[index].PeriodMs,
                                  read.Line, now, afterAGap);
@@ -907,9 +912,8 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     // passed over as shown again.
     read.Line.RunStartedAnew = runStartedAnew(read, connectionNumber);
     read.AwaitsNewRunBlock = false;
-    const bool sinceSwitchOn = read.AwaitsSwitchOnBlock && cycleWrittenSinceSwitchOn;
-    if (sinceSwitchOn) read.AwaitsSwitchOnBlock = false;
-    const bool afterAGap = sinceSwitchOn || read.Line.RunStartedAnew;
+    const bool afterAGap = firstBlockAfterAGap(read);
+    if (cycleWrittenSinceSwitchOn) read.AwaitsSwitchOnBlock = false;
     if (afterAGap && EndsShortOfTimePassed(itemTimes, itemCount, periodMs, read.Line, now)) read.Resuming = false;
     // The first block after the load may be one the server wrote before its clock's last step, which the
     // channel took before that step (the monitor data file's last block from before the switch-off, while
