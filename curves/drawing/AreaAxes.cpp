@@ -372,7 +372,7 @@ std::vector<TAxisLabel> TimeLabels(int area, int left, int scale, int plotWidth,
     for (int k = 0; k <= steps; ++k) {
         const double at = k * GridStepMs + GridPhaseMs;
         if (timeView) {
-            const std::string text = FormatTimeLabel(viewBegin + at / kMsPerDay);
+            const std::string text = FormatTimeLabelAt(viewBegin, at);
             labels.push_back(
                 {TruncPixel(at / ViewMsPerPixel - 40) + plotLeft, FixedLengthText(text, kTimeLabelLength)});
         } else if (xyView) {
@@ -420,7 +420,9 @@ std::vector<TAxisLabel> HundredPixelLabels(int area, TAxisKind kind, double firs
         int shift = 0;
         switch (kind) {
             case TAxisKind::AlignedTime:
-                text = FixedLengthText(FormatTimeLabel(w), kTimeLabelLength);
+                text = FixedLengthText(
+                    FormatTimeLabelAt(first, (second - first) * kMsPerDay * centre / PlotWidth),
+                    kTimeLabelLength);
                 shift = 40;
                 break;
             case TAxisKind::Value:

@@ -70,6 +70,18 @@ std::string FormatTimeLabel(double dateTime, double dataRangeDays, bool showMicr
     return FormatTimeOfDay(dateTime, showMicroseconds);
 }
 
+std::string FormatTimeLabelAt(double begin, double offsetMs, double dataRangeDays, bool showMicroseconds) {
+    constexpr double kLongestOffsetMs = 1e12;  // far beyond any view; its microseconds fit an int64 at ease
+    const double at = begin + offsetMs / kMsPerDay;
+    if (!std::isfinite(at)) return {};
+    if (dataRangeDays > 1 || begin < 0 || !(std::fabs(offsetMs) < kLongestOffsetMs))
+        return FormatTimeLabel(at, dataRangeDays, showMicroseconds);
+    constexpr int64_t kDay = 86'400'000'000LL;
+    const int64_t micros = (microsecondsOfDay(begin) + std::llround(offsetMs * 1000)) % kDay;
+    const std::string clock = clockText(micros < 0 ? micros + kDay : micros, showMicroseconds);
+    return showMicroseconds ? clock : wrapInBlanks(clock);
+}
+
 std::string FormatTimeSpan(double earlier, double later, double dataRangeDays, bool showMicroseconds) {
     const double span = later - earlier;
     if (!std::isfinite(span)) return {};
@@ -102,6 +114,10 @@ std::string FormatMouseTime(double dateTime, double dataRangeDays, bool showMicr
 
 std::string FormatTimeLabel(double dateTime) {
     return FormatTimeLabel(dateTime, loadedRangeDays(), ShowMicroseconds != 0);
+}
+
+std::string FormatTimeLabelAt(double begin, double offsetMs) {
+    return FormatTimeLabelAt(begin, offsetMs, loadedRangeDays(), ShowMicroseconds != 0);
 }
 
 std::string FormatTimeSpan(double earlier, double later) {

@@ -18,8 +18,15 @@ std::string FormatTimeLabel(double dateTime, double dataRangeDays, bool showMicr
 std::string FormatTimeSpan(double earlier, double later, double dataRangeDays, bool showMicroseconds);
 std::string FormatMouseTime(double dateTime, double dataRangeDays, bool showMicroseconds);
 
+// The label of the time offsetMs after `begin` (a date-time), as FormatTimeLabel writes it. Within a day the
+// begin is snapped to the microsecond and the offset added in whole microseconds: a tick of the time grid
+// lies a round step from a begin on a whole column, and its date-time summed in days carries the rounding of
+// both (up to about a microsecond), which would show a tick at .630 as .629.
+std::string FormatTimeLabelAt(double begin, double offsetMs, double dataRangeDays, bool showMicroseconds);
+
 // The same with the loaded range DataEndTime - DataBeginTime and ShowMicroseconds.
 std::string FormatTimeLabel(double dateTime);
+std::string FormatTimeLabelAt(double begin, double offsetMs);
 std::string FormatTimeSpan(double earlier, double later);
 std::string FormatMouseTime(double dateTime);
 

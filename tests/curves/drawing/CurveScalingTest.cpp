@@ -9,6 +9,9 @@
 
 #include "curves/PanelTestModel.h"
 #include "curves/drawing/AreaAxes.h"
+#include "curves/drawing/RealtimeColumns.h"
+#include "curves/online/PanelOnline.h"
+#include "model/DateTime.h"
 
 namespace qor {
 namespace {
@@ -210,6 +213,37 @@ TEST_F(AreaScaleTest, TimeLabelsEveryHundredPixels) {
 
     ViewMsPerPixel = 0;
     EXPECT_TRUE(TimeLabels(1, 16, 400, noon).empty());
+}
+
+TEST_F(AreaScaleTest, LiveTicksReadTheirRoundTimes) {
+    // The live window moves on by whole 10-ms columns from a begin on a whole column, the grid with it: every
+    // tick lies on a whole 10 ms of the day, whatever rounding its date-time carries (a tick at .630 once
+    // read .629).
+    qortest::addTestCurve(1, numberCurve({0}));
+    const int width = 1000;
+    const double columnMs = 10;
+    const double spanMs = columnMs * width;
+    GridStepMs = spanMs * 100 / width;
+    ViewMsPerPixel = columnMs;
+    GridPhaseMs = 0;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> columns(1, 37);
+    double now = EncodeDateTime(2025, 6, 3, 14, 7, 0);
+    double begin = RealtimeWholeColumnBegin(now - spanMs / kMsPerDay, spanMs, width);
+    int checked = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int moved = columns(random);
+        now += moved * columnMs / kMsPerDay;
+        const double next = RealtimeWholeColumnBegin(now - spanMs / kMsPerDay, spanMs, width);
+        GridPhaseMs = AdvanceGridPhaseBy(GridPhaseMs, moved * columnMs, GridStepMs);
+        begin = next;
+        for (const TAxisLabel& label : TimeLabels(1, 16, width, begin)) {
+            ASSERT_EQ(label.Text.size(), 16u);
+            ASSERT_EQ(label.Text[13], '0') << "round " << round << ": " << label.Text;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 3000 * 10);
 }
 
 TEST_F(AreaScaleTest, FrequencyLabelsAndReciprocals) {
