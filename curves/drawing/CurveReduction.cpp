@@ -283,43 +283,64 @@ bool FiniteRange(const TCurveSummaryLease& summary, const float* values, int64_t
 
 // ---- Bit curves ----
 
-std::vector<TBitEvent> CollectBitEvents(const float* values, int64_t first, int64_t last,
-                                        const TSampleXMap& xMap, int32_t base, int bitHeight) {
-    std::vector<TBitEvent> events;
-    auto levelY = [&](float v) { return RoundPixel(base - static_cast<double>(bitHeight) * v + 10); };
-    int64_t i = first;
-    while (i <= last && std::isnan(values[i])) ++i;
-    if (i > last) return events;
-
-    events.push_back({xMap.x(i), levelY(values[i]), values[i]});
-    size_t columnStart = 0;  // first event of the current pixel column
-    float previousValue = values[i];
-    int32_t previousY = events.back().Y;
-    for (++i; i < last; ++i) {
-        const float v = values[i];
-        if (v == previousValue || std::isnan(v)) continue;
-        previousValue = v;
-        const int32_t y = levelY(v);
-        if (y == previousY) continue;
-        previousY = y;
-        const TBitEvent event{xMap.x(i), y, v};
-        if (event.X != events.back().X) {
-            columnStart = events.size();
-            events.push_back(event);
-        } else if (events.size() - columnStart >= 3) {
-            // Keep the column's first change and its last two: the picture of the column stays the same.
-            events[columnStart + 1] = events[columnStart + 2];
-            events[columnStart + 2] = event;
+void TBitEventRuns::add(int64_t index, const TBitEvent& event, bool startsRun) {
+    if (startsRun) {
+        if (lastIndex_ != lastPushed_) events_.push_back(lastEvent_);
+        runStarts_.push_back(events_.size());
+    }
+    if (startsRun || events_.empty() || events_.back().Y != event.Y) {
+        if (startsRun || events_.empty()) {
+            // The first sample of a run is no change of level: its column's changes are kept beside it.
+            events_.push_back(event);
+            columnStart_ = events_.size();
+        } else if (events_.back().X != event.X) {
+            columnStart_ = events_.size();
+            events_.push_back(event);
+        } else if (reduced_ && events_.size() - columnStart_ >= 4) {
+            std::copy(events_.begin() + static_cast<ptrdiff_t>(columnStart_) + 2, events_.end(),
+                      events_.begin() + static_cast<ptrdiff_t>(columnStart_) + 1);
+            events_.back() = event;
         } else {
-            events.push_back(event);
+            events_.push_back(event);
         }
+        lastPushed_ = index;
     }
-    if (last > first) {
-        int64_t closing = last;
-        while (closing > first && std::isnan(values[closing])) --closing;
-        if (closing > first) events.push_back({xMap.x(closing), levelY(values[closing]), values[closing]});
+    lastEvent_ = event;
+    lastIndex_ = index;
+}
+
+void TBitEventRuns::finish() {
+    if (lastIndex_ >= 0 && lastIndex_ != lastPushed_) events_.push_back(lastEvent_);
+    lastPushed_ = lastIndex_;
+}
+
+void TBitEventRuns::finish(int64_t index, const TBitEvent& event) {
+    if (index != lastIndex_) {
+        lastEvent_ = event;
+        lastIndex_ = index;
     }
-    return events;
+    finish();
+}
+
+std::vector<TBitEvent> CollectBitEvents(const float* values, int64_t first, int64_t last,
+                                        const TSampleXMap& xMap, int32_t base, int bitHeight, bool reduced) {
+    TBitEventRuns runs(reduced);
+    const auto eventAt = [&](int64_t i) {
+        return TBitEvent{xMap.x(i), BitLevelY(base, bitHeight, values[i]), values[i]};
+    };
+    // Only a sample whose value differs from the one before can change the level.
+    float previous = std::numeric_limits<float>::quiet_NaN();
+    int64_t lastNumber = -1;
+    for (int64_t i = first; i <= last; ++i) {
+        const float v = values[i];
+        if (std::isnan(v)) continue;
+        lastNumber = i;
+        if (v == previous) continue;
+        previous = v;
+        runs.add(i, eventAt(i));
+    }
+    if (lastNumber >= 0) runs.finish(lastNumber, eventAt(lastNumber));
+    return std::move(runs.events());
 }
 
 QRect EdgeRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

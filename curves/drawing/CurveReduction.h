@@ -2,8 +2,8 @@
 // Reduction of a curve's samples to what one pixel column can show. However many samples fall into a
 // column, a number curve draws at most two strokes there: the connection from the last point of the column
 // before to the first point of this one, and one vertical stroke over the extent of the column's values.
-// Bit curves keep at most three level changes per column and text curves one text. All of it is plain
-// computation producing lines and rectangles; the caller paints them.
+// Bit curves keep a column's first level change and its last three, and text curves one text. All of it is
+// plain computation producing lines and rectangles; the caller paints them.
 #include <QLine>
 #include <QRect>
 
@@ -190,10 +190,46 @@ struct TBitEvent {
     float Value = 0;
 };
 
-// The samples of a bit curve that matter for its picture: the first, every level change (at most three
-// per pixel column) and the last. y of a sample = Round(base - bitHeight x v + 10).
+// y of a bit curve's sample: Round(base - bitHeight x v + 10).
+inline int32_t BitLevelY(int32_t base, int bitHeight, float v) {
+    return RoundPixel(base - static_cast<double>(bitHeight) * v + 10);
+}
+
+// The samples of a bit curve that make its picture, as they come, in runs: the first of each run, every
+// change of level and the run's last sample. Strokes drawn twice over the same pixels change nothing where
+// they are opaque and one pixel wide: with `reduced`, a pixel column keeps its first change of level and its
+// last three, which give every stroke its changes give (a rise's upright line, a fall's cleared pixel column,
+// the level it ends on), also when the last change is the curve's last sample, which is drawn as the end of
+// the curve. The live drawing and the drawing of a view that stands keep them this one way.
+class TBitEventRuns {
+public:
+    explicit TBitEventRuns(bool reduced) : reduced_(reduced) {}
+    // Sample `index` (not NaN) and its event; with startsRun, the run before ends and a new one begins with
+    // it.
+    void add(int64_t index, const TBitEvent& event, bool startsRun = false);
+    // Ends the last run with its last sample: the last one added, or `index` with its event (a caller that
+    // adds only the samples whose value changed).
+    void finish();
+    void finish(int64_t index, const TBitEvent& event);
+    const std::vector<TBitEvent>& events() const { return events_; }
+    std::vector<TBitEvent>& events() { return events_; }
+    // Where each run begins in events().
+    const std::vector<size_t>& runStarts() const { return runStarts_; }
+
+private:
+    bool reduced_ = true;
+    std::vector<TBitEvent> events_;
+    std::vector<size_t> runStarts_{0};
+    size_t columnStart_ = 0;  // the first change of level of the last pixel column
+    TBitEvent lastEvent_;
+    int64_t lastIndex_ = -1;
+    int64_t lastPushed_ = -1;
+};
+
+// The events of samples first..last of a bit curve (one run, TBitEventRuns), reduced unless told otherwise.
 std::vector<TBitEvent> CollectBitEvents(const float* values, int64_t first, int64_t last,
-                                        const TSampleXMap& xMap, int32_t base, int bitHeight);
+                                        const TSampleXMap& xMap, int32_t base, int bitHeight,
+                                        bool reduced = true);
 
 struct TBitStrokes {
     std::vector<QLine> Lines;   // in the curve's pen

@@ -388,65 +388,40 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     return lastY;
 }
 
-// The samples of a bit curve that make its picture, as they come: the first of each run, every change of level
-// and the last one. Where monitoring was off the level is not drawn on: the events from each start are stroked
-// apart.
+// The samples of a bit curve that make its picture, as they come (TBitEventRuns). Where monitoring was off
+// the level is not drawn on: the events from each start are stroked apart.
 class TBitCurveEvents {
 public:
-    // Strokes drawn twice over the same pixels change nothing where they are opaque and one pixel wide: a
-    // column then keeps its first change of level and its last three (columnsReduced), which give every
-    // stroke its changes give (a rise's upright line, a fall's cleared pixel column, the level it ends on),
-    // also when the last change is the curve's last sample, which is drawn as the end of the curve.
+    // With columnsReduced a pixel column keeps its first change of level and its last three (TBitEventRuns).
     TBitCurveEvents(const TRealtimeContext& c, int slot, const TRealtimeSlot& s, bool columnsReduced)
         : base_(BitCurveBaseY(c.Area, slot, 0, c.Height)),
           breaks_(LiveBreaksOf(s.Slot->BufferIndex)),
-          columnsReduced_(columnsReduced) {}
+          columnsReduced_(columnsReduced),
+          runs_(columnsReduced) {}
 
     // Sample i (not NaN) at column x; returns its event.
     TBitEvent add(int64_t i, double t, int32_t x, float v) {
-        const TBitEvent event{x, RoundPixel(base_ - static_cast<double>(BitCurveHeight) * v + 10), v};
+        const TBitEvent event{x, BitLevelY(base_, BitCurveHeight, v), v};
         const bool broken = CrossesLiveBreak(breaks_, drawnBefore_, t);
         drawnBefore_ = t;
-        if (broken) {
-            if (lastIndex_ != lastPushed_) events_.push_back(lastEvent_);
-            runStarts_.push_back(events_.size());
-        }
-        if (broken || events_.empty() || events_.back().Y != event.Y) {
-            if (broken || events_.empty()) {
-                // The first sample of a run is no change of level: its column's changes are kept beside it.
-                events_.push_back(event);
-                columnStart_ = events_.size();
-            } else if (events_.back().X != event.X) {
-                columnStart_ = events_.size();
-                events_.push_back(event);
-            } else if (columnsReduced_ && events_.size() - columnStart_ >= 4) {
-                std::copy(events_.begin() + static_cast<ptrdiff_t>(columnStart_) + 2, events_.end(),
-                          events_.begin() + static_cast<ptrdiff_t>(columnStart_) + 1);
-                events_.back() = event;
-            } else {
-                events_.push_back(event);
-            }
-            lastPushed_ = i;
-        }
-        lastEvent_ = event;
-        lastIndex_ = i;
+        runs_.add(i, event, broken);
         return event;
     }
 
     // Ends the last run with the last sample; false when there was none.
     bool finish() {
-        if (lastIndex_ >= 0 && lastIndex_ != lastPushed_) events_.push_back(lastEvent_);
-        lastPushed_ = lastIndex_;
-        return !events_.empty();
+        runs_.finish();
+        return !runs_.events().empty();
     }
-    int32_t lastY() const { return events_.back().Y; }
+    int32_t lastY() const { return runs_.events().back().Y; }
 
     // The strokes of every run: level lines and edges in the pen, the 1-runs' blocks, the 0-runs' bands; only
     // inside `bounds` (the picture's rectangle or a part of it, which the painter then clips to). Where the
     // strokes may be written straight into the picture (columnsReduced), the lines go through the column span
     // writer and the blocks and bands are filled in the picture's memory, pixel for pixel as the painter
     // fills them.
-    void stroke(QPainter& dc, const QPen& pen, const QColor& color, const QColor& background, const QRect& bounds) {
+    void stroke(QPainter& dc, const QPen& pen, const QColor& color, const QColor& background,
+                const QRect& bounds) {
         dc.setPen(pen);
         QImage* image = columnsReduced_ ? static_cast<QImage*>(dc.device()) : nullptr;
         std::vector<QLine> rest;
@@ -481,28 +456,25 @@ public:
             fill(strokes.Blocks, color.rgb());
             fill(strokes.Clears, background.rgb());
         };
-        if (runStarts_.size() == 1) {
-            strokeRun(events_);
+        const std::vector<TBitEvent>& events = runs_.events();
+        std::vector<size_t> starts = runs_.runStarts();
+        if (starts.size() == 1) {
+            strokeRun(events);
             return;
         }
-        runStarts_.push_back(events_.size());
-        for (size_t run = 0; run + 1 < runStarts_.size(); ++run)
-            if (runStarts_[run] < runStarts_[run + 1])
-                strokeRun(std::vector<TBitEvent>(events_.begin() + static_cast<ptrdiff_t>(runStarts_[run]),
-                                                 events_.begin() + static_cast<ptrdiff_t>(runStarts_[run + 1])));
+        starts.push_back(events.size());
+        for (size_t run = 0; run + 1 < starts.size(); ++run)
+            if (starts[run] < starts[run + 1])
+                strokeRun(std::vector<TBitEvent>(events.begin() + static_cast<ptrdiff_t>(starts[run]),
+                                                 events.begin() + static_cast<ptrdiff_t>(starts[run + 1])));
     }
 
 private:
     int base_ = 0;
     std::vector<TLiveBreak> breaks_;
     bool columnsReduced_ = false;
-    std::vector<TBitEvent> events_;
-    std::vector<size_t> runStarts_{0};
-    size_t columnStart_ = 0;  // the first event of the last pixel column
+    TBitEventRuns runs_;
     double drawnBefore_ = -HUGE_VAL;
-    TBitEvent lastEvent_;
-    int64_t lastIndex_ = -1;
-    int64_t lastPushed_ = -1;
 };
 
 int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s) {

@@ -1,5 +1,8 @@
 #include "curves/drawing/CurveReduction.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -306,15 +309,73 @@ TEST(BitReduction, PulseIsALineABlockAndAClearedBand) {
     EXPECT_EQ(strokes.Clears[0], EdgeRect(0, 107, 10, 109));  // band of half the height above the 0-run
 }
 
-TEST(BitReduction, FastTogglingKeepsAtMostThreeChangesPerColumn) {
+TEST(BitReduction, FastTogglingKeepsAtMostFourChangesPerColumn) {
     std::vector<float> values(100000);
     for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i % 2);
     const TSampleXMap xMap(0, 1.0, 100.0, 0);  // 100 samples per column
     const std::vector<TBitEvent> events = CollectBitEvents(values.data(), 0, 99999, xMap, kBase, kBitHeight);
     const int columns = xMap.x(99999) + 1;
-    EXPECT_LE(static_cast<int>(events.size()), 3 * columns + 2);
+    EXPECT_LE(static_cast<int>(events.size()), 4 * columns + 2);  // the first change and the last three
     const TBitStrokes strokes = BuildBitStrokes(events, kBitHeight);
-    EXPECT_LE(strokes.Lines.size() + strokes.Blocks.size(), 3u * columns + 4);
+    EXPECT_LE(strokes.Lines.size() + strokes.Blocks.size(), 4u * columns + 4);
+}
+
+// The first sample, every change of level and the last sample (when it is no change): the picture unreduced.
+std::vector<TBitEvent> everyBitChange(const std::vector<float>& values, const TSampleXMap& xMap) {
+    std::vector<TBitEvent> events;
+    TBitEvent last;
+    bool lastKept = false;
+    for (int64_t i = 0; i < static_cast<int64_t>(values.size()); ++i) {
+        const float v = values[static_cast<size_t>(i)];
+        if (std::isnan(v)) continue;
+        last = {xMap.x(i), static_cast<int32_t>(std::lround(kBase - kBitHeight * v + 10)), v};
+        lastKept = events.empty() || events.back().Y != last.Y;
+        if (lastKept) events.push_back(last);
+    }
+    if (!lastKept) events.push_back(last);
+    return events;
+}
+
+// The strokes painted as the time-base drawing paints them: lines in a 1-pixel pen, blocks, cleared bands.
+QImage paintedBits(const std::vector<TBitEvent>& events) {
+    QImage image(events.back().X + 8, 130, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const TBitStrokes strokes = BuildBitStrokes(events, kBitHeight);
+    QPainter dc(&image);
+    dc.setPen(QPen(Qt::red, 1));
+    dc.drawLines(strokes.Lines.data(), static_cast<int>(strokes.Lines.size()));
+    for (const QRect& block : strokes.Blocks) dc.fillRect(block, Qt::red);
+    for (const QRect& clear : strokes.Clears) dc.fillRect(clear, Qt::white);
+    return image;
+}
+
+TEST(BitReduction, TheReducedPictureIsThePictureOfEveryChange) {
+    // A view that stands keeps of each column the changes the live drawing keeps: switching every 1 to 64
+    // samples, at random, with NaN samples, from 1 to 40 samples a column, ending on a change or on a level.
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> unit(0, 1);
+    int compared = 0;
+    for (int pattern = 0; pattern < 9; ++pattern)
+        for (const double samplesPerColumn : {1.0, 2.5, 3.0, 4.0, 7.0, 40.0}) {
+            std::vector<float> values(4000);
+            for (size_t i = 0; i < values.size(); ++i) {
+                values[i] =
+                    pattern < 7 ? static_cast<float>((i >> pattern) & 1u) : (unit(random) < 0.5f ? 0.f : 1.f);
+                if (pattern == 8 && unit(random) < 0.1f) values[i] = std::numeric_limits<float>::quiet_NaN();
+            }
+            const TSampleXMap xMap(0, 1.0, samplesPerColumn, 3);
+            for (const int64_t last : {3999, 3998, 1234, 1}) {
+                const std::vector<float> shown(values.begin(), values.begin() + last + 1);
+                if (std::isnan(shown.back()) || std::isnan(shown.front())) continue;
+                SCOPED_TRACE(testing::Message() << "pattern " << pattern << ", " << samplesPerColumn
+                                                << " samples a column, last " << last);
+                const std::vector<TBitEvent> reduced =
+                    CollectBitEvents(shown.data(), 0, last, xMap, kBase, kBitHeight);
+                EXPECT_TRUE(paintedBits(reduced) == paintedBits(everyBitChange(shown, xMap)));
+                ++compared;
+            }
+        }
+    EXPECT_GT(compared, 150);
 }
 
 // ---- Text curves ----
