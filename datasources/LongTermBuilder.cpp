@@ -82,7 +82,7 @@ public:
             periods_.push_back(Connections[i].PeriodMs);
             Connections[i].PeriodMs = periodMs;
         }
-        FinishConnectionSetup();
+        FinishConnectionEdit();
         DataDir = workFolder;
         // One file for the whole range: the recording trigger must not start another in its middle.
         TriggerMode = kTriggerNone;
@@ -93,7 +93,7 @@ public:
         BasePeriodMs = basePeriodMs_;
         for (size_t i = 0; i < periods_.size() && i + 1 < Connections.size(); ++i)
             Connections[i + 1].PeriodMs = periods_[i];
-        FinishConnectionSetup();
+        FinishConnectionEdit();
         DataDir = dataDir_;
         TriggerMode = triggerMode_;
         TriggerConnectionIndex = triggerConnectionIndex_;

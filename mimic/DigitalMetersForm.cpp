@@ -197,7 +197,7 @@ TDigitalMetersForm::TDigitalMetersForm(QWidget* parent) : QDialog(parent) {
 
     candidates_ = DefaultScreenCandidates(ExeDir, std::filesystem::current_path().string());
     saveDialog_ = [this](const QString& title) { return AskScreenFileName(this, title); };
-    FinishConnectionSetup();
+    FinishConnectionEdit();
 }
 
 TDigitalMetersForm::~TDigitalMetersForm() {
@@ -567,7 +567,7 @@ void TDigitalMetersForm::showEvent(QShowEvent* event) {
     setFont(shown);
     // The language may have changed since the last showing, and the acquisition configuration with it.
     applyCaptions();
-    FinishConnectionSetup();
+    FinishConnectionEdit();
     // The editor's tree is made at the first showing and hidden at every showing.
     createVarTree();
     hideSignalTree();

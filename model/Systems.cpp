@@ -325,6 +325,14 @@ TConnectionSetupResult FinishConnectionSetup() {
     return result;
 }
 
+TConnectionSetupResult FinishConnectionEdit() {
+    const int32_t ringFrames = WorkingConfiguration.SamplesPerMap;
+    TConnectionSetupResult result = FinishConnectionSetup(WorkingConfiguration);
+    WorkingConfiguration.SamplesPerMap = ringFrames;
+    PublishWorkingConfiguration();
+    return result;
+}
+
 int32_t ComputeBlockCount(TConfiguration& configuration) {
     // A base period that no setup has clamped (zero, negative, NaN) would ask for an endless ring; it is
     // sized as for the shortest base period instead.

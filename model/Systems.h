@@ -225,6 +225,11 @@ struct TConnectionSetupResult {
 TConnectionSetupResult FinishConnectionSetup(TConfiguration& configuration);
 // The same for the working configuration, which is then published.
 TConnectionSetupResult FinishConnectionSetup();
+// The same after the working table was edited in place (a connection line or a channel changed, a connection
+// added, inserted or deleted, or the layout only derived again): the rings keep their length. It is the one
+// the server derived from the table it runs with, which an edit does not change; a table loaded (the server's,
+// as monitoring starts or when the server wrote it anew) gives the rings their length again.
+TConnectionSetupResult FinishConnectionEdit();
 
 // Sets SamplesPerMap (about two seconds of frames at BasePeriodMs, rounded up to whole 100-frame blocks,
 // or to multiples of 400 in high-rate packet mode) and HighRatePacketMode; returns SamplesPerMap / 100.

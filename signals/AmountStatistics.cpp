@@ -45,7 +45,7 @@ const std::vector<std::string>& AmountStatisticsHeaders() {
 }
 
 TAmountStatistics ComputeAmountStatistics() {
-    FinishConnectionSetup();
+    FinishConnectionEdit();
     TAmountStatistics stats;
     double smallest = 0;
     bool any = false;

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
+#include "model/CurveModel.h"
 #include "model/SafeParse.h"
 #include "model/TextFields.h"
 #include "signals/SignalTreeBuild.h"
@@ -61,6 +63,23 @@ int rowOfNode(const TTreeNode* node) {
     return node->Parent != nullptr ? node->Parent->ImageIndex : -1;
 }
 
+// A curve shown from a table notes the place of its connection there (TCurveSlot::ConnectionIndex), which the
+// drawing, the loads and the templates read. After a connection was inserted at `at` (by 1) or deleted there
+// (by -1), the curves after it move with their connection, and those of a deleted connection note none.
+// Side by side, only the curves of the file whose table was edited.
+void moveNotedPlaces(int row, int at, int by) {
+    const TCurveDataLock lock = LockCurveData();
+    for (int area = 1; area <= kAreaCount; ++area)
+        for (int slot = 1; slot <= kSlotsPerArea; ++slot) {
+            TCurveSlot& curve = CurveSlots[area][slot];
+            if (!IsCurveSlotUsed(curve) || curve.ConnectionNumber < 0 || curve.ConnectionIndex < at ||
+                (DataSourceMode == kDataSourceSideBySide && curve.FileRow != row))
+                continue;
+            curve.ConnectionIndex =
+                by < 0 && curve.ConnectionIndex == at ? int16_t{0} : static_cast<int16_t>(curve.ConnectionIndex + by);
+        }
+}
+
 }  // namespace
 
 void SetConnectionLineParser(TConnectionLineParser parser) {
@@ -113,6 +132,7 @@ bool InsertConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWi
         inserted.Channels[ch].Type = "REAL";
     }
     setCount(ref, static_cast<int>(table.size()) - 1);
+    moveNotedPlaces(rowOfNode(node), index, 1);
     return true;
 }
 
@@ -124,6 +144,7 @@ bool DeleteConnectionOfNode(TTreeNode* node) {
     if (ref.Table == nullptr || static_cast<size_t>(index) >= ref.Table->size()) return false;
     ref.Table->erase(ref.Table->begin() + index);
     setCount(ref, std::max(countOf(ref) - 1, 0));
+    moveNotedPlaces(rowOfNode(node), index, -1);
     return true;
 }
 

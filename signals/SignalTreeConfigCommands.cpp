@@ -118,7 +118,7 @@ void TForm5::AddConnection1Click() {
     const TConnectionEditResult result =
         EditConnection(this, popuHint(kAddConnectionKey), nullptr, TConnectionEditPurpose::Add);
     if (!result.Confirmed) return;
-    if (AppendConnectionFromText(trees_[0]->Selected(), result.Line, owner())) FinishConnectionSetup();
+    if (AppendConnectionFromText(trees_[0]->Selected(), result.Line, owner())) FinishConnectionEdit();
     finishConfigChange(result.SaveAll);
 }
 
@@ -128,7 +128,7 @@ void TForm5::InsertConnection1Click() {
     const TConnectionEditResult result =
         EditConnection(this, popuHint(kAddConnectionKey), node, TConnectionEditPurpose::Insert);
     if (!result.Confirmed) return;
-    if (InsertConnectionFromText(trees_[0]->Selected(), result.Line, owner())) FinishConnectionSetup();
+    if (InsertConnectionFromText(trees_[0]->Selected(), result.Line, owner())) FinishConnectionEdit();
     finishConfigChange(result.SaveAll);
 }
 
@@ -156,7 +156,7 @@ bool TForm5::deleteSelectedConnection() {
     if (!askToDelete(
             FillTextArgs(MessageBoxText(LangSection::Label, kTextDeleteConnectionQuestion), {node->Text})))
         return false;
-    if (DeleteConnectionOfNode(node)) FinishConnectionSetup();
+    if (DeleteConnectionOfNode(node)) FinishConnectionEdit();
     RefreshConfigTree(trees_[0].get());
     return true;
 }

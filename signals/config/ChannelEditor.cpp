@@ -539,7 +539,7 @@ bool TfmVar::confirm() {
     }
     ShowFields(fields);
     refreshNode();
-    if (DataSourceMode != kDataSourceSideBySide) FinishConnectionSetup();
+    if (DataSourceMode != kDataSourceSideBySide) FinishConnectionEdit();
     return true;
 }
 

@@ -49,7 +49,7 @@ std::string ProgramConfigCsvPath() {
 void ApplyConnectionLine(TConnection* connection, const std::string& line) {
     if (connection == nullptr) return;
     ParseConnectionHeader(line, *connection);
-    FinishConnectionSetup();
+    FinishConnectionEdit();
 }
 
 int32_t AppendLogicalsConnection() {
@@ -84,7 +84,7 @@ int32_t AppendLogicalsConnection() {
     }
     Connections[index] = std::move(connection);
     ConnectionCount = index;
-    FinishConnectionSetup();
+    FinishConnectionEdit();
     return number;
 }
 
@@ -114,7 +114,7 @@ bool PasteChannelRecord(TSignalTree& tree, TTreeNode* node, const std::optional<
     TChannelRecord* target = ChannelRecordOfNode(node);
     if (target == nullptr) return false;
     *target = *copied;
-    FinishConnectionSetup();
+    FinishConnectionEdit();
     RebuildChannelNode(&tree, node, NodeNumber(node), *target);
     node->Text = PastedChannelNodeText(NodeNumber(node), *target);
     tree.NodeChanged(node);
@@ -131,7 +131,7 @@ void DeleteAllConnections() {
         for (TConnection& connection : file.FileConnections) connection = TConnection{};
         file.FileConnectionCount = 0;
     }
-    FinishConnectionSetup();
+    FinishConnectionEdit();
 }
 
 }  // namespace qor

@@ -55,6 +55,30 @@ TEST_F(ConnectionEdits, InsertBeforeTheFirstShiftsTheTableAndTakesItsChannelName
     EXPECT_EQ(qor::Connections.size(), 3u);
 }
 
+TEST_F(ConnectionEdits, ShownCurvesNoteTheirConnectionsPlaceAfterAnInsertOrADelete) {
+    // Curves of connections 1, 2 and 3 (places 1, 2, 3) and a formula curve, which notes no place.
+    setConfiguration({numberedConnection(1, "a", 1), numberedConnection(2, "b", 1), numberedConnection(3, "c", 1)});
+    for (int area = 1; area <= 4; ++area) {
+        qor::TCurveSlot& curve = qor::CurveSlots[area][1];
+        curve.ConnectionNumber = area <= 3 ? area : -1;
+        curve.ConnectionIndex = static_cast<int16_t>(area <= 3 ? area : 0);
+        curve.ChannelNumber = 1;
+    }
+    const auto places = [] {
+        std::vector<int> noted;
+        for (int area = 1; area <= 4; ++area) noted.push_back(qor::CurveSlots[area][1].ConnectionIndex);
+        return noted;
+    };
+    qor::TSignalTree tree;
+    TTreeNode* second = tree.AddChild(tree.Root(), "2:b", qor::kStateConnection);
+    ASSERT_TRUE(qor::InsertConnectionFromText(second, "9,1CH,10ms"));  // before connection 2
+    EXPECT_EQ(places(), (std::vector<int>{1, 3, 4, 0}));
+    TTreeNode* first = tree.AddChild(tree.Root(), "1:a", qor::kStateConnection);
+    ASSERT_TRUE(qor::DeleteConnectionOfNode(first));
+    EXPECT_EQ(places(), (std::vector<int>{0, 2, 3, 0}));
+    for (int area = 1; area <= 4; ++area) qor::CurveSlots[area][1] = {};
+}
+
 TEST_F(ConnectionEdits, MoreThanOneHundredConnectionsOrThirtyThousandChannelsAreRefused) {
     std::vector<qor::TConnection> table;
     for (int n = 1; n <= 100; ++n) table.push_back(numberedConnection(n, "c", 1));
