@@ -226,6 +226,33 @@ private:
     int64_t lastPushed_ = -1;
 };
 
+// Called for every sample a live bit curve draws: written here, so that the drawing's loop keeps it inline.
+inline void TBitEventRuns::add(int64_t index, const TBitEvent& event, bool startsRun) {
+    if (startsRun) {
+        if (lastIndex_ != lastPushed_) events_.push_back(lastEvent_);
+        runStarts_.push_back(events_.size());
+    }
+    if (startsRun || events_.empty() || events_.back().Y != event.Y) {
+        if (startsRun || events_.empty()) {
+            // The first sample of a run is no change of level: its column's changes are kept beside it.
+            events_.push_back(event);
+            columnStart_ = events_.size();
+        } else if (events_.back().X != event.X) {
+            columnStart_ = events_.size();
+            events_.push_back(event);
+        } else if (reduced_ && events_.size() - columnStart_ >= 4) {
+            std::copy(events_.begin() + static_cast<ptrdiff_t>(columnStart_) + 2, events_.end(),
+                      events_.begin() + static_cast<ptrdiff_t>(columnStart_) + 1);
+            events_.back() = event;
+        } else {
+            events_.push_back(event);
+        }
+        lastPushed_ = index;
+    }
+    lastEvent_ = event;
+    lastIndex_ = index;
+}
+
 // The events of samples first..last of a bit curve (one run, TBitEventRuns), reduced unless told otherwise.
 std::vector<TBitEvent> CollectBitEvents(const float* values, int64_t first, int64_t last,
                                         const TSampleXMap& xMap, int32_t base, int bitHeight,
