@@ -20,6 +20,7 @@
 #include "curves/PanelState.h"
 #include "curves/templates/AnalysisSaveDialog.h"
 #include "curves/templates/TemplateViewSettings.h"
+#include "datasources/ViewRange.h"
 #include "model/ClientSettings.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
@@ -238,7 +239,7 @@ void Tfrm3D::showEvent(QShowEvent* event) {
     VarInfoRefresh();
     ComboBox1->setFocus();
     View3DReady = 1;
-    LastViewBeginTime = ViewBeginTime - kFirstTickLeadMs / kMsPerDay;
+    LastViewBeginTime = ViewRangeNow().Begin - kFirstTickLeadMs / kMsPerDay;
     Timer1->start();
 }
 

@@ -34,6 +34,7 @@
 #include "datasources/DataFileWriter.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OutputFromInput.h"
+#include "datasources/ViewRange.h"
 #include "model/FileDialogTexts.h"
 #include "model/SafeParse.h"
 #include "model/Systems.h"
@@ -76,8 +77,9 @@ QString DesignCaption(LangSection section, int key, const char* suffix = "") {
 
 // The earlier and the later time at the two cursors over the panel's view.
 std::pair<double, double> CursorViewTimes() {
-    const double t1 = CursorColumnTime(ViewBeginTime, ViewEndTime, CursorX1PlotX, PlotWidth);
-    const double t2 = CursorColumnTime(ViewBeginTime, ViewEndTime, CursorX2PlotX, PlotWidth);
+    const TViewWindow view = ViewRangeNow();
+    const double t1 = CursorColumnTime(view.Begin, view.End, CursorX1PlotX, PlotWidth);
+    const double t2 = CursorColumnTime(view.Begin, view.End, CursorX2PlotX, PlotWidth);
     return {std::min(t1, t2), std::max(t1, t2)};
 }
 
@@ -237,8 +239,9 @@ void TAreaDataMenus::CursorExport(bool csv) {
     }
     const std::string file = SaveFile(LangSection::Popu, csv ? 32 : 33, csv);
     if (!file.empty()) {
-        CursorX1Time = CursorColumnTime(ViewBeginTime, ViewEndTime, CursorX1PlotX, PlotWidth);
-        CursorX2Time = CursorColumnTime(ViewBeginTime, ViewEndTime, CursorX2PlotX, PlotWidth);
+        const TViewWindow view = ViewRangeNow();
+        CursorX1Time = CursorColumnTime(view.Begin, view.End, CursorX1PlotX, PlotWidth);
+        CursorX2Time = CursorColumnTime(view.Begin, view.End, CursorX2PlotX, PlotWidth);
         const auto [start, end] = CursorViewTimes();
         if (csv)
             ExportAreaCsv(file, false, 0, 0, end, start);

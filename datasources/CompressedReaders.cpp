@@ -484,12 +484,12 @@ void CompressedChannelRead::updateTimeRange() const {
         buffer->StartTime = OpenedDataFiles[0].StartTime;
         if (buffer->StartTime + 1.0 / kMsPerDay < DataBeginTime) {
             DataBeginTime = buffer->StartTime;
-            SetViewRange(DataBeginTime, ViewEndTime);
+            SetViewRange(DataBeginTime, ViewRangeNow().End);
         }
         const double span = (static_cast<double>(count) - 1.0) * period;
         if (buffer->StartTime + (span - 1.0) / kMsPerDay > DataEndTime) {
             DataEndTime = buffer->StartTime + span / kMsPerDay;
-            SetViewRange(ViewBeginTime, DataEndTime);
+            SetViewRange(ViewRangeNow().Begin, DataEndTime);
         }
     });
 }

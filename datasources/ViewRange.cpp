@@ -11,4 +11,9 @@ void SetViewRange(double begin, double end) {
     ViewEndTime = end;
 }
 
+TViewWindow ViewRangeNow() {
+    const TCurveDataLock lock = LockCurveData();
+    return {ViewBeginTime, ViewEndTime};
+}
+
 }  // namespace qor

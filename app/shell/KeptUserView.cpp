@@ -86,8 +86,9 @@ TKeptUserView KeepUserView(const QMainWindow& window) {
     kept.DataBegin = DataBeginTime;
     kept.DataEnd = DataEndTime;
     kept.Realtime = RealtimeDataMode;
-    kept.ViewBegin = ViewBeginTime;
-    kept.ViewEnd = ViewEndTime;
+    const TViewWindow view = ViewRangeNow();
+    kept.ViewBegin = view.Begin;
+    kept.ViewEnd = view.End;
     kept.TimeBase = TimeBase;
     kept.ViewMsPerPixel = ViewMsPerPixel;
     kept.GridPhase = GridPhaseMs;

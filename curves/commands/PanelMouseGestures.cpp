@@ -165,9 +165,10 @@ void finishRubberBand(int x, int y) {
     const int b = PanelXToPlotX(x);
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);
-    const double span = ViewEndTime - ViewBeginTime;
-    const double tLo = ViewBeginTime + span * lo / plotWidth;
-    const double tHi = ViewBeginTime + span * hi / plotWidth;
+    const TViewWindow view = ViewRangeNow();
+    const double span = view.End - view.Begin;
+    const double tLo = view.Begin + span * lo / plotWidth;
+    const double tHi = view.Begin + span * hi / plotWidth;
     // Over time the spectra keep their whole frequency range (which follows the sample periods alone, not
     // the window); over frequency the band chosen is the new range.
     double xLow = 0;
@@ -333,7 +334,8 @@ double WheelTimeBase(double timeBase, int delta) {
 
 TViewWindow WheelZoomWindow(int m) {
     const int plotWidth = std::max(PlotWidth, 1);
-    const double t = ViewBeginTime + (ViewEndTime - ViewBeginTime) * m / plotWidth;
+    const TViewWindow view = ViewRangeNow();
+    const double t = view.Begin + (view.End - view.Begin) * m / plotWidth;
     return {std::max(t - m * TimeBase / kMsPerDay, DataBeginTime),
             std::min(t + (plotWidth - m) * TimeBase / kMsPerDay, DataEndTime)};
 }
@@ -518,8 +520,9 @@ void PanelMouseDown(TMouseButton button, int x, int y) {
     if (button == TMouseButton::Left && AreaWithTimeStripAt(x, y) > 0) {
         TimeDragLastX = x;
         TimeDragPlotWidth = PlotWidth;
-        TimeDragViewBegin = ViewBeginTime;
-        TimeDragViewEnd = ViewEndTime;
+        const TViewWindow view = ViewRangeNow();
+        TimeDragViewBegin = view.Begin;
+        TimeDragViewEnd = view.End;
         TimeDragActive = -1;
     }
 }
@@ -568,7 +571,7 @@ void PanelMouseMove(int rawX, int rawY) {
 
     if (TimeDragActive && !ResizingArea && x != TimeDragLastX) {
         const TViewWindow window =
-            PannedWindow({ViewBeginTime, ViewEndTime}, TimeDragViewEnd - TimeDragViewBegin, TimeDragLastX, x,
+            PannedWindow(ViewRangeNow(), TimeDragViewEnd - TimeDragViewBegin, TimeDragLastX, x,
                          TimeDragPlotWidth);
         TimeDragLastX = x;
         SetViewRange(window.Begin, window.End);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "curves/PanelState.h"
+#include "datasources/ViewRange.h"  // TViewWindow
 
 namespace qor {
 
@@ -74,10 +75,6 @@ struct TPanelPointerHooks {
 extern TPanelPointerHooks PanelPointer;
 
 // ---- Arithmetic of the gestures ----
-struct TViewWindow {
-    double Begin = 0;
-    double End = 0;
-};
 // Height after a border drag from downY to y: at least 60.
 int ResizedAreaHeight(int startHeight, int y, int downY);
 // Change of a Y offset (1/10000 of the area height) for a Y-scale drag from lastY to y; dragging up is

@@ -54,13 +54,19 @@ void timeBaseChanged() {
     ApplyTimeBase();
 }
 
+// The span of the view range (days).
+double viewRangeSpanDays() {
+    const TViewWindow view = ViewRangeNow();
+    return view.End - view.Begin;
+}
+
 void applyHistoryEntry(int entry) {
     ZoomHistoryCount = entry;
     const TZoomStep& step = ZoomHistory[entry];
     SetViewRange(step.ViewBegin, step.ViewEnd);
     XRangeLow = step.XRangeLow;
     XRangeHigh = step.XRangeHigh;
-    TimeBase = (ViewEndTime - ViewBeginTime) * kMsPerDay / scalePlotWidthAtLeastOne();
+    TimeBase = viewRangeSpanDays() * kMsPerDay / scalePlotWidthAtLeastOne();
     ComputeTransformsUpTo(kAreaCount);
     RequestAllRefresh();
 }
@@ -163,7 +169,8 @@ void ScaleCommand(int area, int code) {
 void ApplyTimeBase() {
     if (TimeBase < kLowestTimeBase) TimeBase = kLowestTimeBase;
     const double span = PlotWidth * TimeBase / kMsPerDay;
-    const double middle = (ViewBeginTime + ViewEndTime) / 2;
+    const TViewWindow view = ViewRangeNow();
+    const double middle = (view.Begin + view.End) / 2;
     const double begin = std::max(middle - span / 2, DataBeginTime);
     // The end is cut at the data end only where the data end lies inside the window: a live window that
     // runs ahead of the newest sample keeps its length instead of ending before it begins.
@@ -211,7 +218,7 @@ void Zoom(int code) {
             SetViewRange(DataBeginTime, DataEndTime);
             XRangeLow = 0;
             XRangeHigh = MaxSpectrumFrequency;
-            if ((ViewEndTime - ViewBeginTime) * kMsPerDay > AutoScaleTimeLimit) resetDisplayRangesToData();
+            if (viewRangeSpanDays() * kMsPerDay > AutoScaleTimeLimit) resetDisplayRangesToData();
             ResetZoomHistory();
             TimeAxisActive = true;
             ComputeTransformsUpTo(kAreaCount);
@@ -226,15 +233,16 @@ void Zoom(int code) {
 
 void PushZoomStep(double begin, double end, double xLow, double xHigh) {
     const int current = std::clamp<int>(ZoomHistoryCount, 1, kZoomHistorySize);
-    ZoomHistory[current] = {ViewBeginTime, ViewEndTime, XRangeLow, XRangeHigh};
+    const TViewWindow before = ViewRangeNow();
+    ZoomHistory[current] = {before.Begin, before.End, XRangeLow, XRangeHigh};
     // A window of no length would make the entry unusable for back and forward.
     if (end == begin) end = begin + 1.0 / kMsPerDay;
     SetViewRange(begin, end);
-    TimeBase = (ViewEndTime - ViewBeginTime) * kMsPerDay / scalePlotWidthAtLeastOne();
+    TimeBase = (end - begin) * kMsPerDay / scalePlotWidthAtLeastOne();
     XRangeLow = xLow;
     XRangeHigh = xHigh;
     ZoomHistoryCount = std::min(current + 1, kZoomHistorySize);
-    ZoomHistory[ZoomHistoryCount] = {ViewBeginTime, ViewEndTime, XRangeLow, XRangeHigh};
+    ZoomHistory[ZoomHistoryCount] = {begin, end, XRangeLow, XRangeHigh};
 }
 
 void HitTestXCursors(int x, int y) {

@@ -243,7 +243,7 @@ double PopupCurvePeriodMs() {
 }
 
 bool ApplyFoundTime(double t, double samplePeriodMs) {
-    if (t == 0 || t == ViewBeginTime) return false;
+    if (t == 0 || t == ViewRangeNow().Begin) return false;
     const double half = kFindSpanPeriods * samplePeriodMs / kMsPerDay;
     double begin = t - half;
     double end = t + half;

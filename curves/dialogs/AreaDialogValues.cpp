@@ -130,7 +130,8 @@ void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
     if (oldPeriod > 0) {
         const double factor = newPeriod / oldPeriod;
         DataEndTime = stretchedTime(DataEndTime, factor);
-        SetViewRange(stretchedTime(ViewBeginTime, factor), stretchedTime(ViewEndTime, factor));
+        const TViewWindow view = ViewRangeNow();
+        SetViewRange(stretchedTime(view.Begin, factor), stretchedTime(view.End, factor));
     }
     TimeBase = KeptNumber(texts.TimeBase, shown.TimeBase, TimeBase, TimeBaseRule());
     ShowTimeBase();

@@ -120,7 +120,7 @@ double FindDataTime(int area, int slot, TFindCondition condition, const std::str
 }
 
 bool MoveViewToFoundTime(double found, double samplePeriodMs) {
-    if (found == 0 || found == ViewBeginTime) return false;
+    if (found == 0 || found == ViewRangeNow().Begin) return false;
     const double half = kFoundWindowPeriods * samplePeriodMs / kMsPerDay;
     const double begin = std::max(found - half, DataBeginTime);
     double end = std::min(found + half, DataEndTime);

@@ -24,6 +24,7 @@
 #include "curves/drawing/PanelSurfaces.h"
 #include "curves/statistics/StatGridText.h"
 #include "datasources/MessageBoxHook.h"
+#include "datasources/ViewRange.h"
 #include "model/ClientSettings.h"
 #include "model/FileDialogTexts.h"
 #include "model/FileRoadTexts.h"
@@ -135,8 +136,10 @@ void TNavigatorPanel::mouseMoveEvent(QMouseEvent* event) {
             unsetCursor();
     }
     if (!Frame.Drag(p.x(), width(), NavigatorScaleWidth(), RightStripWidth)) return;
+    TViewWindow view = ViewRangeNow();
     NavigatorViewTimes(Frame, width(), NavigatorScaleWidth(), RightStripWidth, DataBeginTime, DataEndTime,
-                       ViewBeginTime, ViewEndTime);
+                       view.Begin, view.End);
+    SetViewRange(view.Begin, view.End);
     update();
     if (ViewChanged) ViewChanged();
 }
