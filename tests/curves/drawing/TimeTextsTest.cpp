@@ -35,6 +35,26 @@ TEST(TimeTexts, LabelWithTheDateOverLongRanges) {
     EXPECT_EQ(FixedLengthText("ab", 4), "ab  ");
 }
 
+TEST(TimeTexts, LabelOfAnOffsetFromABegin) {
+    const double begin = EncodeDateTime(2024, 3, 1, 23, 59, 59, 990);
+    struct TCase {
+        double OffsetMs;
+        double RangeDays;
+        bool Microseconds;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {0, kShortRange, false, "  23:59:59.990  "},
+        {9.5, kShortRange, true, "23:59:59.999.500"},
+        {10, kShortRange, false, "  00:00:00.000  "},             // past midnight
+        {-86400000 + 5, kShortRange, false, "  23:59:59.995  "},  // into the day before
+        {20, kLongRange, false, "2024-03-02 00:00:00"},           // the date, as FormatTimeLabel writes it
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatTimeLabelAt(begin, c.OffsetMs, c.RangeDays, c.Microseconds), c.Text) << c.OffsetMs;
+    EXPECT_EQ(FormatTimeLabelAt(begin, std::numeric_limits<double>::quiet_NaN(), kShortRange, false), "");
+}
+
 TEST(TimeTexts, Spans) {
     EXPECT_EQ(FormatTimeSpan(100.0, 101.5, kLongRange, false), "1 12:00:00");
     EXPECT_EQ(FormatTimeSpan(101.5, 100.0, kLongRange, false), "-1 12:00:00");
