@@ -82,8 +82,6 @@ TEST_F(LiveConnectionInsert, TheShownChannelsGoOnReceivingTheirSamples) {
     EXPECT_TRUE(qor::MonitoringOn);
 }
 
-
-
 // The shown connection, which sets the base period, is deleted in the signal tree while monitoring runs; the
 // other one (a self-timed kind, which sets none) stays shown. The server goes on writing rings of the length it
 // derived from its own table (2000 frames at 1 ms): the configuration the copy reads keeps that length, where
