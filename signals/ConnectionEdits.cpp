@@ -63,20 +63,20 @@ int rowOfNode(const TTreeNode* node) {
     return node->Parent != nullptr ? node->Parent->ImageIndex : -1;
 }
 
-// A curve shown from a table notes the place of its connection there (TCurveSlot::ConnectionIndex), which the
-// drawing, the loads and the templates read. After a connection was inserted at `at` (by 1) or deleted there
-// (by -1), the curves after it move with their connection, and those of a deleted connection note none.
-// Side by side, only the curves of the file whose table was edited.
-void moveNotedPlaces(int row, int at, int by) {
+// A curve shown from a table notes the place of its connection there (TCurveSlot::ConnectionIndex), which
+// the drawing, the loads and the templates read: an edit that moves connections moves the noted places with
+// them, through `move`. Side by side, only the curves of the file whose table was edited (row); -1: every
+// curve.
+template <typename Move>
+void moveNotedPlaces(int row, Move move) {
     const TCurveDataLock lock = LockCurveData();
     for (int area = 1; area <= kAreaCount; ++area)
         for (int slot = 1; slot <= kSlotsPerArea; ++slot) {
             TCurveSlot& curve = CurveSlots[area][slot];
-            if (!IsCurveSlotUsed(curve) || curve.ConnectionNumber < 0 || curve.ConnectionIndex < at ||
-                (DataSourceMode == kDataSourceSideBySide && curve.FileRow != row))
+            if (!IsCurveSlotUsed(curve) || curve.ConnectionNumber < 0 ||
+                (row >= 0 && DataSourceMode == kDataSourceSideBySide && curve.FileRow != row))
                 continue;
-            curve.ConnectionIndex =
-                by < 0 && curve.ConnectionIndex == at ? int16_t{0} : static_cast<int16_t>(curve.ConnectionIndex + by);
+            curve.ConnectionIndex = static_cast<int16_t>(move(curve.ConnectionIndex));
         }
 }
 
@@ -132,7 +132,8 @@ bool InsertConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWi
         inserted.Channels[ch].Type = "REAL";
     }
     setCount(ref, static_cast<int>(table.size()) - 1);
-    moveNotedPlaces(rowOfNode(node), index, 1);
+    // The curves from the place of the new connection on move one place down with theirs.
+    moveNotedPlaces(rowOfNode(node), [index](int place) { return place >= index ? place + 1 : place; });
     return true;
 }
 
@@ -144,8 +145,16 @@ bool DeleteConnectionOfNode(TTreeNode* node) {
     if (ref.Table == nullptr || static_cast<size_t>(index) >= ref.Table->size()) return false;
     ref.Table->erase(ref.Table->begin() + index);
     setCount(ref, std::max(countOf(ref) - 1, 0));
-    moveNotedPlaces(rowOfNode(node), index, -1);
+    // The curves of the deleted connection note none; those after it move one place up with theirs.
+    moveNotedPlaces(rowOfNode(node), [index](int place) {
+        if (place == index) return 0;
+        return place > index ? place - 1 : place;
+    });
     return true;
+}
+
+void ForgetNotedConnectionPlaces() {
+    moveNotedPlaces(-1, [](int) { return 0; });
 }
 
 int ConnectionIndexOfNode(const TTreeNode* node) {

@@ -29,6 +29,9 @@ int ConnectionLineChannelCount(const std::string& line);
 bool AppendConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWindow owner = 0);
 bool InsertConnectionFromText(TTreeNode* node, const std::string& line, TOwnerWindow owner = 0);
 bool DeleteConnectionOfNode(TTreeNode* node);
+// Insert and delete move the place each shown curve notes for its connection (TCurveSlot::ConnectionIndex)
+// with it; after every connection was deleted, the shown curves note none.
+void ForgetNotedConnectionPlaces();
 
 // The connection a connection node stands for and its index in its table (0 and nullptr when none): the
 // node's place among the connection nodes of its root when that connection carries the node's number, so

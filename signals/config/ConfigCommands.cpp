@@ -131,6 +131,7 @@ void DeleteAllConnections() {
         for (TConnection& connection : file.FileConnections) connection = TConnection{};
         file.FileConnectionCount = 0;
     }
+    ForgetNotedConnectionPlaces();
     FinishConnectionEdit();
 }
 

@@ -373,8 +373,14 @@ TEST_F(TreeCommands, TwoConnectionsOfOneNumberKeepTheirOwnChannels) {
 
 TEST_F(TreeCommands, DeleteAllThenSaveWritesAnEmptyFile) {
     setConfiguration({numberedConnection(1, "a", 2), numberedConnection(2, "b", 1)});
+    qor::TCurveSlot& shown = qor::CurveSlots[1][1];
+    shown.ConnectionNumber = 2;
+    shown.ConnectionIndex = 2;
+    shown.ChannelNumber = 1;
     qor::DeleteAllConnections();
     EXPECT_EQ(qor::ConnectionCount, 0);
+    EXPECT_EQ(shown.ConnectionIndex, 0) << "a shown curve's connection is gone";
+    shown = {};
     const std::string file = scratch.file("Config.csv");
     ASSERT_EQ(save(file), qor::TConfigSaveOutcome::Reloaded);
     EXPECT_EQ(std::filesystem::file_size(file), 0u);
