@@ -594,6 +594,10 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     int64_t againAt = -1;
     bool off = false;
     bool offDone = false;
+    // A server started anew while the client is held is started by the hold, once it began (a hold waits for the
+    // last step's block to be read, and may begin after the restart's moment): never before it as well.
+    const bool restartWhileHeld =
+        c.HoldFor > 0 && c.RestartAt >= c.HoldFrom && c.RestartAt < c.HoldFrom + c.HoldFor;
     std::vector<double> untilStamps;  // per area: the stamp of the frame announced at `until`
     // The run and sequence of that frame: what the wait asks of the client ends there.
     int untilRun = -1;
@@ -745,7 +749,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 onAt = frameAt(c.OffFrom + c.OffFor);
                 if (c.ReloadAt >= 0) reloadAt = frameAt(c.ReloadAt);
                 if (c.HoldFor > 0) holdAt = frameAt(c.HoldFrom);
-                if (c.RestartAt >= 0) restartAt = frameAt(c.RestartAt);
+                if (c.RestartAt >= 0 && !restartWhileHeld) restartAt = frameAt(c.RestartAt);
                 if (c.AgainAt >= 0) againAt = frameAt(c.AgainAt);
             }
             if (holdAt >= 0 && frameNow() >= holdAt && lastStepRead()) {
@@ -757,7 +761,6 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 postponeFrom(holdAt);
                 holdAt = -1;
                 const std::array<int64_t, 4> from = writtenNow();
-                const bool restartWhileHeld = c.RestartAt >= c.HoldFrom && c.RestartAt < c.HoldFrom + c.HoldFor;
                 const double heldBeforeRestart = restartWhileHeld ? c.RestartAt - c.HoldFrom : 0;
                 qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
                 std::array<int64_t, 4> newRunFrom = from;
@@ -871,6 +874,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         draw();
     }
     ASSERT_TRUE(reached) << simulator.Output << logText();
+    // The server ran as often as the schedule says: once, and once more for each start anew.
+    EXPECT_EQ(runOutputs.size(), size_t{1} + (c.RestartAt >= 0 ? 1 : 0) + (c.AgainAt >= 0 ? 1 : 0));
     runOutputs.back() = simulator.Output;
     simulator.End();
     const qortest::TSimulatorRecord record = readRecord();
@@ -1764,11 +1769,11 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewStepped, TimeLineAcceptance,
                          kLeadingStepName);
 // The same while the client is held across the restart (1.85 s: the server killed as the hold begins and started
 // anew a second later over its kept objects with more channels, its clock set back 3 s): the configuration is
-// loaded anew after the release, and the new run's first block is to be measured by the time that passed since
-// the old run's newest was taken, the hold with it. Still open: the new run's first block after the load, told as
-// a run started anew, lies 2.2 to 3.2 s past the old newest held and ends where the time passed since that was
-// taken puts the time line, as if the clock had not been set back: it goes on from the time line as a gap and the
-// step is never told (why the stamps and the time passed agree there is not found yet).
+// loaded anew after the release, and the new run's first block is measured by the time that passed since the old
+// run's newest was taken, the hold with it. (Before, the explorer's schedule started the server anew twice when
+// the restart fell on the hold's first moment: once as its moment came, not yet held, and once more by the hold,
+// with no arguments. The run the client read had its clock unset, its stamps lay where the time passed put the
+// time line, and no step was there to tell.)
 const TAcceptanceCase kStartedAnewSteppedWhileHeld = {
     .Name = "OneConnection1msKilledStartedAnewWithMoreChannelsBack3sWhileHeld",
     .Arguments = {"--connection", "1:8:1"},
@@ -1782,7 +1787,7 @@ const TAcceptanceCase kStartedAnewSteppedWhileHeld = {
     .RestartPause = 1,
     .RestartArguments = {"--connection", "1:12:1", "--clock-step", "0:-3"},
     .ReloadLateBy = 0.5};
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewSteppedWhileHeld, TimeLineAcceptance,
+INSTANTIATE_TEST_SUITE_P(StartedAnewSteppedWhileHeld, TimeLineAcceptance,
                          ::testing::Values(TAcceptanceParam{kStartedAnewSteppedWhileHeld, TRoadOf{"Rings", true}}),
                          kLeadingStepName);
 
