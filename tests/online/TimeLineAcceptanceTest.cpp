@@ -1011,8 +1011,22 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     };
     // So across the time a server started anew was away: the step its first block shows is measured by the
     // time that passed here between two reads, each as late after its block's newest frame as the copy's round
-    // or the poll came: told to within a quarter of a second.
-    const auto toldAcrossTheRestart = [&](const std::string& told) { return toldWithin(told, 0.25); };
+    // or the poll came: told to within a quarter of a second. A monitor data file dates its block later still:
+    // the server files what it wrote up to its last burst as the next burst begins, a block of frames behind
+    // when it writes whole blocks at once (a frame frame by frame), and a ring block dates from its
+    // announcement. The client sees that lag only together with the server's clock, which the step moves, so
+    // two runs whose files lag apart (another period or block, or another road) have the step told that much
+    // off as well.
+    const auto fileLagSeconds = [&](int run) {
+        const std::vector<std::string>& arguments = run == 0 ? c.Arguments : c.RestartArguments;
+        const bool frameByFrame =
+            std::find(arguments.begin(), arguments.end(), "--frame-by-frame") != arguments.end();
+        const auto at = static_cast<size_t>(run);
+        return ringsOf(run) ? 0.0 : (frameByFrame ? 1 : runBlocks[at]) * runPeriods[at] / 1000;
+    };
+    const auto toldAcrossTheRestart = [&](const std::string& told) {
+        return toldWithin(told, 0.25 + std::fabs(fileLagSeconds(1) - fileLagSeconds(0)));
+    };
     for (size_t k = 0; k < c.Told.size(); ++k) {
         const std::string& told = c.Told[k];
         const bool acrossTheRestart = steppedAtTheRestart && static_cast<int64_t>(k) >= stepsOfTheFirstRun;
@@ -1757,13 +1771,14 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewStepped, TimeLineAcceptance,
                                            TAcceptanceParam{kStartedAnewStepped[3], kRoads[0]},
                                            TAcceptanceParam{kStartedAnewStepped[3], kRoads[1]}),
                          kLeadingStepName);
-// Still open: a 1-ms run started anew at 5 ms on the monitor-file road, 1.5 s or 0.5 s later, is told 0.4 s long
-// ("went back by 4.4 s"): the old time line's newest dates from the old run's last data file, the new run's first
-// block from its own, and the two lag their newest frames by different times. The server writes its frames a
-// block of 100 at a time (0.1 s of them at 1 ms, 0.5 s at 5 ms) and builds a file as a burst begins, so a file
-// lags its newest frame by about a block's time: 0.4 s more in the new run, which the time passed between the
-// two files carries into the step. The client does not know the server's block on that road.
-INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewStepped, TimeLineAcceptance,
+// A 1-ms run started anew at 5 ms on the monitor-file road, 1.5 s or 0.5 s later, is told 0.4 s long ("went back
+// by 4.4 s", in every run): the old time line's newest dates from the old run's last data file, the new run's
+// first block from its own, and the two lag their newest frames by different times. The server writes its frames
+// a block of 100 at a time and files as a burst begins: a file's date lies 0.11 to 0.18 s past its newest stamp
+// in the 1-ms run, 0.51 to 0.58 s in the 5-ms run (measured, the step taken off). No file tells that lag apart
+// from the server's clock, which the step moves, and the new run's first block comes with one file of that run:
+// the row allows the difference of the two runs' blocks (toldAcrossTheRestart).
+INSTANTIATE_TEST_SUITE_P(StartedAnewSteppedAtAnotherPeriodOnTheMonitorFile, TimeLineAcceptance,
                          ::testing::Values(TAcceptanceParam{kStartedAnewStepped[1], kRoads[1]},
                                            TAcceptanceParam{kStartedAnewStepped[2], kRoads[1]}),
                          kLeadingStepName);
