@@ -1785,10 +1785,10 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewSteppedAtAnotherPeriodOnTheMonitorFile, Time
 // The same while the client is held across the restart (1.85 s: the server killed as the hold begins and started
 // anew a second later over its kept objects with more channels, its clock set back 3 s): the configuration is
 // loaded anew after the release, and the new run's first block is measured by the time that passed since the old
-// run's newest was taken, the hold with it. (Before, the explorer's schedule started the server anew twice when
-// the restart fell on the hold's first moment: once as its moment came, not yet held, and once more by the hold,
-// with no arguments. The run the client read had its clock unset, its stamps lay where the time passed put the
-// time line, and no step was there to tell.)
+// run's newest was taken, the hold with it. (Before, the test started the server anew twice when the restart fell
+// on the hold's first moment: once as its moment came, not yet held, and once more by the hold, with no
+// arguments. The run the client read had its clock unset, its stamps lay where the time passed put the time
+// line, and no step was there to tell.)
 const TAcceptanceCase kStartedAnewSteppedWhileHeld = {
     .Name = "OneConnection1msKilledStartedAnewWithMoreChannelsBack3sWhileHeld",
     .Arguments = {"--connection", "1:8:1"},
