@@ -139,6 +139,37 @@ public:
         return std::sregex_iterator(text.begin(), text.end(), expression_);
     }
     std::sregex_iterator Matches(const std::string&& text) const = delete;  // the matches would outlive it
+
+    // A match of an expression that no match of carries over a line's end: its place in the whole text.
+    struct TLineMatch {
+        size_t Position;
+        size_t Length;
+        std::smatch Groups;  // places counted from the start of the match's line
+    };
+    // The matches of such an expression, found in the lines that hold one of the words alone: the same
+    // matches, at the same places, as a search through the whole text finds.
+    std::vector<TLineMatch> LineMatches(const std::string& text) const {
+        std::vector<TLineMatch> matches;
+        for (size_t begin = 0; begin < text.size();) {
+            const size_t end = std::min(text.find('\n', begin), text.size());
+            if (Mentioned(std::string_view(text).substr(begin, end - begin))) {
+                // The line's neighbours are there, as in the whole text: a "\b" at its start sees the newline
+                // before it, and a "$" does not match before the newline after it.
+                auto flags = std::regex_constants::match_default;
+                if (begin > 0) flags |= std::regex_constants::match_prev_avail;
+                if (end < text.size()) flags |= std::regex_constants::match_not_eol;
+                const auto first = text.begin() + static_cast<std::ptrdiff_t>(begin);
+                for (std::sregex_iterator match(first, text.begin() + static_cast<std::ptrdiff_t>(end),
+                                                expression_, flags);
+                     match != std::sregex_iterator(); ++match)
+                    matches.push_back({begin + static_cast<size_t>(match->position()),
+                                       static_cast<size_t>(match->length()), *match});
+            }
+            begin = end + 1;
+        }
+        return matches;
+    }
+    std::vector<TLineMatch> LineMatches(const std::string&& text) const = delete;
     const std::regex& Expression() const { return expression_; }
     const std::vector<std::string>& Words() const { return words_; }
 

@@ -213,15 +213,16 @@ TReached TypedTextReach(const std::string& code, const std::string& file, const 
     static const std::regex kGiven(
         R"(([A-Za-z_]\w*)(\[[^\]=;]*\]|\.\*?\w+)*\s*(=|\{|\.(push_back|emplace_back|append|insert)\s*\()[^=;{}]*$)");
     static const std::regex kReturn(R"(return\s+$)");
-    for (auto m = typed.Matches(code); m != std::sregex_iterator(); ++m) {
-        const size_t at = static_cast<size_t>(m->position());
+    // No typed text carries over a line's end.
+    for (const qortest::TScanPattern::TLineMatch& m : typed.LineMatches(code)) {
+        const size_t at = m.Position;
         handTo(at);
         const size_t statement = code.find_last_of(";{}", at - 1);
         const std::string before = code.substr(statement + 1, at - statement - 1);
         std::smatch given;
         if (!std::regex_search(before, given, kGiven) || kNotCallees.count(given[1])) continue;
         const std::regex name("\\b" + given[1].str() + "\\b");
-        const size_t from = at + static_cast<size_t>(m->length());
+        const size_t from = at + m.Length;
         const size_t to = BlockEnd(code, from);
         for (auto use = std::sregex_iterator(code.begin() + static_cast<long>(from),
                                              code.begin() + static_cast<long>(to), name);

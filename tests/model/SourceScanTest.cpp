@@ -63,6 +63,17 @@ TEST(SourceScan, APatternFindsWhatItsExpressionFindsWhereOneOfItsWordsStands) {
             EXPECT_EQ(static_cast<size_t>(match.position()), line.find("View")) << line;
         }
     }
+    // An expression that stays within a line finds the same matches line by line as through the whole text,
+    // a word's bound and a text's end where they are there.
+    const TScanPattern name({"ViewBeginTime", "End"}, R"(\bViewBeginTime\b|End$)");
+    const std::string text = "ViewBeginTime = a;\nxViewBeginTime;\n  ViewBeginTime\nEnd\nEnd";
+    std::vector<size_t> whole;
+    for (auto match = name.Matches(text); match != std::sregex_iterator(); ++match)
+        whole.push_back(static_cast<size_t>(match->position()));
+    std::vector<size_t> byLines;
+    for (const TScanPattern::TLineMatch& match : name.LineMatches(text)) byLines.push_back(match.Position);
+    EXPECT_EQ(whole, (std::vector<size_t>{0, 37, 55}));
+    EXPECT_EQ(byLines, whole);
     // The expression is not tried where none of the words stands.
     const TScanPattern wordless({"Absent"}, "View");
     const std::string line = "    ViewBeginTime = a;";
