@@ -145,6 +145,25 @@ struct TDefinition {
     std::string Parameters;  // the text between its parentheses
 };
 
+// Whether the "(" at `paren` may open the parameters of a definition as Definitions reads one: up to its ")"
+// no ';', '{' or '}' stands outside a nested "(...)" (which holds no parenthesis of its own), and the first
+// ';', '{' or '}' after the ")" is the body's "{". A plain look that passes over calls and declarations; the
+// expression decides on the rest.
+bool MayOpenADefinition(const std::string& code, size_t paren) {
+    size_t close = paren + 1;
+    for (; close < code.size() && code[close] != ')'; ++close) {
+        const char c = code[close];
+        if (c == ';' || c == '{' || c == '}') return false;
+        if (c == '(') {
+            close = code.find_first_of("()", close + 1);
+            if (close == std::string::npos || code[close] == '(') return false;
+        }
+    }
+    if (close >= code.size()) return false;
+    const size_t next = code.find_first_of(";{}", close + 1);
+    return next != std::string::npos && code[next] == '{';
+}
+
 // The functions defined in `code`, with their bodies' places.
 std::vector<TDefinition> Definitions(const std::string& code) {
     static const std::regex kDefinition(
@@ -155,6 +174,7 @@ std::vector<TDefinition> Definitions(const std::string& code) {
     // letters of such names alone, in their order, where a search through the whole code would find it.
     size_t from = 0;  // the end of the definition found last
     for (size_t paren = code.find('('); paren != std::string::npos; paren = code.find('(', paren + 1)) {
+        if (!MayOpenADefinition(code, paren)) continue;
         size_t nameEnd = paren;
         while (nameEnd > 0 && std::isspace(static_cast<unsigned char>(code[nameEnd - 1])) != 0) --nameEnd;
         size_t at = nameEnd;
