@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -83,10 +82,15 @@ inline const TScannedSource& ScannedSource(const TSourceFile& file) {
     static std::map<std::string, std::unique_ptr<TScannedSource>> read;
     std::unique_ptr<TScannedSource>& source = read[file.Path.string()];
     if (source == nullptr) {
+        // Read in one piece: a stream iterator's character at a time costs a great deal under the sanitizers.
         std::ifstream in(file.Path, std::ios::binary);
-        source = std::make_unique<TScannedSource>(
-            file.Path, file.Relative, in.is_open(),
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        std::error_code error;
+        std::string text(in.is_open() ? std::filesystem::file_size(file.Path, error) : 0, '\0');
+        if (error) text.clear();
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        source = std::make_unique<TScannedSource>(file.Path, file.Relative, in.is_open() && !error,
+                                                  std::move(text));
     }
     return *source;
 }
