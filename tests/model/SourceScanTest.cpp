@@ -33,7 +33,8 @@ TEST(SourceScan, EachSourceIsReadOnceAndGivesTheLinesOfItsFile) {
         for (size_t i = 0; i < lines.size(); ++i)
             ASSERT_EQ(source->LinesWithoutComment()[i], lines[i].substr(0, lines[i].find("//")))
                 << source->Relative << ":" << i + 1;
-        ASSERT_EQ(source->Code({LiteralContents::Blanked}), CodeOnly(source->Text(), {LiteralContents::Blanked}))
+        ASSERT_EQ(source->Code({LiteralContents::Blanked}),
+                  CodeOnly(source->Text(), {LiteralContents::Blanked}))
             << source->Relative;
     }
     EXPECT_EQ(LinesOf("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
