@@ -116,8 +116,8 @@ inline const std::vector<const TScannedSource*>& ScannedProgramSources(
 
 // An expression of a scan with the words one of which stands in every text it matches: a text that holds none
 // of them is passed over by plain searches, and the expression is tried only on a text that holds one. The
-// words must be such that no match can do without all of them: each alternative of the expression spells one
-// of the words out (a word may be a part of a name the expression matches, "Log" for Log\w*).
+// words must be such that every match holds one of them: each alternative of the expression spells one of
+// the words out (a word may be a part of a name the expression matches, "Log" for Log\w*).
 class TScanPattern {
 public:
     TScanPattern(std::initializer_list<std::string_view> words, const std::string& expression)
@@ -148,7 +148,6 @@ public:
     struct TLineMatch {
         size_t Position;
         size_t Length;
-        std::smatch Groups;  // places counted from the start of the match's line
     };
     // The matches of such an expression, found in the lines that hold one of the words alone: the same
     // matches, at the same places, as a search through the whole text finds.
@@ -167,7 +166,7 @@ public:
                                                 expression_, flags);
                      match != std::sregex_iterator(); ++match)
                     matches.push_back({begin + static_cast<size_t>(match->position()),
-                                       static_cast<size_t>(match->length()), *match});
+                                       static_cast<size_t>(match->length())});
             }
             begin = end + 1;
         }
@@ -175,7 +174,6 @@ public:
     }
     std::vector<TLineMatch> LineMatches(const std::string&& text) const = delete;
     const std::regex& Expression() const { return expression_; }
-    const std::vector<std::string>& Words() const { return words_; }
 
 private:
     std::vector<std::string> words_;
