@@ -36,8 +36,7 @@ const TScanPattern kArrayChange(
     R"(\b)" + kArrays + R"(\b(\[[^\]]*\])?\s*\.\s*)" +
         R"((clear|resize|assign|swap|shrink_to_fit|erase|reserve|insert|push_back|emplace_back|pop_back)\s*\(|)" +
         R"(\bswap\s*\(\s*)" + kArrays + R"(\b|)" +
-        // An array or the list replaced; the spectra's names are fields elsewhere too, so only an array of
-        // them.
+        // An array or the list replaced; the spectra's names are fields elsewhere too: only an array of them.
         R"(\b(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps|DerivedCurveValues)\b(\[[^\]]*\])?\s*=[^=]|)" +
         R"(\b(SpectrumBins|SpectrumFrequencies|FilterTimes)\[[^\]]*\]\s*=[^=])");
 
