@@ -12,14 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
@@ -27,49 +26,51 @@ namespace {
 const std::string kArrays =
     "(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps|DerivedCurveValues|SpectrumBins|SpectrumFrequencies|"
     "FilterTimes)";
+// Every change and every reference names one of the arrays.
+const std::initializer_list<std::string_view> kArrayNames = {
+    "CurveValues",  "CurveTimes",          "CurveStrings", "CommonTimeStamps",
+    "SpectrumBins", "SpectrumFrequencies", "FilterTimes"};
 
-const std::regex kArrayChange(
+const TScanPattern kArrayChange(
+    kArrayNames,
     R"(\b)" + kArrays + R"(\b(\[[^\]]*\])?\s*\.\s*)" +
-    R"((clear|resize|assign|swap|shrink_to_fit|erase|reserve|insert|push_back|emplace_back|pop_back)\s*\(|)" +
-    R"(\bswap\s*\(\s*)" + kArrays + R"(\b|)" +
-    // An array or the list replaced; the spectra's names are fields elsewhere too, so only an array of them.
-    R"(\b(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps|DerivedCurveValues)\b(\[[^\]]*\])?\s*=[^=]|)" +
-    R"(\b(SpectrumBins|SpectrumFrequencies|FilterTimes)\[[^\]]*\]\s*=[^=])");
+        R"((clear|resize|assign|swap|shrink_to_fit|erase|reserve|insert|push_back|emplace_back|pop_back)\s*\(|)" +
+        R"(\bswap\s*\(\s*)" + kArrays + R"(\b|)" +
+        // An array or the list replaced; the spectra's names are fields elsewhere too: only an array of them.
+        R"(\b(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps|DerivedCurveValues)\b(\[[^\]]*\])?\s*=[^=]|)" +
+        R"(\b(SpectrumBins|SpectrumFrequencies|FilterTimes)\[[^\]]*\]\s*=[^=])");
 
 // A reference to an array (or to their list) bound to change it through: one that is not const.
-const std::regex kReferenceTaken(R"((\bconst\s+)?(std::vector<[^;]*>|TComplexArray|auto)\s*&\s*\w+\s*[=:]\s*)" +
-                                 kArrays + R"(\b)");
+const TScanPattern kReferenceTaken(
+    kArrayNames,
+    R"((\bconst\s+)?(std::vector<[^;]*>|TComplexArray|auto)\s*&\s*\w+\s*[=:]\s*)" + kArrays + R"(\b)");
 
 // The check itself, or a mark of the rewrite for the curves' summaries, which checks.
-const std::regex kCheck(
+const TScanPattern kCheck(
+    {"ExpectCurveDataHeld", "MarkCurveSamplesRewritten", "MarkTimeStampsRewritten",
+     "MarkAllTimeStampsRewritten"},
     R"(\b(ExpectCurveDataHeld|MarkCurveSamplesRewritten|MarkCurveSamplesRewrittenFrom|MarkTimeStampsRewritten|)"
     R"(MarkAllTimeStampsRewritten)\s*\()");
 
 bool ChangesAnArray(const std::string& code) {
-    if (std::regex_search(code, kArrayChange)) return true;
+    if (kArrayChange.Search(code)) return true;
     std::smatch reference;
-    return std::regex_search(code, reference, kReferenceTaken) && !reference[1].matched;
-}
-
-std::string WithoutComment(std::string line) {
-    if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
-    return line;
+    return kReferenceTaken.Search(code, reference) && !reference[1].matched;
 }
 
 TEST(CurveDataChangeScan, EveryUnitThatChangesTheCurveBuffersChecksTheirLock) {
     std::vector<std::string> unchecked;
     size_t changing = 0;
-    for (const TSourceFile& source : ProgramSources()) {
-        std::ifstream file(source.Path);
-        ASSERT_TRUE(file.is_open()) << source.Relative;
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        ASSERT_TRUE(source->Read()) << source->Relative;
         std::vector<std::string> changes;
         bool checks = false;
-        std::string line;
-        for (int number = 1; std::getline(file, line); ++number) {
-            const std::string code = WithoutComment(line);
-            if (ChangesAnArray(code))
-                changes.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
-            checks = checks || std::regex_search(code, kCheck);
+        const std::vector<std::string>& lines = source->Lines();
+        const std::vector<std::string>& code = source->LinesWithoutComment();
+        for (size_t i = 0; i < code.size(); ++i) {
+            if (ChangesAnArray(code[i]))
+                changes.push_back(source->Relative + ":" + std::to_string(i + 1) + ": " + lines[i]);
+            checks = checks || kCheck.Search(code[i]);
         }
         if (changes.empty()) continue;
         ++changing;
@@ -82,35 +83,32 @@ TEST(CurveDataChangeScan, EveryUnitThatChangesTheCurveBuffersChecksTheirLock) {
 }
 
 // A read of a sample array: an element of one, or a reference bound to one.
-const std::regex kArrayRead(R"(\b(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps|DerivedCurveValues)\s*\[)");
+const TScanPattern kArrayRead(
+    {"CurveValues", "CurveTimes", "CurveStrings", "CommonTimeStamps"},
+    R"(\b(CurveValues|CurveTimes|CurveStrings|CommonTimeStamps|DerivedCurveValues)\s*\[)");
 
 // The unit takes the curve data itself (the one road of a computation, or a command's hold) or checks it
 // (itself, or through a mark of a rewrite).
-const std::regex kTakesOrChecks(R"(\b(TakenWithCurveData|LockCurveData)\s*\()");
+const TScanPattern kTakesOrChecks({"TakenWithCurveData", "LockCurveData"},
+                                  R"(\b(TakenWithCurveData|LockCurveData)\s*\()");
 
-bool InDrawing(const TSourceFile& source) {
+bool InDrawing(const TScannedSource& source) {
     return source.Relative.rfind("curves/drawing/", 0) == 0;
-}
-
-std::vector<std::string> CodeLines(const TSourceFile& source) {
-    std::ifstream file(source.Path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) lines.push_back(WithoutComment(line));
-    return lines;
 }
 
 // The functions a .cpp defines whose first statement checks the hold: the readers (and changers) that
 // expect their caller to hold the curve data. A definition begins at the line's start and ends its head with
 // "{".
 std::set<std::string> CheckingFunctions(const std::vector<std::string>& lines) {
-    static const std::regex kNotAFunction(
+    static const TScanPattern kNotAFunction(
+        {"namespace", "using", "struct", "class", "enum", "template", "typedef", "extern", "static_assert"},
         R"(^(namespace|using|struct|class|enum|template|typedef|extern|static_assert)\b)");
     static const std::regex kName(R"(\b([A-Za-z_]\w*)\s*\()");
     std::set<std::string> names;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& first = lines[i];
         if (first.empty() || std::isspace(static_cast<unsigned char>(first[0])) || first[0] == '#' ||
-            first[0] == '}' || std::regex_search(first, kNotAFunction))
+            first[0] == '}' || kNotAFunction.Search(first))
             continue;
         std::string head = first;
         size_t end = i;
@@ -133,22 +131,21 @@ std::set<std::string> CheckingFunctions(const std::vector<std::string>& lines) {
 TEST(CurveDataChangeScan, EveryComputationTakesTheSamplesWithTheCurveDataHeld) {
     struct TUnit {
         std::string Relative;
-        std::vector<std::string> Lines;
+        const std::vector<std::string>& Lines;
         bool TakesOrChecks = false;
     };
     std::vector<TUnit> units;
     std::map<std::string, std::string> readers;  // a checking function, and the unit that defines it
-    for (const TSourceFile& source : ProgramSources()) {
-        if (InDrawing(source)) continue;
-        TUnit unit{source.Relative, CodeLines(source)};
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        if (InDrawing(*source)) continue;
+        TUnit unit{source->Relative, source->LinesWithoutComment()};
         for (const std::string& line : unit.Lines)
-            unit.TakesOrChecks =
-                unit.TakesOrChecks || std::regex_search(line, kTakesOrChecks) || std::regex_search(line, kCheck);
+            unit.TakesOrChecks = unit.TakesOrChecks || kTakesOrChecks.Search(line) || kCheck.Search(line);
         for (size_t i = 0; i < unit.Lines.size(); ++i)
-            if (std::regex_search(unit.Lines[i], kArrayRead) && !unit.TakesOrChecks)
+            if (kArrayRead.Search(unit.Lines[i]) && !unit.TakesOrChecks)
                 ADD_FAILURE() << "curve samples read in a unit that neither takes nor checks their lock: "
                               << unit.Relative << ":" << i + 1 << ": " << unit.Lines[i];
-        if (source.Path.extension() == ".cpp")
+        if (source->Path.extension() == ".cpp")
             for (const std::string& name : CheckingFunctions(unit.Lines)) readers.emplace(name, unit.Relative);
         units.push_back(std::move(unit));
     }
@@ -157,15 +154,19 @@ TEST(CurveDataChangeScan, EveryComputationTakesTheSamplesWithTheCurveDataHeld) {
     for (const char* known : {"ShownCurveValues", "FindDataTime", "ShownAreaCurves", "SpcCalc"})
         EXPECT_EQ(readers.count(known), 1u) << known;
     std::string calls;
-    for (const auto& [name, home] : readers) calls += (calls.empty() ? "" : "|") + name;
-    const std::regex kReaderCall(R"(\b()" + calls + R"()\s*\()");
+    std::vector<std::string> names;
+    for (const auto& [name, home] : readers) {
+        calls += (calls.empty() ? "" : "|") + name;
+        names.push_back(name);
+    }
+    const TScanPattern kReaderCall(names, R"(\b()" + calls + R"()\s*\()");
     for (const TUnit& unit : units) {
         if (unit.TakesOrChecks || unit.Relative.size() < 4 ||
             unit.Relative.compare(unit.Relative.size() - 4, 4, ".cpp") != 0)
             continue;
         for (size_t i = 0; i < unit.Lines.size(); ++i) {
             std::smatch call;
-            if (!std::regex_search(unit.Lines[i], call, kReaderCall) || readers[call[1]] == unit.Relative) continue;
+            if (!kReaderCall.Search(unit.Lines[i], call) || readers[call[1]] == unit.Relative) continue;
             ADD_FAILURE() << "curve samples taken without TakenWithCurveData: " << unit.Relative << ":" << i + 1
                           << ": " << unit.Lines[i] << " (" << call[1] << " of " << readers[call[1]] << ")";
         }
@@ -175,12 +176,13 @@ TEST(CurveDataChangeScan, EveryComputationTakesTheSamplesWithTheCurveDataHeld) {
 // A write of the view range (the panel's visible time window), which the live refresh moves on the online
 // cycle's thread: an assignment, a step or a reference taken to write through, of ViewBeginTime or ViewEndTime
 // themselves (not a field of that name, nor a declaration of one).
-const std::regex kViewRangeWrite(
+const TScanPattern kViewRangeWrite(
+    {"ViewBeginTime", "ViewEndTime"},
     R"((^|[^.\w>])(ViewBeginTime|ViewEndTime)\s*([-+*/]?=(?!=)|\+\+|--)|(\+\+|--|(^|[^&])&)\s*(ViewBeginTime|ViewEndTime)\b)");
 
 bool WritesTheViewRange(const std::string& code) {
     static const std::regex kDeclaration(R"(\b(double|extern)\s+(ViewBeginTime|ViewEndTime)\b)");
-    return std::regex_search(code, kViewRangeWrite) && !std::regex_search(code, kDeclaration);
+    return kViewRangeWrite.Search(code) && !std::regex_search(code, kDeclaration);
 }
 
 // Every command that moves the view (find data, zoom, scroll, playback, a file loaded, the kept view) goes
@@ -196,14 +198,14 @@ TEST(CurveDataChangeScan, TheViewRangeIsWrittenOnlyThroughTheOneRoadThatTakesThe
                              "    return ViewEndTime == DataEndTime && ViewBeginTime == DataBeginTime;"})
         EXPECT_FALSE(WritesTheViewRange(line)) << line;
     size_t files = 0;
-    for (const TSourceFile& source : ProgramSources()) {
+    for (const TScannedSource* source : ScannedProgramSources()) {
         ++files;
-        if (source.Relative == "datasources/ViewRange.cpp") continue;  // the one road itself
-        const std::vector<std::string> lines = CodeLines(source);
+        if (source->Relative == "datasources/ViewRange.cpp") continue;  // the one road itself
+        const std::vector<std::string>& lines = source->LinesWithoutComment();
         for (size_t i = 0; i < lines.size(); ++i)
             if (WritesTheViewRange(lines[i]))
-                ADD_FAILURE() << "the view range written around SetViewRange: " << source.Relative << ":" << i + 1
-                              << ": " << lines[i];
+                ADD_FAILURE() << "the view range written around SetViewRange: " << source->Relative << ":"
+                              << i + 1 << ": " << lines[i];
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
 }

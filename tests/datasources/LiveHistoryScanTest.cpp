@@ -4,20 +4,19 @@
 // cycle with the lock let go. Page advice elsewhere is named here with its place.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
 
 // Page advice, or a reserve or a front cut (an erase from the first sample) of an array.
-const std::regex kHistoryMemoryCall(
+const TScanPattern kHistoryMemoryCall(
+    {"AdviseHugePages", "PopulatePages", ".reserve", ".erase"},
     R"(\b(AdviseHugePages|PopulatePages)\s*\(|\.reserve\s*\(|\.erase\s*\(\s*[\w\[\]().]*\.begin\(\)\s*,)");
 
 // Where page advice may stand, each with why; the folders of the live writers may hold none of it.
@@ -34,24 +33,23 @@ const std::set<std::string> kPageAdvicePlaces = {
 // The live writers: the read cycle and the live evaluation of logical curves.
 const std::set<std::string> kLiveWriters = {"online/OnlineCycle.cpp", "formula/OnlineEvaluation.cpp"};
 
-bool HoldsHistoryMemoryCall(std::string line, bool liveWriter) {
-    if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+// Whether the line, without its comment, holds such a call.
+bool HoldsHistoryMemoryCall(const std::string& code, bool liveWriter) {
     std::smatch match;
-    if (!std::regex_search(line, match, kHistoryMemoryCall)) return false;
+    if (!kHistoryMemoryCall.Search(code, match)) return false;
     return match[1].matched || liveWriter;  // a reserve or an erase counts in the live writers only
 }
 
 TEST(LiveHistoryScan, LiveHistoriesTakeAndCutTheirMemoryOnlyThroughTheirOwnUnit) {
     std::vector<std::string> found;
-    for (const TSourceFile& source : ProgramSources()) {
-        if (kPageAdvicePlaces.count(source.Relative) != 0) continue;
-        const bool liveWriter = kLiveWriters.count(source.Relative) != 0;
-        std::ifstream file(source.Path);
-        ASSERT_TRUE(file.is_open()) << source.Relative;
-        std::string line;
-        for (int number = 1; std::getline(file, line); ++number)
-            if (HoldsHistoryMemoryCall(line, liveWriter))
-                found.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        if (kPageAdvicePlaces.count(source->Relative) != 0) continue;
+        const bool liveWriter = kLiveWriters.count(source->Relative) != 0;
+        ASSERT_TRUE(source->Read()) << source->Relative;
+        const std::vector<std::string>& code = source->LinesWithoutComment();
+        for (size_t i = 0; i < code.size(); ++i)
+            if (HoldsHistoryMemoryCall(code[i], liveWriter))
+                found.push_back(source->Relative + ":" + std::to_string(i + 1) + ": " + source->Lines()[i]);
     }
     for (const std::string& place : found)
         ADD_FAILURE() << "live history memory taken or cut off its unit: " << place;

@@ -4,20 +4,18 @@
 // road that calls a sample reader or the offline evaluation elsewhere is named here with its place.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
 
 // A call of a sample reader (through the table or by name) or of the offline evaluation of a logical.
-const std::regex kLoadWorkCall(
+const TScanPattern kLoadWorkCall(
+    {"SampleReaderForFormat", "ReadChannel", "valuateLogicalOffline"},
     R"(\b(SampleReaderForFormat|ReadChannelSamplesV\d+|ReadChannelsV32|EvaluateLogicalOffline|evaluateLogicalOffline)\s*\()");
 
 // Where such a call may stand, each with why.
@@ -42,25 +40,15 @@ const std::set<std::string> kLoadWorkPlaces = {
     "datasources/DataExport.cpp",
 };
 
-// Whether the line, without its comment, holds such a call (the words are looked for first: the pattern is
-// tried on the few lines that hold one).
-bool HoldsLoadWorkCall(std::string line) {
-    if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
-    const bool hinted = line.find("SampleReaderForFormat") != std::string::npos ||
-                        line.find("ReadChannel") != std::string::npos ||
-                        line.find("valuateLogicalOffline") != std::string::npos;
-    return hinted && std::regex_search(line, kLoadWorkCall);
-}
-
 TEST(LoadRoadScan, RecordedDataIsReadAndComputedOnlyOnTheLoadRoad) {
     std::vector<std::string> found;
-    for (const TSourceFile& source : ProgramSources({"tools"})) {
-        if (kLoadWorkPlaces.count(source.Relative) != 0) continue;
-        std::ifstream file(source.Path);
-        ASSERT_TRUE(file.is_open()) << source.Relative;
-        std::string line;
-        for (int number = 1; std::getline(file, line); ++number)
-            if (HoldsLoadWorkCall(line)) found.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
+    for (const TScannedSource* source : ScannedProgramSources({"tools"})) {
+        if (kLoadWorkPlaces.count(source->Relative) != 0) continue;
+        ASSERT_TRUE(source->Read()) << source->Relative;
+        const std::vector<std::string>& code = source->LinesWithoutComment();
+        for (size_t i = 0; i < code.size(); ++i)
+            if (kLoadWorkCall.Search(code[i]))
+                found.push_back(source->Relative + ":" + std::to_string(i + 1) + ": " + source->Lines()[i]);
     }
     for (const std::string& place : found)
         ADD_FAILURE() << "recorded data read or computed off the load road: " << place;

@@ -6,16 +6,13 @@
 // area threads, which draw the online refresh meanwhile. The paint events are found by the scan.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cctype>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "main/CodeOnly.h"
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
@@ -23,10 +20,12 @@ namespace {
 // The GUI part of the online refresh, which takes the bounded wait outside a paint event.
 const std::set<std::string> kRepaintFunctions = {"finishOnlineRefresh"};
 
-const std::regex kFunctionStart(R"(^[\w:<>&*][\w:<>&*\s]*?\b(\w+)\s*\([^;]*\)\s*(const\s*)?(override\s*)?\{\s*$)");
-const std::regex kBlockingLock(R"(\bLockCurveData\s*\()");
-const std::regex kRepaintLock(R"(\bLockCurveDataForRepaint\s*\()");
-const std::regex kTasksAlone(R"(\bTAreaTasksOnCallingThread\s+\w+\s*;)");
+// A definition's head starts its line and ends it with its "{".
+const TScanPattern kFunctionStart(
+    {"{"}, R"(^[\w:<>&*][\w:<>&*\s]*?\b(\w+)\s*\([^;]*\)\s*(const\s*)?(override\s*)?\{\s*$)");
+const TScanPattern kBlockingLock({"LockCurveData"}, R"(\bLockCurveData\s*\()");
+const TScanPattern kRepaintLock({"LockCurveDataForRepaint"}, R"(\bLockCurveDataForRepaint\s*\()");
+const TScanPattern kTasksAlone({"TAreaTasksOnCallingThread"}, R"(\bTAreaTasksOnCallingThread\s+\w+\s*;)");
 
 struct TScanFindings {
     std::vector<std::string> PaintsFound;
@@ -35,18 +34,18 @@ struct TScanFindings {
 
 // Walks one file function by function (a definition opens at the start of a line and closes with a "}" at
 // the start of a line).
-void scanFile(const std::filesystem::path& path, const std::string& relative, TScanFindings& findings) {
-    std::ifstream file(path);
-    ASSERT_TRUE(file.is_open()) << relative;
-    std::stringstream source;
-    source << file.rdbuf();
-    std::istringstream code(CodeOnly(source.str()));
+void scanFile(const TScannedSource& source, TScanFindings& findings) {
+    const std::string& relative = source.Relative;
+    ASSERT_TRUE(source.Read()) << relative;
     std::string function;
     bool alone = false;  // the function opened its scope of area tasks on the calling thread
-    std::string line;
-    for (int number = 1; std::getline(code, line); ++number) {
+    const std::vector<std::string> lines = LinesOf(source.Code());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const int number = static_cast<int>(i) + 1;
         std::smatch match;
-        if (std::regex_match(line, match, kFunctionStart)) {
+        if (!line.empty() && std::isspace(static_cast<unsigned char>(line[0])) == 0 &&
+            kFunctionStart.Mentioned(line) && std::regex_match(line, match, kFunctionStart.Expression())) {
             function = match[1];
             alone = false;
             if (function == "paintEvent") findings.PaintsFound.push_back(relative + ":" + std::to_string(number));
@@ -55,12 +54,12 @@ void scanFile(const std::filesystem::path& path, const std::string& relative, TS
         }
         const std::string at = relative + ":" + std::to_string(number) + " (" + function + "): " + line;
         const bool repaint = function == "paintEvent" || kRepaintFunctions.count(function) != 0;
-        alone = alone || std::regex_search(line, kTasksAlone);
-        if (repaint && std::regex_search(line, kRepaintLock) && !alone)
+        alone = alone || kTasksAlone.Search(line);
+        if (repaint && kRepaintLock.Search(line) && !alone)
             findings.Faults.push_back("a repaint that may wait for the area threads: " + at);
-        if (repaint && std::regex_search(line, kBlockingLock))
+        if (repaint && kBlockingLock.Search(line))
             findings.Faults.push_back("a repaint waits for the curve data without a bound: " + at);
-        if (!repaint && std::regex_search(line, kRepaintLock) && relative != "datasources/OnlineState.cpp" &&
+        if (!repaint && kRepaintLock.Search(line) && relative != "datasources/OnlineState.cpp" &&
             relative != "datasources/OnlineState.h")
             findings.Faults.push_back("the repaint's bounded wait used by another reader: " + at);
     }
@@ -68,8 +67,8 @@ void scanFile(const std::filesystem::path& path, const std::string& relative, TS
 
 TEST(RepaintCurveDataScan, PaintsTakeTheCurveDataOnlyWithTheBoundedWaitAndNothingElseTakesThatWait) {
     TScanFindings findings;
-    for (const TSourceFile& source : ProgramSources())
-        if (source.Path.extension() == ".cpp") scanFile(source.Path, source.Relative, findings);
+    for (const TScannedSource* source : ScannedProgramSources())
+        if (source->Path.extension() == ".cpp") scanFile(*source, findings);
     for (const std::string& fault : findings.Faults) ADD_FAILURE() << fault;
     // The scan sees the program's paint events (the curve panel's among them), so a change of their form that
     // hid them from it would show here.

@@ -16,17 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadWhole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A table text as a box or title would show it: without the access-key mark and a trailing "..." or ":".
 std::string Bare(std::string text) {
@@ -79,11 +74,11 @@ struct BoxCall {
     std::string Arguments;
 };
 std::vector<BoxCall> BoxCalls(const std::string& source) {
-    static const std::regex kCall(
+    static const TScanPattern kCall(
+        {"ShowMessageBox", "QMessageBox::", "QFileDialog::get", "QInputDialog::get"},
         R"(\b(ShowMessageBox|QMessageBox::\w+|QFileDialog::get\w+|QInputDialog::get\w+)\s*\()");
     std::vector<BoxCall> calls;
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), kCall); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = kCall.Matches(source); it != std::sregex_iterator(); ++it) {
         const size_t open = static_cast<size_t>(it->position() + it->length()) - 1;
         int depth = 0;
         size_t end = open;
@@ -118,10 +113,10 @@ std::vector<std::string> TableTextsWrittenOut(const std::string& arguments) {
 TEST(BoxTextScan, NoBoxOrDialogWritesOutATextOfTheTable) {
     ASSERT_GT(TranslatedEnglishTexts().size(), 500u);
     std::vector<std::string> offenders;
-    for (const TSourceFile& source : ProgramSources())
-        for (const BoxCall& call : BoxCalls(ReadWhole(source.Path)))
+    for (const TScannedSource* source : ScannedProgramSources())
+        for (const BoxCall& call : BoxCalls(source->Text()))
             for (const std::string& text : TableTextsWrittenOut(call.Arguments))
-                offenders.push_back(source.Relative + ":" + std::to_string(call.Line) + " \"" + text + "\"");
+                offenders.push_back(source->Relative + ":" + std::to_string(call.Line) + " \"" + text + "\"");
     EXPECT_TRUE(offenders.empty()) << "texts of the table written out in a box or dialog:\n"
                                    << ::testing::PrintToString(offenders);
 }
@@ -175,13 +170,12 @@ TEST(BoxTextScan, NoTextNamingAFileIsWrittenOutInEnglish) {
         "mimic/ScreenFileReader.cpp",
     };
     std::vector<std::string> offenders;
-    for (const TSourceFile& source : ProgramSources()) {
-        if (kLeft.count(source.Relative) != 0) continue;
-        std::ifstream in(source.Path, std::ios::binary);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number)
-            if (EnglishBesideAShownName(line))
-                offenders.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        if (kLeft.count(source->Relative) != 0) continue;
+        const std::vector<std::string>& lines = source->Lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (EnglishBesideAShownName(lines[i]))
+                offenders.push_back(source->Relative + ":" + std::to_string(i + 1) + ": " + lines[i]);
     }
     EXPECT_TRUE(offenders.empty()) << "English texts naming a file:\n" << ::testing::PrintToString(offenders);
 }

@@ -6,27 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
 #include <string>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 #include "model/FileDialogTexts.h"
 #include "model/UnitLang.h"
 
 namespace {
 
 // A string literal that begins with a pattern and no name, or a file name handed to a dialog as a literal.
-const std::regex kNamelessFilter(R"re("\(\*(\.|"))re");
-const std::regex kLiteralProposedName(
-    R"re(selectFile\(\s*(QStringLiteral\(|QString::fromLatin1\(|QLatin1String\()?")re");
-const std::regex kUntitledProposed(R"re(\bUntitledFileName\s*\()re");
+const qortest::TScanPattern kNamelessFilter({"\"(*"}, R"re("\(\*(\.|"))re");
+const qortest::TScanPattern kLiteralProposedName(
+    {"selectFile("}, R"re(selectFile\(\s*(QStringLiteral\(|QString::fromLatin1\(|QLatin1String\()?")re");
+const qortest::TScanPattern kUntitledProposed({"UntitledFileName"}, R"re(\bUntitledFileName\s*\()re");
 
 bool writesDialogTextAround(const std::string& line) {
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line.compare(first, 2, "//") == 0) return false;
-    return std::regex_search(line, kNamelessFilter) || std::regex_search(line, kLiteralProposedName) ||
-           std::regex_search(line, kUntitledProposed);
+    return kNamelessFilter.Search(line) || kLiteralProposedName.Search(line) ||
+           kUntitledProposed.Search(line);
 }
 
 TEST(FileDialogTextsScan, EveryFilterIsNamedAndEveryProposedNameIsTheTables) {
@@ -36,13 +34,13 @@ TEST(FileDialogTextsScan, EveryFilterIsNamedAndEveryProposedNameIsTheTables) {
     const std::filesystem::path saveDialog = root / "curves" / "SaveFileDialog.cpp";
     std::string found;
     size_t files = 0;
-    for (const qortest::TSourceFile& source : qortest::ProgramSources()) {
-        if (source.Path == mechanism || source.Path == declared || source.Path == saveDialog) continue;
+    for (const qortest::TScannedSource* source : qortest::ScannedProgramSources()) {
+        if (source->Path == mechanism || source->Path == declared || source->Path == saveDialog) continue;
         ++files;
-        std::ifstream in(source.Path);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number)
-            if (writesDialogTextAround(line)) found += source.Relative + ":" + std::to_string(number) + ": " + line + "\n";
+        const std::vector<std::string>& lines = source->Lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (writesDialogTextAround(lines[i]))
+                found += source->Relative + ":" + std::to_string(i + 1) + ": " + lines[i] + "\n";
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
     EXPECT_TRUE(found.empty()) << "file dialog texts written beside FileKindFilter / the save dialog's name:\n"

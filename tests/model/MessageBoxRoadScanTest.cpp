@@ -5,13 +5,11 @@
 // already shown (a cast, a reference to one) may name the class.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace {
 
@@ -20,12 +18,12 @@ const std::set<std::string> kBoxRoad = {"app/QtMessageBoxSink.cpp"};
 // True when the line makes, shows or answers a Qt message box: every naming of the class that is not an
 // include, a comment, or a pointer or reference type (a cast to one, a parameter).
 bool usesMessageBox(const std::string& line) {
-    static const std::regex kClass(R"(\bQMessageBox\b)");
+    static const qortest::TScanPattern kClass({"QMessageBox"}, R"(\bQMessageBox\b)");
     static const std::regex kTypeOnly(R"(^\s*(const\s*)?[*&])");
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line.compare(first, 2, "//") == 0 || line.compare(first, 1, "#") == 0)
         return false;
-    for (auto match = std::sregex_iterator(line.begin(), line.end(), kClass); match != std::sregex_iterator(); ++match) {
+    for (auto match = kClass.Matches(line); match != std::sregex_iterator(); ++match) {
         const std::string after = line.substr(static_cast<size_t>(match->position() + match->length()));
         if (!std::regex_search(after, kTypeOnly)) return true;
     }
@@ -35,14 +33,13 @@ bool usesMessageBox(const std::string& line) {
 TEST(MessageBoxRoadScan, NoBoxOrQuestionIsMadeOutsideTheBoxRoad) {
     std::string found;
     size_t files = 0;
-    for (const qortest::TSourceFile& source : qortest::ProgramSources()) {
-        if (kBoxRoad.count(source.Relative) != 0) continue;
+    for (const qortest::TScannedSource* source : qortest::ScannedProgramSources()) {
+        if (kBoxRoad.count(source->Relative) != 0) continue;
         ++files;
-        std::ifstream in(source.Path);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number)
-            if (line.find("QMessageBox") != std::string::npos && usesMessageBox(line))
-                found += source.Relative + ":" + std::to_string(number) + ": " + line + "\n";
+        const std::vector<std::string>& lines = source->Lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (usesMessageBox(lines[i]))
+                found += source->Relative + ":" + std::to_string(i + 1) + ": " + lines[i] + "\n";
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
     EXPECT_TRUE(found.empty()) << "message boxes made outside ShowMessageBox / AskQuestion:\n" << found;

@@ -7,9 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -17,39 +14,37 @@
 #include <utility>
 #include <vector>
 
-#include "main/CodeOnly.h"
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace {
 
-// A text typed into a widget.
+// A text typed into a widget; each holds one of the words.
 const std::string kTyped = R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)|\bEditLatin\()";
+const std::initializer_list<std::string_view> kTypedWords = {"Text()", "text()", "EditLatin("};
 // A lenient conversion whose argument reaches to a typed text in the same statement ...
-const std::regex kConversionOfTyped(
-    R"(\b(SafeStrTo\w+|StrictStrTo\w+|std::sto[a-z]+|ato[fil]|strto[a-z]+|sscanf)\s*\([^;]*()" + kTyped + ")");
+const qortest::TScanPattern kConversionOfTyped(
+    kTypedWords, R"(\b(SafeStrTo\w+|StrictStrTo\w+|std::sto[a-z]+|ato[fil]|strto[a-z]+|sscanf)\s*\([^;]*()" +
+                     kTyped + ")");
 // ... or Qt's own conversion of the text.
-const std::regex kQtConversionOfTyped(
+const qortest::TScanPattern kQtConversionOfTyped(
+    kTypedWords,
     R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)(\.trimmed\(\))?\.to(Double|Float|Int|UInt|Long|ULong|LongLong|ULongLong|Short|UShort)\()");
 
 bool readsTyped(const std::string& line) {
-    // Only lines that read a typed text go through the expressions (the scan stays cheap).
-    if (line.find("Text()") == std::string::npos && line.find("text()") == std::string::npos &&
-        line.find("EditLatin(") == std::string::npos)
-        return false;
-    return std::regex_search(line, kConversionOfTyped) || std::regex_search(line, kQtConversionOfTyped);
+    return kConversionOfTyped.Search(line) || kQtConversionOfTyped.Search(line);
 }
 
 TEST(NumberRuleScan, NoWindowConvertsTypedTextAroundTheRule) {
     std::string found;
     size_t files = 0;
     // The tools are programs of their own that read their command line, not windows.
-    for (const qortest::TSourceFile& source : qortest::ProgramSources({"tools"})) {
-        if (source.Path.filename() == "NumberFieldChecks.cpp") continue;  // the rule itself
+    for (const qortest::TScannedSource* source : qortest::ScannedProgramSources({"tools"})) {
+        if (source->Path.filename() == "NumberFieldChecks.cpp") continue;  // the rule itself
         ++files;
-        std::ifstream in(source.Path);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number)
-            if (readsTyped(line)) found += source.Relative + ":" + std::to_string(number) + ": " + line + "\n";
+        const std::vector<std::string>& lines = source->Lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (readsTyped(lines[i]))
+                found += source->Relative + ":" + std::to_string(i + 1) + ": " + lines[i] + "\n";
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
     EXPECT_TRUE(found.empty()) << "numbers read from typed text without the one number rule:\n" << found;
@@ -77,9 +72,13 @@ TEST(NumberRuleScan, FindsTheReadingsItIsMadeFor) {
 // functions they go to. The functions the windows hand typed texts to read them through the rule
 // (AcceptedNumber, TypedNumber) instead.
 
-const std::regex kTypedText(
+const std::vector<std::string> kTypedTextWords = {"text()", "Text()", "EditLatin(", "ListEntryText(",
+                                                  "NumberEditText("};
+const qortest::TScanPattern kTypedText(
+    kTypedTextWords,
     R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)|\b(EditLatin|ListEntryText|NumberEditText)\()");
-const std::regex kLenientCall(
+const qortest::TScanPattern kLenientCall(
+    {"SafeStrTo", "std::sto", "ato", "strto", "sscanf", ".to", ">>"},
     R"(\b(SafeStrTo\w+|std::sto[a-z]+|ato[fil]|strto[a-z]+|sscanf)\s*\(|\.to(Double|Float|Int|UInt|Long|ULong|LongLong|ULongLong|Short|UShort)\(|>>\s*[A-Za-z_])");
 const std::set<std::string> kNotCallees = {"if",    "while",  "for",         "switch",  "return",
                                            "catch", "sizeof", "static_cast", "decltype"};
@@ -146,16 +145,50 @@ struct TDefinition {
     std::string Parameters;  // the text between its parentheses
 };
 
+// Whether the "(" at `paren` may open the parameters of a definition as Definitions reads one: up to its ")"
+// no ';', '{' or '}' stands outside a nested "(...)" (which holds no parenthesis of its own), and the first
+// ';', '{' or '}' after the ")" is the body's "{". A plain look that passes over calls and declarations; the
+// expression decides on the rest.
+bool MayOpenADefinition(const std::string& code, size_t paren) {
+    size_t close = paren + 1;
+    for (; close < code.size() && code[close] != ')'; ++close) {
+        const char c = code[close];
+        if (c == ';' || c == '{' || c == '}') return false;
+        if (c == '(') {
+            close = code.find_first_of("()", close + 1);
+            if (close == std::string::npos || code[close] == '(') return false;
+        }
+    }
+    if (close >= code.size()) return false;
+    const size_t next = code.find_first_of(";{}", close + 1);
+    return next != std::string::npos && code[next] == '{';
+}
+
 // The functions defined in `code`, with their bodies' places.
 std::vector<TDefinition> Definitions(const std::string& code) {
     static const std::regex kDefinition(
         R"(([A-Za-z_]\w*)\s*\(((?:[^;{}()]|\([^()]*\))*)\)\s*(const\s*)?(noexcept\s*)?(->[^{};]*)?(:[^{};]*)?\{)");
+    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
     std::vector<TDefinition> definitions;
-    for (auto m = std::sregex_iterator(code.begin(), code.end(), kDefinition); m != std::sregex_iterator();
-         ++m) {
-        if (kNotCallees.count((*m)[1])) continue;
-        const size_t open = static_cast<size_t>(m->position() + m->length() - 1);
-        definitions.push_back({(*m)[1], open, BlockEnd(code, open + 1), (*m)[2]});
+    // A definition starts in the name right before a "(" (spaces between): the expression is tried at the
+    // letters of such names alone, in their order, where a search through the whole code would find it.
+    size_t from = 0;  // the end of the definition found last
+    for (size_t paren = code.find('('); paren != std::string::npos; paren = code.find('(', paren + 1)) {
+        if (!MayOpenADefinition(code, paren)) continue;
+        size_t nameEnd = paren;
+        while (nameEnd > 0 && std::isspace(static_cast<unsigned char>(code[nameEnd - 1])) != 0) --nameEnd;
+        size_t at = nameEnd;
+        while (at > 0 && word(code[at - 1])) --at;
+        std::smatch m;
+        for (at = std::max(at, from); at < nameEnd; ++at)
+            if (std::isdigit(static_cast<unsigned char>(code[at])) == 0 &&
+                std::regex_search(code.cbegin() + static_cast<std::ptrdiff_t>(at), code.cend(), m,
+                                  kDefinition, std::regex_constants::match_continuous))
+                break;
+        if (at >= nameEnd) continue;
+        from = at + static_cast<size_t>(m.length());
+        if (kNotCallees.count(m[1])) continue;
+        definitions.push_back({m[1], from - 1, BlockEnd(code, from), m[2]});
     }
     return definitions;
 }
@@ -169,8 +202,9 @@ struct TReached {
 };
 // `passing`: functions that hand back a conversion of the characters of the text they are given (a code
 // page, QString to std::string): their call is the typed text in turn, and the text goes on to its callee.
-TReached TypedTextReach(const std::string& code, const std::string& file, const std::regex& typed,
-                        const std::vector<TDefinition>& definitions, const std::set<std::string>& passing = {}) {
+TReached TypedTextReach(const std::string& code, const std::string& file, const qortest::TScanPattern& typed,
+                        const std::vector<TDefinition>& definitions,
+                        const std::set<std::string>& passing = {}) {
     TReached reached;
     const auto lineOf = [&](size_t at) {
         return file + ":" +
@@ -199,15 +233,16 @@ TReached TypedTextReach(const std::string& code, const std::string& file, const 
     static const std::regex kGiven(
         R"(([A-Za-z_]\w*)(\[[^\]=;]*\]|\.\*?\w+)*\s*(=|\{|\.(push_back|emplace_back|append|insert)\s*\()[^=;{}]*$)");
     static const std::regex kReturn(R"(return\s+$)");
-    for (auto m = std::sregex_iterator(code.begin(), code.end(), typed); m != std::sregex_iterator(); ++m) {
-        const size_t at = static_cast<size_t>(m->position());
+    // No typed text carries over a line's end.
+    for (const qortest::TScanPattern::TLineMatch& m : typed.LineMatches(code)) {
+        const size_t at = m.Position;
         handTo(at);
         const size_t statement = code.find_last_of(";{}", at - 1);
         const std::string before = code.substr(statement + 1, at - statement - 1);
         std::smatch given;
         if (!std::regex_search(before, given, kGiven) || kNotCallees.count(given[1])) continue;
         const std::regex name("\\b" + given[1].str() + "\\b");
-        const size_t from = at + static_cast<size_t>(m->length());
+        const size_t from = at + m.Length;
         const size_t to = BlockEnd(code, from);
         for (auto use = std::sregex_iterator(code.begin() + static_cast<long>(from),
                                              code.begin() + static_cast<long>(to), name);
@@ -229,7 +264,9 @@ std::string BareName(const std::string& name) {
 // The names of the parameters in `parameters` that hold texts (a string, a list of strings, a struct of
 // texts).
 std::vector<std::string> TextParameters(const std::string& parameters) {
-    static const std::regex kText(R"(\b(std::string|std::string_view|QString|QStringList|\w*Texts)\b)");
+    static const qortest::TScanPattern kText(
+        {"std::string", "QString", "Texts"},
+        R"(\b(std::string|std::string_view|QString|QStringList|\w*Texts)\b)");
     static const std::regex kLastName(R"(([A-Za-z_]\w*)\s*$)");
     std::vector<std::string> names;
     int depth = 0;
@@ -242,11 +279,18 @@ std::vector<std::string> TextParameters(const std::string& parameters) {
         const size_t end = std::min(i, parameters.find('=', start));  // without a default value
         const std::string one = parameters.substr(start, end - start);
         std::smatch name;
-        if (std::regex_search(one, kText) && std::regex_search(one, name, kLastName))
-            names.push_back(name[1]);
+        if (kText.Search(one) && std::regex_search(one, name, kLastName)) names.push_back(name[1]);
         start = i + 1;
     }
     return names;
+}
+
+// Whether a function's body (from its "{") is a return statement first thing, as "{ return text; }" is.
+bool OneReturn(const std::string& body) {
+    size_t at = body.find_first_not_of(" \t\n\r\f\v", 1);
+    if (body.empty() || body[0] != '{' || at == std::string::npos || body.compare(at, 6, "return") != 0)
+        return false;
+    return at + 6 < body.size() && std::isspace(static_cast<unsigned char>(body[at + 6])) != 0;
 }
 
 struct TBody {
@@ -271,7 +315,9 @@ std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::st
             TBody body{code.substr(d.Open, d.Close - d.Open), TextParameters(d.Parameters)};
             // A body of one return of its text parameter converted: "{ return text.toStdString(); }".
             for (const std::string& name : body.TextParameters)
-                if (std::regex_match(body.Code, std::regex(R"(\{\s*return\s+[^;]*\b)" + name + R"(\b[^;]*;\s*\}?)")))
+                if (OneReturn(body.Code) &&
+                    std::regex_match(body.Code,
+                                     std::regex(R"(\{\s*return\s+[^;]*\b)" + name + R"(\b[^;]*;\s*\}?)")))
                     passing.insert(d.Name);
             bodies.emplace(d.Name, std::move(body));
         }
@@ -279,8 +325,13 @@ std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::st
     }
     std::string sources =
         R"(\b(text|currentText|toPlainText|displayText|cleanText)\(\)|\b(EditLatin|ListEntryText|NumberEditText)";
-    for (const std::string& name : returning) sources += "|" + name;
-    const std::regex typed(sources + R"()\()");
+    std::vector<std::string> words = kTypedTextWords;
+    for (const std::string& name : returning) {
+        sources += "|" + name;
+        words.push_back(name + "(");
+    }
+    const qortest::TScanPattern typed(words, sources + R"()\()");
+    std::map<std::string, bool> converting;  // whether a function of the name converts, once asked
     std::vector<std::string> found;
     for (size_t f = 0; f < files.size(); ++f) {
         const auto& [path, code] = files[f];
@@ -288,15 +339,17 @@ std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::st
         for (const THandedText& handed : TypedTextReach(code, path, typed, definitions[f], passing).Handed) {
             const std::string bare = BareName(handed.Callee);
             if (kFillsWhatItIsHanded.count(bare)) continue;
-            if (std::regex_search(handed.Callee + "(", kLenientCall)) {
+            if (kLenientCall.Search(handed.Callee + "(")) {
                 found.push_back(handed.Place + ": " + handed.Callee);
                 continue;
             }
-            const auto converts = [&bodies](const std::string& name) {
+            const auto converts = [&bodies, &converting](const std::string& name) {
+                const auto known = converting.find(name);
+                if (known != converting.end()) return known->second;
                 const auto [first, last] = bodies.equal_range(name);
-                return std::any_of(first, last, [](const auto& body) {
-                    return std::regex_search(body.second.Code, kLenientCall);
-                });
+                return converting[name] = std::any_of(first, last, [](const auto& body) {
+                           return kLenientCall.Search(body.second.Code);
+                       });
             };
             if (converts(bare)) {
                 found.push_back(handed.Place + ": " + handed.Callee + " converts what it is handed");
@@ -309,7 +362,7 @@ std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::st
                 std::string names;
                 for (const std::string& name : body->second.TextParameters)
                     names += (names.empty() ? "" : "|") + name;
-                const std::regex parameter("\\b(" + names + ")\\b");
+                const qortest::TScanPattern parameter(body->second.TextParameters, "\\b(" + names + ")\\b");
                 for (const THandedText& on : TypedTextReach(body->second.Code, "", parameter, {}).Handed) {
                     const std::string next = BareName(on.Callee);
                     if (next != bare && !kFillsWhatItIsHanded.count(next) && converts(next))
@@ -326,11 +379,8 @@ std::vector<std::string> TypedTextsConverted(const std::vector<std::pair<std::st
 
 TEST(NumberRuleScan, NoTypedTextIsHandedToALenientReading) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const qortest::TSourceFile& file : qortest::ProgramSources({"tools"})) {
-        std::ifstream in(file.Path, std::ios::binary);
-        const std::string source(std::istreambuf_iterator<char>(in), {});
-        files.emplace_back(file.Relative, qortest::CodeOnly(source, {qortest::LiteralContents::Blanked}));
-    }
+    for (const qortest::TScannedSource* source : qortest::ScannedProgramSources({"tools"}))
+        files.emplace_back(source->Relative, source->Code({qortest::LiteralContents::Blanked}));
     EXPECT_GT(files.size(), 300u) << "the scan found the sources";
     std::string list;
     for (const std::string& place : TypedTextsConverted(files)) list += "\n  " + place;

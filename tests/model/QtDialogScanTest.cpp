@@ -4,16 +4,15 @@
 // static getFont) would stay in the language it was made in.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace {
 
-const std::regex kQtDialogOnce(R"(\b(QPrintDialog|QPageSetupDialog|QFontDialog)\b)");
+const qortest::TScanPattern kQtDialogOnce({"QPrintDialog", "QPageSetupDialog", "QFontDialog"},
+                                          R"(\b(QPrintDialog|QPageSetupDialog|QFontDialog)\b)");
 
 // True when the line makes one of those dialogs around the mechanism: every naming of the classes that is
 // not the mechanism's template argument, an include, a pointer or reference type, or one of their constants.
@@ -21,8 +20,7 @@ bool makesDialogAround(const std::string& line) {
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line.compare(first, 2, "//") == 0 || line.compare(first, 1, "#") == 0)
         return false;
-    for (auto match = std::sregex_iterator(line.begin(), line.end(), kQtDialogOnce); match != std::sregex_iterator();
-         ++match) {
+    for (auto match = kQtDialogOnce.Matches(line); match != std::sregex_iterator(); ++match) {
         const std::string before = line.substr(0, static_cast<size_t>(match->position()));
         const std::string after = line.substr(static_cast<size_t>(match->position() + match->length()));
         const bool mechanism = before.size() >= 20 && before.compare(before.size() - 20, 20, "QtDialogOfTheMoment<") == 0;
@@ -36,13 +34,12 @@ bool makesDialogAround(const std::string& line) {
 TEST(QtDialogScan, QtDialogsThatWriteTheirTextsOnceAreMadeToFollowTheLanguage) {
     std::string found;
     size_t files = 0;
-    for (const qortest::TSourceFile& source : qortest::ProgramSources()) {
+    for (const qortest::TScannedSource* source : qortest::ScannedProgramSources()) {
         ++files;
-        std::ifstream in(source.Path);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number)
-            if (line.find("Dialog") != std::string::npos && makesDialogAround(line))
-                found += source.Relative + ":" + std::to_string(number) + ": " + line + "\n";
+        const std::vector<std::string>& lines = source->Lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (makesDialogAround(lines[i]))
+                found += source->Relative + ":" + std::to_string(i + 1) + ": " + lines[i] + "\n";
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
     EXPECT_TRUE(found.empty()) << "Qt dialogs made without QtDialogOfTheMoment:\n" << found;

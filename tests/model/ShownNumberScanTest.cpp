@@ -11,31 +11,29 @@
 // listed below with what it formats; a file added later that does is found.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
+#include <vector>
 
-#include "main/CodeOnly.h"
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace {
 
 // A fixed number of decimals: a printf pattern in a literal, Qt's 'f' format with its precision, or the
 // standard library's fixed form.
-const std::regex kFixedDecimals(
+const qortest::TScanPattern kFixedDecimals(
+    {"%", "'f'", "chars_format::fixed"},
     R"re("[^"\n]*%[-+ 0#]*[0-9]*\.([0-9]+|\*)f|'f'\s*,|chars_format::fixed)re");
 // A shortest or general form: the standard library's conversion, a printf "%g" pattern, Qt's 'g' format.
-const std::regex kGeneralForms(R"re(\bto_chars\s*\(|"[^"\n]*%[-+ 0#]*[0-9]*(\.[0-9]+|\.\*)?g|'g'\s*,)re");
+const qortest::TScanPattern kGeneralForms(
+    {"to_chars", "%", "'g'"}, R"re(\bto_chars\s*\(|"[^"\n]*%[-+ 0#]*[0-9]*(\.[0-9]+|\.\*)?g|'g'\s*,)re");
 // A pattern handed to the shown form itself (or to an Enter that reformats only where the value stays).
 const std::regex kHandedToTheShownForm(R"(\b(FormatDialogNumber|ReformatNumberEdit|chainReformatted)\s*\()");
 
 bool FormatsFixed(const std::string& line) {
-    return std::regex_search(line, kGeneralForms) ||
-           (std::regex_search(line, kFixedDecimals) && !std::regex_search(line, kHandedToTheShownForm));
+    return kGeneralForms.Search(line) ||
+           (kFixedDecimals.Search(line) && !std::regex_search(line, kHandedToTheShownForm));
 }
 
 // The files that format fixed decimals, each with why what it formats is no field's value.
@@ -94,15 +92,13 @@ const std::map<std::string, const char*> kAllowed = {
 TEST(ShownNumberScan, NoFieldShowsAHeldNumberWithDecimalsWrittenByHand) {
     std::string found;
     size_t files = 0;
-    for (const qortest::TSourceFile& source : qortest::ProgramSources()) {
+    for (const qortest::TScannedSource* source : qortest::ScannedProgramSources()) {
         ++files;
-        if (kAllowed.count(source.Relative)) continue;
-        std::ifstream in(source.Path);
-        const std::string code = qortest::CodeOnly(std::string(std::istreambuf_iterator<char>(in), {}));
-        std::istringstream lines(code);
-        std::string line;
-        for (int number = 1; std::getline(lines, line); ++number)
-            if (FormatsFixed(line)) found += source.Relative + ":" + std::to_string(number) + ": " + line + "\n";
+        if (kAllowed.count(source->Relative)) continue;
+        const std::vector<std::string> lines = qortest::LinesOf(source->Code());
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (FormatsFixed(lines[i]))
+                found += source->Relative + ":" + std::to_string(i + 1) + ": " + lines[i] + "\n";
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
     EXPECT_TRUE(found.empty()) << "held numbers shown with decimals written by hand, not the shown form:\n"

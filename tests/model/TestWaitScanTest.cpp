@@ -14,43 +14,36 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <initializer_list>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "main/SourceScan.h"
 #include "main/WaitFor.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const char kOwnWaitMarker[] = "own wait:";
 
 // Pauses and clocks that only the helper uses.
-const std::regex kPause(
+const qortest::TScanPattern kPause(
+    {"sleep", "Sleep", "qWait", "Deadline", "Elapsed", "now", "steady_clock"},
     R"(\b(sleep_for|sleep_until|usleep|msleep|qSleep|qWait|qWaitFor)\s*\(|QThread::sleep\s*\(|)"
     R"(\bQDeadlineTimer\b|\bQElapsedTimer\b|\bsteady_clock::now\b|=\s*std::chrono::steady_clock\s*;)");
 // A loop header (while, do, or a for that is not a plain count or a walk over a range).
-const std::regex kLoopHeader(R"(^\s*(\}\s*)?(while|do|for)\b)");
+const qortest::TScanPattern kLoopHeader({"while", "for", "do"}, R"(^\s*(\}\s*)?(while|do|for)\b)");
 const std::regex kPlainFor(R"(^\s*for\s*\((\s*[^;&|]*;[^;&|]*;[^;&|)]*|[^;]*:[^;]*)\)\s*)");
-// The calls that wait with a bound, besides the tests' own functions that take one last.
+// The calls that wait with a bound, besides the tests' own functions that take one last; each holds a word.
 const char kWaitCalls[] = R"(\w*WaitFor\w*|waitFor\w*|qWaitFor\w*|\w*Until|wait_for|wait_until)";
+const std::vector<std::string> kWaitCallWords = {"WaitFor", "waitFor", "Until", "wait_for", "wait_until"};
 // The last parameter of a function of the tests: a bound or a time-out with a default.
-const std::regex kBoundParameter(
-    R"(\bint\s+\w*(Timeout|timeout|Bound|bound)\w*\s*=\s*[\w:]+\)\s*(const\s*)?\{)");
+const qortest::TScanPattern kBoundParameter(
+    {"imeout", "ound"}, R"(\bint\s+\w*(Timeout|timeout|Bound|bound)\w*\s*=\s*[\w:]+\)\s*(const\s*)?\{)");
 // A bound, time-out or deadline given a number: a constant, a variable or a parameter's default.
-const std::regex kBoundNumber(
+const qortest::TScanPattern kBoundNumber(
+    {"imeout", "ound", "eadline", "ait"},
     R"(\b\w*(Timeout|timeout|Bound|bound|Deadline|deadline|WaitMs|waitMs)\w*\s*=\s*([0-9][0-9']*)\b)");
-
-bool Mentions(const std::string& line, std::initializer_list<const char*> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](const char* word) { return line.find(word) != std::string::npos; });
-}
 
 // The line without its // comment (a // inside a string literal stays).
 std::string WithoutLineComment(const std::string& line) {
@@ -142,10 +135,11 @@ std::vector<std::string> BoundedFunctions(const std::string& source) {
     std::vector<std::string> names;
     for (size_t at = source.find("int "); at != std::string::npos; at = source.find("int ", at + 1)) {
         std::smatch parameter;
-        const size_t end = source.find('\n', source.find('{', at));
-        if (!std::regex_search(source.cbegin() + static_cast<std::ptrdiff_t>(at),
-                               source.cbegin() + static_cast<std::ptrdiff_t>(std::min(end, source.size())),
-                               parameter, kBoundParameter, std::regex_constants::match_continuous))
+        const size_t end = std::min(source.find('\n', source.find('{', at)), source.size());
+        if (!kBoundParameter.Mentioned(std::string_view(source).substr(at, end - at)) ||
+            !std::regex_search(source.cbegin() + static_cast<std::ptrdiff_t>(at),
+                               source.cbegin() + static_cast<std::ptrdiff_t>(end), parameter,
+                               kBoundParameter.Expression(), std::regex_constants::match_continuous))
             continue;
         // Back to the '(' that opens the parameters, and the name before it.
         int depth = 0;
@@ -165,14 +159,19 @@ std::vector<std::string> BoundedFunctions(const std::string& source) {
 }
 
 // The calls that wait: the usual ones and the tests' own functions that take a bound last.
-std::regex WaitCalls(const std::vector<std::string>& bounded) {
+qortest::TScanPattern WaitCalls(const std::vector<std::string>& bounded) {
     std::string names = kWaitCalls;
-    for (const std::string& name : bounded) names += "|" + name;
-    return std::regex(R"(\b()" + names + R"()\s*\()");
+    std::vector<std::string> words = kWaitCallWords;
+    for (const std::string& name : bounded) {
+        names += "|" + name;
+        words.push_back(name);
+    }
+    return qortest::TScanPattern(words, R"(\b()" + names + R"()\s*\()");
 }
 
 // What the scan finds in one source: the line (1-based) and why.
-std::vector<Finding> ScanSource(const std::string& source, const std::regex& waitCall = WaitCalls({})) {
+std::vector<Finding> ScanSource(const std::string& source,
+                                const qortest::TScanPattern& waitCall = WaitCalls({})) {
     std::vector<std::string> lines;
     for (size_t begin = 0; begin <= source.size();) {
         size_t end = source.find('\n', begin);
@@ -205,20 +204,16 @@ std::vector<Finding> ScanSource(const std::string& source, const std::regex& wai
     for (size_t index = 0; index < code.size(); ++index) {
         const std::string& line = code[index];
         // Only lines that name a pause, a clock or a bound go through the expressions (the scan stays cheap).
-        const bool pausing =
-            Mentions(line, {"sleep", "Sleep", "qWait", "Deadline", "Elapsed", "now", "steady_clock"});
-        if (pausing && std::regex_search(line, kPause)) report(index, "a pause or clock of its own");
+        if (kPause.Search(line)) report(index, "a pause or clock of its own");
         std::smatch bound;
-        if (Mentions(line, {"imeout", "ound", "eadline", "ait"}) &&
-            std::regex_search(line, bound, kBoundNumber)) {
+        if (kBoundNumber.Search(line, bound)) {
             std::string digits = bound[2].str();
             std::erase(digits, '\'');
             const long long ms = std::stoll(digits);
             if (ms > 0 && ms < qortest::kWaitFloorMs) report(index, "a bound below the floor");
         }
         std::smatch loop;
-        if (Mentions(line, {"while", "for", "do"}) && std::regex_search(line, loop, kLoopHeader) &&
-            !std::regex_search(line, kPlainFor)) {
+        if (kLoopHeader.Search(line, loop) && !std::regex_search(line, kPlainFor)) {
             // A loop that does little but handle events (a walk that handles them between its steps does
             // more).
             const std::string body = LoopAt(text, lineStart[index] + static_cast<size_t>(loop.position(2)));
@@ -229,8 +224,7 @@ std::vector<Finding> ScanSource(const std::string& source, const std::regex& wai
                 report(index, "a loop that waits by itself");
         }
     }
-    for (auto call = std::sregex_iterator(text.begin(), text.end(), waitCall); call != std::sregex_iterator();
-         ++call) {
+    for (auto call = waitCall.Matches(text); call != std::sregex_iterator(); ++call) {
         const size_t open = static_cast<size_t>(call->position(0) + call->length(0)) - 1;
         const std::vector<std::string> arguments = ArgumentsAt(text, open);
         const std::string name = (*call)[1];
@@ -248,33 +242,24 @@ std::vector<Finding> ScanSource(const std::string& source, const std::regex& wai
     return found;
 }
 
-std::string ReadSource(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(TestWaitScan, EveryWaitGoesThroughTheHelperWithABoundAboveTheFloor) {
-    const fs::path root = QOR_TEST_SOURCE_DIR;
     std::string found;
     size_t files = 0;
-    std::vector<std::pair<std::string, std::string>> sources;  // name, text
-    std::vector<std::string> bounded;                          // the tests' own functions that wait
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string extension = entry.path().extension().string();
-        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-        const std::string name = fs::relative(entry.path(), root).generic_string();
+    std::vector<std::pair<std::string, const std::string*>> sources;  // name (under tests/), text
+    std::vector<std::string> bounded;                                 // the tests' own functions that wait
+    for (const qortest::TScannedSource* source : qortest::ScannedSourcesIn({"tests"})) {
+        const std::string name = source->Relative.substr(std::string("tests/").size());
         if (name.starts_with("main/WaitFor.") || name == "model/TestWaitScanTest.cpp")
             continue;  // the helper, the scan
         ++files;
-        sources.emplace_back(name, ReadSource(entry.path()));
-        for (const std::string& function : BoundedFunctions(sources.back().second))
-            bounded.push_back(function);
+        sources.emplace_back(name, &source->Text());
+        for (const std::string& function : BoundedFunctions(source->Text())) bounded.push_back(function);
     }
     std::sort(bounded.begin(), bounded.end());
     bounded.erase(std::unique(bounded.begin(), bounded.end()), bounded.end());
-    const std::regex waitCall = WaitCalls(bounded);
+    const qortest::TScanPattern waitCall = WaitCalls(bounded);
     for (const auto& [name, source] : sources)
-        for (const Finding& finding : ScanSource(source, waitCall))
+        for (const Finding& finding : ScanSource(*source, waitCall))
             found += name + ":" + std::to_string(finding.Line) + ": " + finding.Why + "\n";
     EXPECT_GT(files, 200u) << "the scan found the tests";
     EXPECT_TRUE(found.empty()) << "waits around the helper (tests/main/WaitFor.h), or with a bound below "
@@ -308,7 +293,7 @@ TEST(TestWaitScan, FindsTheWaitsItIsMadeFor) {
         "    bool Start(const std::string& folder, QStringList arguments, int readyTimeoutMs = kWaitBoundMs) "
         "{\n";
     ASSERT_EQ(BoundedFunctions(simulator), std::vector<std::string>{"Start"});
-    const std::regex withStart = WaitCalls({"Start"});
+    const qortest::TScanPattern withStart = WaitCalls({"Start"});
     EXPECT_EQ(ScanSource("    ASSERT_TRUE(simulator_.Start(folder, arguments, 10000));\n", withStart).size(),
               1u);
     EXPECT_TRUE(ScanSource("    ASSERT_TRUE(simulator_.Start(folder, arguments));\n", withStart).empty());

@@ -14,17 +14,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "main/CodeOnly.h"
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
@@ -42,11 +39,6 @@ const Exempt kExempt[] = {
     {"model/SystemIniReader.cpp", "System.ini keeps the profile line rules"},
     {"model/LangTextData.cpp", "the text table, read from the program's resources"},
 };
-
-std::string ReadSource(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Whether any of the words stands in the code at or after `from` and before `to`.
 bool AnyWithin(std::string_view code, std::initializer_list<std::string_view> words, size_t from, size_t to) {
@@ -67,16 +59,15 @@ std::vector<size_t> Places(std::string_view code, std::initializer_list<std::str
 // A read of a file and what it does with the text stand this close together in one reader.
 constexpr size_t kNear = 800;
 
-// Why the code reads a text file by itself; empty when it does not.
-std::string ReadsTextByItself(const std::string& source) {
-    const std::string code = CodeOnly(source);
+// Why the code (of CodeOnly) reads a text file by itself; empty when it does not.
+std::string CodeReadsTextByItself(const std::string& code) {
     const std::string_view all(code);
     if (AnyWithin(all, {"getline(", "QTextStream", "readLine(", "fgets("}, 0, all.size()))
         return "reads lines by itself";
     // Words taken with ">>" from a file stream the code opened itself.
-    static const std::regex fileStream(R"(\b(?:std::)?i?fstream\s+(\w+))");
-    for (std::sregex_iterator stream(code.begin(), code.end(), fileStream), end; stream != end; ++stream)
-        if (std::regex_search(code, std::regex("\\b" + (*stream)[1].str() + "\\s*>>")))
+    static const TScanPattern fileStream({"fstream"}, R"(\b(?:std::)?i?fstream\s+(\w+))");
+    for (std::sregex_iterator stream = fileStream.Matches(code), end; stream != end; ++stream)
+        if (TScanPattern({">>"}, "\\b" + (*stream)[1].str() + "\\s*>>").Search(code))
             return "reads words from a file by itself";
     for (const size_t at : Places(all, {"istreambuf_iterator", ".rdbuf()", "readAll()", "fread(", ".read(",
                                         "::read(", "ReadWholeFile(", "ReadFileBytes(", "ReadOpenedAt("}))
@@ -90,14 +81,19 @@ std::string ReadsTextByItself(const std::string& source) {
     return {};
 }
 
+// Why the source reads a text file by itself; empty when it does not.
+std::string ReadsTextByItself(const std::string& source) {
+    return CodeReadsTextByItself(CodeOnly(source));
+}
+
 std::vector<std::string> TextReadersOutsideTheReader() {
     std::set<std::string> exempt;
     for (const Exempt& e : kExempt) exempt.insert(e.File);
     std::vector<std::string> found;
-    for (const TSourceFile& source : ProgramSources()) {
-        if (exempt.count(source.Relative) != 0) continue;
-        const std::string why = ReadsTextByItself(ReadSource(source.Path));
-        if (!why.empty()) found.push_back(source.Relative + ": " + why);
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        if (exempt.count(source->Relative) != 0) continue;
+        const std::string why = CodeReadsTextByItself(source->Code());
+        if (!why.empty()) found.push_back(source->Relative + ": " + why);
     }
     return found;
 }

@@ -5,20 +5,19 @@
 // Tests of the copy itself keep using it alone, with no poll thread beside it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
 
-const std::regex kPollThreadMove(R"(\bOnlinePollThread\(\)\s*\.\s*(Start|Release|Hold)\s*\()");
-const std::regex kRingCopyObject(R"(\bTRamOnlineCopy\s+\w+\s*[;({])");
+const TScanPattern kPollThreadMove({"OnlinePollThread"},
+                                   R"(\bOnlinePollThread\(\)\s*\.\s*(Start|Release|Hold)\s*\()");
+const TScanPattern kRingCopyObject({"TRamOnlineCopy"}, R"(\bTRamOnlineCopy\s+\w+\s*[;({])");
 
 // Where the program's poll thread may be moved, each with why.
 const std::map<std::string, std::string> kPollThreadPlaces = {
@@ -40,21 +39,17 @@ std::vector<std::string> ScannedFolders() {
 TEST(OnlineSideScan, BothThreadsStartOnlyAsTheProgramStartsThem) {
     std::vector<std::string> found;
     size_t filesScanned = 0;
-    for (const TSourceFile& source : SourceFilesIn(ScannedFolders())) {
-        const std::string& relative = source.Relative;
+    for (const TScannedSource* source : ScannedSourcesIn(ScannedFolders())) {
+        const std::string& relative = source->Relative;
         if (relative == "tests/online/OnlineSideScanTest.cpp") continue;
-        std::ifstream file(source.Path);
-        ASSERT_TRUE(file.is_open()) << relative;
+        ASSERT_TRUE(source->Read()) << relative;
         ++filesScanned;
-        std::string line;
-        for (int number = 1; std::getline(file, line); ++number) {
-            if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
-            const std::string place = relative + ":" + std::to_string(number) + ": " + line;
-            if (line.find("OnlinePollThread") != std::string::npos && std::regex_search(line, kPollThreadMove) &&
-                kPollThreadPlaces.count(relative) == 0)
+        const std::vector<std::string>& code = source->LinesWithoutComment();
+        for (size_t i = 0; i < code.size(); ++i) {
+            const std::string place = relative + ":" + std::to_string(i + 1) + ": " + code[i];
+            if (kPollThreadMove.Search(code[i]) && kPollThreadPlaces.count(relative) == 0)
                 found.push_back("the poll thread moved past the switch: " + place);
-            if (line.find("TRamOnlineCopy") != std::string::npos && std::regex_search(line, kRingCopyObject) &&
-                kRingCopyPlaces.count(relative) == 0)
+            if (kRingCopyObject.Search(code[i]) && kRingCopyPlaces.count(relative) == 0)
                 found.push_back("a ring copy made past the online side: " + place);
         }
     }
@@ -66,12 +61,12 @@ TEST(OnlineSideScan, BothThreadsStartOnlyAsTheProgramStartsThem) {
 TEST(OnlineSideScan, ThePatternsFindEveryFormOfTheCalls) {
     for (const char* line : {"OnlinePollThread().Start();", "    OnlinePollThread() . Release ();",
                              "if (x) OnlinePollThread().Hold();"})
-        EXPECT_TRUE(std::regex_search(std::string(line), kPollThreadMove)) << line;
-    EXPECT_FALSE(std::regex_search(std::string("OnlinePollThread().Stop();"), kPollThreadMove));
+        EXPECT_TRUE(kPollThreadMove.Search(line)) << line;
+    EXPECT_FALSE(kPollThreadMove.Search("OnlinePollThread().Stop();"));
     for (const char* line :
          {"TRamOnlineCopy copy;", "    qor::TRamOnlineCopy ringCopy_;", "TRamOnlineCopy c{};"})
-        EXPECT_TRUE(std::regex_search(std::string(line), kRingCopyObject)) << line;
-    EXPECT_FALSE(std::regex_search(std::string("TRamOnlineCopy::~TRamOnlineCopy() {"), kRingCopyObject));
+        EXPECT_TRUE(kRingCopyObject.Search(line)) << line;
+    EXPECT_FALSE(kRingCopyObject.Search("TRamOnlineCopy::~TRamOnlineCopy() {"));
 }
 
 // The live road (the ring copy's list, the read cycle, the monitor file's request) finds a shown curve's
@@ -79,14 +74,14 @@ TEST(OnlineSideScan, ThePatternsFindEveryFormOfTheCalls) {
 // (TCurveSlot::ConnectionIndex) names another connection once one was inserted or deleted before it, and the
 // curves would be fed no more. The live road's own records (a listed channel, a block's item key) are made
 // from the number and may be read. Where the curves' places are set anew by number after a load is named.
-const std::regex kNotedPlace(R"((\w+(\[[^\[\]]*\])?)\s*(\.|->)\s*ConnectionIndex\b)");
+const TScanPattern kNotedPlace({"ConnectionIndex"}, R"((\w+(\[[^\[\]]*\])?)\s*(\.|->)\s*ConnectionIndex\b)");
 const std::regex kLiveRecord(R"(^(signal|key|RamOnlineSignals\[[^\]]*\])$)");
 const std::map<std::string, std::string> kPlacesSetAnew = {
     {"online/ServerOnlineConfig.cpp", "the curves' places set anew by number after the server's load"},
 };
 
 bool ReadsANotedPlace(const std::string& line) {
-    for (std::sregex_iterator match(line.begin(), line.end(), kNotedPlace), end; match != end; ++match)
+    for (std::sregex_iterator match = kNotedPlace.Matches(line), end; match != end; ++match)
         if (!std::regex_search((*match)[1].str(), kLiveRecord)) return true;
     return false;
 }
@@ -101,21 +96,18 @@ TEST(OnlineSideScan, TheLiveRoadFindsAShownCurvesConnectionByItsNumber) {
                              "    const int16_t index = FindConnectionIndex(configuration, slot.ConnectionNumber);"})
         EXPECT_FALSE(ReadsANotedPlace(line)) << line;
     size_t filesScanned = 0;
-    for (const TSourceFile& source : ProgramSources()) {
-        const std::string& relative = source.Relative;
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        const std::string& relative = source->Relative;
         if ((relative.rfind("online/", 0) != 0 && relative.rfind("curves/online/", 0) != 0) ||
             kPlacesSetAnew.count(relative) != 0)
             continue;
-        std::ifstream file(source.Path);
-        ASSERT_TRUE(file.is_open()) << relative;
+        ASSERT_TRUE(source->Read()) << relative;
         ++filesScanned;
-        std::string line;
-        for (int number = 1; std::getline(file, line); ++number) {
-            if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
-            if (ReadsANotedPlace(line))
-                ADD_FAILURE() << "a shown curve's connection taken by its noted place, not its number: " << relative
-                              << ":" << number << ": " << line;
-        }
+        const std::vector<std::string>& code = source->LinesWithoutComment();
+        for (size_t i = 0; i < code.size(); ++i)
+            if (ReadsANotedPlace(code[i]))
+                ADD_FAILURE() << "a shown curve's connection taken by its noted place, not its number: "
+                              << relative << ":" << i + 1 << ": " << code[i];
     }
     EXPECT_GT(filesScanned, 20u);
 }

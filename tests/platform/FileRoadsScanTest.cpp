@@ -3,52 +3,39 @@
 // (platform/SystemReason.h). New code that goes around either is named here with its place.
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
 
 struct TScanRule {
     const char* What;
-    std::regex Pattern;
+    TScanPattern Pattern;              // a line holds one of its words before its expression is tried on it
     std::regex Cleared;                // what is taken out of a line before the pattern is looked for
-    std::vector<std::string> Hints;    // a line holds one of these words before the pattern is tried on it
     std::vector<std::string> Allowed;  // files (from the root) where the rule does not apply, each with why
 };
-
-std::string ScannedLine(std::string line) {
-    // A comment may name what it likes; a string may hold the words.
-    if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
-    return line;
-}
 
 std::vector<std::string> Violations(const TScanRule& rule) {
     std::vector<std::string> found;
     // The tools are programs of their own that tell their user on a console.
-    for (const TSourceFile& source : ProgramSources({"tools"})) {
+    for (const TScannedSource* source : ScannedProgramSources({"tools"})) {
         bool allowed = false;
-        for (const std::string& exempt : rule.Allowed) allowed = allowed || source.Relative == exempt;
+        for (const std::string& exempt : rule.Allowed) allowed = allowed || source->Relative == exempt;
         if (allowed) continue;
-        QFile file(QString::fromStdString(source.Path.string()));
-        if (!file.open(QIODevice::ReadOnly)) {
-            found.push_back(source.Relative + ": cannot be scanned");
+        if (!source->Read()) {
+            found.push_back(source->Relative + ": cannot be scanned");
             continue;
         }
-        int number = 0;
-        for (const QByteArray& raw : file.readAll().split('\n')) {
-            ++number;
-            const std::string line = ScannedLine(raw.toStdString());
-            bool hinted = false;
-            for (const std::string& hint : rule.Hints) hinted = hinted || line.find(hint) != std::string::npos;
-            if (hinted && std::regex_search(std::regex_replace(line, rule.Cleared, ""), rule.Pattern))
-                found.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
-        }
+        // A comment may name what it likes; a string may hold the words.
+        const std::vector<std::string>& code = source->LinesWithoutComment();
+        for (size_t i = 0; i < code.size(); ++i)
+            if (rule.Pattern.Mentioned(code[i]) &&
+                std::regex_search(std::regex_replace(code[i], rule.Cleared, ""), rule.Pattern.Expression()))
+                found.push_back(source->Relative + ":" + std::to_string(i + 1) + ": " + code[i]);
     }
     return found;
 }
@@ -56,10 +43,10 @@ std::vector<std::string> Violations(const TScanRule& rule) {
 TEST(FileRoadsScan, EveryFileIsOpenedForReadingByTheOneOpening) {
     const TScanRule rule{
         "a file opened for reading outside platform/ReadOpening",
-        std::regex(R"(\b(w|basic_)?ifstream\b|\bstd::(w|basic_)?fstream\b|O_RDONLY|\bfopen\s*\([^)]*"r|)"
-                   R"((QIODevice|QIODeviceBase|QFileDevice|QFile)::(ReadOnly|ReadWrite))"),
+        TScanPattern({"fstream", "O_RDONLY", "fopen", "ReadOnly", "ReadWrite"},
+                     R"(\b(w|basic_)?ifstream\b|\bstd::(w|basic_)?fstream\b|O_RDONLY|\bfopen\s*\([^)]*"r|)"
+                     R"((QIODevice|QIODeviceBase|QFileDevice|QFile)::(ReadOnly|ReadWrite))"),
         std::regex("$^"),
-        {"fstream", "O_RDONLY", "fopen", "ReadOnly", "ReadWrite"},
         {
             "platform/ReadOpening.cpp",  // the one opening
             // The program's own texts, compiled into it as resources that no system call reaches.
@@ -71,23 +58,25 @@ TEST(FileRoadsScan, EveryFileIsOpenedForReadingByTheOneOpening) {
 
 TEST(FileRoadsScan, EveryFileIsWrittenByTheOneWriter) {
     const TScanRule rule{
-        "a file opened for writing, written at a position, cut, saved, renamed or copied outside platform/FileWriter",
-        std::regex(R"(\b(w|basic_)?ofstream\b|\bstd::(w|basic_)?fstream\b|\bQSaveFile\b|\bfopen\s*\([^)]*"[wa]|)"
-                   R"(\bO_(WRONLY|RDWR|CREAT|APPEND|TRUNC)\b|)"
-                   R"((QIODevice|QIODeviceBase|QFileDevice|QFile)::(WriteOnly|Append|Truncate|ReadWrite)|)"
-                   R"((^|[^\w.>])(std::)?rename\s*\(|filesystem::(rename|copy|copy_file)\b|)"
-                   R"(\bQFile::(rename|copy)\b|\bcopy_file\s*\(|)"
-                   R"((^|[^\w.>])(::)?(pwrite|pwritev|ftruncate)\s*\(|)"
-                   // A picture or document saved to a file name (a painter's save() takes none, a save into
-                   // memory takes a device's address): encoded into bytes and written by the writer instead.
-                   R"(\.save\s*\(\s*[^)&\s]|\bsave_file\s*\(|\bQImageWriter\b|)"
-                   // A temporary file (opened for writing), or a zip package opened on a file to be made or
-                   // rewritten by the library: a package is built in memory and written by the writer.
-                   R"(\bQTemporaryFile\b|\bOpen\s*\([^;]*ZIP_(CREATE|TRUNCATE))"),
+        "a file opened for writing, written at a position, cut, saved, renamed or copied outside "
+        "platform/FileWriter",
+        TScanPattern(
+            {"fstream", "QSaveFile", "fopen", "O_", "WriteOnly", "Append", "Truncate", "ReadWrite", "rename",
+             "copy", "pwrite", "ftruncate", "save", "QImageWriter", "QTemporaryFile", "ZIP_"},
+            R"(\b(w|basic_)?ofstream\b|\bstd::(w|basic_)?fstream\b|\bQSaveFile\b|\bfopen\s*\([^)]*"[wa]|)"
+            R"(\bO_(WRONLY|RDWR|CREAT|APPEND|TRUNC)\b|)"
+            R"((QIODevice|QIODeviceBase|QFileDevice|QFile)::(WriteOnly|Append|Truncate|ReadWrite)|)"
+            R"((^|[^\w.>])(std::)?rename\s*\(|filesystem::(rename|copy|copy_file)\b|)"
+            R"(\bQFile::(rename|copy)\b|\bcopy_file\s*\(|)"
+            R"((^|[^\w.>])(::)?(pwrite|pwritev|ftruncate)\s*\(|)"
+            // A picture or document saved to a file name (a painter's save() takes none, a save into
+            // memory takes a device's address): encoded into bytes and written by the writer instead.
+            R"(\.save\s*\(\s*[^)&\s]|\bsave_file\s*\(|\bQImageWriter\b|)"
+            // A temporary file (opened for writing), or a zip package opened on a file to be made or
+            // rewritten by the library: a package is built in memory and written by the writer.
+            R"(\bQTemporaryFile\b|\bOpen\s*\([^;]*ZIP_(CREATE|TRUNCATE))"),
         // A document saved into a stream in memory.
         std::regex(R"(\.save\(out,)"),
-        {"fstream", "QSaveFile", "fopen", "O_", "WriteOnly", "Append", "Truncate", "ReadWrite", "rename", "copy",
-         "pwrite", "ftruncate", "save", "QImageWriter", "QTemporaryFile", "ZIP_"},
         {
             "platform/FileWriter.cpp",  // the one writer
             // Lock files and shared memory: opened to be locked or mapped, no byte is written into them.
@@ -109,11 +98,11 @@ TEST(FileRoadsScan, EveryFileIsWrittenByTheOneWriter) {
 
 // The save dialogs are made only as the one save dialog, which asks the writer before Qt asks to replace.
 TEST(FileRoadsScan, EverySaveDialogIsTheOneSaveDialog) {
-    const TScanRule rule{"a save dialog made outside curves/SaveFileDialog",
-                         std::regex(R"(\bAcceptSave\b|\bgetSaveFileName\b)"),
-                         std::regex("$^"),
-                         {"AcceptSave", "getSaveFileName"},
-                         {"curves/SaveFileDialog.cpp"}};
+    const TScanRule rule{
+        "a save dialog made outside curves/SaveFileDialog",
+        TScanPattern({"AcceptSave", "getSaveFileName"}, R"(\bAcceptSave\b|\bgetSaveFileName\b)"),
+        std::regex("$^"),
+        {"curves/SaveFileDialog.cpp"}};
     const std::vector<std::string> found = Violations(rule);
     EXPECT_TRUE(found.empty()) << rule.What << ":\n" << ::testing::PrintToString(found);
 }
@@ -121,9 +110,9 @@ TEST(FileRoadsScan, EverySaveDialogIsTheOneSaveDialog) {
 TEST(FileRoadsScan, EverySystemReasonIsShownThroughTheOneConversion) {
     // errorString() and an error_code's message() only as the argument of SystemReason(); strerror never.
     const TScanRule rule{"a system reason taken without SystemReason()",
-                         std::regex(R"((^|[^\w])strerror(_r|_l)?\s*\(|errorString\s*\(|\.message\s*\(\))"),
+                         TScanPattern({"strerror", "errorString", "message"},
+                                      R"((^|[^\w])strerror(_r|_l)?\s*\(|errorString\s*\(|\.message\s*\(\))"),
                          std::regex(R"(SystemReason\([\w.>\-]*(errorString|\.message)\(\)\))"),
-                         {"strerror", "errorString", "message"},
                          {"platform/SystemReason.cpp"}};
     const std::vector<std::string> found = Violations(rule);
     EXPECT_TRUE(found.empty()) << rule.What << ":\n" << ::testing::PrintToString(found);

@@ -13,26 +13,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "main/CodeOnly.h"
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string WholeSource(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The statement with each ShownFileName(...) call taken out, arguments and all.
 std::string WithoutConversions(std::string statement) {
@@ -49,18 +38,24 @@ std::string WithoutConversions(std::string statement) {
     return statement;
 }
 
-const std::regex& ComposesText() {
-    static const std::regex pattern(
+const TScanPattern& ComposesText() {
+    static const TScanPattern pattern(
+        {"FillTextArgs", "FileRoadText", "LangText", "MessageBoxText", "MillText", "ShowMessageBox",
+         "ShowBox",      "WriteLogLine", "Log",      "setWindowTitle", "Message",  "fail",
+         "Fail",         "Refuse",  // the calls
+         "Error",        "error",        "Problem",  "problem",        "Notice",   "Reason",
+         "refused",      "Text",         "Title"},  // the names
         R"(\b(FillTextArgs|FileRoadText|LangText|MessageBoxText|MillText\w*|ShowMessageBox|ShowBox|)"
         R"(WriteLogLine|Log\w*|setWindowTitle|\w*Message|fail|Fail|Refuse\w*)\s*\(|)"
         R"(\b\w*(Error|error|Problem|problem|Notice|Reason|refused|Text|Title)\w*\s*\+?=[^=])");
     return pattern;
 }
 
-const std::regex& FileNameValue() {
+const TScanPattern& FileNameValue() {
     // A chain of members ending in a name that holds a file name, a folder, a path or a directory; not a
     // function called, not a constant (k...), not an enumerator after "::".
-    static const std::regex pattern(
+    static const TScanPattern pattern(
+        {"FileName", "fileName", "Folder", "folder", "Path", "path", "Dir"},
         R"((?:\w+(?:\[[^\]]*\])?(?:\.|->))*\w*(?:FileNames?|fileNames?|Folder|folder|Path|path|Dir)\w*)"
         R"((?:\[[^\]]*\])?)");
     return pattern;
@@ -69,19 +64,22 @@ const std::regex& FileNameValue() {
 // The names the file declares with a path's type (a variable, a parameter, a member): whatever they are
 // called, they hold a file name.
 std::set<std::string> PathTypedNames(const std::string& code) {
-    static const std::regex declaration(R"(\b(?:std::)?(?:filesystem|fs)::path\s*(?:const\s*)?&?\s*(\w+)\s*[=;,)({])");
+    static const TScanPattern declaration(
+        {"filesystem::path", "fs::path"},
+        R"(\b(?:std::)?(?:filesystem|fs)::path\s*(?:const\s*)?&?\s*(\w+)\s*[=;,)({])");
     std::set<std::string> names;
-    for (auto match = std::sregex_iterator(code.begin(), code.end(), declaration); match != std::sregex_iterator();
-         ++match)
+    for (auto match = declaration.Matches(code); match != std::sregex_iterator(); ++match)
         names.insert((*match)[1].str());
     return names;
 }
 
 // A use of one of those names as a value: the name, or its spelling as a string.
-std::regex PathTypedValue(const std::set<std::string>& names) {
+TScanPattern PathTypedValue(const std::set<std::string>& names) {
     std::string alternatives;
     for (const std::string& name : names) alternatives += (alternatives.empty() ? "" : "|") + name;
-    return std::regex(R"(\b(?:)" + alternatives + R"()\b(?:\.(?:string|generic_string|u8string|native)\(\))?)");
+    return TScanPattern(
+        std::vector<std::string>(names.begin(), names.end()),
+        R"(\b(?:)" + alternatives + R"()\b(?:\.(?:string|generic_string|u8string|native)\(\))?)");
 }
 
 char PreviousSymbol(const std::string& text, size_t at) {
@@ -124,10 +122,10 @@ struct TFinding {
     std::string Name;
 };
 
-std::vector<TFinding> NamesJoinedWithoutConversion(const fs::path& file, const std::string& relative) {
-    const std::string code = CodeOnly(WholeSource(file), {LiteralContents::Emptied, false});
+// The names joined in the code (of CodeOnly with literals emptied and no preprocessor lines).
+std::vector<TFinding> NamesJoinedWithoutConversion(const std::string& code, const std::string& relative) {
     const std::set<std::string> pathNames = PathTypedNames(code);
-    const std::regex pathValue = pathNames.empty() ? std::regex("$^") : PathTypedValue(pathNames);
+    const TScanPattern pathValue = PathTypedValue(pathNames);
     std::vector<TFinding> found;
     size_t start = 0;
     int line = 1;
@@ -148,9 +146,8 @@ std::vector<TFinding> NamesJoinedWithoutConversion(const fs::path& file, const s
         line += static_cast<int>(std::count(raw.begin(), raw.end(), '\n'));
         start = end + 1;
         const std::string statement = WithoutConversions(raw);
-        if (!std::regex_search(statement, ComposesText())) continue;
-        for (auto match = std::sregex_iterator(statement.begin(), statement.end(), FileNameValue());
-             match != std::sregex_iterator(); ++match) {
+        if (!ComposesText().Search(statement)) continue;
+        for (auto match = FileNameValue().Matches(statement); match != std::sregex_iterator(); ++match) {
             const size_t at = static_cast<size_t>(match->position());
             const size_t matchEnd = at + static_cast<size_t>(match->length());
             const bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(statement[at - 1])) ||
@@ -160,8 +157,7 @@ std::vector<TFinding> NamesJoinedWithoutConversion(const fs::path& file, const s
             if (JoinsText(statement, at, matchEnd))
                 found.push_back({relative + ":" + std::to_string(firstLine), name});
         }
-        for (auto match = std::sregex_iterator(statement.begin(), statement.end(), pathValue);
-             match != std::sregex_iterator(); ++match) {
+        for (auto match = pathValue.Matches(statement); match != std::sregex_iterator(); ++match) {
             const size_t at = static_cast<size_t>(match->position());
             const char before = at > 0 ? statement[at - 1] : '\0';
             if (before == '.' || before == '>' || PreviousSymbol(statement, at) == ':') continue;  // another's member
@@ -177,10 +173,11 @@ TEST(ShownNameScan, EveryFileNameJoinsAShownTextThroughTheOneConversion) {
     const std::vector<std::string> allowed = {"platform/SystemReason.cpp"};
     std::vector<std::string> found;
     size_t scanned = 0;
-    for (const TSourceFile& source : ProgramSources({"tools"})) {
-        if (std::find(allowed.begin(), allowed.end(), source.Relative) != allowed.end()) continue;
+    for (const TScannedSource* source : ScannedProgramSources({"tools"})) {
+        if (std::find(allowed.begin(), allowed.end(), source->Relative) != allowed.end()) continue;
         ++scanned;
-        for (const TFinding& finding : NamesJoinedWithoutConversion(source.Path, source.Relative))
+        for (const TFinding& finding :
+             NamesJoinedWithoutConversion(source->Code({LiteralContents::Emptied, false}), source->Relative))
             found.push_back(finding.Place + ": " + finding.Name);
     }
     EXPECT_GT(scanned, 100U);
@@ -190,7 +187,6 @@ TEST(ShownNameScan, EveryFileNameJoinsAShownTextThroughTheOneConversion) {
 
 // The rule on small pieces of code: what it must find and what it must leave.
 TEST(ShownNameScan, TheRuleFindsJoinedNamesAndLeavesArgumentsAndPaths) {
-    const fs::path piece = fs::temp_directory_path() / "shown-name-scan-piece.cpp";
     const struct {
         const char* Code;
         bool Found;
@@ -212,10 +208,9 @@ TEST(ShownNameScan, TheRuleFindsJoinedNamesAndLeavesArgumentsAndPaths) {
         {"const fs::path target = a; const std::string name = target.string() + \".bak\";", false},
     };
     for (const auto& one : cases) {
-        std::ofstream(piece, std::ios::binary) << one.Code << "\n";
-        EXPECT_EQ(!NamesJoinedWithoutConversion(piece, "piece").empty(), one.Found) << one.Code;
+        const std::string code = CodeOnly(std::string(one.Code) + "\n", {LiteralContents::Emptied, false});
+        EXPECT_EQ(!NamesJoinedWithoutConversion(code, "piece").empty(), one.Found) << one.Code;
     }
-    fs::remove(piece);
 }
 
 }  // namespace

@@ -3,13 +3,11 @@
 // composes what it shows). The buffer is named only where it is made, composed and painted.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
@@ -21,18 +19,15 @@ const std::set<std::string> kBackBufferPlaces = {
 };
 
 TEST(PanelPictureReadersScan, TheBackBufferIsReadOnlyThroughTheRoadThatComposesItWhole) {
-    const std::regex backBuffer(R"(\bPanelBackBuffer\b)");
+    const TScanPattern backBuffer({"PanelBackBuffer"}, R"(\bPanelBackBuffer\b)");
     std::vector<std::string> found;
-    for (const TSourceFile& source : ProgramSources()) {
-        if (kBackBufferPlaces.count(source.Relative) != 0) continue;
-        std::ifstream file(source.Path);
-        ASSERT_TRUE(file.is_open()) << source.Relative;
-        std::string line;
-        for (int number = 1; std::getline(file, line); ++number) {
-            const std::string code = line.substr(0, line.find("//"));
-            if (std::regex_search(code, backBuffer))
-                found.push_back(source.Relative + ":" + std::to_string(number) + ": " + line);
-        }
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        if (kBackBufferPlaces.count(source->Relative) != 0) continue;
+        ASSERT_TRUE(source->Read()) << source->Relative;
+        const std::vector<std::string>& code = source->LinesWithoutComment();
+        for (size_t i = 0; i < code.size(); ++i)
+            if (backBuffer.Search(code[i]))
+                found.push_back(source->Relative + ":" + std::to_string(i + 1) + ": " + source->Lines()[i]);
     }
     for (const std::string& place : found)
         ADD_FAILURE() << "the back buffer read around WholePanelPicture: " << place;
