@@ -214,11 +214,12 @@ TEST(CurveDataChangeScan, TheViewRangeIsWrittenOnlyThroughTheOneRoadThatTakesThe
 // it on the online cycle's thread, so a unit off the drawing (which reads it under the round's or the
 // repaint's hold) reads it where it takes or checks the curve data, or through ViewRangeNow, which takes
 // it for both ends.
-const std::regex kViewRangeRead(R"((^|[^.\w>])(ViewBeginTime|ViewEndTime)\b)");
+const TScanPattern kViewRangeRead({"ViewBeginTime", "ViewEndTime"},
+                                  R"((^|[^.\w>])(ViewBeginTime|ViewEndTime)\b)");
 
 bool ReadsTheViewRange(const std::string& code) {
     static const std::regex kDeclaration(R"(\b(double|extern)\s+(ViewBeginTime|ViewEndTime)\b)");
-    return std::regex_search(code, kViewRangeRead) && !std::regex_search(code, kDeclaration);
+    return kViewRangeRead.Search(code) && !std::regex_search(code, kDeclaration);
 }
 
 TEST(CurveDataChangeScan, TheViewRangeIsReadWithTheCurveDataOrThroughTheOneRoad) {
@@ -230,19 +231,18 @@ TEST(CurveDataChangeScan, TheViewRangeIsReadWithTheCurveDataOrThroughTheOneRoad)
                              "    const TViewWindow view = ViewRangeNow();"})
         EXPECT_FALSE(ReadsTheViewRange(line)) << line;
     size_t reading = 0;
-    for (const TSourceFile& source : ProgramSources()) {
-        if (InDrawing(source) || source.Relative == "datasources/ViewRange.cpp") continue;
-        const std::vector<std::string> lines = CodeLines(source);
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        if (InDrawing(*source) || source->Relative == "datasources/ViewRange.cpp") continue;
+        const std::vector<std::string>& lines = source->LinesWithoutComment();
         bool takesOrChecks = false;
         for (const std::string& line : lines)
-            takesOrChecks =
-                takesOrChecks || std::regex_search(line, kTakesOrChecks) || std::regex_search(line, kCheck);
+            takesOrChecks = takesOrChecks || kTakesOrChecks.Search(line) || kCheck.Search(line);
         for (size_t i = 0; i < lines.size(); ++i) {
             if (!ReadsTheViewRange(lines[i])) continue;
             ++reading;
             if (!takesOrChecks)
                 ADD_FAILURE() << "the view range read without the curve data (ViewRangeNow takes it): "
-                              << source.Relative << ":" << i + 1 << ": " << lines[i];
+                              << source->Relative << ":" << i + 1 << ": " << lines[i];
         }
     }
     EXPECT_GT(reading, 10u) << "the scan found the reads";

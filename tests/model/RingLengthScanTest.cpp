@@ -4,18 +4,16 @@
 // running server's rings have (docs/signal-tree.md).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
-#include "main/SourceFolders.h"
+#include "main/SourceScan.h"
 
 namespace qortest {
 namespace {
 
 // The working table's setup with the rings' length derived: the call without arguments.
-const std::regex kDerivingSetup(R"(\bFinishConnectionSetup\s*\(\s*\))");
+const TScanPattern kDerivingSetup({"FinishConnectionSetup"}, R"(\bFinishConnectionSetup\s*\(\s*\))");
 
 // Where a table is loaded whole, each with what it loads.
 const std::map<std::string, std::string> kLoads = {
@@ -26,24 +24,21 @@ const std::map<std::string, std::string> kLoads = {
 };
 
 TEST(RingLengthScan, OnlyALoadedTableDerivesTheRingsLength) {
-    EXPECT_TRUE(std::regex_search(std::string("    FinishConnectionSetup();"), kDerivingSetup));
-    EXPECT_TRUE(std::regex_search(std::string("if (x) FinishConnectionSetup( );"), kDerivingSetup));
-    EXPECT_FALSE(std::regex_search(std::string("FinishConnectionSetup(loaded);"), kDerivingSetup));
-    EXPECT_FALSE(std::regex_search(std::string("    FinishConnectionEdit();"), kDerivingSetup));
+    EXPECT_TRUE(kDerivingSetup.Search(std::string("    FinishConnectionSetup();")));
+    EXPECT_TRUE(kDerivingSetup.Search(std::string("if (x) FinishConnectionSetup( );")));
+    EXPECT_FALSE(kDerivingSetup.Search(std::string("FinishConnectionSetup(loaded);")));
+    EXPECT_FALSE(kDerivingSetup.Search(std::string("    FinishConnectionEdit();")));
     size_t files = 0;
-    for (const TSourceFile& source : ProgramSources()) {
+    for (const TScannedSource* source : ScannedProgramSources()) {
         ++files;
-        if (kLoads.count(source.Relative) != 0) continue;
-        std::ifstream file(source.Path);
-        ASSERT_TRUE(file.is_open()) << source.Relative;
-        std::string line;
-        for (int number = 1; std::getline(file, line); ++number) {
-            if (const size_t comment = line.find("//"); comment != std::string::npos) line.erase(comment);
-            if (std::regex_search(line, kDerivingSetup))
+        if (kLoads.count(source->Relative) != 0) continue;
+        ASSERT_TRUE(source->Read()) << source->Relative;
+        const std::vector<std::string>& lines = source->LinesWithoutComment();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (kDerivingSetup.Search(lines[i]))
                 ADD_FAILURE() << "the rings' length derived from a table changed in place (FinishConnectionEdit "
                                  "keeps it): "
-                              << source.Relative << ":" << number << ": " << line;
-        }
+                              << source->Relative << ":" << i + 1 << ": " << lines[i];
     }
     EXPECT_GT(files, 300u) << "the scan found the sources";
 }
