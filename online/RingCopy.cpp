@@ -1019,11 +1019,11 @@ std::optional<double> ReadableFrom(int32_t connectionNumber, double held) {
 // written while held, and those it may have written after that newest one before the hold began), or, at that
 // place, further on than the hold leaves room for, measures nothing the server wrote (a clock set forward, an
 // outlier, a run of bad stamps: 43 min ahead at 10 ms is a whole number of laps of 200 frames): the ring's
-// places count alone, from the newest handed out to the first handed out, with a whole lap more for each lap
-// the hold leaves room for. Where the first with a time lies at another place and no further on than that,
-// the server started anew meanwhile, from its ring's first place: the new run's frames before it were written
-// over, and a whole lap more for each lap that both the stamps and the hold leave room for. The time between
-// the two runs holds no frames.
+// places count alone, from the newest handed out to the first handed out, with the whole laps that bring the
+// count nearest to what the hold leaves room for. Where the first with a time lies at another place and no
+// further on than that, the server started anew meanwhile, from its ring's first place: the new run's frames
+// before it were written over, and a whole lap more for each lap that both the stamps and the hold leave room
+// for. The time between the two runs holds no frames.
 size_t FramesWrittenOverWhileHeld(size_t periods, int32_t newestPlace, size_t place, size_t firstPlace,
                                   size_t ringFrames, size_t heldFrames, size_t passedFrames) {
     if (periods == 0) return 0;
@@ -1037,8 +1037,9 @@ size_t FramesWrittenOverWhileHeld(size_t periods, int32_t newestPlace, size_t pl
         return periods - 1 > ahead ? periods - 1 - ahead : 0;
     }
     if (atItsPlace || periods - 1 > passedFrames) {
+        // The hold's length is the only measure of the laps here: those that bring the count nearest to it.
         const size_t between = (firstPlace + 2 * ringFrames - newest - 1) % ringFrames;
-        return between + (room > between ? (room - between) / ringFrames : 0) * ringFrames;
+        return between + (room > between ? (room - between + ringFrames / 2) / ringFrames : 0) * ringFrames;
     }
     return place + (room > place ? (room - place) / ringFrames : 0) * ringFrames;
 }
@@ -2083,7 +2084,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const auto readAt = ServerRingReadAt.load();
     const auto lookedBefore = lastLook;
     const bool lookedAtAll = looked;
-    lastLook = KnownAsOf(std::chrono::steady_clock::now(), readAt);
+    RamOnlineLookedAt = std::chrono::steady_clock::now();
+    lastLook = KnownAsOf(RamOnlineLookedAt.load(), readAt);
     if (!lookedAtAll) lastTaken = lastLook;
     // While the monitor data file feeds the cycle, the rings hold nothing the copy has to read: they announced
     // nothing for twice their span (or a listed connection has no ring), and what they hand out when they take

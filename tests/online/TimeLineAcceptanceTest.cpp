@@ -1485,6 +1485,20 @@ const TAcceptanceCase kWholeRingFrameByFrameHeld[] = {
      .HoldFrom = 3,
      .HoldFor = 3,
      .LeaderWritesOverTheBlock = true},
+    // Held 10 s, five laps of the ring, across the same step (a hold meant to be short that a loaded machine
+    // drew out). Before, the poll thread took the rings for silent after twice their span without a block of
+    // the copy's, and the monitor data file fed the cycle at the release, the step told as 2.3 s; and the
+    // frames the hold cost, counted by the ring's places, were counted a lap short (306 of 406).
+    {.Name = "ThreeConnections20msFrameByFrameWholeRingHeld10sAcrossAStepForward3s",
+     .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
+                   "--frame-by-frame", "3", "--clock-step", "6:3"},
+     .Connections = 3,
+     .UntilSeconds = 16,
+     .StepsSeconds = {3},
+     .Told = {"went forward by 3"},
+     .HoldFrom = 3,
+     .HoldFor = 10,
+     .LeaderWritesOverTheBlock = true},
 };
 INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kWholeRingFrameByFrameHeld),
