@@ -221,7 +221,11 @@ double SameInstantAcross(double jump, double passedOver) {
 // own). `period` (days; 0: none) bounds a stamp by the frames after it in the block as well: each was written
 // after it, a period on, and read with it, so `ahead` less the time they took (by their count, and no more than
 // the block's last stamp with data lies past it) is as far as the stamp may lie past `running`: a block's first
-// stamp is bounded as its newest is. Returns one past the position of the last stamp taken (0: none).
+// stamp is bounded as its newest is. With it, `ahead` is what the block may lie past the `running` it begins
+// from (the newest held), all of it: a gap a stamp took leaves that much less to the stamps after it, whose
+// frames the server wrote after it (a block read after a hold, its first frames a gap past the newest held,
+// does not take a step of the clock further on in it for a gap as well). Returns one past the position of the
+// last stamp taken (0: none).
 size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double ahead, double slack, double jump,
             const TStampRun& run, TNewerSamples& chosen, TOffRun& off, double floor = -HUGE_VAL,
             size_t passedBefore = 0, double period = 0) {
@@ -238,13 +242,15 @@ size_t Pass(const uint8_t* times, size_t n, size_t from, double running, double 
                 lastAt = j;
                 lastStamp = StampAt(times, j);
             }
+    const double origin = running;
     for (size_t i = from; i < n; ++i) {
         const double stamp = StampAt(times, i);
         bool take = false;
         const double after = !std::isnan(lastStamp) && i < lastAt
                                  ? std::clamp(lastStamp - stamp, 0.0, period * static_cast<double>(lastAt - i))
                                  : 0.0;
-        const double within = ahead - after;
+        const double spent = period > 0 && std::isfinite(origin) ? std::max(running - origin, 0.0) : 0.0;
+        const double within = ahead - after - spent;
         // Places passed over since the stamp taken before (an outlier left out among them, a frame without data).
         const double passedOver = static_cast<double>(i - std::max(end, from) + (end == 0 ? passedBefore : 0));
         const double writtenAgain = SameInstantAcross(jump, passedOver);

@@ -12,6 +12,7 @@ std::atomic<int32_t> ServerRingIndex{0};
 std::atomic<uint32_t> ServerRingInfo{0};
 std::atomic<std::chrono::steady_clock::time_point> ServerRingReadAt{};
 std::atomic<uint32_t> RamOnlineBlockCounter{0};
+std::atomic<std::chrono::steady_clock::time_point> RamOnlineLookedAt{};
 std::vector<std::pair<int32_t, uint32_t>> OnlineFramesLostBeforeBlock;
 std::vector<int32_t> OnlineRunsStartedAnew;
 std::optional<std::chrono::steady_clock::time_point> OnlineBlockAnnouncedAt;

@@ -42,6 +42,9 @@ extern std::atomic<uint32_t> ServerRingInfo;
 extern std::atomic<std::chrono::steady_clock::time_point> ServerRingReadAt;
 // Blocks packed by the shared-memory copy; the read cycle takes a block when this changed.
 extern std::atomic<uint32_t> RamOnlineBlockCounter;
+// When the copy's latest round looked at the announcement (a round held by a drawing, or skipped while one
+// draws, looks at nothing): the rings' silence counts only up to it (online/RingSilence.h).
+extern std::atomic<std::chrono::steady_clock::time_point> RamOnlineLookedAt;
 // Area transforms are being computed (TransformBusy, datasources/CoordinationFlags.h): the copy waits for
 // the next round.
 

@@ -783,7 +783,8 @@ double NotedAtTheSwitchOn(int32_t connectionNumber) {
 // those that go on from them at the period were written on the same lap, over frames of this block that no
 // round could read (a connection written ahead of the last one is on its next lap when the block is
 // announced): `writtenOver` counts them. None when that run reaches the span's last frame: then no place of
-// the span holds a frame of the block before it (a server started anew).
+// the span holds a frame of the block before it (a server started anew). A run that ends at the place before
+// it leaves the block its last frame (a copy held for most of a lap): that frame goes out before the lap.
 size_t NextLapWrittenAgain(const TBlockRing& ring, const TRingSpan& span, size_t n, size_t ringFrames,
                            size_t& writtenOver) {
     writtenOver = 0;
@@ -799,7 +800,7 @@ size_t NextLapWrittenAgain(const TBlockRing& ring, const TRingSpan& span, size_t
     const size_t handedAhead = over;
     while (over < n && FollowsAtThePeriod(SpanStampAt(ring, over - 1), SpanStampAt(ring, over), ring.PeriodDays))
         ++over;
-    if (over >= n - 1) return 0;
+    if (over >= n) return 0;
     if (handedAhead == ahead.size()) writtenOver = over - handedAhead;
     return over;
 }
@@ -1013,25 +1014,32 @@ std::optional<double> ReadableFrom(int32_t connectionNumber, double held) {
 // The first frame with a stamp that is a time (at `place`) lies `periods` after that newest one. A server
 // writes its places in order, so where one run wrote both, it lies that many places on, and the stamps count
 // the frames between, whole laps with them, as far as the hold leaves room for (`heldFrames` written at most
-// while held, the lap read now among them, and a lap not read yet when the hold began). A stamp at that place
-// that lies further on than that measures nothing the server wrote (an outlier, a run of bad stamps: 43 min
-// ahead at 10 ms is a whole number of laps of 200 frames): the ring's places count alone, from the newest
-// handed out to the first handed out, with a whole lap more for each lap the hold leaves room for. Where the
-// first with a time lies at another place, the server started anew meanwhile, from its ring's first place: the
-// new run's frames before it were written over, and a whole lap more for each lap that both the stamps and
-// the hold leave room for. The time between the two runs holds no frames.
+// while held, the lap read now among them, and a lap not read yet when the hold began). A stamp that lies
+// further on than the frames the server can have written since the newest handed out (`passedFrames`: those
+// written while held, and those it may have written after that newest one before the hold began), or, at that
+// place, further on than the hold leaves room for, measures nothing the server wrote (a clock set forward, an
+// outlier, a run of bad stamps: 43 min ahead at 10 ms is a whole number of laps of 200 frames): the ring's
+// places count alone, from the newest handed out to the first handed out, with the whole laps that bring the
+// count nearest to what the hold leaves room for. Where the first with a time lies at another place and no
+// further on than that, the server started anew meanwhile, from its ring's first place: the new run's frames
+// before it were written over, and a whole lap more for each lap that both the stamps and the hold leave room
+// for. The time between the two runs holds no frames.
 size_t FramesWrittenOverWhileHeld(size_t periods, int32_t newestPlace, size_t place, size_t firstPlace,
-                                  size_t ringFrames, size_t heldFrames) {
+                                  size_t ringFrames, size_t heldFrames, size_t passedFrames) {
     if (periods == 0) return 0;
     if (newestPlace < 0 || ringFrames == 0) return periods - 1;
     const size_t room = std::min(periods - 1, heldFrames > ringFrames ? heldFrames - ringFrames : 0);
     const auto newest = static_cast<size_t>(newestPlace);
-    if ((newest + periods) % ringFrames == place) {
+    const bool atItsPlace = (newest + periods) % ringFrames == place;
+    if (atItsPlace && periods - 1 <= heldFrames + ringFrames) {
         // Frames handed out ahead of the first with a time (bytes that are no time) are none of those lost.
         const size_t ahead = (place + ringFrames - firstPlace) % ringFrames;
-        if (periods - 1 <= heldFrames + ringFrames) return periods - 1 > ahead ? periods - 1 - ahead : 0;
+        return periods - 1 > ahead ? periods - 1 - ahead : 0;
+    }
+    if (atItsPlace || periods - 1 > passedFrames) {
+        // The hold's length is the only measure of the laps here: those that bring the count nearest to it.
         const size_t between = (firstPlace + 2 * ringFrames - newest - 1) % ringFrames;
-        return between + (room > between ? (room - between) / ringFrames : 0) * ringFrames;
+        return between + (room > between ? (room - between + ringFrames / 2) / ringFrames : 0) * ringFrames;
     }
     return place + (room > place ? (room - place) / ringFrames : 0) * ringFrames;
 }
@@ -1198,9 +1206,16 @@ void ChooseNewFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFrames,
             // Each such loss is said with its count, as frames a copy that came late found written over.
             const auto periods = static_cast<size_t>(std::round((stampAt(i) - *readFrom) / ring.PeriodDays));
             const auto heldFrames = static_cast<size_t>(heldMs / (ring.PeriodDays * kMsPerDay));
+            // The frames the server can have written since the newest handed out: those written while held,
+            // and before the hold those of a connection written ahead of the last one beyond the block, and a
+            // round or two the copy had not looked at yet.
+            const auto passedFrames =
+                heldFrames + ringFrames - std::min(ringFrames, blockFrames) +
+                static_cast<size_t>(2 * std::chrono::duration<double, std::milli>(kRound).count() /
+                                    (ring.PeriodDays * kMsPerDay));
             const size_t lost = switchOnStampsThisRound.empty()
                                     ? FramesWrittenOverWhileHeld(periods, newestPlace, placeOf, *firstPlace,
-                                                                 ringFrames, heldFrames)
+                                                                 ringFrames, heldFrames, passedFrames)
                                     : periods - 1;
             if (switchOnStampsThisRound.empty()) ring.LostBefore = std::max(ring.LostBefore, lost);
             if (lost > 0) {
@@ -2069,7 +2084,8 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     const auto readAt = ServerRingReadAt.load();
     const auto lookedBefore = lastLook;
     const bool lookedAtAll = looked;
-    lastLook = KnownAsOf(std::chrono::steady_clock::now(), readAt);
+    RamOnlineLookedAt = std::chrono::steady_clock::now();
+    lastLook = KnownAsOf(RamOnlineLookedAt.load(), readAt);
     if (!lookedAtAll) lastTaken = lastLook;
     // While the monitor data file feeds the cycle, the rings hold nothing the copy has to read: they announced
     // nothing for twice their span (or a listed connection has no ring), and what they hand out when they take

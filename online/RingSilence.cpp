@@ -53,7 +53,11 @@ bool HandBackWhenTheRingsFallSilent(std::chrono::steady_clock::time_point now) {
         watch.fileNoted = false;
         return false;
     }
-    const double silentMs = std::chrono::duration<double, std::milli>(now - watch.ringBlockAt).count();
+    // Silent only as far as the copy looked: a copy held (by a drawing that holds the curve data, or a machine
+    // too busy to run it) saw nothing, while the server may have announced a block every round.
+    const auto lookedAt = std::min(now, RamOnlineLookedAt.load());
+    const double silentMs =
+        std::max(std::chrono::duration<double, std::milli>(lookedAt - watch.ringBlockAt).count(), 0.0);
     if (silentMs < silenceBoundMs()) return false;
     uint32_t length = 0;
     std::chrono::steady_clock::time_point writtenAt{};  // only whether a block came counts here

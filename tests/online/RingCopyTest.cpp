@@ -2224,7 +2224,8 @@ TEST_F(RingCopy, ARoundHeldPastItsAnnouncementTakesWhatStandsAnnouncedThen) {
 // A round held longer than the ring while the server was killed and started anew over its kept ring, from the
 // ring's first place, after being away for a while: of the new run, the frames before the oldest the ring
 // still holds were written over, and are said with their count; the time the server was away holds no frames.
-// A hold within one run says every frame between (the places agree with the stamps there).
+// A hold within one run says every frame between (the places agree with the stamps there). The new run's
+// stamps lie no further on than the time that passed: it wrote its frames within the hold.
 TEST_F(RingCopy, AHeldRoundCountsTheFramesWrittenOverNotTheTimeBetweenTwoRuns) {
     struct Case {
         const char* Name;
@@ -2232,7 +2233,7 @@ TEST_F(RingCopy, AHeldRoundCountsTheFramesWrittenOverNotTheTimeBetweenTwoRuns) {
         int32_t Written;   // frames the server wrote during the hold, from the new run's first (or frame 200)
         const char* Said;  // the count said
     };
-    const Case cases[] = {{"started anew 830 ms on", 2030.0, 260, " 60 frames of connection"},
+    const Case cases[] = {{"started anew 30 ms on", 1130.0, 260, " 60 frames of connection"},
                           {"one run", -1, 260, " 160 frames of connection"}};
     int said = 0;
     for (const Case& c : cases) {
@@ -2299,11 +2300,12 @@ TEST_F(RingCopy, AHoldWhoseRoundLostNothingCountsForTheNewRunAfterIt) {
     for (int32_t j = 100; j < 300; ++j) expected.push_back(At(1000.0 + 10.0 * j));
     EXPECT_EQ(FirstItemStamps(), expected);
     EXPECT_EQ(logLinesWith("were written over before they were read"), 0) << logText();
-    // The new run's frames 0..259 from the ring's first place; its block 200..249 announced.
-    for (int32_t j = 0; j < 260; ++j) Stamp(j % kRingFrames, At(50010.0 + 10.0 * j));
+    // The new run's frames 0..259 from the ring's first place, begun right after the old run's last; its block
+    // 200..249 announced.
+    for (int32_t j = 0; j < 260; ++j) Stamp(j % kRingFrames, At(4000.0 + 10.0 * j));
     ASSERT_TRUE(Announce(0, 50));
     expected.clear();
-    for (int32_t j = 60; j < 250; ++j) expected.push_back(At(50010.0 + 10.0 * j));
+    for (int32_t j = 60; j < 250; ++j) expected.push_back(At(4000.0 + 10.0 * j));
     EXPECT_EQ(FirstItemStamps(), expected);
     EXPECT_EQ(logLinesWith("were written over before they were read"), 1) << logText();
     EXPECT_EQ(logLinesWith(" 60 frames of connection"), 1) << logText();
@@ -2336,7 +2338,8 @@ TEST_F(RingCopy, TheTimeTheMonitorFileFedTheCycleIsNoHoldOfTheCopy) {
             EXPECT_FALSE(Announce(0, 100));
         }
         qortest::LetTimePass(c.LateMs);
-        const auto stampOf = [](int32_t j) { return At(5001.0 + j); };
+        // The new run began while the monitor data file fed the cycle, its clock where the old one stood.
+        const auto stampOf = [](int32_t j) { return At(1451.0 + j); };
         for (int32_t j = 0; j < c.Written; ++j) Stamp(j % kRingFrames, stampOf(j));
         // The block before the one the server is 10 frames into.
         ASSERT_TRUE(Announce((c.Written - 60) % kRingFrames, 50));

@@ -1488,9 +1488,12 @@ const TAcceptanceCase kWholeRingFrameByFrameHeld[] = {
      .HoldFrom = 3,
      .HoldFor = 2.1,
      .LeaderWritesOverTheBlock = true},
-    // The same server held 3 s across a step of its clock 3 s forward: about 55 frames of every connection
-    // written over while held were lost without a word, and "time stamps ... off the run of their block ...
-    // left out" was said on connections whose stamps are all sound.
+    // The same server held 3 s across a step of its clock 3 s forward. Before, the first frame handed out past
+    // the step lay at another place than its stamp says, taken for a run started anew: "2 frames" said of some
+    // 55 lost, the step told as 4.1 s. A connection whose ring held the announced block's last frame alone under
+    // the next lap had that lap handed out before it: "went back by 2.0 s" told, a frame handed to the alarms
+    // twice. And a connection that read the step inside its block took it for a gap, the time passed in the
+    // hold leaving room for it: its curve never began anew.
     {.Name = "ThreeConnections20msFrameByFrameWholeRingHeld3sAcrossAStepForward3s",
      .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
                    "--frame-by-frame", "3", "--clock-step", "4:3"},
@@ -1501,20 +1504,23 @@ const TAcceptanceCase kWholeRingFrameByFrameHeld[] = {
      .HoldFrom = 3,
      .HoldFor = 3,
      .LeaderWritesOverTheBlock = true},
+    // Held 10 s, five laps of the ring, across the same step (a hold meant to be short that a loaded machine
+    // drew out). Before, the poll thread took the rings for silent after twice their span without a block of
+    // the copy's, and the monitor data file fed the cycle at the release, the step told as 2.3 s; and the
+    // frames the hold cost, counted by the ring's places, were counted a lap short (306 of 406).
+    {.Name = "ThreeConnections20msFrameByFrameWholeRingHeld10sAcrossAStepForward3s",
+     .Arguments = {"--connection", "1:8:20", "--connection", "2:8:20", "--connection", "3:16:20",
+                   "--frame-by-frame", "3", "--clock-step", "6:3"},
+     .Connections = 3,
+     .UntilSeconds = 16,
+     .StepsSeconds = {3},
+     .Told = {"went forward by 3"},
+     .HoldFrom = 3,
+     .HoldFor = 10,
+     .LeaderWritesOverTheBlock = true},
 };
 INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameHeld, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameHeld[0]),
-                                            ::testing::Values(TRoadOf{"Rings", true})),
-                         kLeadingStepName);
-// Open: held 3 s across the step, the round after the release says "held for 3.1 s" with 2 frames of
-// connection 1 (some 55 lost) and 56 of connection 3, nothing of connection 2, whose next round says "the copy
-// came late: 99" and leaves a stamp out as "off the run of their block"; a frame of connection 2 is handed to
-// the alarms twice, "went back by 2.0 s" is told after the step, and connection 3's curve keeps its frames from
-// before the step. Connection 1's first frame handed out after the release lies past the step: its stamp is
-// not as many periods past the newest handed out before as its place is places, which the hold's count takes
-// for a server started anew from its ring's first place (FramesWrittenOverWhileHeld), and counts its place.
-INSTANTIATE_TEST_SUITE_P(DISABLED_WholeRingFrameByFrameHeldAcrossAStep, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kWholeRingFrameByFrameHeld[1]),
+                         ::testing::Combine(::testing::ValuesIn(kWholeRingFrameByFrameHeld),
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 
