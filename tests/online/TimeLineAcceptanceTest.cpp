@@ -1922,7 +1922,8 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
     const double settle = std::max(2.0, 4.0 * periodMs / 1000.0);
     double at = 2;
     double lastStepAt = -1;
-    std::vector<double> shifts{0};
+    double shift = 0;  // where the server's clock stands against the time, by the steps so far
+    double shiftBefore = 0;  // and where it stood before the last step
     const int steps = periodMs >= 1000 ? pick(0, 1) : pick(0, 1, 1, 2);
     for (int k = 0; k < steps; ++k) {
         const bool back = chance(0.8);
@@ -1930,6 +1931,13 @@ TAcceptanceParam ScheduleOfSeed(uint64_t seed) {
         // client could tell. Steps are of one period or more.
         const double by = back ? -std::max(pick(periodMs / 1000.0, 0.3, 1.9, 2.5, 10.0, 30.0, 3600.0), periodMs / 1000.0)
                                : pick(30.0, 3600.0);
+        // A lone connection's clock stepped and stepped back to within the slack of where it stood before
+        // the confirmation came is a run of bad stamps to any reader (no other connection tells otherwise):
+        // the step back comes once the first was confirmed.
+        if (c.Connections == 1 && lastStepAt >= 0 && std::fabs(shift + by - shiftBefore) <= kTimeLineSlackMs / 1000)
+            at = std::max(at, lastStepAt + kStepConfirmMs / 1000 + 1);
+        shiftBefore = shift;
+        shift += by;
         c.Arguments.insert(c.Arguments.end(), {"--clock-step", std::to_string(at) + ":" + std::to_string(by)});
         c.StepsSeconds.push_back(by);
         lastStepAt = at;
@@ -2349,6 +2357,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // the file that stood at the switch-on gave connection 2 its last sound samples before the run, dated when
     // read, 2.5 s late, since the run began after them; the first block written since lay beyond its bound by its
     // newest stamp and "went forward by 2.9 s" was told, a step that did not happen.
+    // 25143354739430 (one 20-ms connection on the rings in one-frame blocks, forward 30 s at 2 s and back 30 s
+    // at 5 s): the schedule's fault, not the client's: a lone connection 3 s off its time line and back is a run
+    // of bad stamps to any reader (the two steps were said as a run that "left the time line for 3.0 s and came
+    // back"); the step back now comes once the first was confirmed (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2375,7 +2387,8 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 31311202470803ull, 26899559720846ull, 34149414837511ull, 33364425996680ull,
                                 31970316804690ull, 4435379628212ull, 18044561727557ull, 5482240781357ull,
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
-                                10759429901348ull, 32523188828522ull, 17407808362548ull, 6178419418544ull};
+                                10759429901348ull, 32523188828522ull, 17407808362548ull, 6178419418544ull,
+                                25143354739430ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
