@@ -2103,7 +2103,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // data file written frame by frame, back 0.3 s, 1500 bad stamps of connection 2 that the server's clock,
     // set back one period, moved with it (that block counted as on the old time line for the other
     // connections: the run was cut at the step, 539 of its stamps left out without a word, and connection 2's
-    // time line never stepped). 4678459453411: three 100-ms connections on the monitor data file in 10-frame
+    // time line never stepped; later, under load, where the client's first read came a block later and the run
+    // began in the block that confirmed the 0.3 s, nothing had refuted it by the one-period step: taken as a step
+    // forward by 2580 s that the stamps left for another).
+    // 4678459453411: three 100-ms connections on the monitor data file in 10-frame
     // blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and started over its kept objects 40 s
     // back (the explorer asked for frames 110..116, 7 frames more than one data file's time before the kill: a
     // server killed between building a block and writing it leaves that block's 20 frames and the 10 it
