@@ -34,6 +34,7 @@
 #include "model/TimeStampRevisions.h"
 #include "online/AlarmDetection.h"
 #include "online/ClockSteps.h"
+#include "online/FileRoadLosses.h"
 #include "online/MonitorFiles.h"
 #include "online/NewerSamples.h"
 #include "online/OnlineBlock.h"
@@ -307,6 +308,7 @@ constexpr int32_t kCodeImplausibleStamps = 3;
 constexpr int32_t kCodeOutlierStamps = 5;
 constexpr int32_t kCodeExcursionStamps = 6;
 constexpr int32_t kCodeUnconfirmedStamps = 7;
+constexpr int32_t kCodeFramesNeverRead = 8;
 TConditionLog& StampLog() {
     static TConditionLog log(kCycleLogTag);
     return log;
@@ -319,6 +321,24 @@ TConditionLog& StampLog() {
 // folder, a server's last before it ended while the client was held, would otherwise make the next run's
 // first block, read right after it, look that much ahead.
 std::chrono::steady_clock::time_point blockReadAt{};
+
+// The monitor data files the cycle took in turn, to tell a block the client never read (online/FileRoadLosses.h);
+// and the connections whose frames lost so were said in this cycle (once for all their channels).
+TFileRoadLosses fileRoadLosses;
+std::vector<int32_t> framesNeverReadSaid;
+
+// Says the frames of a connection that the server wrote into a monitor data file it wrote again before the client
+// read it: with their count, each time (as the ring copy says frames written over before it read them).
+void sayFramesNeverRead(int32_t connectionNumber, size_t frames) {
+    if (frames == 0 || std::find(framesNeverReadSaid.begin(), framesNeverReadSaid.end(), connectionNumber) !=
+                           framesNeverReadSaid.end())
+        return;
+    framesNeverReadSaid.push_back(connectionNumber);
+    WriteLogLine(true, kCycleLogTag, kCodeFramesNeverRead,
+                 "the monitor data file was written again before it was read: " + std::to_string(frames) +
+                     " frames of connection " + std::to_string(connectionNumber) +
+                     " were written over before they were read; those are lost");
+}
 
 // The step of the server clock (days) that the cycle's channels followed, to move the clock offset by.
 double cycleClockStep = 0;
@@ -785,6 +805,7 @@ void NoteMonitoringSwitchedOn() {
     std::vector<uint8_t> bytes;
     uint32_t length = 0;
     fileBlockAtSwitchOn.reset();
+    fileRoadLosses.Forget();
     if (MonitorDataFile.LookAtBlock(counter, bytes, length) == TMonitorRead::NewBlock)
         fileBlockAtSwitchOn = fileBlockOf(counter, bytes, length);
     if (lastRoadRings.value_or(false) && fileBlockAtSwitchOn) lastFileBlockTaken = fileBlockAtSwitchOn;
@@ -990,8 +1011,18 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     // handed; every other block of either road holds frames the road had not handed out before.
     const bool mayShowAgain = read.Resuming;
     read.Resuming = false;
+    const double newestBefore = read.Line.Newest;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
                           framesLost, mayShowAgain, afterAGap);
+    // On the monitor-file road, a block that came after one the client never read: the frames the server put
+    // into that one are lost, and said (the time line goes on across them as across any gap).
+    if (fileRoadLosses.MissedBefore() && !mayShowAgain && !afterAGap && chosen.Count > 0 && chosen.Step == 0 &&
+        chosen.GaveWay == 0 && !chosen.TakePending) {
+        const size_t firstAt = chosen.All ? 0 : chosen.Taken[0];
+        sayFramesNeverRead(connectionNumber,
+                           TFileRoadLosses::FramesNeverRead(newestBefore, getLE<double>(itemTimes, firstAt * 8),
+                                                            firstAt, periodMs));
+    }
     // (Also where a run held back off the time line begins after what it took: those samples were written
     // when their stamps say, whatever follows them.)
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch)
@@ -1097,6 +1128,11 @@ bool ReadOnlineData() {
             taken = readMonitorBlock();
         }
         if (!taken) return false;
+        if (fromRings)
+            fileRoadLosses.Forget();
+        else
+            fileRoadLosses.NoteBlock(blockReadAt);
+        framesNeverReadSaid.clear();
         cycleWrittenSinceSwitchOn = fromRings || lastFileBlockTaken != fileBlockAtSwitchOn;
         const TReading reading;
         ++OnlineReadCycle;

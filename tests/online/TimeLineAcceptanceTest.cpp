@@ -608,11 +608,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // The server ended or killed, and started anew; the new run's connections and block. Each connection's
     // frames of the runs before: those written when it stopped.
     std::array<int64_t, 4> stoppedAt{};
-    // On the rings, a hold longer than the ring keeps frames, or a run started anew while the client was held,
-    // may have written over frames before they could be read: those of `heldOver` (per connection, from and
-    // to) that the client lost, it says. Whether it lost any depends on where in its block the server was
-    // when the hold began (a server that writes whole blocks at once loses none where it wrote no more than a
-    // lap after the newest block read).
+    // A hold longer than the road keeps frames (the ring, or the monitor data file that the server writes again
+    // every build), or a run started anew while the client was held, may have written over frames before they
+    // could be read: those of `heldOver` (per connection, from and to) that the client lost, it says. Whether it
+    // lost any depends on where in its block the server was when the hold began (a server that writes whole
+    // blocks at once loses none where it wrote no more than a lap after the newest block read).
     bool writtenOverWhileHeld = false;
     std::array<std::vector<std::pair<int64_t, int64_t>>, 4> heldOver;
     // Per connection, the place in the record of its first frame not read when held.
@@ -844,7 +844,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     if (to[area] + reloadFrames - newRunFrom[area] > keptFrames) {
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] + reloadFrames - keptFrames + readAgainFrames);
-                        if (ringsNow() && heldFrames > keptFrames) {
+                        if (heldFrames > keptFrames) {
                             writtenOverWhileHeld = true;
                             heldOver[area].push_back(excuses[area].back());
                         }
@@ -964,6 +964,16 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                          std::fabs(secondsOfDay(line) - secondsOfDay(lineBefore)) < 0.02)
                 << lineBefore << "\n" << line;
         }
+        // On the monitor-file road, the frames of the data files the server wrote again before the client read
+        // them, counted by their stamps: never more than the curve misses since the hold.
+        int64_t saidNeverRead = 0;
+        const std::string neverRead = " frames of connection " + std::to_string(area) + " were written over";
+        std::istringstream fileLines(logText());
+        for (std::string line; std::getline(fileLines, line);)
+            if (const size_t at = line.find(neverRead);
+                at != std::string::npos && line.find("the monitor data file was written again") != std::string::npos)
+                saidNeverRead += std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1);
+        EXPECT_LE(saidNeverRead, missedSinceTheHold) << logText();
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
@@ -1020,7 +1030,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     if (c.RestartAt < 0) {
         EXPECT_EQ(logLinesWith("started anew"), 0);
     }
-    // Frames written over while the client was held are lost, and said.
+    // Frames written over while the client was held are lost, and said: in the ring, or in the monitor data file
+    // (the server wrote it again before the client read it).
     if (writtenOverWhileHeld && heldFramesLost) {
         EXPECT_GE(logLinesWith("written over before they were read"), 1) << logText();
     }
@@ -1483,6 +1494,23 @@ const TAcceptanceCase kWholeRingFrameByFrameHeld[] = {
      .HoldFor = 3,
      .LeaderWritesOverTheBlock = true},
 };
+// Held longer than the monitor data file keeps frames: the server writes it again at every build (1.3 s), and
+// the files written during the hold are written again before the client reads them. Their frames are lost, and
+// said with their count. (Before, nothing was said: the file road counts no block it never saw.)
+const TAcceptanceCase kHeldPastTheMonitorDataFile[] = {
+    {.Name = "TwoConnections20msHeld3s",
+     .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "10"},
+     .Connections = 2,
+     .UntilSeconds = 9,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 3,
+     .HoldFor = 3},
+};
+INSTANTIATE_TEST_SUITE_P(HeldPastTheMonitorDataFile, TimeLineAcceptance,
+                         ::testing::Combine(::testing::ValuesIn(kHeldPastTheMonitorDataFile),
+                                            ::testing::Values(TRoadOf{"Remote", false})),
+                         [](const auto& info) { return std::get<0>(info.param).Name; });
 INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kWholeRingFrameByFrameHeld[0]),
                                             ::testing::Values(TRoadOf{"Rings", true})),
