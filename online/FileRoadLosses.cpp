@@ -7,8 +7,11 @@
 
 namespace qor {
 
-void TFileRoadLosses::NoteBlock(TClock::time_point writtenAt) {
-    missedBefore_ = last_ && writtenAt - *last_ > kMonitorBuildInterval * 3 / 2;
+void TFileRoadLosses::NoteBlock(TClock::time_point writtenAt, uint64_t configWrites) {
+    const bool oneRun = last_ && configWrites == writesLast_ && writesLast_ == writesBefore_;
+    missedBefore_ = oneRun && writtenAt - *last_ > kMonitorBuildInterval * 3 / 2;
+    writesBefore_ = last_ ? writesLast_ : configWrites;
+    writesLast_ = configWrites;
     last_ = writtenAt;
 }
 

@@ -340,6 +340,27 @@ void sayFramesNeverRead(int32_t connectionNumber, size_t frames) {
                      " were written over before they were read; those are lost");
 }
 
+// On the monitor-file road, a block that came after one the client never read: the frames of the stream that the
+// server put into that one, told by the stamps the block goes on from (online/FileRoadLosses.h). The block goes
+// on from the time line (`newestBefore`, taken without a step), or from the run held back off it (newest
+// `runNewestBefore`, begun at `runFirstBefore`) that it confirms or holds back further; a step the block shows
+// within it, a jump taken as a gap or a time line that gave way, tells nothing of the frames across the gap.
+size_t framesNeverRead(const uint8_t* times, double periodMs, const TNewerSamples& chosen, const TStampTimeLine& line,
+                       double newestBefore, double runNewestBefore, double runFirstBefore) {
+    if (chosen.GaveWay != 0 || chosen.PendingBeforeStep) return 0;
+    const auto from = [&](double newest, size_t at) {
+        return TFileRoadLosses::FramesNeverRead(newest, getLE<double>(times, at * 8), at, periodMs);
+    };
+    if (chosen.Count > 0 && chosen.Step == 0 && !chosen.TakePending)
+        return from(newestBefore, chosen.All ? 0 : chosen.Taken[0]);
+    if (chosen.Count > 0 && chosen.TakePending && chosen.BeforeStep == 0 && std::isfinite(runNewestBefore))
+        return from(runNewestBefore, chosen.All ? 0 : chosen.Taken[0]);
+    if (chosen.Count == 0 && !chosen.Pending.empty() && std::isfinite(runNewestBefore) &&
+        line.CandidateFirst == runFirstBefore)
+        return from(runNewestBefore, chosen.Pending.front());
+    return 0;
+}
+
 // The step of the server clock (days) that the cycle's channels followed, to move the clock offset by.
 double cycleClockStep = 0;
 // What the channels taken before show of a step in the cycle's block; empty outside a cycle.
@@ -1012,17 +1033,13 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     const bool mayShowAgain = read.Resuming;
     read.Resuming = false;
     const double newestBefore = read.Line.Newest;
+    const double runNewestBefore = read.Line.CandidateCount > 0 ? read.Line.CandidateNewest : std::nan("");
+    const double runFirstBefore = read.Line.CandidateFirst;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
                           framesLost, mayShowAgain, afterAGap);
-    // On the monitor-file road, a block that came after one the client never read: the frames the server put
-    // into that one are lost, and said (the time line goes on across them as across any gap).
-    if (fileRoadLosses.MissedBefore() && !mayShowAgain && !afterAGap && chosen.Count > 0 && chosen.Step == 0 &&
-        chosen.GaveWay == 0 && !chosen.TakePending) {
-        const size_t firstAt = chosen.All ? 0 : chosen.Taken[0];
-        sayFramesNeverRead(connectionNumber,
-                           TFileRoadLosses::FramesNeverRead(newestBefore, getLE<double>(itemTimes, firstAt * 8),
-                                                            firstAt, periodMs));
-    }
+    if (fileRoadLosses.MissedBefore() && !mayShowAgain && !afterAGap)
+        sayFramesNeverRead(connectionNumber, framesNeverRead(itemTimes, periodMs, chosen, read.Line, newestBefore,
+                                                             runNewestBefore, runFirstBefore));
     // (Also where a run held back off the time line begins after what it took: those samples were written
     // when their stamps say, whatever follows them.)
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch)
@@ -1128,11 +1145,6 @@ bool ReadOnlineData() {
             taken = readMonitorBlock();
         }
         if (!taken) return false;
-        if (fromRings)
-            fileRoadLosses.Forget();
-        else
-            fileRoadLosses.NoteBlock(blockReadAt);
-        framesNeverReadSaid.clear();
         cycleWrittenSinceSwitchOn = fromRings || lastFileBlockTaken != fileBlockAtSwitchOn;
         const TReading reading;
         ++OnlineReadCycle;
@@ -1140,6 +1152,11 @@ bool ReadOnlineData() {
         cycleClockStep = 0;
         startChannelReadsAnew(configuration->LoadNumber);
         noteServerStartedAnew();
+        if (fromRings)
+            fileRoadLosses.Forget();
+        else
+            fileRoadLosses.NoteBlock(blockReadAt, configWritesSeen.value_or(0));
+        framesNeverReadSaid.clear();
         fileRoadBeforeCycle = !lastRoadRings.value_or(true);
         fileRoadNearCycle = !fromRings || fileRoadBeforeCycle;
         resumeOnAnotherRoad(fromRings);

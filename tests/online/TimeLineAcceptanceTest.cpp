@@ -844,7 +844,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     if (to[area] + reloadFrames - newRunFrom[area] > keptFrames) {
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] + reloadFrames - keptFrames + readAgainFrames);
-                        if (heldFrames > keptFrames) {
+                        // (On the monitor-file road within one run: across a run started anew meanwhile the
+                        // stamps count the time the server was away too, and its end and start are excused.)
+                        if (heldFrames > keptFrames && (ringsNow() || !restartWhileHeld)) {
                             writtenOverWhileHeld = true;
                             heldOver[area].push_back(excuses[area].back());
                         }
@@ -965,7 +967,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 << lineBefore << "\n" << line;
         }
         // On the monitor-file road, the frames of the data files the server wrote again before the client read
-        // them, counted by their stamps: never more than the curve misses since the hold.
+        // them, counted by their stamps: never more than the curve misses since the hold (within one run).
         int64_t saidNeverRead = 0;
         const std::string neverRead = " frames of connection " + std::to_string(area) + " were written over";
         std::istringstream fileLines(logText());
@@ -973,7 +975,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             if (const size_t at = line.find(neverRead);
                 at != std::string::npos && line.find("the monitor data file was written again") != std::string::npos)
                 saidNeverRead += std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1);
-        EXPECT_LE(saidNeverRead, missedSinceTheHold) << logText();
+        if (c.RestartAt < 0) {
+            EXPECT_LE(saidNeverRead, missedSinceTheHold) << logText();
+        }
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
