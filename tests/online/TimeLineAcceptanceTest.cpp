@@ -2405,7 +2405,12 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
 // moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{};
+    // 30327761145067 (rings, three 10-ms connections in 200-frame blocks, back 1.9 s at a block's first frame as
+    // connection 2's bad stamps begin there: +inf at the step's frame, NaN, -1 and 120 s ahead after it, a run
+    // 43 min ahead from the block's middle; held 3.2 s, ended and started anew over kept objects): connection 2
+    // never begins the new time line, its curve, online file and alarms keep the old one, and the step's frames
+    // 401..499 are lost (found by a random run; fails alike without the mends of this round).
+    const std::vector<uint64_t> open{30327761145067ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
