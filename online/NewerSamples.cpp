@@ -889,6 +889,7 @@ void TBlockClockSteps::Look(int32_t connection, const uint8_t* times, size_t n, 
         LookAt(times, n, periodMs, line, now, scratch, std::nan(""), 0, PlacesBefore(line), sinceSwitchOn);
     TSign sign{connection, std::nan(""), look.Slack, look.EndsOnLine && !look.Continues};
     if (look.Continues || (look.Trailing && look.Off.steady(look.Period))) sign.Step = look.Step;
+    sign.EndsOnStep = std::isfinite(sign.Step) && look.Continues != look.Trailing;
     sign.Before = look.StepBefore;
     if (look.Continues)
         sign.FromCandidate = StepBeneathRun(line, look, std::max(scratch.Newest, line.CandidateNewest),
@@ -935,6 +936,13 @@ bool TBlockClockSteps::OnLineElsewhere(int32_t connection, double stepDays, doub
     return std::any_of(signs_.begin(), signs_.end(), [&](const TSign& sign) {
         return sign.Against && sign.Connection != connection &&
                !sign.steppedAlike(stepDays, beginsAt, std::max(sign.Slack, slackDays));
+    });
+}
+
+bool TBlockClockSteps::OnStepElsewhere(int32_t connection, double stepDays, double slackDays) const {
+    return std::any_of(signs_.begin(), signs_.end(), [&](const TSign& sign) {
+        return sign.EndsOnStep && sign.Connection != connection &&
+               std::fabs(sign.Step - stepDays) <= std::max(sign.Slack, slackDays);
     });
 }
 
@@ -1223,8 +1231,18 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
             return;
         }
     }
+    // A run off the time line that this block confirms as a step, with a run off the new time line after it
+    // that ends the block: another connection that goes on on the new time line to its block's end refutes that
+    // run as it would in any later block (bad stamps that began as the clock stepped). Judged by what the
+    // block holds, never by where it begins or ends: the blocks of a monitor data file cut the frames wherever
+    // the server's build falls, and the first block after the step may hold the run's beginning or not.
+    const auto refutedAfterStep = [&](double stepDays) {
+        return elsewhere || (block != nullptr && connection >= 0 &&
+                             block->OnStepElsewhere(connection, stepDays, look.Slack));
+    };
     if (look.Continues && !confirmed) {
         // Taken as the first pass chose it, what was held back before it.
+        const bool refuted = look.Trailing && refutedAfterStep(look.Step);
         BeginAnew(line, chosen, look.Step, line.CandidateFirst);
         chosen.TakePending = true;
         line.CandidateCount = 0;
@@ -1234,7 +1252,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
         if (look.Trailing) {
             chosen.Outliers -= off.Count;
             HoldCandidate(line, off, off.First - LineStandsAt(line, now, period, off.First, off.Newest), period,
-                          now, elsewhere, chosen.Count > 0, mayShowAgain);
+                          now, refuted, chosen.Count > 0, mayShowAgain);
         }
         return;
     }
@@ -1400,8 +1418,8 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
         line.Provisional = firstBlock && !SteadyTaken(times, chosen, look.Period);
     }
     if (trailingAfter)
-        HoldCandidate(line, after, after.First - (line.Newest + period), period, now, false, chosen.Count > 0,
-                      mayShowAgain);
+        HoldCandidate(line, after, after.First - (line.Newest + period), period, now,
+                      refutedAfterStep(confirmedStep), chosen.Count > 0, mayShowAgain);
     if (chosen.Count == 0) chosen.Newest = line.Newest;
 }
 

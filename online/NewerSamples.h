@@ -83,9 +83,10 @@
 // the run begins the new time line, its step measured from the old one across the candidate's frames, one a
 // period. Another connection stands on its time line when that is not in doubt, and on a candidate of its own
 // (kSteadyRunSamples or more) that made the same step (TBlockClockSteps::RunElsewhere): two connections show it.
-// Not so a candidate that another connection of the server refuted by going on on its time line while it waited
-// (TStampTimeLine::CandidateAlone): it is only ever confirmed by lasting or by standing where the other
-// connections stand. A clock step moves its stamps too:
+// Not so a candidate that another connection of the server refuted by going on on its time line while it waited,
+// or, in the block that began it after a step that block confirmed, on the new time line
+// (TStampTimeLine::CandidateAlone, TBlockClockSteps::OnStepElsewhere): it is only ever confirmed by lasting or
+// by standing where the other connections stand. A clock step moves its stamps too:
 // when it jumps by the step the server's other connections make in the same block (by however little: a block
 // that first goes on from the run is no block read again), the time line steps beneath it (Step with nothing
 // taken) and the run, moved with it, is held back on; so where a block past the run's is wholly the jump, unless it
@@ -327,6 +328,11 @@ public:
     // run of stepDays begun at `beginsAt` left (one that began by that step there is the run's own).
     bool OnLineElsewhere(int32_t connection, double stepDays = std::nan(""), double beginsAt = std::nan(""),
                          double slackDays = 0) const;
+    // A stream of another connection than `connection` ends this block on a run off its time line that made a
+    // step of stepDays (within slackDays): one it goes on from, or a steady one that ends its block. Where this
+    // block confirms that step for `connection` too and a run off the new time line ends its part, the other
+    // stream went on, in the same block, on the time line that run left.
+    bool OnStepElsewhere(int32_t connection, double stepDays, double slackDays) const;
     // A stream of `connection` holds `line` (noted as the block is looked at, and as its streams are taken):
     // where it stands, when that is not in doubt (no run off it waiting, not begun by a first block that no
     // later block went on from), is where the server's clock stands. A stream's first block of another
@@ -359,6 +365,7 @@ private:
         double Step = 0;       // days; NaN: none shown
         double Slack = 0;      // days
         bool Against = false;  // the block ends on the old time line
+        bool EndsOnStep = false;  // the block ends on the run of Step (one it goes on from, or a steady one)
         // days: how far the block's run lies on from the run off the time line that the stream held before it
         // (a step of the clock moves a run of bad stamps too); NaN: none shown
         double FromCandidate = std::nan("");

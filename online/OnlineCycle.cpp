@@ -34,6 +34,7 @@
 #include "model/TimeStampRevisions.h"
 #include "online/AlarmDetection.h"
 #include "online/ClockSteps.h"
+#include "online/FileRoadLosses.h"
 #include "online/MonitorFiles.h"
 #include "online/NewerSamples.h"
 #include "online/OnlineBlock.h"
@@ -307,6 +308,7 @@ constexpr int32_t kCodeImplausibleStamps = 3;
 constexpr int32_t kCodeOutlierStamps = 5;
 constexpr int32_t kCodeExcursionStamps = 6;
 constexpr int32_t kCodeUnconfirmedStamps = 7;
+constexpr int32_t kCodeFramesNeverRead = 8;
 TConditionLog& StampLog() {
     static TConditionLog log(kCycleLogTag);
     return log;
@@ -319,6 +321,45 @@ TConditionLog& StampLog() {
 // folder, a server's last before it ended while the client was held, would otherwise make the next run's
 // first block, read right after it, look that much ahead.
 std::chrono::steady_clock::time_point blockReadAt{};
+
+// The monitor data files the cycle took in turn, to tell a block the client never read (online/FileRoadLosses.h);
+// and the connections whose frames lost so were said in this cycle (once for all their channels).
+TFileRoadLosses fileRoadLosses;
+std::vector<int32_t> framesNeverReadSaid;
+
+// Says the frames of a connection that the server wrote into a monitor data file it wrote again before the client
+// read it: with their count, each time (as the ring copy says frames written over before it read them).
+void sayFramesNeverRead(int32_t connectionNumber, size_t frames) {
+    if (frames == 0 || std::find(framesNeverReadSaid.begin(), framesNeverReadSaid.end(), connectionNumber) !=
+                           framesNeverReadSaid.end())
+        return;
+    framesNeverReadSaid.push_back(connectionNumber);
+    WriteLogLine(true, kCycleLogTag, kCodeFramesNeverRead,
+                 "the monitor data file was written again before it was read: " + std::to_string(frames) +
+                     " frames of connection " + std::to_string(connectionNumber) +
+                     " were written over before they were read; those are lost");
+}
+
+// On the monitor-file road, a block that came after one the client never read: the frames of the stream that the
+// server put into that one, told by the stamps the block goes on from (online/FileRoadLosses.h). The block goes
+// on from the time line (`newestBefore`, taken without a step), or from the run held back off it (newest
+// `runNewestBefore`, begun at `runFirstBefore`) that it confirms or holds back further; a step the block shows
+// within it, a jump taken as a gap or a time line that gave way, tells nothing of the frames across the gap.
+size_t framesNeverRead(const uint8_t* times, double periodMs, const TNewerSamples& chosen, const TStampTimeLine& line,
+                       double newestBefore, double runNewestBefore, double runFirstBefore) {
+    if (chosen.GaveWay != 0 || chosen.PendingBeforeStep) return 0;
+    const auto from = [&](double newest, size_t at) {
+        return TFileRoadLosses::FramesNeverRead(newest, getLE<double>(times, at * 8), at, periodMs);
+    };
+    if (chosen.Count > 0 && chosen.Step == 0 && !chosen.TakePending)
+        return from(newestBefore, chosen.All ? 0 : chosen.Taken[0]);
+    if (chosen.Count > 0 && chosen.TakePending && chosen.BeforeStep == 0 && std::isfinite(runNewestBefore))
+        return from(runNewestBefore, chosen.All ? 0 : chosen.Taken[0]);
+    if (chosen.Count == 0 && !chosen.Pending.empty() && std::isfinite(runNewestBefore) &&
+        line.CandidateFirst == runFirstBefore)
+        return from(runNewestBefore, chosen.Pending.front());
+    return 0;
+}
 
 // The step of the server clock (days) that the cycle's channels followed, to move the clock offset by.
 double cycleClockStep = 0;
@@ -785,6 +826,7 @@ void NoteMonitoringSwitchedOn() {
     std::vector<uint8_t> bytes;
     uint32_t length = 0;
     fileBlockAtSwitchOn.reset();
+    fileRoadLosses.Forget();
     if (MonitorDataFile.LookAtBlock(counter, bytes, length) == TMonitorRead::NewBlock)
         fileBlockAtSwitchOn = fileBlockOf(counter, bytes, length);
     if (lastRoadRings.value_or(false) && fileBlockAtSwitchOn) lastFileBlockTaken = fileBlockAtSwitchOn;
@@ -990,8 +1032,14 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
     // handed; every other block of either road holds frames the road had not handed out before.
     const bool mayShowAgain = read.Resuming;
     read.Resuming = false;
+    const double newestBefore = read.Line.Newest;
+    const double runNewestBefore = read.Line.CandidateCount > 0 ? read.Line.CandidateNewest : std::nan("");
+    const double runFirstBefore = read.Line.CandidateFirst;
     ChooseTimeLineSamples(itemTimes, itemCount, periodMs, read.Line, now, chosen, &blockClockSteps, index,
                           framesLost, mayShowAgain, afterAGap);
+    if (fileRoadLosses.MissedBefore() && !mayShowAgain && !afterAGap)
+        sayFramesNeverRead(connectionNumber, framesNeverRead(itemTimes, periodMs, chosen, read.Line, newestBefore,
+                                                             runNewestBefore, runFirstBefore));
     // (Also where a run held back off the time line begins after what it took: those samples were written
     // when their stamps say, whatever follows them.)
     if (resumedLine && chosen.Count > 0 && read.Line.Epoch == resumedEpoch)
@@ -1104,6 +1152,11 @@ bool ReadOnlineData() {
         cycleClockStep = 0;
         startChannelReadsAnew(configuration->LoadNumber);
         noteServerStartedAnew();
+        if (fromRings)
+            fileRoadLosses.Forget();
+        else
+            fileRoadLosses.NoteBlock(blockReadAt, configWritesSeen.value_or(0));
+        framesNeverReadSaid.clear();
         fileRoadBeforeCycle = !lastRoadRings.value_or(true);
         fileRoadNearCycle = !fromRings || fileRoadBeforeCycle;
         resumeOnAnotherRoad(fromRings);

@@ -595,6 +595,20 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
         Frames(400 - 1900, 100)};
     const std::vector<std::vector<double>> steppedUnderWithin = {start, goesOn, Frames(200, 100),
                                                                  Frames(300 - 1900, 100), Frames(400 - 1900, 100)};
+    // Back 0.3 s at frame 150 (within the slack: confirmed by the next block), that block the one in which
+    // connection 2 begins a run 43 min ahead at frame 240; back one period beneath the run at frame 350; the run
+    // comes back at frame 450. Wherever the blocks cut the frames, the block that confirms the first step shows
+    // the run refuted (the other connections go on on the new time line), and the second step moves it.
+    const std::vector<std::vector<double>> confirmedThenOnePeriod = {
+        Frames(-1000, 100), Mixed(Frames(-900, 50), Frames(-1150, 50)), Frames(-1100, 100),
+        Mixed(Frames(-1000, 50), Frames(-951, 50)), Frames(-901, 100), Frames(-801, 100)};
+    const std::vector<std::vector<double>> runBegunAsConfirmed = {
+        Frames(-1000, 100),
+        Mixed(Frames(-900, 50), Frames(-1150, 50)),
+        Mixed(Frames(-1100, 40), Frames(-1060 + 2580000.0, 60)),
+        Mixed(Frames(-1000 + 2580000.0, 50), Frames(-951 + 2580000.0, 50)),
+        Mixed(Frames(-901 + 2580000.0, 50), Frames(-851, 50)),
+        Frames(-801, 100)};
     // Back 10 s at the last frame of a block, beneath a run 43 min ahead on connection 2: the block shows one
     // stamp of the step on every connection, too few to rise steadily; the next block shows the rest.
     const std::vector<std::vector<double>> beneathRunAtTheEnd = {
@@ -904,6 +918,11 @@ TEST(TimeLine, AStepThatTheBlocksConnectionsShareIsTakenWithTheBlockThatHoldsIt)
          {{0, 1, steppedUnderWithin, {100, 100, 100, 0, 100}, {0, 0, 0, 0, -1.9}},
           {2, 1, steppedUnderWithin, {100, 100, 100, 0, 100}, {0, 0, 0, 0, -1.9}},
           {1, 1, beneathRunWithin, {100, 0, 0, 0, 100}, {0, 0, 0, -1.9, 0}, {0, 0, 0, 0, 300}}}},
+        {"a run 43 min ahead that begins in the block confirming a step back within the slack is refuted there: a "
+         "clock set back one period beneath it moves the run",
+         {{0, 1, confirmedThenOnePeriod, {100, 50, 100, 50, 100, 100}, {0, 0, -0.3, 0, -0.001, 0}},
+          {2, 1, confirmedThenOnePeriod, {100, 50, 100, 50, 100, 100}, {0, 0, -0.3, 0, -0.001, 0}},
+          {1, 1, runBegunAsConfirmed, {100, 50, 40, 0, 50, 100}, {0, 0, -0.3, -0.001, 0, 0}, {0, 0, 0, 0, 210, 0}}}},
         {"a clock set back at a block's last frame beneath a run 43 min ahead on one connection moves the run's "
          "stamp there with it",
          {{0, 1, steppedUnderAtTheEnd, {100, 100, 100, 99, 100, 100}, {0, 0, 0, 0, -10, 0}},

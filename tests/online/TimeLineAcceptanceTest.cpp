@@ -612,11 +612,11 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     // The server ended or killed, and started anew; the new run's connections and block. Each connection's
     // frames of the runs before: those written when it stopped.
     std::array<int64_t, 4> stoppedAt{};
-    // On the rings, a hold longer than the ring keeps frames, or a run started anew while the client was held,
-    // may have written over frames before they could be read: those of `heldOver` (per connection, from and
-    // to) that the client lost, it says. Whether it lost any depends on where in its block the server was
-    // when the hold began (a server that writes whole blocks at once loses none where it wrote no more than a
-    // lap after the newest block read).
+    // A hold longer than the road keeps frames (the ring, or the monitor data file that the server writes again
+    // every build), or a run started anew while the client was held, may have written over frames before they
+    // could be read: those of `heldOver` (per connection, from and to) that the client lost, it says. Whether it
+    // lost any depends on where in its block the server was when the hold began (a server that writes whole
+    // blocks at once loses none where it wrote no more than a lap after the newest block read).
     bool writtenOverWhileHeld = false;
     std::array<std::vector<std::pair<int64_t, int64_t>>, 4> heldOver;
     // Per connection, the place in the record of its first frame not read when held.
@@ -847,7 +847,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     if (to[area] + reloadFrames - newRunFrom[area] > keptFrames) {
                         excuses[area].emplace_back(restartWhileHeld ? newRunFrom[area] : unreadFrom(area),
                                                    to[area] + reloadFrames - keptFrames + readAgainFrames);
-                        if (ringsNow() && heldFrames > keptFrames) {
+                        // (On the monitor-file road within one run: across a run started anew meanwhile the
+                        // stamps count the time the server was away too, and its end and start are excused.)
+                        if (heldFrames > keptFrames && (ringsNow() || !restartWhileHeld)) {
                             writtenOverWhileHeld = true;
                             heldOver[area].push_back(excuses[area].back());
                         }
@@ -969,6 +971,18 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                          std::fabs(secondsOfDay(line) - secondsOfDay(lineBefore)) < 0.02)
                 << lineBefore << "\n" << line;
         }
+        // On the monitor-file road, the frames of the data files the server wrote again before the client read
+        // them, counted by their stamps: never more than the curve misses since the hold (within one run).
+        int64_t saidNeverRead = 0;
+        const std::string neverRead = " frames of connection " + std::to_string(area) + " were written over";
+        std::istringstream fileLines(logText());
+        for (std::string line; std::getline(fileLines, line);)
+            if (const size_t at = line.find(neverRead);
+                at != std::string::npos && line.find("the monitor data file was written again") != std::string::npos)
+                saidNeverRead += std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1);
+        if (c.RestartAt < 0) {
+            EXPECT_LE(saidNeverRead, missedSinceTheHold) << logText();
+        }
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
@@ -1039,7 +1053,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
     if (c.RestartAt < 0) {
         EXPECT_EQ(logLinesWith("started anew"), 0);
     }
-    // Frames written over while the client was held are lost, and said.
+    // Frames written over while the client was held are lost, and said: in the ring, or in the monitor data file
+    // (the server wrote it again before the client read it).
     if (writtenOverWhileHeld && heldFramesLost) {
         EXPECT_GE(logLinesWith("written over before they were read"), 1) << logText();
     }
@@ -1519,6 +1534,23 @@ const TAcceptanceCase kWholeRingFrameByFrameHeld[] = {
      .HoldFor = 10,
      .LeaderWritesOverTheBlock = true},
 };
+// Held longer than the monitor data file keeps frames: the server writes it again at every build (1.3 s), and
+// the files written during the hold are written again before the client reads them. Their frames are lost, and
+// said with their count. (Before, nothing was said: the file road counts no block it never saw.)
+const TAcceptanceCase kHeldPastTheMonitorDataFile[] = {
+    {.Name = "TwoConnections20msHeld3s",
+     .Arguments = {"--connection", "1:2:20", "--connection", "2:2:20", "--block-frames", "10"},
+     .Connections = 2,
+     .UntilSeconds = 9,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 3,
+     .HoldFor = 3},
+};
+INSTANTIATE_TEST_SUITE_P(HeldPastTheMonitorDataFile, TimeLineAcceptance,
+                         ::testing::Combine(::testing::ValuesIn(kHeldPastTheMonitorDataFile),
+                                            ::testing::Values(TRoadOf{"Remote", false})),
+                         [](const auto& info) { return std::get<0>(info.param).Name; });
 INSTANTIATE_TEST_SUITE_P(WholeRingFrameByFrameHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kWholeRingFrameByFrameHeld),
                                             ::testing::Values(TRoadOf{"Rings", true})),
@@ -2137,7 +2169,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // data file written frame by frame, back 0.3 s, 1500 bad stamps of connection 2 that the server's clock,
     // set back one period, moved with it (that block counted as on the old time line for the other
     // connections: the run was cut at the step, 539 of its stamps left out without a word, and connection 2's
-    // time line never stepped). 4678459453411: three 100-ms connections on the monitor data file in 10-frame
+    // time line never stepped; later, under load, where the client's first read came a block later and the run
+    // began in the block that confirmed the 0.3 s, nothing had refuted it by the one-period step: taken as a step
+    // forward by 2580 s that the stamps left for another).
+    // 4678459453411: three 100-ms connections on the monitor data file in 10-frame
     // blocks, back 30 s and 10 s, the server falling behind 1.3 s, killed and started over its kept objects 40 s
     // back (the explorer asked for frames 110..116, 7 frames more than one data file's time before the kill: a
     // server killed between building a block and writing it leaves that block's 20 frames and the 10 it
@@ -2409,7 +2444,12 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
 // moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{};
+    // 30327761145067 (rings, three 10-ms connections in 200-frame blocks, back 1.9 s at a block's first frame as
+    // connection 2's bad stamps begin there: +inf at the step's frame, NaN, -1 and 120 s ahead after it, a run
+    // 43 min ahead from the block's middle; held 3.2 s, ended and started anew over kept objects): connection 2
+    // never begins the new time line, its curve, online file and alarms keep the old one, and the step's frames
+    // 401..499 are lost (found by a random run; fails alike without the mends of this round).
+    const std::vector<uint64_t> open{30327761145067ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
