@@ -675,7 +675,11 @@ TEST_F(OnlineCycle, AStepBackWhileMonitoringIsOffIsToldByWhereTheTimePassedPutsT
         // The newest held (the run's second 1.99) was taken this long before the first block after the
         // switch-on ends: dated so that this block, read now (or announced then), ends that long after it.
         const double passedSeconds = c.FirstRunSeconds + 1 - 1.99;
-        const auto newestTakenAt = PassedTimeNow() - std::chrono::milliseconds(std::lround(passedSeconds * 1000));
+        const auto startedAt = PassedTimeNow();
+        const auto newestTakenAt = startedAt - std::chrono::milliseconds(std::lround(passedSeconds * 1000));
+        // How much later than meant the first block after the switch-on was read from the monitor data file (the
+        // files written before it take their time on a loaded machine): the step is measured by that much long.
+        double readLateSeconds = 0;
         OnlineBlockAnnouncedAt = newestTakenAt;
         ASSERT_TRUE(cycle(items(times(200, at(0))))) << c.Name;
         // Off and on again: the monitor data file still holds a block of the run before.
@@ -703,9 +707,11 @@ TEST_F(OnlineCycle, AStepBackWhileMonitoringIsOffIsToldByWhereTheTimePassedPutsT
                 }
                 qortest::writeBytes(file, EncodeMonitorData(items(stamps), ++counter));
                 ASSERT_TRUE(ReadOnlineData()) << c.Name;
+                if (k == 0) readLateSeconds = std::chrono::duration<double>(PassedTimeNow() - startedAt).count();
             }
         }
-        EXPECT_NEAR(LastClockStepSeconds(), c.StepSeconds, 0.05) << c.Name;
+        EXPECT_LE(LastClockStepSeconds(), c.StepSeconds + 0.05) << c.Name;
+        EXPECT_GE(LastClockStepSeconds(), c.StepSeconds - readLateSeconds - 0.05) << c.Name;
         EXPECT_EQ(CurveTimes[buffer].size(), c.StepSeconds != 0 ? run : 200 + run)
             << c.Name << ": the old time line's samples go with a step, nothing else";
         EXPECT_EQ(CurveTimes[buffer].back(), last) << c.Name;
