@@ -8,7 +8,10 @@
 // copy of the kept picture every refresh.
 //
 // The kept picture holds only while everything it was drawn from is as it was (TLivePlotKey): the drawing
-// compares that and draws the area whole otherwise.
+// compares that and draws the area whole otherwise. A bit curve's strokes do not depend on the number curves'
+// scales: in an area drawn whole because a number curve's scale moved (an area that scales itself to the live
+// data), each bit curve keeps its own plot columns the same way, drawn over a colour its strokes never write,
+// and is laid over the area's picture in its turn instead of being drawn anew.
 #include <QImage>
 #include <QPen>
 
@@ -80,11 +83,15 @@ struct TLivePlotLayer {
     QImage Picture;  // the area's picture after its curves, before what is drawn over them
     int Columns = 0;
     int Offset = 0;
+    // A bit curve's own columns: the colour of the pixels it did not write.
+    QRgb Blank = 0;
+    // The area's bit curves' own columns, by slot.
+    std::vector<TLivePlotLayer> BitCurves;
 };
 
 extern std::array<TLivePlotLayer, kAreaCount + 1> LivePlotLayers;
 
-// Forgets the kept plot picture of an area (0: of all areas).
+// Forgets the kept plot picture of an area and its bit curves' columns (0: of all areas).
 void ForgetLivePlotLayer(int area = 0);
 
 // Keeps `picture` (Format_RGB32) whole, its plot starting at plotLeft and `columns` wide; false (nothing
@@ -97,5 +104,7 @@ void MovePlotColumns(TLivePlotLayer& layer, int by);
 void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int from, int to, int rows);
 // Puts every plot column of the first `rows` rows of the kept picture into `picture` (of its size and format).
 void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows);
+// The same for the pixels of a bit curve's own columns that its strokes wrote (those not of its Blank colour).
+void LayPlotColumnsOver(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows);
 
 }  // namespace qor

@@ -691,12 +691,13 @@ bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<T
     return true;
 }
 
-// Keeps the area's picture as drawn whole, for the refreshes that follow.
-void keepLivePlot(int area, const TRealtimeContext& c, const TLivePlotKey& key, std::vector<TLiveCurve>& curves) {
-    TLivePlotLayer& layer = LivePlotLayers[static_cast<size_t>(area)];
+// Keeps the area's picture as drawn whole (or a bit curve's own columns as drawn over their blank) in the
+// layer, for the refreshes that follow.
+void keepLivePlot(TLivePlotLayer& layer, const TRealtimeContext& c, const TLivePlotKey& key,
+                  std::vector<TLiveCurve>& curves) {
     layer.Valid = false;
     // The plot's last column lies outside a picture without a strip on the right.
-    const QImage& picture = AreaImages[area];
+    const QImage& picture = AreaImages[c.Area];
     if (!KeepPlotPicture(layer, picture, c.PlotLeft, std::min(PlotWidth + 1, picture.width() - c.PlotLeft)))
         return;
     layer.Key = key;
@@ -776,13 +777,19 @@ int64_t columnStart(const TRealtimeXMap& map, const double* times, int64_t first
     return std::partition_point(times + first, times + i, [&](double t) { return map.x(t) < x; }) - times;
 }
 
-// Draws the area's plot from its kept picture when the window moved on by whole columns and nothing else
-// the picture was drawn from changed: the picture moves left, and the columns it lacks are drawn anew into
-// the area's picture and taken over. lastYs gets each curve's last row. False (nothing drawn, nothing
-// changed) when the picture cannot be kept.
-bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKey& key,
-                      std::vector<TLiveCurve>& curves, std::vector<int32_t>& lastYs) {
-    TLivePlotLayer& layer = LivePlotLayers[static_cast<size_t>(c.Area)];
+// What the columns of a kept picture lie on: the area's plot background and grid, or for a bit curve's own
+// columns a colour its strokes never write.
+struct TLivePlotGround {
+    QColor Fill;
+    bool Grid = true;
+};
+
+// Moves the kept picture in `layer` on when the window moved on by whole columns and nothing else the picture
+// was drawn from changed: the picture moves left, and the columns it lacks are drawn anew on their ground into
+// the area's picture and taken over (the caller puts the kept picture into the area's). lastYs gets each
+// curve's last row. False (nothing drawn, nothing changed) when the picture cannot be kept.
+bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKey& key, TLivePlotLayer& layer,
+                      const TLivePlotGround& ground, std::vector<TLiveCurve>& curves, std::vector<int32_t>& lastYs) {
     const int width = PlotWidth;  // the plot's columns are 0..width
     if (!layer.Valid || !(layer.Key == key) || !layer.Map.sameColumns(c.XMap) ||
         layer.Curves.size() != curves.size() || layer.Picture.size() != AreaImages[c.Area].size())
@@ -815,9 +822,10 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
     }
     if (right <= 0) return false;
     // The columns drawn anew on the left: up to each curve's first number in the window, whose strokes
-    // joined samples now before the window. Column 0 also held samples before the window's begin.
+    // joined samples now before the window. Column 0 also held samples before the window's begin, also
+    // where the begin moved inside it.
     int left = -1;
-    if (k > 0) {
+    if (k > 0 || c.Begin != layer.Map.Begin) {
         left = 0;
         for (size_t slot = 1; slot < curves.size(); ++slot) {
             const TLiveCurve& curve = curves[slot];
@@ -835,18 +843,19 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
             if (x - by - c.PlotLeft > left && x - by - c.PlotLeft < right) kept.push_back(x - by);
         return kept;
     };
-    if (keptGrid(gridXs, 0) != keptGrid(layer.GridXs, k)) return false;
+    if (ground.Grid && keptGrid(gridXs, 0) != keptGrid(layer.GridXs, k)) return false;
 
     MovePlotColumns(layer, k);
     thread_local TRealtimeScratch scratch;
-    const QColor plotBackground = SchemeBackgroundColor(ColorScheme);
     // The background and grid of the columns from..to, then each curve's runs from its sample `froms[slot]`
     // up to `tos[slot]` written into them, taken over into the kept picture.
     std::vector<TReducedRun> runs(curves.size());
     const auto drawZone = [&](int from, int to, const std::vector<int64_t>& froms, const std::vector<int64_t>& tos) {
-        dc.fillRect(EdgeRect(c.PlotLeft + from, 0, c.PlotLeft + to + 1, c.Height), plotBackground);
-        DrawLevelGridLines(c.Area, dc, LeftStripWidth, c.Height, width, from, to);
-        DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs, from, to);
+        dc.fillRect(EdgeRect(c.PlotLeft + from, 0, c.PlotLeft + to + 1, c.Height), ground.Fill);
+        if (ground.Grid) {
+            DrawLevelGridLines(c.Area, dc, LeftStripWidth, c.Height, width, from, to);
+            DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs, from, to);
+        }
         for (size_t slot = 1; slot < curves.size(); ++slot) {
             if (curves[slot].S == nullptr || froms[slot] < 0 || froms[slot] > tos[slot]) continue;
             runs[slot] = curves[slot].S->Slot->ValueKind == kValueKindBit
@@ -898,8 +907,6 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
         tos[slot] = curve.Last;
     }
     drawZone(right, width, froms, tos);
-    // The rows of the plot: the strip below it is filled whole by the time labels.
-    PutPlotColumns(layer, AreaImages[c.Area], c.PlotLeft, c.Height);
 
     // What the drawing of each curve leaves besides its picture, as a whole drawing leaves it.
     for (size_t slot = 1; slot < curves.size(); ++slot) {
@@ -921,13 +928,71 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
     layer.Map = c.XMap;
     layer.End = c.End;
     layer.GridXs = gridXs;
-    ++RealtimeDrawCounts.KeptPlots;
     return true;
 }
 
-// The area's picture drawn whole: background, scales, grid, then every curve with its bar.
+// A colour of RGB32 that the bit curve's strokes never write: its own colour and the plot background are all
+// they write.
+QRgb bitCurveBlank(const TLiveCurve& curve) {
+    const QRgb own = 0xFF000000u | curve.Key.Pen.color().rgb();
+    const QRgb background = 0xFF000000u | SchemeBackgroundColor(ColorScheme).rgb();
+    QRgb blank = 0xFF000000u;
+    while (blank == own || blank == background) ++blank;
+    return blank;
+}
+
+// Before an area is drawn whole, each of its bit curves is drawn into its own kept columns: moved on from
+// the last refresh's where they hold (lastYs gets their last rows), else drawn whole over their blank and
+// kept for the next refresh, the area's drawing drawing the curve itself this time. Returns, by slot,
+// whether the bit curve's columns are ready to be laid over the area's picture in its turn.
+std::vector<char> drawBitCurveColumns(QPainter& dc, const TRealtimeContext& c, const TLivePlotKey& key,
+                                      const std::vector<TLiveCurve>& curves, std::vector<int32_t>& lastYs) {
+    std::vector<char> ready(curves.size(), 0);
+    std::vector<TLivePlotLayer>& layers = LivePlotLayers[static_cast<size_t>(c.Area)].BitCurves;
+    layers.resize(curves.size());
+    std::vector<TLiveCurve> alone(curves.size());
+    for (size_t slot = 1; slot < curves.size(); ++slot) {
+        const TLiveCurve& curve = curves[slot];
+        TLivePlotLayer& layer = layers[slot];
+        if (curve.S == nullptr || curve.S->Slot->ValueKind != kValueKindBit) {
+            layer = TLivePlotLayer{};  // nothing kept for a slot without a bit curve
+            continue;
+        }
+        // The bit curve alone in its slot, the other slots empty.
+        alone.assign(curves.size(), TLiveCurve{});
+        alone[slot] = curve;
+        const QRgb blank = bitCurveBlank(curve);
+        const TLivePlotGround ground{QColor::fromRgb(blank), false};
+        if (layer.Valid && layer.Blank == blank && drawFromLivePlot(dc, c, key, layer, ground, alone, lastYs)) {
+            ready[slot] = 1;
+            ++RealtimeDrawCounts.KeptBitCurves;
+            continue;
+        }
+        dc.fillRect(EdgeRect(c.PlotLeft, 0, c.PlotLeft + PlotWidth + 1, c.Height), ground.Fill);
+        curve.S->Buffer->FirstDrawnIndex = -1;
+        drawBitCurve(dc, c, static_cast<int>(slot), *curve.S);
+        keepLivePlot(layer, c, key, alone);
+        layer.Blank = blank;
+    }
+    return ready;
+}
+
+// One curve drawn whole; returns its last row.
+int32_t drawCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s) {
+    switch (s.Slot->ValueKind) {
+        case kValueKindText:
+            return drawTextCurve(dc, c, slot, s);
+        case kValueKindBit:
+            return drawBitCurve(dc, c, slot, s);
+        default:
+            return drawNumberCurve(dc, c, slot, s);
+    }
+}
+
+// The area's picture drawn whole: background, scales, grid, then every curve with its bar. The bit curves
+// whose own columns are ready (bitColumns, by slot; lastYs their last rows) are laid over in their turn.
 void drawAreaWhole(QPainter& dc, const TRealtimeContext& c, std::vector<TRealtimeSlot>& areaSlots, int slotCount,
-                   double topMargin) {
+                   double topMargin, const std::vector<char>& bitColumns, const std::vector<int32_t>& lastYs) {
     const int area = c.Area;
     const int height = c.Height;
     const double begin = c.Begin;
@@ -948,18 +1013,14 @@ void drawAreaWhole(QPainter& dc, const TRealtimeContext& c, std::vector<TRealtim
     for (int slot = skipFirst ? 2 : 1; slot <= slotCount; ++slot) {
         TRealtimeSlot& s = areaSlots[static_cast<size_t>(slot)];
         if (s.Slot == nullptr) continue;
-        s.Buffer->FirstDrawnIndex = -1;
-        int32_t lastY = LastCurveY[area][slot];
-        switch (s.Slot->ValueKind) {
-            case kValueKindText:
-                lastY = drawTextCurve(dc, c, slot, s);
-                break;
-            case kValueKindBit:
-                lastY = drawBitCurve(dc, c, slot, s);
-                break;
-            default:
-                lastY = drawNumberCurve(dc, c, slot, s);
-                break;
+        int32_t lastY = 0;
+        if (static_cast<size_t>(slot) < bitColumns.size() && bitColumns[static_cast<size_t>(slot)] != 0) {
+            LayPlotColumnsOver(LivePlotLayers[static_cast<size_t>(area)].BitCurves[static_cast<size_t>(slot)],
+                               AreaImages[area], c.PlotLeft, height);
+            lastY = lastYs[static_cast<size_t>(slot)];
+        } else {
+            s.Buffer->FirstDrawnIndex = -1;
+            lastY = drawCurve(dc, c, slot, s);
         }
         ++RealtimeDrawCounts.Curves;
         if (isLastCurve(area, slot)) commonFirstIndexCache = commonLastIndexCache = -1;
@@ -1091,7 +1152,12 @@ void DrawRealtimeCurves(int area, double begin, double end) {
     std::vector<int32_t> lastYs(static_cast<size_t>(slotCount) + 1);
     for (int slot = 1; slot <= slotCount; ++slot) lastYs[static_cast<size_t>(slot)] = LastCurveY[area][slot];
     const double topMargin = AreaTopMargin(height, AreaYFactors[area]);
-    if (keepable && drawFromLivePlot(dc, c, key, live, lastYs)) {
+    TLivePlotLayer& plot = LivePlotLayers[static_cast<size_t>(area)];
+    const TLivePlotGround plotGround{SchemeBackgroundColor(ColorScheme), true};
+    if (keepable && drawFromLivePlot(dc, c, key, plot, plotGround, live, lastYs)) {
+        // The rows of the plot: the strip below it is filled whole by the time labels.
+        PutPlotColumns(plot, AreaImages[area], c.PlotLeft, height);
+        ++RealtimeDrawCounts.KeptPlots;
         // What does not move with the time, over the plot's picture.
         dc.fillRect(EdgeRect(0, 0, c.PlotLeft, height), BackgroundColor());
         dc.fillRect(EdgeRect(c.PlotLeft + PlotWidth + 1, 0, AreaColumnWidth, height),
@@ -1108,8 +1174,10 @@ void DrawRealtimeCurves(int area, double begin, double end) {
         }
     } else {
         if (!keepable) ForgetLivePlotLayer(area);
-        drawAreaWhole(dc, c, areaSlots, slotCount, topMargin);
-        if (keepable) keepLivePlot(area, c, key, live);
+        const std::vector<char> bitColumns =
+            keepable ? drawBitCurveColumns(dc, c, key, live, lastYs) : std::vector<char>{};
+        drawAreaWhole(dc, c, areaSlots, slotCount, topMargin, bitColumns, lastYs);
+        if (keepable) keepLivePlot(plot, c, key, live);
     }
     GraphModeTitle(area, dc);
     drawAxisLabels(dc, c);
