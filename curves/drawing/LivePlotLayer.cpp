@@ -96,8 +96,8 @@ void LayPlotColumnsOver(const TLivePlotLayer& layer, QImage& picture, int plotLe
     const auto lay = [blank](const QRgb* from, QRgb* to, int count) {
         for (int x = 0; x < count; ++x) to[x] = from[x] != blank ? from[x] : to[x];
     };
-    rows = std::min(rows, picture.height());
-    for (int y = 0; y < rows; ++y) {
+    rows = std::min({rows, picture.height(), layer.Rows.To});
+    for (int y = std::max(layer.Rows.From, 0); y < rows; ++y) {
         const QRgb* keptRow = reinterpret_cast<const QRgb*>(kept + y * line) + plotLeft;
         QRgb* row = reinterpret_cast<QRgb*>(target + y * line) + plotLeft;
         lay(keptRow + offset, row, columns - offset);

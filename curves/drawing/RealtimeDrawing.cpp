@@ -440,6 +440,13 @@ public:
         return !events_.empty();
     }
     int32_t lastY() const { return events_.back().Y; }
+    // The rows the strokes of the events may write: from a 0-run's band above the highest level to a 1-run's
+    // block below the lowest, with a row to spare at both ends.
+    void addRows(TPlotRows& rows) const {
+        const auto [low, high] = std::minmax_element(events_.begin(), events_.end(),
+                                                     [](const TBitEvent& a, const TBitEvent& b) { return a.Y < b.Y; });
+        if (low != events_.end()) rows.add(low->Y - BitCurveHeight - 2, high->Y + BitCurveHeight + 2);
+    }
 
     // The strokes of every run: level lines and edges in the pen, the 1-runs' blocks, the 0-runs' bands; only
     // inside `bounds` (the picture's rectangle or a part of it, which the painter then clips to). Where the
@@ -505,7 +512,9 @@ private:
     int64_t lastPushed_ = -1;
 };
 
-int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s) {
+// A bit curve drawn whole; returns its last row. `rows`, where given, takes the rows its strokes may write.
+int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s,
+                     TPlotRows* rows = nullptr) {
     std::vector<QPoint> markers;
     const QPen pen = CurvePen(*s.Buffer);
     TBitCurveEvents events(c, slot, s, StrokesWritable(dc, pen));
@@ -526,6 +535,7 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     const QColor color = CurveColor(*s.Buffer);
     const QRect picture(0, 0, dc.device()->width(), dc.device()->height());
     events.stroke(dc, pen, color, SchemeBackgroundColor(ColorScheme), picture);
+    if (rows != nullptr) events.addRows(*rows);
     drawMarkers(dc, markers, color);
     return events.lastY();
 }
@@ -673,8 +683,6 @@ bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<T
         key.Times = s.Times;
         key.BufferIndex = s.Slot->BufferIndex;
         key.Pen = pen;
-        key.DisplayMax = s.Buffer->DisplayMax;
-        key.DisplayMin = s.Buffer->DisplayMin;
         key.VerticalOffset = s.Slot->VerticalOffset;
         key.TimesId = timesId;
         key.TimesRevision = TimeStampsRevision(timesId);
@@ -686,6 +694,9 @@ bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<T
         if (s.Slot->ValueKind == kValueKindBit) {
             key.BitBase = BitCurveBaseY(area, static_cast<int>(slot), 0, c.Height);
             key.BitHeight = BitCurveHeight;
+        } else {
+            key.DisplayMax = s.Buffer->DisplayMax;
+            key.DisplayMin = s.Buffer->DisplayMin;
         }
     }
     return true;
@@ -744,9 +755,9 @@ TReducedRun drawLiveRun(QPainter& dc, const TRealtimeContext& c, const TLiveCurv
 // The same for a bit curve (in slot `slot`): its strokes over samples from..last, painted into the pixel
 // columns zoneFrom..zoneTo of the plot only. A bit curve's stroke at a column depends only on the level
 // before it and the changes in it, so the strokes from the first sample of a column before the zone are
-// those of the whole curve.
+// those of the whole curve. `rows` takes the rows its strokes may write.
 TReducedRun drawLiveBitRun(QPainter& dc, const TRealtimeContext& c, const TLiveCurve& curve, int slot, int64_t from,
-                           int64_t last, int zoneFrom, int zoneTo) {
+                           int64_t last, int zoneFrom, int zoneTo, TPlotRows& rows) {
     const TRealtimeSlot& s = *curve.S;
     const QPen& pen = curve.Key.Pen;
     TBitCurveEvents events(c, slot, s, StrokesWritable(dc, pen));
@@ -768,6 +779,7 @@ TReducedRun drawLiveBitRun(QPainter& dc, const TRealtimeContext& c, const TLiveC
     dc.setClipRect(zone);
     events.stroke(dc, pen, CurveColor(*s.Buffer), SchemeBackgroundColor(ColorScheme), zone);
     dc.restore();
+    events.addRows(rows);
     return run;
 }
 
@@ -860,7 +872,7 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
             if (curves[slot].S == nullptr || froms[slot] < 0 || froms[slot] > tos[slot]) continue;
             runs[slot] = curves[slot].S->Slot->ValueKind == kValueKindBit
                              ? drawLiveBitRun(dc, c, curves[slot], static_cast<int>(slot), froms[slot], tos[slot],
-                                              from, to)
+                                              from, to, layer.Rows)
                              : drawLiveRun(dc, c, curves[slot], froms[slot], tos[slot], from, to, scratch);
             RealtimeDrawCounts.Samples += runs[slot].Numbers;
         }
@@ -970,9 +982,11 @@ std::vector<char> drawBitCurveColumns(QPainter& dc, const TRealtimeContext& c, c
         }
         dc.fillRect(EdgeRect(c.PlotLeft, 0, c.PlotLeft + PlotWidth + 1, c.Height), ground.Fill);
         curve.S->Buffer->FirstDrawnIndex = -1;
-        drawBitCurve(dc, c, static_cast<int>(slot), *curve.S);
+        TPlotRows rows;
+        drawBitCurve(dc, c, static_cast<int>(slot), *curve.S, &rows);
         keepLivePlot(layer, c, key, alone);
         layer.Blank = blank;
+        layer.Rows = rows;
     }
     return ready;
 }

@@ -380,6 +380,9 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
     addFeed(0xFF0000, 31);
     addFeed(0x00FFFF, 2, 0.6);  // bits switching several times in most columns
     addFeed(0xFFFF00, 3, 0.02);
+    // One bit curve on the number curves' scale number, as the simulator's template puts it: the area's
+    // scales, shared, move its scale too, which its strokes do not follow.
+    CurveSlots[1][feeds[3].Slot].CurveNumber = 1;
     double now = RealtimeWholeColumnBegin(45000.5, spanMs, width);
     for (const TFeed& feed : feeds) {
         CurveTimes[CurveSlots[1][feed.Slot].BufferIndex].push_back(now - ms(spanMs * 1.5));
@@ -500,7 +503,7 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
         LivePlotLayers[1] = kept;  // the next refresh goes on from the moved picture
     }
     EXPECT_GT(RealtimeDrawCounts.KeptPlots - keptBefore, 40);
-    EXPECT_GT(RealtimeDrawCounts.KeptBitCurves - keptBitsBefore, 50);
+    EXPECT_GT(RealtimeDrawCounts.KeptBitCurves - keptBitsBefore, 65);
 }
 
 TEST_F(RealtimeDrawingTest, AStampRewrittenAfterARoundIsSeenWhenItsArrayIsMarked) {
