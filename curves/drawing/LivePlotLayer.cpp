@@ -30,14 +30,23 @@ void ForgetLivePlotLayer(int area) {
     if (area > 0 && area <= kAreaCount) forget(LivePlotLayers[static_cast<size_t>(area)]);
 }
 
-bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns) {
+bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns, int rows) {
     if (picture.format() != QImage::Format_RGB32 || plotLeft < 0 || columns <= 0 ||
         plotLeft + columns > picture.width())
         return false;
-    if (samePicture(layer.Picture, picture))
-        std::memcpy(layer.Picture.bits(), picture.constBits(), static_cast<size_t>(picture.sizeInBytes()));
-    else
+    if (samePicture(layer.Picture, picture)) {
+        // Only the plot's columns of the rows taken: the rest of a picture kept every refresh is never read.
+        uchar* kept = layer.Picture.bits();
+        const uchar* source = picture.constBits();
+        const qsizetype line = picture.bytesPerLine();
+        const qsizetype offset = static_cast<qsizetype>(plotLeft) * static_cast<qsizetype>(sizeof(QRgb));
+        rows = std::clamp(rows, 0, picture.height());
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(kept + y * line + offset, source + y * line + offset,
+                        static_cast<size_t>(columns) * sizeof(QRgb));
+    } else {
         layer.Picture = picture.copy();
+    }
     layer.Columns = columns;
     layer.Offset = 0;
     return true;

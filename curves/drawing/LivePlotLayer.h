@@ -115,9 +115,10 @@ extern std::array<TLivePlotLayer, kAreaCount + 1> LivePlotLayers;
 // Forgets the kept plot picture of an area and its bit curves' columns (0: of all areas).
 void ForgetLivePlotLayer(int area = 0);
 
-// Keeps `picture` (Format_RGB32) whole, its plot starting at plotLeft and `columns` wide; false (nothing
-// kept) for another format or a plot outside the picture.
-bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns);
+// Keeps the plot of `picture` (Format_RGB32), starting at plotLeft and `columns` wide: its first `rows` rows
+// are all that is taken from the kept picture; false (nothing kept) for another format or a plot outside the
+// picture.
+bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns, int rows);
 // Moves the kept plot on by `by` columns (0 <= by < Columns): its column x becomes column x - by.
 void MovePlotColumns(TLivePlotLayer& layer, int by);
 // Takes the plot columns from .. to - 1 of the first `rows` rows of `picture` (of the kept picture's size and

@@ -709,7 +709,8 @@ void keepLivePlot(TLivePlotLayer& layer, const TRealtimeContext& c, const TLiveP
     layer.Valid = false;
     // The plot's last column lies outside a picture without a strip on the right.
     const QImage& picture = AreaImages[c.Area];
-    if (!KeepPlotPicture(layer, picture, c.PlotLeft, std::min(PlotWidth + 1, picture.width() - c.PlotLeft)))
+    if (!KeepPlotPicture(layer, picture, c.PlotLeft, std::min(PlotWidth + 1, picture.width() - c.PlotLeft),
+                         c.Height))
         return;
     layer.Key = key;
     layer.Map = c.XMap;
