@@ -790,6 +790,25 @@ int64_t columnStart(const TRealtimeXMap& map, const double* times, int64_t first
     return std::partition_point(times + first, times + i, [&](double t) { return map.x(t) < x; }) - times;
 }
 
+// After an area was drawn whole: keeps its picture for the refreshes that follow, unless a number curve's scale
+// moved since the refresh before (an area that scales itself to the live data moves it almost every refresh,
+// and the copy would seldom be used); then only the scales are noted, so that the picture is kept again
+// once they hold still.
+void keepOrNoteLivePlot(TLivePlotLayer& layer, const TRealtimeContext& c, const TLivePlotKey& key,
+                        std::vector<TLiveCurve>& curves) {
+    bool scalesHeld = layer.Curves.size() == curves.size();
+    for (size_t slot = 1; scalesHeld && slot < curves.size(); ++slot)
+        scalesHeld = layer.Curves[slot].DisplayMax == curves[slot].Key.DisplayMax &&
+                     layer.Curves[slot].DisplayMin == curves[slot].Key.DisplayMin;
+    if (scalesHeld) {
+        keepLivePlot(layer, c, key, curves);
+        return;
+    }
+    layer.Valid = false;
+    layer.Curves.resize(curves.size());
+    for (size_t slot = 1; slot < curves.size(); ++slot) layer.Curves[slot] = curves[slot].Key;
+}
+
 // What the columns of a kept picture lie on: the area's plot background and grid, or for a bit curve's own
 // columns a colour its strokes never write.
 struct TLivePlotGround {
@@ -1192,7 +1211,7 @@ void DrawRealtimeCurves(int area, double begin, double end) {
         const std::vector<char> bitColumns =
             keepable ? drawBitCurveColumns(dc, c, key, live, lastYs) : std::vector<char>{};
         drawAreaWhole(dc, c, areaSlots, slotCount, topMargin, bitColumns, lastYs);
-        if (keepable) keepLivePlot(plot, c, key, live);
+        if (keepable) keepOrNoteLivePlot(plot, c, key, live);
     }
     GraphModeTitle(area, dc);
     drawAxisLabels(dc, c);
