@@ -14,7 +14,6 @@ void forget(TLivePlotLayer& layer) {
     for (TLivePlotLayer& bits : layer.BitCurves) bits.Valid = false;
 }
 
-
 bool samePicture(const QImage& a, const QImage& b) {
     return a.size() == b.size() && a.format() == QImage::Format_RGB32 && b.format() == QImage::Format_RGB32 &&
            a.bytesPerLine() == b.bytesPerLine();

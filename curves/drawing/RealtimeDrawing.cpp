@@ -1003,7 +1003,9 @@ std::vector<char> drawBitCurveColumns(QPainter& dc, const TRealtimeContext& c, c
         dc.fillRect(EdgeRect(c.PlotLeft, 0, c.PlotLeft + PlotWidth + 1, c.Height), ground.Fill);
         curve.S->Buffer->FirstDrawnIndex = -1;
         TPlotRows rows;
+        const int64_t counted = RealtimeDrawCounts.Samples;  // counted when the area's drawing draws it
         drawBitCurve(dc, c, static_cast<int>(slot), *curve.S, &rows);
+        RealtimeDrawCounts.Samples = counted;
         keepLivePlot(layer, c, key, alone);
         layer.Blank = blank;
         layer.Rows = rows;
