@@ -7,15 +7,12 @@ namespace qor {
 
 std::array<TLivePlotLayer, kAreaCount + 1> LivePlotLayers;
 
-void ForgetLivePlotLayer(int area) {
-    if (area == 0) {
-        for (TLivePlotLayer& layer : LivePlotLayers) layer.Valid = false;
-        return;
-    }
-    if (area > 0 && area <= kAreaCount) LivePlotLayers[static_cast<size_t>(area)].Valid = false;
-}
-
 namespace {
+
+void forget(TLivePlotLayer& layer) {
+    layer.Valid = false;
+    for (TLivePlotLayer& bits : layer.BitCurves) bits.Valid = false;
+}
 
 bool samePicture(const QImage& a, const QImage& b) {
     return a.size() == b.size() && a.format() == QImage::Format_RGB32 && b.format() == QImage::Format_RGB32 &&
@@ -24,14 +21,31 @@ bool samePicture(const QImage& a, const QImage& b) {
 
 }  // namespace
 
-bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns) {
+void ForgetLivePlotLayer(int area) {
+    if (area == 0) {
+        for (TLivePlotLayer& layer : LivePlotLayers) forget(layer);
+        return;
+    }
+    if (area > 0 && area <= kAreaCount) forget(LivePlotLayers[static_cast<size_t>(area)]);
+}
+
+bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns, int rows) {
     if (picture.format() != QImage::Format_RGB32 || plotLeft < 0 || columns <= 0 ||
         plotLeft + columns > picture.width())
         return false;
-    if (samePicture(layer.Picture, picture))
-        std::memcpy(layer.Picture.bits(), picture.constBits(), static_cast<size_t>(picture.sizeInBytes()));
-    else
+    if (samePicture(layer.Picture, picture)) {
+        // Only the plot's columns of the rows taken: the rest of a picture kept every refresh is never read.
+        uchar* kept = layer.Picture.bits();
+        const uchar* source = picture.constBits();
+        const qsizetype line = picture.bytesPerLine();
+        const qsizetype offset = static_cast<qsizetype>(plotLeft) * static_cast<qsizetype>(sizeof(QRgb));
+        rows = std::clamp(rows, 0, picture.height());
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(kept + y * line + offset, source + y * line + offset,
+                        static_cast<size_t>(columns) * sizeof(QRgb));
+    } else {
         layer.Picture = picture.copy();
+    }
     layer.Columns = columns;
     layer.Offset = 0;
     return true;
@@ -75,6 +89,27 @@ void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft, 
         QRgb* row = reinterpret_cast<QRgb*>(target + y * line) + plotLeft;
         std::memcpy(row, keptRow + offset, static_cast<size_t>(columns - offset) * sizeof(QRgb));
         std::memcpy(row + columns - offset, keptRow, static_cast<size_t>(offset) * sizeof(QRgb));
+    }
+}
+
+void LayPlotColumnsOver(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows) {
+    const int columns = layer.Columns;
+    if (!samePicture(layer.Picture, picture) || columns <= 0) return;
+    uchar* target = picture.bits();
+    const uchar* kept = layer.Picture.constBits();
+    const qsizetype line = picture.bytesPerLine();
+    const int offset = layer.Offset;
+    const QRgb blank = 0xFF000000u | layer.Blank;
+    // The ring's columns from the offset to its end, then from its start, each pixel chosen without a branch.
+    const auto lay = [blank](const QRgb* from, QRgb* to, int count) {
+        for (int x = 0; x < count; ++x) to[x] = from[x] != blank ? from[x] : to[x];
+    };
+    rows = std::min({rows, picture.height(), layer.Rows.To});
+    for (int y = std::max(layer.Rows.From, 0); y < rows; ++y) {
+        const QRgb* keptRow = reinterpret_cast<const QRgb*>(kept + y * line) + plotLeft;
+        QRgb* row = reinterpret_cast<QRgb*>(target + y * line) + plotLeft;
+        lay(keptRow + offset, row, columns - offset);
+        lay(keptRow, row + columns - offset, offset);
     }
 }
 

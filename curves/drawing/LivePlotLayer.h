@@ -8,10 +8,14 @@
 // copy of the kept picture every refresh.
 //
 // The kept picture holds only while everything it was drawn from is as it was (TLivePlotKey): the drawing
-// compares that and draws the area whole otherwise.
+// compares that and draws the area whole otherwise. A bit curve's strokes do not depend on the number curves'
+// scales: in an area drawn whole because a number curve's scale moved (an area that scales itself to the live
+// data), each bit curve keeps its own plot columns the same way, drawn over a colour its strokes never write,
+// and is laid over the area's picture in its turn instead of being drawn anew.
 #include <QImage>
 #include <QPen>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -21,7 +25,9 @@
 
 namespace qor {
 
-// What a kept curve was drawn from: its look and vertical map, and the samples of its time array.
+// What a kept curve was drawn from: its look and vertical map, and the samples of its time array. A number
+// curve is mapped by its scale (DisplayMax, DisplayMin), a bit curve by its base row and its level's height
+// alone (the scale, which the curves of one scale number share, stays 0 for it).
 struct TLivePlotCurve {
     TCurveSlot* Slot = nullptr;
     const std::vector<double>* Times = nullptr;
@@ -68,6 +74,23 @@ struct TLivePlotKey {
     bool operator==(const TLivePlotKey&) const = default;
 };
 
+// Rows From .. To - 1 of a picture (none while From >= To).
+struct TPlotRows {
+    int From = 0;
+    int To = 0;
+    // Widens them to take rows from .. to - 1 as well.
+    void add(int from, int to) {
+        if (from >= to) return;
+        if (From >= To) {
+            From = from;
+            To = to;
+            return;
+        }
+        From = std::min(From, from);
+        To = std::max(To, to);
+    }
+};
+
 // The kept picture holds the plot's pixel columns as a ring: plot column x (0 .. Columns - 1) lies in picture
 // column PlotLeft + (x + Offset) % Columns, so that moving the picture on by whole columns moves no pixel.
 struct TLivePlotLayer {
@@ -80,16 +103,22 @@ struct TLivePlotLayer {
     QImage Picture;  // the area's picture after its curves, before what is drawn over them
     int Columns = 0;
     int Offset = 0;
+    // A bit curve's own columns: the colour of the pixels it did not write, and the rows it may have written.
+    QRgb Blank = 0;
+    TPlotRows Rows;
+    // The area's bit curves' own columns, by slot.
+    std::vector<TLivePlotLayer> BitCurves;
 };
 
 extern std::array<TLivePlotLayer, kAreaCount + 1> LivePlotLayers;
 
-// Forgets the kept plot picture of an area (0: of all areas).
+// Forgets the kept plot picture of an area and its bit curves' columns (0: of all areas).
 void ForgetLivePlotLayer(int area = 0);
 
-// Keeps `picture` (Format_RGB32) whole, its plot starting at plotLeft and `columns` wide; false (nothing
-// kept) for another format or a plot outside the picture.
-bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns);
+// Keeps the plot of `picture` (Format_RGB32), starting at plotLeft and `columns` wide: its first `rows` rows
+// are all that is taken from the kept picture; false (nothing kept) for another format or a plot outside the
+// picture.
+bool KeepPlotPicture(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int columns, int rows);
 // Moves the kept plot on by `by` columns (0 <= by < Columns): its column x becomes column x - by.
 void MovePlotColumns(TLivePlotLayer& layer, int by);
 // Takes the plot columns from .. to - 1 of the first `rows` rows of `picture` (of the kept picture's size and
@@ -97,5 +126,8 @@ void MovePlotColumns(TLivePlotLayer& layer, int by);
 void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft, int from, int to, int rows);
 // Puts every plot column of the first `rows` rows of the kept picture into `picture` (of its size and format).
 void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows);
+// The same for the pixels of a bit curve's own columns that its strokes wrote (those not of its Blank colour,
+// in its Rows).
+void LayPlotColumnsOver(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows);
 
 }  // namespace qor

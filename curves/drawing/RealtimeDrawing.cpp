@@ -414,6 +414,14 @@ public:
         return !runs_.events().empty();
     }
     int32_t lastY() const { return runs_.events().back().Y; }
+    // The rows the strokes of the events may write: from a 0-run's band above the highest level to a 1-run's
+    // block below the lowest, with a row to spare at both ends.
+    void addRows(TPlotRows& rows) const {
+        const std::vector<TBitEvent>& events = runs_.events();
+        const auto [low, high] = std::minmax_element(events.begin(), events.end(),
+                                                     [](const TBitEvent& a, const TBitEvent& b) { return a.Y < b.Y; });
+        if (low != events.end()) rows.add(low->Y - BitCurveHeight - 2, high->Y + BitCurveHeight + 2);
+    }
 
     // The strokes of every run: level lines and edges in the pen, the 1-runs' blocks, the 0-runs' bands; only
     // inside `bounds` (the picture's rectangle or a part of it, which the painter then clips to). Where the
@@ -477,7 +485,9 @@ private:
     double drawnBefore_ = -HUGE_VAL;
 };
 
-int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s) {
+// A bit curve drawn whole; returns its last row. `rows`, where given, takes the rows its strokes may write.
+int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s,
+                     TPlotRows* rows = nullptr) {
     std::vector<QPoint> markers;
     const QPen pen = CurvePen(*s.Buffer);
     TBitCurveEvents events(c, slot, s, StrokesWritable(dc, pen));
@@ -498,6 +508,7 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     const QColor color = CurveColor(*s.Buffer);
     const QRect picture(0, 0, dc.device()->width(), dc.device()->height());
     events.stroke(dc, pen, color, SchemeBackgroundColor(ColorScheme), picture);
+    if (rows != nullptr) events.addRows(*rows);
     drawMarkers(dc, markers, color);
     return events.lastY();
 }
@@ -645,8 +656,6 @@ bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<T
         key.Times = s.Times;
         key.BufferIndex = s.Slot->BufferIndex;
         key.Pen = pen;
-        key.DisplayMax = s.Buffer->DisplayMax;
-        key.DisplayMin = s.Buffer->DisplayMin;
         key.VerticalOffset = s.Slot->VerticalOffset;
         key.TimesId = timesId;
         key.TimesRevision = TimeStampsRevision(timesId);
@@ -658,18 +667,23 @@ bool liveCurves(int area, const TRealtimeContext& c, QPainter& dc, std::vector<T
         if (s.Slot->ValueKind == kValueKindBit) {
             key.BitBase = BitCurveBaseY(area, static_cast<int>(slot), 0, c.Height);
             key.BitHeight = BitCurveHeight;
+        } else {
+            key.DisplayMax = s.Buffer->DisplayMax;
+            key.DisplayMin = s.Buffer->DisplayMin;
         }
     }
     return true;
 }
 
-// Keeps the area's picture as drawn whole, for the refreshes that follow.
-void keepLivePlot(int area, const TRealtimeContext& c, const TLivePlotKey& key, std::vector<TLiveCurve>& curves) {
-    TLivePlotLayer& layer = LivePlotLayers[static_cast<size_t>(area)];
+// Keeps the area's picture as drawn whole (or a bit curve's own columns as drawn over their blank) in the
+// layer, for the refreshes that follow.
+void keepLivePlot(TLivePlotLayer& layer, const TRealtimeContext& c, const TLivePlotKey& key,
+                  std::vector<TLiveCurve>& curves) {
     layer.Valid = false;
     // The plot's last column lies outside a picture without a strip on the right.
-    const QImage& picture = AreaImages[area];
-    if (!KeepPlotPicture(layer, picture, c.PlotLeft, std::min(PlotWidth + 1, picture.width() - c.PlotLeft)))
+    const QImage& picture = AreaImages[c.Area];
+    if (!KeepPlotPicture(layer, picture, c.PlotLeft, std::min(PlotWidth + 1, picture.width() - c.PlotLeft),
+                         c.Height))
         return;
     layer.Key = key;
     layer.Map = c.XMap;
@@ -715,9 +729,9 @@ TReducedRun drawLiveRun(QPainter& dc, const TRealtimeContext& c, const TLiveCurv
 // The same for a bit curve (in slot `slot`): its strokes over samples from..last, painted into the pixel
 // columns zoneFrom..zoneTo of the plot only. A bit curve's stroke at a column depends only on the level
 // before it and the changes in it, so the strokes from the first sample of a column before the zone are
-// those of the whole curve.
+// those of the whole curve. `rows` takes the rows its strokes may write.
 TReducedRun drawLiveBitRun(QPainter& dc, const TRealtimeContext& c, const TLiveCurve& curve, int slot, int64_t from,
-                           int64_t last, int zoneFrom, int zoneTo) {
+                           int64_t last, int zoneFrom, int zoneTo, TPlotRows& rows) {
     const TRealtimeSlot& s = *curve.S;
     const QPen& pen = curve.Key.Pen;
     TBitCurveEvents events(c, slot, s, StrokesWritable(dc, pen));
@@ -739,6 +753,7 @@ TReducedRun drawLiveBitRun(QPainter& dc, const TRealtimeContext& c, const TLiveC
     dc.setClipRect(zone);
     events.stroke(dc, pen, CurveColor(*s.Buffer), SchemeBackgroundColor(ColorScheme), zone);
     dc.restore();
+    events.addRows(rows);
     return run;
 }
 
@@ -748,13 +763,38 @@ int64_t columnStart(const TRealtimeXMap& map, const double* times, int64_t first
     return std::partition_point(times + first, times + i, [&](double t) { return map.x(t) < x; }) - times;
 }
 
-// Draws the area's plot from its kept picture when the window moved on by whole columns and nothing else
-// the picture was drawn from changed: the picture moves left, and the columns it lacks are drawn anew into
-// the area's picture and taken over. lastYs gets each curve's last row. False (nothing drawn, nothing
-// changed) when the picture cannot be kept.
-bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKey& key,
-                      std::vector<TLiveCurve>& curves, std::vector<int32_t>& lastYs) {
-    TLivePlotLayer& layer = LivePlotLayers[static_cast<size_t>(c.Area)];
+// After an area was drawn whole: keeps its picture for the refreshes that follow, unless a number curve's scale
+// moved since the refresh before (an area that scales itself to the live data moves it almost every refresh,
+// and the copy would seldom be used); then only the scales are noted, so that the picture is kept again
+// once they hold still.
+void keepOrNoteLivePlot(TLivePlotLayer& layer, const TRealtimeContext& c, const TLivePlotKey& key,
+                        std::vector<TLiveCurve>& curves) {
+    bool scalesHeld = layer.Curves.size() == curves.size();
+    for (size_t slot = 1; scalesHeld && slot < curves.size(); ++slot)
+        scalesHeld = layer.Curves[slot].DisplayMax == curves[slot].Key.DisplayMax &&
+                     layer.Curves[slot].DisplayMin == curves[slot].Key.DisplayMin;
+    if (scalesHeld) {
+        keepLivePlot(layer, c, key, curves);
+        return;
+    }
+    layer.Valid = false;
+    layer.Curves.resize(curves.size());
+    for (size_t slot = 1; slot < curves.size(); ++slot) layer.Curves[slot] = curves[slot].Key;
+}
+
+// What the columns of a kept picture lie on: the area's plot background and grid, or for a bit curve's own
+// columns a colour its strokes never write.
+struct TLivePlotGround {
+    QColor Fill;
+    bool Grid = true;
+};
+
+// Moves the kept picture in `layer` on when the window moved on by whole columns and nothing else the picture
+// was drawn from changed: the picture moves left, and the columns it lacks are drawn anew on their ground into
+// the area's picture and taken over (the caller puts the kept picture into the area's). lastYs gets each
+// curve's last row. False (nothing drawn, nothing changed) when the picture cannot be kept.
+bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKey& key, TLivePlotLayer& layer,
+                      const TLivePlotGround& ground, std::vector<TLiveCurve>& curves, std::vector<int32_t>& lastYs) {
     const int width = PlotWidth;  // the plot's columns are 0..width
     if (!layer.Valid || !(layer.Key == key) || !layer.Map.sameColumns(c.XMap) ||
         layer.Curves.size() != curves.size() || layer.Picture.size() != AreaImages[c.Area].size())
@@ -787,9 +827,10 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
     }
     if (right <= 0) return false;
     // The columns drawn anew on the left: up to each curve's first number in the window, whose strokes
-    // joined samples now before the window. Column 0 also held samples before the window's begin.
+    // joined samples now before the window. Column 0 also held samples before the window's begin, also
+    // where the begin moved inside it.
     int left = -1;
-    if (k > 0) {
+    if (k > 0 || c.Begin != layer.Map.Begin) {
         left = 0;
         for (size_t slot = 1; slot < curves.size(); ++slot) {
             const TLiveCurve& curve = curves[slot];
@@ -807,23 +848,24 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
             if (x - by - c.PlotLeft > left && x - by - c.PlotLeft < right) kept.push_back(x - by);
         return kept;
     };
-    if (keptGrid(gridXs, 0) != keptGrid(layer.GridXs, k)) return false;
+    if (ground.Grid && keptGrid(gridXs, 0) != keptGrid(layer.GridXs, k)) return false;
 
     MovePlotColumns(layer, k);
     thread_local TRealtimeScratch scratch;
-    const QColor plotBackground = SchemeBackgroundColor(ColorScheme);
     // The background and grid of the columns from..to, then each curve's runs from its sample `froms[slot]`
     // up to `tos[slot]` written into them, taken over into the kept picture.
     std::vector<TReducedRun> runs(curves.size());
     const auto drawZone = [&](int from, int to, const std::vector<int64_t>& froms, const std::vector<int64_t>& tos) {
-        dc.fillRect(EdgeRect(c.PlotLeft + from, 0, c.PlotLeft + to + 1, c.Height), plotBackground);
-        DrawLevelGridLines(c.Area, dc, LeftStripWidth, c.Height, width, from, to);
-        DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs, from, to);
+        dc.fillRect(EdgeRect(c.PlotLeft + from, 0, c.PlotLeft + to + 1, c.Height), ground.Fill);
+        if (ground.Grid) {
+            DrawLevelGridLines(c.Area, dc, LeftStripWidth, c.Height, width, from, to);
+            DrawTimeGridLines(c.Area, dc, c.Height, width, LeftStripWidth, c.Begin, c.End, c.SpanMs, from, to);
+        }
         for (size_t slot = 1; slot < curves.size(); ++slot) {
             if (curves[slot].S == nullptr || froms[slot] < 0 || froms[slot] > tos[slot]) continue;
             runs[slot] = curves[slot].S->Slot->ValueKind == kValueKindBit
                              ? drawLiveBitRun(dc, c, curves[slot], static_cast<int>(slot), froms[slot], tos[slot],
-                                              from, to)
+                                              from, to, layer.Rows)
                              : drawLiveRun(dc, c, curves[slot], froms[slot], tos[slot], from, to, scratch);
             RealtimeDrawCounts.Samples += runs[slot].Numbers;
         }
@@ -870,8 +912,6 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
         tos[slot] = curve.Last;
     }
     drawZone(right, width, froms, tos);
-    // The rows of the plot: the strip below it is filled whole by the time labels.
-    PutPlotColumns(layer, AreaImages[c.Area], c.PlotLeft, c.Height);
 
     // What the drawing of each curve leaves besides its picture, as a whole drawing leaves it.
     for (size_t slot = 1; slot < curves.size(); ++slot) {
@@ -893,13 +933,75 @@ bool drawFromLivePlot(QPainter& dc, const TRealtimeContext& c, const TLivePlotKe
     layer.Map = c.XMap;
     layer.End = c.End;
     layer.GridXs = gridXs;
-    ++RealtimeDrawCounts.KeptPlots;
     return true;
 }
 
-// The area's picture drawn whole: background, scales, grid, then every curve with its bar.
+// A colour of RGB32 that the bit curve's strokes never write: its own colour and the plot background are all
+// they write.
+QRgb bitCurveBlank(const TLiveCurve& curve) {
+    const QRgb own = 0xFF000000u | curve.Key.Pen.color().rgb();
+    const QRgb background = 0xFF000000u | SchemeBackgroundColor(ColorScheme).rgb();
+    QRgb blank = 0xFF000000u;
+    while (blank == own || blank == background) ++blank;
+    return blank;
+}
+
+// Before an area is drawn whole, each of its bit curves is drawn into its own kept columns: moved on from
+// the last refresh's where they hold (lastYs gets their last rows), else drawn whole over their blank and
+// kept for the next refresh, the area's drawing drawing the curve itself this time. Returns, by slot,
+// whether the bit curve's columns are ready to be laid over the area's picture in its turn.
+std::vector<char> drawBitCurveColumns(QPainter& dc, const TRealtimeContext& c, const TLivePlotKey& key,
+                                      const std::vector<TLiveCurve>& curves, std::vector<int32_t>& lastYs) {
+    std::vector<char> ready(curves.size(), 0);
+    std::vector<TLivePlotLayer>& layers = LivePlotLayers[static_cast<size_t>(c.Area)].BitCurves;
+    layers.resize(curves.size());
+    std::vector<TLiveCurve> alone(curves.size());
+    for (size_t slot = 1; slot < curves.size(); ++slot) {
+        const TLiveCurve& curve = curves[slot];
+        TLivePlotLayer& layer = layers[slot];
+        if (curve.S == nullptr || curve.S->Slot->ValueKind != kValueKindBit) {
+            layer = TLivePlotLayer{};  // nothing kept for a slot without a bit curve
+            continue;
+        }
+        // The bit curve alone in its slot, the other slots empty.
+        alone.assign(curves.size(), TLiveCurve{});
+        alone[slot] = curve;
+        const QRgb blank = bitCurveBlank(curve);
+        const TLivePlotGround ground{QColor::fromRgb(blank), false};
+        if (layer.Valid && layer.Blank == blank && drawFromLivePlot(dc, c, key, layer, ground, alone, lastYs)) {
+            ready[slot] = 1;
+            ++RealtimeDrawCounts.KeptBitCurves;
+            continue;
+        }
+        dc.fillRect(EdgeRect(c.PlotLeft, 0, c.PlotLeft + PlotWidth + 1, c.Height), ground.Fill);
+        curve.S->Buffer->FirstDrawnIndex = -1;
+        TPlotRows rows;
+        const int64_t counted = RealtimeDrawCounts.Samples;  // counted when the area's drawing draws it
+        drawBitCurve(dc, c, static_cast<int>(slot), *curve.S, &rows);
+        RealtimeDrawCounts.Samples = counted;
+        keepLivePlot(layer, c, key, alone);
+        layer.Blank = blank;
+        layer.Rows = rows;
+    }
+    return ready;
+}
+
+// One curve drawn whole; returns its last row.
+int32_t drawCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s) {
+    switch (s.Slot->ValueKind) {
+        case kValueKindText:
+            return drawTextCurve(dc, c, slot, s);
+        case kValueKindBit:
+            return drawBitCurve(dc, c, slot, s);
+        default:
+            return drawNumberCurve(dc, c, slot, s);
+    }
+}
+
+// The area's picture drawn whole: background, scales, grid, then every curve with its bar. The bit curves
+// whose own columns are ready (bitColumns, by slot; lastYs their last rows) are laid over in their turn.
 void drawAreaWhole(QPainter& dc, const TRealtimeContext& c, std::vector<TRealtimeSlot>& areaSlots, int slotCount,
-                   double topMargin) {
+                   double topMargin, const std::vector<char>& bitColumns, const std::vector<int32_t>& lastYs) {
     const int area = c.Area;
     const int height = c.Height;
     const double begin = c.Begin;
@@ -920,18 +1022,14 @@ void drawAreaWhole(QPainter& dc, const TRealtimeContext& c, std::vector<TRealtim
     for (int slot = skipFirst ? 2 : 1; slot <= slotCount; ++slot) {
         TRealtimeSlot& s = areaSlots[static_cast<size_t>(slot)];
         if (s.Slot == nullptr) continue;
-        s.Buffer->FirstDrawnIndex = -1;
-        int32_t lastY = LastCurveY[area][slot];
-        switch (s.Slot->ValueKind) {
-            case kValueKindText:
-                lastY = drawTextCurve(dc, c, slot, s);
-                break;
-            case kValueKindBit:
-                lastY = drawBitCurve(dc, c, slot, s);
-                break;
-            default:
-                lastY = drawNumberCurve(dc, c, slot, s);
-                break;
+        int32_t lastY = 0;
+        if (static_cast<size_t>(slot) < bitColumns.size() && bitColumns[static_cast<size_t>(slot)] != 0) {
+            LayPlotColumnsOver(LivePlotLayers[static_cast<size_t>(area)].BitCurves[static_cast<size_t>(slot)],
+                               AreaImages[area], c.PlotLeft, height);
+            lastY = lastYs[static_cast<size_t>(slot)];
+        } else {
+            s.Buffer->FirstDrawnIndex = -1;
+            lastY = drawCurve(dc, c, slot, s);
         }
         ++RealtimeDrawCounts.Curves;
         if (isLastCurve(area, slot)) commonFirstIndexCache = commonLastIndexCache = -1;
@@ -1063,7 +1161,12 @@ void DrawRealtimeCurves(int area, double begin, double end) {
     std::vector<int32_t> lastYs(static_cast<size_t>(slotCount) + 1);
     for (int slot = 1; slot <= slotCount; ++slot) lastYs[static_cast<size_t>(slot)] = LastCurveY[area][slot];
     const double topMargin = AreaTopMargin(height, AreaYFactors[area]);
-    if (keepable && drawFromLivePlot(dc, c, key, live, lastYs)) {
+    TLivePlotLayer& plot = LivePlotLayers[static_cast<size_t>(area)];
+    const TLivePlotGround plotGround{SchemeBackgroundColor(ColorScheme), true};
+    if (keepable && drawFromLivePlot(dc, c, key, plot, plotGround, live, lastYs)) {
+        // The rows of the plot: the strip below it is filled whole by the time labels.
+        PutPlotColumns(plot, AreaImages[area], c.PlotLeft, height);
+        ++RealtimeDrawCounts.KeptPlots;
         // What does not move with the time, over the plot's picture.
         dc.fillRect(EdgeRect(0, 0, c.PlotLeft, height), BackgroundColor());
         dc.fillRect(EdgeRect(c.PlotLeft + PlotWidth + 1, 0, AreaColumnWidth, height),
@@ -1080,8 +1183,10 @@ void DrawRealtimeCurves(int area, double begin, double end) {
         }
     } else {
         if (!keepable) ForgetLivePlotLayer(area);
-        drawAreaWhole(dc, c, areaSlots, slotCount, topMargin);
-        if (keepable) keepLivePlot(area, c, key, live);
+        const std::vector<char> bitColumns =
+            keepable ? drawBitCurveColumns(dc, c, key, live, lastYs) : std::vector<char>{};
+        drawAreaWhole(dc, c, areaSlots, slotCount, topMargin, bitColumns, lastYs);
+        if (keepable) keepOrNoteLivePlot(plot, c, key, live);
     }
     GraphModeTitle(area, dc);
     drawAxisLabels(dc, c);

@@ -59,6 +59,7 @@ struct TRealtimeDrawCounts {
     int64_t Curves = 0;
     int64_t Samples = 0;
     int64_t KeptPlots = 0;
+    int64_t KeptBitCurves = 0;  // bit curves of areas drawn whole moved on in their own kept columns
 };
 extern TRealtimeDrawCounts RealtimeDrawCounts;
 

@@ -347,7 +347,9 @@ TEST_F(RealtimeDrawingTest, APictureDrawnOverTheRoundsBeforeEqualsOneDrawnAfresh
 // too: before the end of the window drawn before), gaps in time, NaN runs, values beyond the top and the
 // bottom, a live break, a scale change, a curve added, a step back, a history cut - each picture is that of
 // a whole drawing of the same window, and the drawing leaves the same drawn samples, last values and last
-// rows.
+// rows. In two stretches a number curve's scale moves every refresh (an area that scales itself to the live
+// data): the area is drawn whole, its bit curves moved on in their own columns and laid over in their turn,
+// between number curves drawn before and after them.
 TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingShows) {
     panel.AllRefresh();  // the panel laid out
     const int width = PlotWidth;
@@ -378,6 +380,9 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
     addFeed(0xFF0000, 31);
     addFeed(0x00FFFF, 2, 0.6);  // bits switching several times in most columns
     addFeed(0xFFFF00, 3, 0.02);
+    // One bit curve on the number curves' scale number, as the simulator's template puts it: the area's
+    // scales, shared, move its scale too, which its strokes do not follow.
+    CurveSlots[1][feeds[3].Slot].CurveNumber = 1;
     double now = RealtimeWholeColumnBegin(45000.5, spanMs, width);
     for (const TFeed& feed : feeds) {
         CurveTimes[CurveSlots[1][feed.Slot].BufferIndex].push_back(now - ms(spanMs * 1.5));
@@ -427,6 +432,7 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
     MonitoringOn = true;
     ViewPaused = false;
     const int64_t keptBefore = RealtimeDrawCounts.KeptPlots;
+    const int64_t keptBitsBefore = RealtimeDrawCounts.KeptBitCurves;
     const int64_t moves[] = {0, 1, 1, 2, 3, 5, 8, 13, width - 1, width, width + 2};
     for (int step = 0; step < 90; ++step) {
         int64_t columns = moves[static_cast<size_t>(unit(random) * 8)];
@@ -444,6 +450,8 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
             if (&feed != &feeds[1] || step < 69 || step > 72)
                 append(feed, step % 17 == 5 && &feed == &feeds[1] ? now - ms(150) : now);
         if (step == 20) qortest::bufferOf(1, feeds[1].Slot).DisplayMax = 1.25;  // a scale change
+        if ((step >= 24 && step < 39) || (step >= 56 && step < 64))
+            qortest::bufferOf(1, feeds[0].Slot).DisplayMax += 0.01;
         if (step == 30) {
             addFeed(0xFF00FF, 3);  // a curve added
             TFeed& feed = feeds.back();
@@ -494,7 +502,8 @@ TEST_F(RealtimeDrawingTest, ALiveViewMovedByWholeColumnsShowsWhatAWholeDrawingSh
         EXPECT_TRUE(drawn() == moved) << step;
         LivePlotLayers[1] = kept;  // the next refresh goes on from the moved picture
     }
-    EXPECT_GT(RealtimeDrawCounts.KeptPlots - keptBefore, 50);
+    EXPECT_GT(RealtimeDrawCounts.KeptPlots - keptBefore, 40);
+    EXPECT_GT(RealtimeDrawCounts.KeptBitCurves - keptBitsBefore, 65);
 }
 
 TEST_F(RealtimeDrawingTest, AStampRewrittenAfterARoundIsSeenWhenItsArrayIsMarked) {
