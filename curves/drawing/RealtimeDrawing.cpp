@@ -21,6 +21,7 @@
 #include "curves/drawing/CurveReduction.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/DrawingAreaGuard.h"
+#include "curves/drawing/LiveAreasInSight.h"
 #include "curves/drawing/LivePlotLayer.h"
 #include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -1133,6 +1134,7 @@ void countAreasForRealtime(int area = 0) {
 }
 
 void drawAreaRealtime(int area) {
+    NoteAreaDrawn(area);
     const TPanelExtensions& x = PanelExtensions;
     TAreaSettings& settings = AreaSettings[area];
     double begin = ViewBeginTime;
@@ -1185,11 +1187,27 @@ bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
         if (!prepare(area)) return false;
         RealtimeDrawBusy = true;
         countAreasForRealtime(area);
-        if (area <= std::min<int32_t>(AreaCount, kAreaCount)) drawAreaRealtime(area);
+        if (area <= std::min<int32_t>(AreaCount, kAreaCount)) {
+            if (LiveRoundPassesOver(area))
+                NoteAreaLacksRounds(area);
+            else
+                drawAreaRealtime(area);
+        }
         RealtimeDrawBusy = false;
     }
     ForceAlignRedraw = 0;
     return true;
+}
+
+void DrawAreasLackingRounds(const QRegion& rows) {
+    for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) {
+        if (!AreaLacksRounds(area) || !rows.intersects(AreaRows(area, PanelWidth))) continue;
+        RealtimeDrawBusy = true;
+        drawAreaRealtime(area);
+        RealtimeDrawBusy = false;
+        // The caption that the round's window parts write over the picture (DrawOnlineWindowParts).
+        DrawAreaCaption(area);
+    }
 }
 
 void DrawAreasRealtime() {
