@@ -6,7 +6,6 @@
 
 #include "curves/PanelLayout.h"
 #include "curves/PanelState.h"
-#include "datasources/ChannelAlarmHook.h"
 
 namespace qor {
 
@@ -14,10 +13,6 @@ namespace {
 
 std::optional<QRect> rowsShown;
 std::array<bool, kAreaCount + 1> lacking{};
-
-int usedAreas() {
-    return std::clamp<int>(AreaCount, 0, kAreaCount);
-}
 
 }  // namespace
 
@@ -36,8 +31,7 @@ QRect AreaRows(int area, int width) {
 }
 
 bool LiveRoundPassesOver(int area) {
-    if (!rowsShown || !IsValidArea(area) || area == SelectedArea || ShowX1X2 || AreaHasNonStandardView(area) ||
-        ChannelAlarmHookInUse().alarmsEnabled())
+    if (!rowsShown || !IsValidArea(area) || area == SelectedArea || ShowX1X2 || AreaHasNonStandardView(area))
         return false;
     const QRect rows = AreaRows(area, 1);
     return rows.bottom() < rowsShown->top() || rows.top() > rowsShown->bottom();
@@ -61,7 +55,7 @@ bool AreaLacksRounds(int area) {
 
 QRegion RowsLackingRounds(int width) {
     QRegion rows;
-    for (int area = 1; area <= usedAreas(); ++area)
+    for (int area = 1; area <= std::clamp<int>(AreaCount, 0, kAreaCount); ++area)
         if (lacking[static_cast<size_t>(area)]) rows += AreaRows(area, width);
     return rows;
 }

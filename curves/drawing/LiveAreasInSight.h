@@ -17,8 +17,9 @@ void ForgetLiveRowsShown();
 
 // Whether a live round may pass over the area: a plain time view (no graph mode, which keeps state from
 // round to round) whose rows lie outside those shown, while nothing but its picture reads what its drawing
-// leaves behind: no cursors shown (their statistics read every area's drawn window and scale), no alarm
-// check (it takes the drawn samples), and not the selected area (the scale commands read its range).
+// leaves behind: no cursors shown (their statistics read every area's drawn window and scale), and not the
+// selected area (the scale commands read its range). The alarm check still gets the samples a drawing
+// would hand it (DrawAreasRealtimeInTurns).
 bool LiveRoundPassesOver(int area);
 
 void NoteAreaLacksRounds(int area);

@@ -1177,6 +1177,31 @@ void drawAreaRealtime(int area) {
     settings.LastAlignEnd = end;
 }
 
+// The alarm check of an area a round passes over: the samples a drawing of its plain time view hands the
+// check (every number of its number and bit curves in the window, in order, with the buffer's own stamp),
+// without the picture.
+void checkPassedOverAlarms(int area) {
+    if (!ChannelAlarmHookInUse().alarmsEnabled()) return;
+    const double begin = ViewBeginTime;
+    const double end = ViewEndTime;
+    for (int slot = 1; slot <= CountedSlots(area); ++slot) {
+        TRealtimeSlot s;
+        if (!slotSamples(area, slot, s)) continue;
+        if (s.Values != nullptr) {
+            s.Window = slotWindow(s, begin, end);
+            const std::vector<float>& values = *s.Values;
+            TCurveAlarmSamples alarms(area, slot, true);
+            forDrawnSamples(s, begin, end, [&](int64_t i, double) {
+                if (i >= static_cast<int64_t>(values.size())) return;
+                const float v = values[static_cast<size_t>(i)];
+                if (!std::isnan(v)) checkAlarm(alarms, s, i, v);
+            });
+            alarms.check();
+        }
+        if (isLastCurve(area, slot)) commonFirstIndexCache = commonLastIndexCache = -1;
+    }
+}
+
 }  // namespace
 
 bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
@@ -1188,9 +1213,10 @@ bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
         RealtimeDrawBusy = true;
         countAreasForRealtime(area);
         if (area <= std::min<int32_t>(AreaCount, kAreaCount)) {
-            if (LiveRoundPassesOver(area))
+            if (LiveRoundPassesOver(area)) {
                 NoteAreaLacksRounds(area);
-            else
+                checkPassedOverAlarms(area);
+            } else
                 drawAreaRealtime(area);
         }
         RealtimeDrawBusy = false;

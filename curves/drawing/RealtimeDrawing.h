@@ -46,8 +46,8 @@ void DrawAreasRealtime();
 // The online refresh's drawing, one area at a time: for each area (1..32) it takes the curve data lock,
 // asks prepare(area) (false: the round ends there, undrawn), and draws the area when it is in use, so
 // that the window's thread waits for one area at most, never for the whole panel; an area the round may
-// pass over (LiveRoundPassesOver) is marked as lacking it instead. Returns whether the round went through
-// every area.
+// pass over (LiveRoundPassesOver) is marked as lacking it instead, and only the samples its drawing would
+// hand the alarm check are checked. Returns whether the round went through every area.
 bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare);
 // The online refresh passes over the areas out of sight (curves/drawing/LiveAreasInSight.h): draws those of
 // them whose rows meet `rows`, with their captions, as the round and its window parts would have drawn them

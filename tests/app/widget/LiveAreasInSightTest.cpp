@@ -53,7 +53,11 @@ protected:
             const qor::TCurveDataLock lock = qor::LockCurveData();
             return qor::AreaLacksRounds(kLow) && !qor::AreaLacksRounds(1);
         }));
-        const double begin = qor::ViewBeginTime;
+        double begin = 0;
+        {
+            const qor::TCurveDataLock lock = qor::LockCurveData();
+            begin = qor::ViewBeginTime;
+        }
         ASSERT_TRUE(WaitFor([&] {
             const qor::TCurveDataLock lock = qor::LockCurveData();
             return (qor::ViewBeginTime - begin) * qor::kMsPerDay > 5 * qor::TimeBase;
