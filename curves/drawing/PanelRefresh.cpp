@@ -266,7 +266,8 @@ QImage& WholePanelPicture() {
     // The area pictures are read, and drawn where the live rounds passed over them: the online refresh must
     // not draw them meanwhile.
     const TCurveDataLock lock = LockCurveData();
-    if (const QRegion outOfDate = rowsOutOfDate(); !outOfDate.isEmpty()) composeRows(outOfDate.boundingRect(), false);
+    if (const QRegion outOfDate = rowsOutOfDate(); !outOfDate.isEmpty())
+        composeRows(outOfDate.boundingRect(), false);
     return PanelBackBuffer;
 }
 
@@ -290,8 +291,8 @@ void PaintPanel(QPainter& painter, const QRegion& exposed) {
         // The back buffer's pixels stand where the panel's: its own rows and columns inside the border.
         const QRect drawn = QRect(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight)
                                 .intersected(PanelBackBuffer.rect());
-        // Rows that come into sight (scrolled to, uncovered) are composed now if the last composition left them
-        // or the live rounds passed over their areas.
+        // Rows that come into sight (scrolled to, uncovered) are composed now if the last composition left
+        // them or the live rounds passed over their areas.
         const QRegion outOfDate = rowsOutOfDate().intersected(exposed).intersected(drawn);
         if (!outOfDate.isEmpty()) composeRows(outOfDate.boundingRect(), false);
         for (const QRect& rect : exposed.intersected(drawn))

@@ -1216,8 +1216,9 @@ bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
             if (LiveRoundPassesOver(area)) {
                 NoteAreaLacksRounds(area);
                 checkPassedOverAlarms(area);
-            } else
+            } else {
                 drawAreaRealtime(area);
+            }
         }
         RealtimeDrawBusy = false;
     }

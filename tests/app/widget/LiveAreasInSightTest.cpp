@@ -66,7 +66,8 @@ protected:
 
     // The area's picture and strip in the panel.
     static QRect areaPlace(int area) {
-        return qor::AreaRows(area, qor::PanelWidth).intersected(QRect(0, 0, qor::PanelWidth, qor::PanelHeight));
+        return qor::AreaRows(area, qor::PanelWidth)
+            .intersected(QRect(0, 0, qor::PanelWidth, qor::PanelHeight));
     }
 };
 
