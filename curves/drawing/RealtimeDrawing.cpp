@@ -1227,6 +1227,11 @@ bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
 }
 
 void DrawAreasLackingRounds(const QRegion& rows) {
+    // Data opened since the live view: its own refresh draws every area.
+    if (!RealtimeDataMode) {
+        NoteAllAreasDrawn();
+        return;
+    }
     for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) {
         if (!AreaLacksRounds(area) || !rows.intersects(AreaRows(area, PanelWidth))) continue;
         RealtimeDrawBusy = true;

@@ -105,6 +105,19 @@ TEST_F(LiveRoundsPassOver, AnAreaOutOfSightOnlyWhileNothingElseReadsItsDrawing) 
     }
 }
 
+// Data opened after the live view draw through their own refresh: a composition meanwhile draws no area
+// the rounds passed over with the live drawing, and forgets them.
+TEST_F(LiveRoundsPassOver, AnAreaPassedOverIsNotDrawnLiveOnceDataAreOpened) {
+    NoteLiveRowsShown(QRect(0, 0, PanelWidth, 300));
+    EXPECT_TRUE(DrawAreasRealtimeInTurns([](int) { return true; }));
+    ASSERT_TRUE(AreaLacksRounds(kPanelAreas));
+    RealtimeDataMode = false;
+    const int64_t curves = RealtimeDrawCounts.Curves;
+    DrawAreasLackingRounds(QRegion(0, 0, PanelWidth, PanelHeight));
+    EXPECT_EQ(RealtimeDrawCounts.Curves, curves);
+    EXPECT_TRUE(RowsLackingRounds(PanelWidth).isEmpty());
+}
+
 // The alarm check takes the samples the drawing visits: a round that passes over an area hands the check
 // what a round that draws it hands it, sample for sample.
 TEST_F(LiveRoundsPassOver, AnAreaPassedOverHandsTheAlarmCheckWhatItsDrawingWould) {
