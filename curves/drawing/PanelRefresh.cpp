@@ -15,8 +15,10 @@
 #include "curves/drawing/AreaLegends.h"
 #include "curves/drawing/AreaPictureCache.h"
 #include "curves/drawing/CurveReduction.h"
+#include "curves/drawing/LiveAreasInSight.h"
 #include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
+#include "curves/drawing/RealtimeDrawing.h"
 #include "curves/drawing/TimeBaseDrawing.h"
 #include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
@@ -98,6 +100,8 @@ void FreePanelDrawing() {
     FreeSurfaces();
     FreePanelFonts();
     ClearAllAreaCaches();
+    ForgetLiveRowsShown();
+    NoteAllAreasDrawn();
 }
 
 bool LayoutPanel(const TFrameSize& frame) {
@@ -123,6 +127,7 @@ void DrawPanel() {
     if (ViewPaused) {
         if (!RealtimeDataMode) {
             DrawAreasTimeBase();
+            NoteAllAreasDrawn();
             areasDrawn = true;
         } else if (x.DrawAreasRealtime) {
             x.DrawAreasRealtime();
@@ -182,6 +187,8 @@ bool composeRows(QRect part, bool toNavigator) {
     if (PanelBackBuffer.isNull()) return false;
     const QRect whole = PanelBackBuffer.rect();
     part = composed.DrawnOver ? whole : rowsAround(part);
+    // The areas there that the live rounds passed over are drawn first: their pictures are copied now.
+    DrawAreasLackingRounds(part);
     // Asked before the copies: taking the buffer's rows for them changes its key.
     const bool untouched = composed.Key != 0 && composed.Key == PanelBackBuffer.cacheKey();
     std::vector<qint64> sources = compositionSources();
@@ -240,15 +247,27 @@ bool ComposePanel(bool toNavigator) {
 }
 
 bool ComposeShownPanel(bool toNavigator, const QRect& shown) {
+    // The next rounds draw the areas of these rows only.
+    NoteLiveRowsShown(shown);
     return composeRows(shown, toNavigator);
 }
 
+namespace {
+
+// The rows a composition has yet to write before they show what a whole one would: those left out of date,
+// and those of the areas the live rounds passed over.
+QRegion rowsOutOfDate() {
+    return composed.OutOfDate + RowsLackingRounds(PanelBackBuffer.width());
+}
+
+}  // namespace
+
 QImage& WholePanelPicture() {
-    if (!composed.OutOfDate.isEmpty()) {
-        // The area pictures are read: the online refresh must not draw them meanwhile.
-        const TCurveDataLock lock = LockCurveData();
-        composeRows(composed.OutOfDate.boundingRect(), false);
-    }
+    // The area pictures are read, and drawn where the live rounds passed over them: the online refresh must
+    // not draw them meanwhile.
+    const TCurveDataLock lock = LockCurveData();
+    if (const QRegion outOfDate = rowsOutOfDate(); !outOfDate.isEmpty())
+        composeRows(outOfDate.boundingRect(), false);
     return PanelBackBuffer;
 }
 
@@ -258,7 +277,9 @@ QSize PanelBackBufferSize() {
 
 void DrawOnlineWindowParts() {
     RefreshCursorStatistics();
-    for (int area = 1; area <= refreshUsedAreas(); ++area) DrawAreaCaption(area);
+    // An area the rounds passed over gets its caption when it is drawn.
+    for (int area = 1; area <= refreshUsedAreas(); ++area)
+        if (!AreaLacksRounds(area)) DrawAreaCaption(area);
     UpdateNavigator(DrawNavigatorRealtime, 0);
 }
 
@@ -270,8 +291,9 @@ void PaintPanel(QPainter& painter, const QRegion& exposed) {
         // The back buffer's pixels stand where the panel's: its own rows and columns inside the border.
         const QRect drawn = QRect(FrameBorder, FrameBorder, PanelDrawWidth, PanelDrawHeight)
                                 .intersected(PanelBackBuffer.rect());
-        // Rows that come into sight (scrolled to, uncovered) are composed now if the last composition left them.
-        const QRegion outOfDate = composed.OutOfDate.intersected(exposed).intersected(drawn);
+        // Rows that come into sight (scrolled to, uncovered) are composed now if the last composition left
+        // them or the live rounds passed over their areas.
+        const QRegion outOfDate = rowsOutOfDate().intersected(exposed).intersected(drawn);
         if (!outOfDate.isEmpty()) composeRows(outOfDate.boundingRect(), false);
         for (const QRect& rect : exposed.intersected(drawn))
             painter.drawImage(rect.topLeft(), PanelBackBuffer, rect);

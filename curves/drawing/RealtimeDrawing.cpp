@@ -21,6 +21,7 @@
 #include "curves/drawing/CurveReduction.h"
 #include "curves/drawing/CurveScaling.h"
 #include "curves/drawing/DrawingAreaGuard.h"
+#include "curves/drawing/LiveAreasInSight.h"
 #include "curves/drawing/LivePlotLayer.h"
 #include "curves/drawing/NavigatorPicture.h"
 #include "curves/drawing/PanelSurfaces.h"
@@ -1210,6 +1211,7 @@ void countAreasForRealtime(int area = 0) {
 }
 
 void drawAreaRealtime(int area) {
+    NoteAreaDrawn(area);
     const TPanelExtensions& x = PanelExtensions;
     TAreaSettings& settings = AreaSettings[area];
     double begin = ViewBeginTime;
@@ -1252,6 +1254,31 @@ void drawAreaRealtime(int area) {
     settings.LastAlignEnd = end;
 }
 
+// The alarm check of an area a round passes over: the samples a drawing of its plain time view hands the
+// check (every number of its number and bit curves in the window, in order, with the buffer's own stamp),
+// without the picture.
+void checkPassedOverAlarms(int area) {
+    if (!ChannelAlarmHookInUse().alarmsEnabled()) return;
+    const double begin = ViewBeginTime;
+    const double end = ViewEndTime;
+    for (int slot = 1; slot <= CountedSlots(area); ++slot) {
+        TRealtimeSlot s;
+        if (!slotSamples(area, slot, s)) continue;
+        if (s.Values != nullptr) {
+            s.Window = slotWindow(s, begin, end);
+            const std::vector<float>& values = *s.Values;
+            TCurveAlarmSamples alarms(area, slot, true);
+            forDrawnSamples(s, begin, end, [&](int64_t i, double) {
+                if (i >= static_cast<int64_t>(values.size())) return;
+                const float v = values[static_cast<size_t>(i)];
+                if (!std::isnan(v)) checkAlarm(alarms, s, i, v);
+            });
+            alarms.check();
+        }
+        if (isLastCurve(area, slot)) commonFirstIndexCache = commonLastIndexCache = -1;
+    }
+}
+
 }  // namespace
 
 bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
@@ -1262,11 +1289,34 @@ bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare) {
         if (!prepare(area)) return false;
         RealtimeDrawBusy = true;
         countAreasForRealtime(area);
-        if (area <= std::min<int32_t>(AreaCount, kAreaCount)) drawAreaRealtime(area);
+        if (area <= std::min<int32_t>(AreaCount, kAreaCount)) {
+            if (LiveRoundPassesOver(area)) {
+                NoteAreaLacksRounds(area);
+                checkPassedOverAlarms(area);
+            } else {
+                drawAreaRealtime(area);
+            }
+        }
         RealtimeDrawBusy = false;
     }
     ForceAlignRedraw = 0;
     return true;
+}
+
+void DrawAreasLackingRounds(const QRegion& rows) {
+    // Data opened since the live view: its own refresh draws every area.
+    if (!RealtimeDataMode) {
+        NoteAllAreasDrawn();
+        return;
+    }
+    for (int area = 1; area <= std::min<int32_t>(AreaCount, kAreaCount); ++area) {
+        if (!AreaLacksRounds(area) || !rows.intersects(AreaRows(area, PanelWidth))) continue;
+        RealtimeDrawBusy = true;
+        drawAreaRealtime(area);
+        RealtimeDrawBusy = false;
+        // The caption that the round's window parts write over the picture (DrawOnlineWindowParts).
+        DrawAreaCaption(area);
+    }
 }
 
 void DrawAreasRealtime() {

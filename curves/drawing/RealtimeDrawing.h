@@ -8,6 +8,8 @@
 // Threads: runs on the GUI thread for a full refresh of a paused view and on the online refresh's thread
 // while monitoring; the caller holds the curve data lock (datasources/OnlineState.h). Nothing here touches
 // a widget.
+#include <QRegion>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -43,9 +45,14 @@ int32_t RealtimeSampleX(double t, double begin, double spanMs);
 void DrawAreasRealtime();
 // The online refresh's drawing, one area at a time: for each area (1..32) it takes the curve data lock,
 // asks prepare(area) (false: the round ends there, undrawn), and draws the area when it is in use, so
-// that the window's thread waits for one area at most, never for the whole panel. Returns whether every
-// area was drawn.
+// that the window's thread waits for one area at most, never for the whole panel; an area the round may
+// pass over (LiveRoundPassesOver) is marked as lacking it instead, and only the samples its drawing would
+// hand the alarm check are checked. Returns whether the round went through every area.
 bool DrawAreasRealtimeInTurns(const std::function<bool(int)>& prepare);
+// The online refresh passes over the areas out of sight (curves/drawing/LiveAreasInSight.h): draws those of
+// them whose rows meet `rows`, with their captions, as the round and its window parts would have drawn them
+// over the view's window of now. Every composition asks for the rows it copies.
+void DrawAreasLackingRounds(const QRegion& rows);
 // Draws the curves of one area for the window begin..end (date-times).
 void DrawRealtimeCurves(int area, double begin, double end);
 
