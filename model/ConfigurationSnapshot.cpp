@@ -10,6 +10,7 @@ namespace {
 struct TPublication {
     std::mutex Mutex;
     TConfigurationSnapshot Snapshot = std::make_shared<const TConfiguration>(StartConfiguration());
+    bool ServerTableHeld = false;  // the snapshot is the table the server runs with, while monitoring runs
 };
 
 TPublication& Publication() {
@@ -21,6 +22,23 @@ TPublication& Publication() {
 thread_local TConfigurationSnapshot roundSnapshot;
 thread_local int openRounds = 0;
 
+// What is published: an edit does not take the place of the server's table held; the server's load holds its
+// table, any other publication lets it go.
+enum class TPublicationKind { Load, Edit, Server };
+
+void publish(TConfiguration configuration, TPublicationKind kind) {
+    auto snapshot = std::make_shared<const TConfiguration>(std::move(configuration));
+    TPublication& publication = Publication();
+    {
+        std::lock_guard lock(publication.Mutex);
+        // Unpublished, the edited table is let go on the way out, after the lock.
+        if (kind == TPublicationKind::Edit && publication.ServerTableHeld) return;
+        publication.ServerTableHeld = kind == TPublicationKind::Server;
+        std::swap(publication.Snapshot, snapshot);
+    }
+    // The old snapshot is let go here, outside the lock, when no round holds it any more.
+}
+
 }  // namespace
 
 TConfigurationSnapshot PublishedConfiguration() {
@@ -30,17 +48,23 @@ TConfigurationSnapshot PublishedConfiguration() {
 }
 
 void PublishConfiguration(TConfiguration configuration) {
-    auto snapshot = std::make_shared<const TConfiguration>(std::move(configuration));
-    TPublication& publication = Publication();
-    {
-        std::lock_guard lock(publication.Mutex);
-        std::swap(publication.Snapshot, snapshot);
-    }
-    // The old snapshot is let go here, outside the lock, when no round holds it any more.
+    publish(std::move(configuration), TPublicationKind::Load);
 }
 
 void PublishWorkingConfiguration() {
-    PublishConfiguration(WorkingConfiguration);
+    publish(WorkingConfiguration, TPublicationKind::Load);
+}
+
+void PublishEditedConfiguration() {
+    publish(WorkingConfiguration, TPublicationKind::Edit);
+}
+
+void PublishServerConfiguration() {
+    publish(WorkingConfiguration, TPublicationKind::Server);
+}
+
+void ReleaseServerConfiguration() {
+    publish(WorkingConfiguration, TPublicationKind::Load);
 }
 
 TConfigurationRound::TConfigurationRound() {

@@ -20,9 +20,20 @@ using TConfigurationSnapshot = std::shared_ptr<const TConfiguration>;
 
 // The snapshot published last; the start configuration before the first publication.
 TConfigurationSnapshot PublishedConfiguration();
+// A table put in place whole (a load: Config.csv, online.cfg, a data file's header, a tag import): published
+// as it stands, and a server's table held before is let go.
 void PublishConfiguration(TConfiguration configuration);
-// Publishes a copy of the working configuration as it stands.
 void PublishWorkingConfiguration();
+// The working configuration after an edit in place (a connection or channel changed, added, inserted or
+// deleted, periods set, logicals built into it): published, unless the table the server runs with is held.
+// While monitoring runs, the online side reads the server's table: an edit then changes what the user edits
+// and saves, not what the live road reads.
+void PublishEditedConfiguration();
+// The working configuration as just loaded from the server's folder while monitoring runs: published and held
+// until monitoring ends (ReleaseServerConfiguration) or another table is loaded.
+void PublishServerConfiguration();
+// Monitoring ended: the hold ends and the working configuration, with its edits, is published.
+void ReleaseServerConfiguration();
 
 class TConfigurationRound {
 public:

@@ -326,10 +326,8 @@ TConnectionSetupResult FinishConnectionSetup() {
 }
 
 TConnectionSetupResult FinishConnectionEdit() {
-    const int32_t ringFrames = WorkingConfiguration.SamplesPerMap;
     TConnectionSetupResult result = FinishConnectionSetup(WorkingConfiguration);
-    WorkingConfiguration.SamplesPerMap = ringFrames;
-    PublishWorkingConfiguration();
+    PublishEditedConfiguration();
     return result;
 }
 

@@ -223,12 +223,11 @@ struct TConnectionSetupResult {
 // Runs after every change of the table and before any frame offset, ring map or curve buffer is used.
 // Connections whose frames are too large for the stored sizes are refused and listed in the result.
 TConnectionSetupResult FinishConnectionSetup(TConfiguration& configuration);
-// The same for the working configuration, which is then published.
+// The same for the working configuration as a load put it in place, which is then published.
 TConnectionSetupResult FinishConnectionSetup();
 // The same after the working table was edited in place (a connection line or a channel changed, a connection
-// added, inserted or deleted, or the layout only derived again): the rings keep their length. It is the one
-// the server derived from the table it runs with, which an edit does not change; a table loaded (the server's,
-// as monitoring starts or when the server wrote it anew) gives the rings their length again.
+// added, inserted or deleted, or the layout only derived again): published as an edit, which leaves the
+// server's table to the online side while monitoring runs (PublishEditedConfiguration).
 TConnectionSetupResult FinishConnectionEdit();
 
 // Sets SamplesPerMap (about two seconds of frames at BasePeriodMs, rounded up to whole 100-frame blocks,

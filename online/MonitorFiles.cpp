@@ -14,6 +14,7 @@
 #include "datasources/CoordinationFlags.h"
 #include "datasources/FormulaHooks.h"
 #include "datasources/OnlineState.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
@@ -65,25 +66,27 @@ void AddUnique(std::vector<TMonItem>& items, const TMonItem& item) {
     if (std::none_of(items.begin(), items.end(), same)) items.push_back(item);
 }
 
-void AddLogicalSources(const TCurveSlot& slot, std::vector<TMonItem>& items) {
+void AddLogicalSources(const TConfiguration& configuration, const TCurveSlot& slot,
+                       std::vector<TMonItem>& items) {
     FormulaHooks& formula = FormulaHooksInUse();
     const std::string expression =
         formula.expandLogicalRefs(RemoveBlanksLower(BoundLogicalExpression(formula, slot)));
     for (const std::string& reference : formula.collectExprRefs(expression, kRequestRefList)) {
-        const int16_t index = FindConnectionIndex(GetRefConnectionNumber(reference));
+        const int16_t index = FindConnectionIndex(configuration, GetRefConnectionNumber(reference));
         const int32_t channel = GetRefChannelNumber(reference);
-        const TChannelRecord* found = ConfiguredChannel(WorkingConfiguration, index, channel);
+        const TChannelRecord* found = ConfiguredChannel(configuration, index, channel);
         if (found == nullptr) continue;
         const TChannelRecord& record = *found;
         AddUnique(items,
-                  {Connections[index].Number, index, ChannelValueKind(record.TypeCode, record.TypeDetail),
-                   static_cast<int16_t>(channel), 0});
+                  {configuration.Connections[index].Number, index,
+                   ChannelValueKind(record.TypeCode, record.TypeDetail), static_cast<int16_t>(channel), 0});
     }
 }
 
-// The shown channels added to the list, each (number, index, kind, channel) once. The live drawing counts the
-// areas and curves on its thread: they are read under the curve data lock.
-void AddShownChannels(std::vector<TMonItem>& items) {
+// The shown channels added to the list, each (number, index, kind, channel) once, the index their
+// connection's place in the server's table. The live drawing counts the areas and curves on its thread: they
+// are read under the curve data lock.
+void AddShownChannels(const TConfiguration& configuration, std::vector<TMonItem>& items) {
     const TCurveDataLock lock = LockCurveData();
     const int32_t areas = std::clamp(AreaCount, 0, kAreaCount);
     for (int32_t a = 1; a <= areas; ++a) {
@@ -91,8 +94,8 @@ void AddShownChannels(std::vector<TMonItem>& items) {
         for (int32_t s = 1; s <= slots; ++s) {
             const TCurveSlot& slot = CurveSlots[a][s];
             if (slot.SourceKind == kLogicalSourceKind)
-                AddLogicalSources(slot, items);
-            else if (const int16_t index = FindConnectionIndex(slot.ConnectionNumber);
+                AddLogicalSources(configuration, slot, items);
+            else if (const int16_t index = FindConnectionIndex(configuration, slot.ConnectionNumber);
                      index > 0 && slot.ChannelNumber > 0)  // by its number, as the logicals' sources
                 AddUnique(items, {slot.ConnectionNumber, index, slot.ValueKind, slot.ChannelNumber, 0});
         }
@@ -178,7 +181,9 @@ std::string ComposeMonitorRequestFileName(const std::string& serverDir, const st
 }
 
 void UpdateMonitorRequestFile() {
-    if (!MonitoringOn || ConnectionCount == 0 || MonitorId.empty()) return;
+    // The server serves the list by its own table, which the online side reads.
+    const TConfigurationRound configuration;
+    if (!MonitoringOn || configuration->ConnectionCount == 0 || MonitorId.empty()) return;
     {
         const TCurveDataLock lock = LockCurveData();
         if (AreaCount <= 0) return;
@@ -202,7 +207,7 @@ void UpdateMonitorRequestFile() {
                 items = std::move(*old);
         }
     }
-    if (Connections.size() > 1) AddShownChannels(items);
+    if (configuration->Connections.size() > 1) AddShownChannels(*configuration, items);
     const std::vector<uint8_t> image = EncodeMonitorRequest(items, NewOnlineKeyCounter());
     WriteFileAt(fd, MonitorRequestFileName, image.data(), image.size(), 0);
     ::close(fd);

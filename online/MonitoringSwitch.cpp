@@ -8,13 +8,14 @@
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/PanelHooks.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/LogWriter.h"
 #include "model/ProgramFolders.h"
 #include "model/Systems.h"
 #include "model/TimeStampRevisions.h"
-#include "online/CommandEndpoints.h"
 #include "online/ClockSteps.h"
+#include "online/CommandEndpoints.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlinePollThread.h"
@@ -69,7 +70,6 @@ void switchOn() {
         const TCurveDataLock lock = LockCurveData();
         DataSourceMode = kDataSourceNone;
         RamOnlineActive = false;
-        if (HasHighRatePacketConnection()) OnlineTimeSpan = 60000.0;
         if (!RealtimeDataMode) emptyCurveSamples();
         CloseOpenedDataFiles();
         RealtimeDataMode = true;
@@ -88,6 +88,7 @@ void switchOn() {
         reportMissingConfiguration(window.Owner);
         return;
     }
+    if (PublishedConfiguration()->HighRatePacketMode) OnlineTimeSpan = 60000.0;  // of the server's table
     if (window.ButtonStatus) window.ButtonStatus(true);
     OnlinePollThread().Release();
     if (window.RestoreCursor) window.RestoreCursor();
@@ -107,6 +108,7 @@ void switchOff() {
     FinishLiveLogicals();
     MonitorDataFile.Close();
     DeleteMonitorRequestFile();
+    ReleaseServerConfiguration();
 }
 
 }  // namespace
@@ -143,6 +145,7 @@ void StopOnlineMonitoring() {
     OnlinePollThread().Stop();
     MonitorDataFile.Close();
     DeleteMonitorRequestFile();
+    ReleaseServerConfiguration();
 }
 
 }  // namespace qor

@@ -8,7 +8,8 @@
 // A server folder without a configuration that loads leaves nothing to follow: the switch says so once
 // and goes off again.
 // Off: the controls back, the read cycle and the poll thread's round waited for (no busy flag of another
-// thread is cleared), the view paused, the monitor files closed and the request file deleted.
+// thread is cleared), the view paused, the monitor files closed and the request file deleted; the server's
+// table is no longer held for the online side, and the working table, with its edits, is published.
 #include <functional>
 
 #include "datasources/MessageBoxHook.h"

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "datasources/ConfigurationSource.h"
+#include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
 #include "datasources/OpenedDataFiles.h"
 #include "datasources/SignalGroupHooks.h"
 #include "model/ConfigCsv.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/Systems.h"
 #include "online/OnlineCfg.h"
@@ -54,6 +56,8 @@ bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner) {
             NoteLoadedServerConfig(configCsv);
             loaded = true;
         }
+        // While monitoring runs, the online side reads the table loaded here, whatever is edited meanwhile.
+        if (loaded && MonitoringOn) PublishServerConfiguration();
     }
     NoteServerConfigLoadTried();
     for (const auto& [caption, text] : messages) ShowMessageBox(owner, caption, text);

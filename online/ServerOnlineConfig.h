@@ -1,7 +1,10 @@
 #pragma once
 // The acquisition configuration of a server folder: online.cfg when the server publishes one, else its
 // Config.csv; then the signal groups and trees, and every shown curve slot bound to its connection and
-// period again. Runs on the GUI thread (the online start, the deferred start, the server selection).
+// period again. Runs on the GUI thread (the online start, the deferred start, the server selection). While
+// monitoring runs, the table loaded is the one the online side reads until monitoring ends or the server
+// writes its configuration anew: an edit of the working table meanwhile does not reach the live road
+// (PublishServerConfiguration, model/ConfigurationSnapshot.h).
 #include <string>
 
 #include "datasources/MessageBoxHook.h"

@@ -122,7 +122,7 @@ void ApplyTimeBaseTexts(const TTimeBaseTexts& texts) {
          ++row)
         for (size_t c = 1; c < OpenedDataFiles[row].FileConnections.size(); ++c)
             OpenedDataFiles[row].FileConnections[c].PeriodMs = newPeriod;
-    PublishWorkingConfiguration();
+    PublishEditedConfiguration();
     for (int area = 1; area <= std::min(AreaCount, kAreaCount); ++area)
         for (int slot = 1; slot <= CountedSlots(area); ++slot)
             CurveSlots[area][slot].SamplePeriodMs = newPeriod;

@@ -68,7 +68,7 @@ bool ImportDovConfig(const std::string& fileName, LogMemo* memo, std::string* er
     LogicalSignals = std::move(work.Logicals);
     LogicalSignalCount = work.LogicalCount;
     WorkingConfiguration = std::move(work.Configuration);
-    PublishWorkingConfiguration();
+    PublishEditedConfiguration();
     return true;
 }
 

@@ -112,5 +112,64 @@ TEST(OnlineSideScan, TheLiveRoadFindsAShownCurvesConnectionByItsNumber) {
     EXPECT_GT(filesScanned, 20u);
 }
 
+// The online side reads the table the server runs with: the published snapshot, which the server's load holds
+// while monitoring runs (model/ConfigurationSnapshot.h), never the working table, which the user edits
+// meanwhile (before, the request file listed a channel under its connection's place in the edited table,
+// which the server took for another connection). Where the working table is read is named, with why.
+const TScanPattern kWorkingTable(
+    {"WorkingConfiguration", "Connections", "ConnectionCount", "BasePeriodMs", "SamplesPerMap",
+     "HighRatePacketMode", "AllFramesSize"},
+    R"(((^|[^\w.>:\s])\s*|\bqor::)(WorkingConfiguration|Connections|ConnectionCount|BasePeriodMs|SamplesPerMap|)"
+    R"(HighRatePacketMode|AllFramesSize)\b)");
+const TScanPattern kWorkingTableCall(
+    {"FindConnectionIndex", "HasHighRatePacketConnection", "ComputeBlockCount", "FinishConnectionSetup",
+     "FinishConnectionEdit", "GetConnectionByNumber", "GetChannelFrameOffset", "GetConnectionFrameOffset",
+     "ComputeRawFrameBytes", "ComputeFrameBytes", "ComputeConnectionFrameSize"},
+    R"(\bFindConnectionIndex\s*\(\s*[\w.]*(\([^()]*\))?\s*\)|)"
+    R"(\b(HasHighRatePacketConnection|ComputeBlockCount|FinishConnectionSetup|FinishConnectionEdit)\s*\(\s*\)|)"
+    R"(\b(GetConnectionByNumber|GetChannelFrameOffset|GetConnectionFrameOffset|ComputeRawFrameBytes|)"
+    R"(ComputeFrameBytes|ComputeConnectionFrameSize)\s*\()");
+const std::map<std::string, std::string> kWorkingTablePlaces = {
+    {"online/OnlineCfg.cpp", "the loader of online.cfg, which puts the server's table in place"},
+    {"online/ServerOnlineConfig.cpp",
+     "the server's load, and the shown curves' places noted in the table it loaded"},
+    {"online/EndDataFileWindow.cpp",
+     "the server address the window offers, as the table the user edits has it"},
+    {"online/MonitorFeeder.cpp", "the data-file writer's feed of other clients, by the table it writes with"},
+};
+
+bool ReadsTheWorkingTable(const std::string& line) {
+    return kWorkingTable.Search(line) || kWorkingTableCall.Search(line);
+}
+
+TEST(OnlineSideScan, TheOnlineSideReadsTheServersTableNotTheWorkingOne) {
+    for (const char* line : {"    if (ConnectionCount == 0) return;", "f(qor::Connections[1]);",
+                             "    const int16_t index = FindConnectionIndex(slot.ConnectionNumber);",
+                             "FindConnectionIndex(GetRefConnectionNumber(reference));",
+                             "if (HasHighRatePacketConnection()) span = 1;",
+                             "    ConfiguredChannel(WorkingConfiguration, index, channel);"})
+        EXPECT_TRUE(ReadsTheWorkingTable(line)) << line;
+    for (const char* line : {"    configuration->ConnectionCount", "configuration.Connections[index].Number",
+                             "    std::set<int32_t> Connections;",
+                             "    FindConnectionIndex(configuration, slot.ConnectionNumber);",
+                             "    ComputeBlockCount(loaded);", "    const int32_t samplesPerMap = 1;"})
+        EXPECT_FALSE(ReadsTheWorkingTable(line)) << line;
+    size_t filesScanned = 0;
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        const std::string& relative = source->Relative;
+        if ((relative.rfind("online/", 0) != 0 && relative.rfind("curves/online/", 0) != 0) ||
+            kWorkingTablePlaces.count(relative) != 0)
+            continue;
+        ASSERT_TRUE(source->Read()) << relative;
+        ++filesScanned;
+        const std::vector<std::string>& code = source->LinesWithoutComment();
+        for (size_t i = 0; i < code.size(); ++i)
+            if (ReadsTheWorkingTable(code[i]))
+                ADD_FAILURE() << "the online side reads the working table: " << relative << ":" << i + 1 << ": "
+                              << code[i];
+    }
+    EXPECT_GT(filesScanned, 20u);
+}
+
 }  // namespace
 }  // namespace qortest

@@ -2,11 +2,20 @@
 // window made by the start-up code against the recording-server simulator, four channels of its connection
 // shown and monitoring switched on with its menu item, then the signal tree's "Insert connection" before the
 // shown connection, confirmed. The shown connection moves one place down the table; its curves note its new
-// place and go on receiving its samples. And a shown connection deleted the same way.
+// place and go on receiving its samples. And the connection that sets the base period deleted the same way,
+// then a faster one inserted, while the other connection's curve runs on.
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,11 +24,12 @@
 #include "app/widget/MainWindowShow.h"
 #include "datasources/OnlineState.h"
 #include "main/WaitFor.h"
-#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
+#include "online/MonitorFiles.h"
 #include "signals/SignalTreeNode.h"
 #include "signals/SignalTreeWindow.h"
 #include "signals/config/ConnectionEditor.h"
+#include "tools/SimulatorSignals.h"
 
 namespace qortest::app {
 namespace {
@@ -82,40 +92,118 @@ TEST_F(LiveConnectionInsert, TheShownChannelsGoOnReceivingTheirSamples) {
     EXPECT_TRUE(qor::MonitoringOn);
 }
 
-// The shown connection, which sets the base period, is deleted in the signal tree while monitoring runs; the
-// other one (a self-timed kind, which sets none) stays shown. The server goes on writing rings of the length it
-// derived from its own table (2000 frames at 1 ms): the configuration the copy reads keeps that length, where
-// the edited table alone would give rings of 100 frames ("announcement skipped ... ring of 100"). The curves
+// The connection that sets the base period (1, at 1 ms) is deleted in the signal tree while monitoring runs,
+// then a faster one is inserted before the one left (2, a self-timed kind, which sets none). The edited table
+// derives its own base period and rings each time (one day and rings of 100 frames after the delete); the
+// server runs on with the table it loaded, rings of 2000 frames, and the live road reads that one: the
+// counter of connection 2 goes on with every frame once, and the copy says nothing of the rings. The curves
 // note the places of their connections in the edited table.
 class LiveConnectionDelete : public LiveConnectionEdit {
 protected:
     QStringList simulatorConnections() const override {
         return {"--connection", "1:8:1", "--connection", "2:8:1:0"};
     }
+    // The counter's samples (channel 1 of connection 2, area 1), each at its frame's stamp and none twice;
+    // how many frames are missing between the first and the last.
+    static size_t framesMissing() {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const int buffer = qor::CurveSlots[1][1].BufferIndex;
+        const std::vector<float>& counter = qor::CurveValues[static_cast<size_t>(buffer)];
+        const std::vector<double>& times = qor::CurveTimes[static_cast<size_t>(buffer)];
+        EXPECT_EQ(times.size(), counter.size());
+        if (counter.size() < 2 || times.size() != counter.size()) return 0;
+        const double start = times[0] - counter[0] / qor::kMsPerDay;
+        size_t missing = 0;
+        for (size_t i = 1; i < counter.size(); ++i) {
+            EXPECT_GT(counter[i], counter[i - 1]) << "a frame repeated or out of order at sample " << i;
+            EXPECT_NEAR(times[i], qorsim::FrameTime(start, 1.0, static_cast<uint64_t>(counter[i])), 1e-9)
+                << i;
+            if (counter[i] > counter[i - 1] + 1)
+                missing += static_cast<size_t>(counter[i] - counter[i - 1] - 1);
+        }
+        return missing;
+    }
+    // The ring copy's log lines, but for those that say frames were lost while the copy was held longer than
+    // the ring holds (a loaded machine), with those apart.
+    std::pair<std::string, std::string> copyLogLines() const {
+        std::pair<std::string, std::string> said;
+        std::istringstream log(FolderFilesText(scratch_.path() / "log"));
+        for (std::string line; std::getline(log, line);)
+            if (line.find("RamOnlineCopy") != std::string::npos)
+                (line.find("the copy was held for") != std::string::npos ? said.second : said.first) +=
+                    line + "\n";
+        return said;
+    }
+    // The request file lists each channel under its connection's number and its place in the server's table,
+    // which the server serves it by (here the places are the numbers).
+    static void expectRequestInTheServersPlaces() {
+        std::ifstream file(qor::MonitorRequestFileName, std::ios::binary);
+        const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+        const auto items = qor::DecodeMonitorRequest(image.data(), image.size());
+        ASSERT_TRUE(items.has_value());
+        ASSERT_FALSE(items->empty());
+        for (const qor::TMonItem& item : *items) EXPECT_EQ(item.tag, item.port) << "channel " << item.No;
+    }
+    // The counter's curve takes samples the server wrote after this moment's newest.
+    static bool goesOnReceiving() {
+        const double before = newestTime(1);
+        return WaitFor([before] { return newestTime(1) > before + 500 / qor::kMsPerDay; });
+    }
 };
 
-TEST_F(LiveConnectionDelete, TheRingsKeepTheServersLengthAndTheCurvesTheirConnectionsPlaces) {
+TEST_F(LiveConnectionDelete, TheLiveRoadReadsTheServersTableAcrossTheEdits) {
     window_ = std::make_unique<qor::TForm1>(options());
     showMainWindowAndWait(*window_);
     ASSERT_TRUE(qor::ConnectionCount == 2 && qor::Connections[1].Number == 1);
-    const int32_t ringFrames = qor::SamplesPerMap;
-    ASSERT_EQ(ringFrames, 2000);
-    showChannel(2, 1);  // area 1
+    ASSERT_EQ(qor::SamplesPerMap, 2000);
+    showChannel(2, 1);  // area 1: the counter of connection 2
     showFourChannelsAndMonitor(*window_);
     ASSERT_TRUE(qor::MonitoringOn);
-    ASSERT_TRUE(WaitFor([] { return newestTime(2) > 0; }));
+    ASSERT_TRUE(WaitFor([] { return newestTime(1) > 0; }));
 
     qor::TForm5* tree = window_->SignalTreeWindow();
     ASSERT_NE(tree, nullptr);
-    ASSERT_NE(connectionNode(*tree, 0), nullptr);
     mainTree(*tree).Select(connectionNode(*tree, 0));
     boxes_.questions.plan(qor::TAnswer::Yes);
     tree->MenuItem("DeleteConnection2")->trigger();
     ASSERT_EQ(qor::ConnectionCount, 1);
-    EXPECT_EQ(qor::PublishedConfiguration()->SamplesPerMap, ringFrames);
+    EXPECT_EQ(qor::SamplesPerMap, 100) << "the edited table's own rings";
     EXPECT_EQ(qor::CurveSlots[1][1].ConnectionIndex, 1) << "the other connection moved one place up";
     for (int area = 2; area <= 5; ++area)
         EXPECT_EQ(qor::CurveSlots[area][1].ConnectionIndex, 0) << "the deleted connection's curves note none";
+    EXPECT_TRUE(goesOnReceiving()) << "no new samples after the delete";
+    // A server that restarts takes the request file away; the client writes it again.
+    ASSERT_TRUE(std::filesystem::remove(qor::MonitorRequestFileName));
+    ASSERT_TRUE(WaitFor([] { return std::filesystem::exists(qor::MonitorRequestFileName); }));
+    expectRequestInTheServersPlaces();
+
+    mainTree(*tree).Select(connectionNode(*tree, 0));
+    bool confirmed = false;
+    QTimer::singleShot(0, [&confirmed] {
+        auto* dialog = qobject_cast<qor::TfmConnection*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        qor::TConnectionFields fields = dialog->FieldsFromControls();
+        fields.Kind = "21";  // a kind that sets the base period, faster than the server's
+        fields.TimeBase = "0.5";
+        dialog->ShowFields(fields);
+        dialog->findChild<QPushButton*>("BitBtn1")->click();
+        confirmed = !dialog->isVisible();
+        if (!confirmed) dialog->reject();
+    });
+    tree->MenuItem("InsertConnection1")->trigger();
+    ASSERT_TRUE(confirmed) << "the connection window did not take the faster connection";
+    ASSERT_EQ(qor::ConnectionCount, 2);
+    EXPECT_EQ(qor::BasePeriodMs, 0.5) << "the edited table's own base period";
+    EXPECT_EQ(qor::CurveSlots[1][1].ConnectionIndex, 2) << "the other connection moved one place down";
+    EXPECT_TRUE(goesOnReceiving()) << "no new samples after the insert";
+
+    // Every frame once: none lost but those a copy held past the ring's length lost and said.
+    const auto [copyLines, heldLines] = copyLogLines();
+    EXPECT_EQ(copyLines, "");
+    if (framesMissing() > 0) {
+        EXPECT_NE(heldLines, "") << "frames lost without a line";
+    }
     EXPECT_TRUE(qor::MonitoringOn);
 }
 

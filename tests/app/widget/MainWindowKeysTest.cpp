@@ -31,6 +31,7 @@
 #include "curves/panel/PanelA.h"
 #include "curves/templates/TemplateViewSettings.h"
 #include "main/WaitFor.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/DateTime.h"
 #include "model/LastErrorText.h"
 #include "model/Systems.h"
@@ -251,6 +252,7 @@ TEST_F(MainWindowKeys, TheStateTimerWritesAVanishedRequestFileAgainWhileMonitori
     qortest::addTestCurve(1, qortest::numberCurve({1, 2, 3}));
     qor::AreaCount = 1;
     qor::ConnectionCount = 1;
+    qor::PublishWorkingConfiguration();  // as a load does: the request file reads the published table
     qor::MonitorId = "5eed";
     qor::MonitoringOn = true;
     qor::UpdateMonitorRequestFile();
