@@ -124,14 +124,18 @@ protected:
         return missing;
     }
     // The ring copy's log lines, but for those that say frames were lost while the copy was held longer than
-    // the ring holds (a loaded machine), with those apart.
+    // the ring holds (a loaded machine), with those apart, and with them the read cycle's that say a monitor
+    // data file was written again before it was read (the self-timed connection has no ring: the file feeds it).
     std::pair<std::string, std::string> copyLogLines() const {
         std::pair<std::string, std::string> said;
         std::istringstream log(FolderFilesText(scratch_.path() / "log"));
-        for (std::string line; std::getline(log, line);)
+        for (std::string line; std::getline(log, line);) {
             if (line.find("RamOnlineCopy") != std::string::npos)
                 (line.find("the copy was held for") != std::string::npos ? said.second : said.first) +=
                     line + "\n";
+            else if (line.find("written over before they were read") != std::string::npos)
+                said.second += line + "\n";
+        }
         return said;
     }
     // The request file lists each channel under its connection's number and its place in the server's table,
