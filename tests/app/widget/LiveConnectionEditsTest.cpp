@@ -3,7 +3,8 @@
 // shown and monitoring switched on with its menu item, then the signal tree's "Insert connection" before the
 // shown connection, confirmed. The shown connection moves one place down the table; its curves note its new
 // place and go on receiving its samples. And the connection that sets the base period deleted the same way,
-// then a faster one inserted, while the other connection's curve runs on.
+// then a faster one inserted, while the other connection's curve runs on. And a connection inserted and
+// another deleted, then monitoring switched off and on: no step of the server's clock is told.
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
@@ -209,6 +210,90 @@ TEST_F(LiveConnectionDelete, TheLiveRoadReadsTheServersTableAcrossTheEdits) {
         EXPECT_NE(heldLines, "") << "frames lost without a line";
     }
     EXPECT_TRUE(qor::MonitoringOn);
+}
+
+// A connection inserted before the first one, the first one deleted, then monitoring switched off and on: the
+// switch-on loads the server's table again, which still has the deleted connection, at its old place. Neither
+// the edits nor the switch-off is a step of the server's clock: no step is told, and every curve keeps the
+// history it had.
+class LiveConnectionEditsAcrossASwitchOff : public LiveConnectionEdit {
+protected:
+    QStringList simulatorConnections() const override {
+        return {"--connection", "1:32:1", "--connection", "2:8:2"};
+    }
+    // The oldest sample time of the curve of area `area`, slot 1; 0 while it has none.
+    static double oldestTime(int area) {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const int buffer = qor::CurveSlots[area][1].BufferIndex;
+        if (buffer <= 0 || static_cast<size_t>(buffer) >= qor::CurveTimes.size()) return 0;
+        const std::vector<double>& times = qor::CurveTimes[static_cast<size_t>(buffer)];
+        return times.empty() ? 0 : times.front();
+    }
+    std::string stepLines() const {
+        std::string said;
+        std::istringstream log(FolderFilesText(scratch_.path() / "log"));
+        for (std::string line; std::getline(log, line);)
+            if (line.find("OnlineTimeLine") != std::string::npos) said += line + "\n";
+        return said;
+    }
+};
+
+TEST_F(LiveConnectionEditsAcrossASwitchOff, NoStepIsToldAndTheCurvesKeepTheirHistory) {
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_TRUE(qor::ConnectionCount == 2 && qor::Connections[1].Number == 1);
+    // As the operator had them: both connections, some channels in two areas, two curves in an area.
+    showChannel(1, 1);  // area 1: connection 1
+    showChannel(2, 1);  // area 2: connection 2
+    showChannel(1, 28, 1);
+    showChannel(1, 2);
+    showChannel(1, 24, 3);
+    for (const int16_t channel : {3, 4, 32, 28, 24, 3}) showChannel(1, channel);
+    showChannel(2, 6);
+    window_->Panel1()->AllRefresh();
+    qor::ToggleMonitoringSwitch();
+    ASSERT_TRUE(qor::MonitoringOn);
+    ASSERT_TRUE(WaitFor([] { return newestTime(1) > 0 && newestTime(2) > 0; }));
+
+    qor::TForm5* tree = window_->SignalTreeWindow();
+    ASSERT_NE(tree, nullptr);
+    mainTree(*tree).Select(connectionNode(*tree, 0));
+    bool confirmed = false;
+    QTimer::singleShot(0, [&confirmed] {
+        auto* dialog = qobject_cast<qor::TfmConnection*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        dialog->findChild<QPushButton*>("BitBtn1")->click();
+        confirmed = !dialog->isVisible();
+        if (!confirmed) dialog->reject();
+    });
+    tree->MenuItem("InsertConnection1")->trigger();
+    ASSERT_TRUE(confirmed) << "the connection window did not take its proposal";
+    ASSERT_EQ(qor::ConnectionCount, 3);
+    ASSERT_EQ(qor::Connections[2].Number, 1);
+    mainTree(*tree).Select(connectionNode(*tree, 1));
+    boxes_.questions.plan(qor::TAnswer::Yes);
+    tree->MenuItem("DeleteConnection2")->trigger();
+    ASSERT_EQ(qor::ConnectionCount, 2);
+    ASSERT_EQ(qor::Connections[2].Number, 2);
+
+    // Longer than the slack of the time lines, while connection 2 goes on.
+    const double before = newestTime(2);
+    ASSERT_TRUE(WaitFor([before] { return newestTime(2) > before + 5000 / qor::kMsPerDay; }));
+    const double shownBeforeOff[] = {0, newestTime(1), newestTime(2)};
+    qor::ToggleMonitoringSwitch();
+    ASSERT_FALSE(qor::MonitoringOn);
+    LetTimePass(3000);
+    qor::ToggleMonitoringSwitch();
+    ASSERT_TRUE(qor::MonitoringOn);
+    ASSERT_EQ(qor::Connections[1].Number, 1) << "the switch-on loads the server's table";
+
+    for (int area = 1; area <= 2; ++area) {
+        const double newest = newestTime(area);
+        EXPECT_TRUE(WaitFor([area, newest] { return newestTime(area) > newest + 1000 / qor::kMsPerDay; }))
+            << "no new samples in area " << area << " after the switch-on";
+        EXPECT_LE(oldestTime(area), shownBeforeOff[area]) << "area " << area << " lost its history";
+    }
+    EXPECT_EQ(stepLines(), "");
 }
 
 }  // namespace
