@@ -972,7 +972,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 << lineBefore << "\n" << line;
         }
         // On the monitor-file road, the frames of the data files the server wrote again before the client read
-        // them, counted by their stamps: never more than the curve misses since the hold (within one run).
+        // them, counted by their stamps: never more than the curve misses since the hold, nor the time a server
+        // started anew was away (a block read before the hold is the old run's, however late it is taken).
         int64_t saidNeverRead = 0;
         const std::string neverRead = " frames of connection " + std::to_string(area) + " were written over";
         std::istringstream fileLines(logText());
@@ -980,9 +981,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             if (const size_t at = line.find(neverRead);
                 at != std::string::npos && line.find("the monitor data file was written again") != std::string::npos)
                 saidNeverRead += std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1);
-        if (c.RestartAt < 0) {
-            EXPECT_LE(saidNeverRead, missedSinceTheHold) << logText();
-        }
+        EXPECT_LE(saidNeverRead, missedSinceTheHold) << logText();
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
