@@ -88,7 +88,8 @@ uint64_t lookForWritings() {
     uintmax_t size = 0;
     // Missing or empty: a server writing it anew, looked at again in the next round.
     if (watched.Path.empty() || !lookAt(watched.Path, writtenAt, size) || size == 0) return writtenAgain.Count;
-    // The first look at a file takes it as it stands.
+    // The first look at a file takes it as it stands; the times of another file's writings tell nothing of it.
+    if (writtenAgain.Path != watched.Path) writtenAgain.CountedAt.clear();
     if (writtenAgain.WrittenAt && writtenAgain.Path == watched.Path &&
         (*writtenAgain.WrittenAt != writtenAt || writtenAgain.Size != size)) {
         ++writtenAgain.Count;
