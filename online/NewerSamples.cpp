@@ -1328,12 +1328,13 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
             chosen.Count = chosen.Taken.size();
             chosen.BeforeStep = before.size();
         }
-    } else if (!candidate && look.Trailing && std::isfinite(look.StepBefore)) {
-        // The trailing run cut short a steady run off the time line whose step the block does not confirm (a
-        // step within the slack, or one that the server's other connections do not show alike yet): that run
-        // waits as any run off the time line does, held back with its samples, and the trailing run after it as
-        // the run's tail. The next block tells whether the tail was outliers of the run, the clock stepping
-        // beneath the run, or the stamps leaving it for another run.
+    } else if (!candidate && look.Trailing && std::fabs(look.StepBefore) <= look.Slack) {
+        // The trailing run cut short a steady run off the time line whose step lies within the slack, which no
+        // block confirms at once: that run waits as any such run does, held back with its samples, and the
+        // trailing run after it as the run's tail. The next block tells whether the tail was outliers of the run,
+        // the clock stepping beneath the run, or the stamps leaving it for another run. (A run further off that
+        // the block does not confirm is bad stamps of the connection as often as not: the trailing run, as the
+        // stamps the connection writes now, is the one held back.)
         const TStampRise& run = off.interrupted();
         static thread_local std::vector<uint32_t> held;
         held.assign(off.interruptedPositions().begin(), off.interruptedPositions().end());
