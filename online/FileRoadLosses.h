@@ -11,8 +11,9 @@
 // left out (damaged stamps before the first taken), are what the client lost: said in the log with their count,
 // as the ring copy says frames written over before it read them. Only within one run of the server: a run started
 // anew (its configuration written again) between the blocks files nothing of the time it was away, and the stamps
-// across its start count no frames it wrote. The writing is counted when the cycle takes a block, and a block read
-// before a hold is taken after it: the run counts as one only where no writing was seen with either block.
+// across its start count no frames it wrote. The writing is counted by when the block's file was written, not by
+// when the cycle takes it (a block read before a hold is taken after it); the run counts as one only where no
+// writing was seen with either block.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

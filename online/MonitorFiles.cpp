@@ -267,11 +267,17 @@ TMonitorRead TMonitorDataReader::ReadBlock(uint32_t& lastCounter, std::vector<ui
     std::optional<std::chrono::nanoseconds> fileWrittenAt;
     const TMonitorRead read = readBlock(lastCounter, buffer, length, fileWrittenAt);
     writtenAt = lookAt;
+    if (read == TMonitorRead::NewBlock) blockFileWrittenAt_ = fileWrittenAt;
     if (read == TMonitorRead::NewBlock && fileWrittenAt)
         writtenAt = dating_.Date(lookAt, *fileWrittenAt);
     else
         dating_.NoteLook(lookAt);
     return read;
+}
+
+std::optional<std::chrono::nanoseconds> TMonitorDataReader::BlockFileWrittenAt() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return blockFileWrittenAt_;
 }
 
 TMonitorRead TMonitorDataReader::LookAtBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length) {

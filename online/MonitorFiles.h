@@ -118,6 +118,9 @@ public:
     // (online/MonitorBlockDating.h): a block that waited in the folder counts from then, not from its read.
     TMonitorRead ReadBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length,
                            std::chrono::steady_clock::time_point& writtenAt);
+    // The file's modification time (since the epoch) when ReadBlock last found a new block (none: it could not
+    // be looked at): which run of the server wrote it (online/ServerConfigWatch.h).
+    std::optional<std::chrono::nanoseconds> BlockFileWrittenAt() const;
     // The newest block as ReadBlock reads it, undated: a look that takes nothing (what the file holds at a
     // switch-on) teaches the dating nothing either.
     TMonitorRead LookAtBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length);
@@ -130,6 +133,7 @@ private:
     int fd_ = -1;
     std::vector<uint8_t> check_;  // the second read
     TMonitorBlockDating dating_;
+    std::optional<std::chrono::nanoseconds> blockFileWrittenAt_;
 
     TMonitorRead readBlock(uint32_t& lastCounter, std::vector<uint8_t>& buffer, uint32_t& length,
                            std::optional<std::chrono::nanoseconds>& fileWrittenAt);

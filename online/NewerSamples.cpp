@@ -187,6 +187,7 @@ struct TOffRun : TStampRise {
 
     // The run that stamps off it interrupted (the longer one, when several did).
     const TStampRise& interrupted() const { return interrupted_; }
+    const std::vector<uint32_t>& interruptedPositions() const { return interruptedPositions_; }
 
 private:
     // The run that stamps off it interrupted, and its positions.
@@ -1327,6 +1328,27 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
             chosen.Count = chosen.Taken.size();
             chosen.BeforeStep = before.size();
         }
+    } else if (!candidate && look.Trailing && std::fabs(look.StepBefore) <= look.Slack) {
+        // The trailing run cut short a steady run off the time line whose step lies within the slack, which no
+        // block confirms at once: that run waits as any such run does, held back with its samples, and the
+        // trailing run after it as the run's tail. The next block tells whether the tail was outliers of the run,
+        // the clock stepping beneath the run, or the stamps leaving it for another run. (A run further off that
+        // the block does not confirm is bad stamps of the connection as often as not: the trailing run, as the
+        // stamps the connection writes now, is the one held back.)
+        const TStampRise& run = off.interrupted();
+        static thread_local std::vector<uint32_t> held;
+        held.assign(off.interruptedPositions().begin(), off.interruptedPositions().end());
+        held.insert(held.end(), chosen.Pending.begin(), chosen.Pending.end());
+        chosen.Pending.swap(held);
+        chosen.Outliers -= run.Count;
+        TOffRun steady;
+        static_cast<TStampRise&>(steady) = run;
+        const bool alone = block != nullptr && connection >= 0 &&
+                           block->OnLineElsewhere(connection, look.StepBefore, run.First, look.Slack);
+        HoldCandidate(line, steady, look.StepBefore, period, now, alone, chosen.Count > 0, mayShowAgain);
+        line.CandidateTail = off.Count;
+        line.CandidateTailFirst = off.First;
+        line.CandidateTailNewest = off.Newest;
     } else if (look.Trailing || chosen.Count > 0) {
         // A candidate that the block did not go on from was no step: an outlier held back, a block read
         // again (behind the time line within the slack, quietly), or an excursion of bad stamps. A trailing

@@ -180,19 +180,21 @@ void startChannelReadsAnew(uint32_t load) {
     channelReads.clear();
 }
 
-// How many times the server wrote its configuration again, as the last cycle found it (none before the first
-// look). A server writes it as it starts, before its first frames: every channel's next block then begins the
-// new run, whatever road brings it and whatever the rings' places show.
+// How many times the server wrote its configuration again before the blocks the cycles took (none before the
+// first look). A server writes it as it starts, before its first frames: every channel's next block written
+// after that begins the new run, whatever road brings it and whatever the rings' places show. A ring block is
+// read by the copy right before its cycle; a monitor data file's block counts by when its file was written, not
+// by when the cycle takes it: one read before a hold, or the old run's last file that waited in the folder
+// through it, is the old run's, though the configuration was written again before the cycle came.
 std::optional<uint64_t> configWritesSeen;
 
-void noteServerStartedAnew() {
-    const uint64_t writes = ServerConfigWrittenAgain();
-    if (configWritesSeen && *configWritesSeen != writes) {
+void noteServerStartedAnew(uint64_t writes) {
+    if (configWritesSeen && writes > *configWritesSeen) {
         for (std::vector<TChannelRead>& channels : channelReads)
             for (TChannelRead& read : channels) read.AwaitsNewRunBlock = true;
         for (auto& [stream, kept] : keptTimeLines) kept.AwaitsNewRunBlock = true;
     }
-    configWritesSeen = writes;
+    configWritesSeen = std::max(configWritesSeen.value_or(0), writes);
 }
 
 // The road tells that the block's frames of the connection begin a run the server started anew: its ring
@@ -422,6 +424,7 @@ struct TMonitorBlockAhead {
     uint32_t Length = 0;
     uint32_t Seen = 0;  // LastOnlineBlockCounter as the last cycle left it
     std::chrono::steady_clock::time_point WrittenAt{};  // when the block was written (the reader's date)
+    std::optional<std::chrono::nanoseconds> FileWrittenAt;  // the file's modification time then
 };
 TMonitorBlockAhead monitorAhead;
 
@@ -431,8 +434,12 @@ void readMonitorBlockAhead() {
     monitorAhead.Counter = monitorAhead.Seen;
     monitorAhead.Read = MonitorDataFile.ReadBlock(monitorAhead.Counter, monitorAhead.Bytes, monitorAhead.Length,
                                                   monitorAhead.WrittenAt);
+    monitorAhead.FileWrittenAt = MonitorDataFile.BlockFileWrittenAt();
     monitorAhead.Ready = true;
 }
+
+// The modification time of the file the cycle's block of the monitor data file came from (none: unknown).
+std::optional<std::chrono::nanoseconds> blockFileWrittenAt;
 
 // The block read ahead into OnlineDataBuffer entry 0 with the counter it came under, when it was read
 // against the counter the cycle holds; else the file is read here, under the lock (a counter set
@@ -444,6 +451,7 @@ TMonitorRead takeMonitorBlock() {
         monitorAhead.Ready = false;
         if (ready) {
             blockReadAt = monitorAhead.WrittenAt;
+            blockFileWrittenAt = monitorAhead.FileWrittenAt;
             LastOnlineBlockCounter = monitorAhead.Counter;
             if (monitorAhead.Read == TMonitorRead::NewBlock) {
                 OnlineDataBuffer[0].swap(monitorAhead.Bytes);
@@ -452,7 +460,10 @@ TMonitorRead takeMonitorBlock() {
             return monitorAhead.Read;
         }
     }
-    return MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength, blockReadAt);
+    const TMonitorRead read =
+        MonitorDataFile.ReadBlock(LastOnlineBlockCounter, OnlineDataBuffer[0], OnlineDataLength, blockReadAt);
+    blockFileWrittenAt = MonitorDataFile.BlockFileWrittenAt();
+    return read;
 }
 
 // The last block taken from the monitor data file: its counter, and its length with a hash of its bytes (a
@@ -1151,7 +1162,8 @@ bool ReadOnlineData() {
         ++readCycles;
         cycleClockStep = 0;
         startChannelReadsAnew(configuration->LoadNumber);
-        noteServerStartedAnew();
+        noteServerStartedAnew(!fromRings && blockFileWrittenAt ? ServerConfigWritesBefore(*blockFileWrittenAt)
+                                                               : ServerConfigWrittenAgain());
         if (fromRings)
             fileRoadLosses.Forget();
         else

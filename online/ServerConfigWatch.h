@@ -4,6 +4,7 @@
 // objects made anew; the monitor-file road (a server on another machine) and a server started over its kept
 // objects change nothing but that file. Watched by the poll thread, which hands a change to the handler of
 // the server's changes (model/ServerFileMaps.h), which loads the configuration again.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,11 @@ bool ServerConfigAwaitsLoad();
 // first looked at it, with the same bytes or others: a server writes it as it starts, before its first frames,
 // so each is a run started anew. Looked at by the read cycle, once a cycle, apart from the poll thread's looks.
 uint64_t ServerConfigWrittenAgain();
+// The count as it stood when a file of the server's was written at `fileWrittenAt` (its modification time, since
+// the epoch): the writings counted that came later are left out. A block of the monitor data file written before
+// the configuration's latest writing is the old run's, however late it is read (a block read before a hold and
+// taken after it, a run's last file that waited in the folder while the client was held).
+uint64_t ServerConfigWritesBefore(std::chrono::nanoseconds fileWrittenAt);
 void NoteServerConfigLoadTried();
 
 }  // namespace qor

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "OnlineTestSupport.h"
 #include "datasources/MessageBoxHook.h"
 #include "model/LogWriter.h"
@@ -185,6 +187,42 @@ TEST_F(ServerOnlineConfig, EveryWritingOfTheConfigurationAgainIsARunStartedAnew)
     ASSERT_TRUE(LoadServerOnlineConfig(ServerDir));
     EXPECT_EQ(ServerConfigWrittenAgain(), before + 2);
     EXPECT_EQ(ServerConfigWrittenAgain(), before + 2);
+}
+
+// A file the server wrote (a block of the monitor data file) counts the writings of the configuration that came
+// before it, however late it is looked at: one written before the latest writing is the old run's.
+TEST_F(ServerOnlineConfig, AFileCountsTheWritingsOfTheConfigurationBeforeIt) {
+    const std::string path = folder + "/Config.csv";
+    const std::string text = "[3,1CH,10ms,,21]\r\nCH1=,ok\r\n";
+    qortest::writeText(path, text);
+    ASSERT_TRUE(LoadServerOnlineConfig(ServerDir));
+    const uint64_t before = ServerConfigWrittenAgain();
+    const auto writtenAt = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        return std::chrono::nanoseconds(std::chrono::seconds(info.st_mtim.tv_sec)) +
+               std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    };
+    const std::chrono::nanoseconds first = writtenAt();
+    const auto writeAgain = [&](int seconds) {
+        qortest::writeText(path, text);
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(seconds));
+        ServerConfigWrittenAgain();  // each writing seen by a cycle of its own
+        return writtenAt();
+    };
+    const std::chrono::nanoseconds second = writeAgain(10);
+    const std::chrono::nanoseconds third = writeAgain(20);
+    const struct {
+        std::chrono::nanoseconds FileWrittenAt;
+        uint64_t Writings;
+    } cases[] = {{first, before},
+                 {second - std::chrono::seconds(1), before},
+                 {second, before + 1},
+                 {third - std::chrono::seconds(1), before + 1},
+                 {third + std::chrono::seconds(1), before + 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerConfigWritesBefore(c.FileWrittenAt), c.Writings) << c.FileWrittenAt.count();
+    EXPECT_EQ(ServerConfigWrittenAgain(), before + 2) << "the count itself stays";
 }
 
 }  // namespace

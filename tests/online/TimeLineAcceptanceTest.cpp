@@ -972,7 +972,8 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 << lineBefore << "\n" << line;
         }
         // On the monitor-file road, the frames of the data files the server wrote again before the client read
-        // them, counted by their stamps: never more than the curve misses since the hold (within one run).
+        // them, counted by their stamps: never more than the curve misses since the hold, nor the time a server
+        // started anew was away (a block read before the hold is the old run's, however late it is taken).
         int64_t saidNeverRead = 0;
         const std::string neverRead = " frames of connection " + std::to_string(area) + " were written over";
         std::istringstream fileLines(logText());
@@ -980,9 +981,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
             if (const size_t at = line.find(neverRead);
                 at != std::string::npos && line.find("the monitor data file was written again") != std::string::npos)
                 saidNeverRead += std::atoll(line.c_str() + line.rfind(' ', at - 1) + 1);
-        if (c.RestartAt < 0) {
-            EXPECT_LE(saidNeverRead, missedSinceTheHold) << logText();
-        }
+        EXPECT_LE(saidNeverRead, missedSinceTheHold) << logText();
         const TLost lostFromFile = lost(record, area, written);
         EXPECT_EQ(lostFromFile.Count, 0) << file << ": " << lostFromFile.Which;
         // Alarm detection was handed every sample of every time line, the part of a block before a step too.
@@ -2396,6 +2395,12 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // at 5 s): the schedule's fault, not the client's: a lone connection 3 s off its time line and back is a run
     // of bad stamps to any reader (the two steps were said as a run that "left the time line for 3.0 s and came
     // back"); the step back now comes once the first was confirmed (found by a random run).
+    // 30327761145067 (three 10-ms connections on the rings in 200-frame blocks, back 1.9 s at a block's first
+    // frame as connection 2's bad stamps begin there: +inf at the step's frame, NaN, -1 and 120 s ahead after it,
+    // a run 43 min ahead from the block's middle; held 3.2 s, ended and started anew over kept objects): the run
+    // back 1.9 s that the run ahead cut short was left out as stamps off the run of their block, and only the run
+    // ahead held back: connection 2 never began the new time line, its frames 401..499 lost to the curve, the
+    // online file and the alarms (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2423,7 +2428,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 31970316804690ull, 4435379628212ull, 18044561727557ull, 5482240781357ull,
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
                                 10759429901348ull, 32523188828522ull, 17407808362548ull, 6178419418544ull,
-                                25143354739430ull};
+                                25143354739430ull, 30327761145067ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -2444,12 +2449,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
 // moves to the fixed seeds above with its mend.
 std::vector<TAcceptanceParam> OpenSchedules() {
-    // 30327761145067 (rings, three 10-ms connections in 200-frame blocks, back 1.9 s at a block's first frame as
-    // connection 2's bad stamps begin there: +inf at the step's frame, NaN, -1 and 120 s ahead after it, a run
-    // 43 min ahead from the block's middle; held 3.2 s, ended and started anew over kept objects): connection 2
-    // never begins the new time line, its curve, online file and alarms keep the old one, and the step's frames
-    // 401..499 are lost (found by a random run; fails alike without the mends of this round).
-    const std::vector<uint64_t> open{30327761145067ull};
+    const std::vector<uint64_t> open{};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
