@@ -539,8 +539,8 @@ const TCurveSlot* firstSlotOf(int32_t connectionNumber, int16_t channel, bool ho
         for (int slot = 1; slot <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++slot) {
             const TCurveSlot& curve = CurveSlots[area][slot];
             if (curve.ConnectionNumber != connectionNumber || curve.ChannelNumber != channel) continue;
-            if (!holdingSamples || (IsValidBufferIndex(curve.BufferIndex) && !CurveTimes[curve.BufferIndex].empty()))
-                return &curve;
+            const bool holds = IsValidBufferIndex(curve.BufferIndex) && !CurveTimes[curve.BufferIndex].empty();
+            if (!holdingSamples || holds) return &curve;
         }
     return nullptr;
 }

@@ -37,14 +37,16 @@ protected:
         return window_->Panel1()->mapTo(window_.get(), onPanel);
     }
 
-    // The first stamp and the count of a slot's samples (0 and 0 while it holds none); under the curve data lock.
+    // The first stamp and the count of a slot's samples (0 and 0 while it holds none); under the curve data
+    // lock.
     struct THistory {
         double First = 0;
         size_t Count = 0;
     };
     static THistory historyOf(int area, int slot) {
         const int buffer = qor::CurveSlots[area][slot].BufferIndex;
-        if (!qor::IsValidBufferIndex(buffer) || qor::CurveTimes[static_cast<size_t>(buffer)].empty()) return {};
+        if (!qor::IsValidBufferIndex(buffer) || qor::CurveTimes[static_cast<size_t>(buffer)].empty())
+            return {};
         const std::vector<double>& times = qor::CurveTimes[static_cast<size_t>(buffer)];
         return {times.front(), times.size()};
     }
