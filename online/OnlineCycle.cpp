@@ -543,14 +543,28 @@ void copyBuffer(int32_t from, int32_t to, bool text) {
     CurveBufferInfos[to].SampleCount = CurveBufferInfos[from].SampleCount;
 }
 
-// The first slot of the areas in use that shows the channel.
-const TCurveSlot* firstSlotOf(int32_t connectionNumber, int16_t channel) {
+// The first slot of the areas in use that shows the channel (with `holdingSamples`, the first whose buffer
+// holds samples).
+const TCurveSlot* firstSlotOf(int32_t connectionNumber, int16_t channel, bool holdingSamples = false) {
     for (int area = 1; area <= std::clamp(AreaCount, 0, kAreaCount); ++area)
         for (int slot = 1; slot <= std::clamp(AreaCurveCounts[area], 0, kSlotsPerArea); ++slot) {
             const TCurveSlot& curve = CurveSlots[area][slot];
-            if (curve.ConnectionNumber == connectionNumber && curve.ChannelNumber == channel) return &curve;
+            if (curve.ConnectionNumber != connectionNumber || curve.ChannelNumber != channel) continue;
+            const bool holds = IsValidBufferIndex(curve.BufferIndex) && !CurveTimes[curve.BufferIndex].empty();
+            if (!holdingSamples || holds) return &curve;
         }
     return nullptr;
+}
+
+// The slot a cycle reads a channel into is the first that shows it. A slot added while monitoring starts
+// empty; where it comes before one that holds the channel's history (a signal dropped into an earlier area),
+// it takes that history first, so that the time line goes on from it and the other slots' copies keep it.
+void takeHistoryOfChannel(int32_t connectionNumber, int16_t channel, int32_t bufferIndex, bool text) {
+    if (!IsValidBufferIndex(bufferIndex) || !CurveTimes[bufferIndex].empty()) return;
+    const TCurveSlot* holder = firstSlotOf(connectionNumber, channel, true);
+    if (holder == nullptr || holder->BufferIndex == bufferIndex) return;
+    copyBuffer(holder->BufferIndex, bufferIndex, text);
+    if (historyGivenBack.erase(holder->BufferIndex) > 0) historyGivenBack.insert(bufferIndex);
 }
 
 // Appends the block's samples of the logical's sources (unless `append` is false: no block is being read),
@@ -912,8 +926,9 @@ void AppendOnlineSamples(int32_t connectionNumber, int16_t channel, int32_t buff
         return;
     }
     read.Cycle = readCycles;
-    if (OnlineDataLength <= kOnlineItemHeadBytes) return;
     const bool text = kind == kValueKindText;
+    takeHistoryOfChannel(connectionNumber, channel, bufferIndex, text);
+    if (OnlineDataLength <= kOnlineItemHeadBytes) return;
     const size_t width = OnlineValueWidth(kind, record.Len);
     read.Item = TOnlineItemKey{connectionNumber, index, kind, channel};
     read.ItemWidth = width;
