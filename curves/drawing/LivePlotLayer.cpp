@@ -76,41 +76,43 @@ void TakePlotColumns(TLivePlotLayer& layer, const QImage& picture, int plotLeft,
     }
 }
 
-void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows) {
+namespace {
+
+// Hands `write` each of the rows from .. to - 1 of the picture its kept ring's columns in plot order: those
+// from the ring's offset to its end, then those from its start, each run as (kept, picture's, count).
+template <class TWrite>
+void forKeptColumnsInOrder(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int from, int to,
+                           TWrite write) {
     const int columns = layer.Columns;
     if (!samePicture(layer.Picture, picture) || columns <= 0) return;
     uchar* target = picture.bits();
     const uchar* kept = layer.Picture.constBits();
     const qsizetype line = picture.bytesPerLine();
     const int offset = layer.Offset;
-    rows = std::min(rows, picture.height());
-    for (int y = 0; y < rows; ++y) {
+    to = std::min(to, picture.height());
+    for (int y = std::max(from, 0); y < to; ++y) {
         const QRgb* keptRow = reinterpret_cast<const QRgb*>(kept + y * line) + plotLeft;
         QRgb* row = reinterpret_cast<QRgb*>(target + y * line) + plotLeft;
-        std::memcpy(row, keptRow + offset, static_cast<size_t>(columns - offset) * sizeof(QRgb));
-        std::memcpy(row + columns - offset, keptRow, static_cast<size_t>(offset) * sizeof(QRgb));
+        write(keptRow + offset, row, columns - offset);
+        write(keptRow, row + columns - offset, offset);
     }
 }
 
+}  // namespace
+
+void PutPlotColumns(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows) {
+    forKeptColumnsInOrder(layer, picture, plotLeft, 0, rows, [](const QRgb* from, QRgb* to, int count) {
+        std::memcpy(to, from, static_cast<size_t>(count) * sizeof(QRgb));
+    });
+}
+
 void LayPlotColumnsOver(const TLivePlotLayer& layer, QImage& picture, int plotLeft, int rows) {
-    const int columns = layer.Columns;
-    if (!samePicture(layer.Picture, picture) || columns <= 0) return;
-    uchar* target = picture.bits();
-    const uchar* kept = layer.Picture.constBits();
-    const qsizetype line = picture.bytesPerLine();
-    const int offset = layer.Offset;
+    // Each pixel chosen without a branch: the kept one where its curve wrote it.
     const QRgb blank = 0xFF000000u | layer.Blank;
-    // The ring's columns from the offset to its end, then from its start, each pixel chosen without a branch.
-    const auto lay = [blank](const QRgb* from, QRgb* to, int count) {
-        for (int x = 0; x < count; ++x) to[x] = from[x] != blank ? from[x] : to[x];
-    };
-    rows = std::min({rows, picture.height(), layer.Rows.To});
-    for (int y = std::max(layer.Rows.From, 0); y < rows; ++y) {
-        const QRgb* keptRow = reinterpret_cast<const QRgb*>(kept + y * line) + plotLeft;
-        QRgb* row = reinterpret_cast<QRgb*>(target + y * line) + plotLeft;
-        lay(keptRow + offset, row, columns - offset);
-        lay(keptRow, row + columns - offset, offset);
-    }
+    forKeptColumnsInOrder(layer, picture, plotLeft, layer.Rows.From, std::min(rows, layer.Rows.To),
+                          [blank](const QRgb* from, QRgb* to, int count) {
+                              for (int x = 0; x < count; ++x) to[x] = from[x] != blank ? from[x] : to[x];
+                          });
 }
 
 }  // namespace qor
