@@ -41,10 +41,11 @@
 // shared (the client then makes the objects itself and finds nothing in them). --frame-by-frame LAG writes
 // every frame when its period comes, connection after connection, each connection LAG frames behind the one
 // before (as a server's connection threads do), and announces a block once the last connection wrote it;
-// without it a whole block of every connection is written at once. --record FILE writes a record of every
-// frame written (RecordFrame below) into FILE, so that a reader can check what it took against what was
-// written. A normal end removes the objects' names, --leave-objects keeps them; a killed simulator leaves
-// them.
+// without it a whole block of every connection is written at once. A stall of the whole run long enough to
+// write over frames no reader could take is said ("stalled for MS ms before frame N"). --record FILE writes
+// a record of every frame written (RecordFrame below) into FILE, so that a reader can check what it took
+// against what was written. A normal end removes the objects' names, --leave-objects keeps them; a killed
+// simulator leaves them.
 #include <QCoreApplication>
 #include <QFile>
 #include <QUdpSocket>
@@ -610,9 +611,23 @@ int main(int argc, char** argv) {
                framePeriodMs;
     };
     int32_t writableSlots = qor::SamplesPerMap;
+    // The machine may stall the whole run (a paused virtual machine, a starved process): the frames due
+    // meanwhile are written at once when it goes on. Once that is more than the ring holds beyond two blocks
+    // (a block at least), it may write over frames that no reader could take, which no server paced by its
+    // acquisition does: said, so that a reader checking what it took knows the truth was lost to the machine.
+    const double stallSaidMs =
+        std::max(static_cast<double>(qor::SamplesPerMap - 2 * blockFrames), static_cast<double>(blockFrames)) *
+        framePeriodMs;
+    double loopedMs = 0;
     while (!stopRequested) {
         const double elapsedMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (elapsedMs - loopedMs > stallSaidMs) {
+            std::printf("stalled for %.0f ms before frame %llu\n", elapsedMs - loopedMs,
+                        static_cast<unsigned long long>(written[1]));
+            std::fflush(stdout);
+        }
+        loopedMs = elapsedMs;
         if (seconds > 0 && elapsedMs >= seconds * 1000) break;
         if (truncateAfter > 0 && elapsedMs >= truncateAfter * 1000 && writableSlots == qor::SamplesPerMap) {
             writableSlots = qor::SamplesPerMap / 2;

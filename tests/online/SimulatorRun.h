@@ -80,12 +80,20 @@ struct SimulatorRun {
     void Kill() {
         Process.kill();
         Process.waitForFinished(kWaitFloorMs);
+        Output += Process.readAll().toStdString();
     }
     // Ends the simulator as a server ends when told to: it removes its shared-memory objects' names.
     void End() {
         if (Process.state() == QProcess::NotRunning) return;
         Process.terminate();
         Process.waitForFinished(kWaitFloorMs);
+        Output += Process.readAll().toStdString();
+    }
+    // The simulator's word that the machine stalled it long enough to write over frames no reader could
+    // take (the frames then say nothing of the reader), or empty.
+    static std::string MachineStall(const std::string& output) {
+        const size_t at = output.find("stalled for ");
+        return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
     }
     void Stop() {
         qor::SetOnlineCycleCalls({});

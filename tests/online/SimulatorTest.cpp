@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -156,6 +157,20 @@ TEST_F(Simulator, TheClientReadsTheKnownSignalsBackAndClosesTheServer) {
     CloseServerFileMap();
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
         EXPECT_EQ(entry.path().filename().string().find(shmPrefix), std::string::npos) << entry.path();
+}
+
+// A machine that stalls the simulator longer than its ring holds beyond two blocks (2,000 frames of 1 ms,
+// blocks of 100: 1.8 s) makes it write over frames no reader could take; it says so, with the stall.
+TEST_F(Simulator, AStallPastWhatItsRingHoldsIsSaid) {
+    const auto process = static_cast<pid_t>(simulator.Process.processId());
+    ASSERT_GT(process, 0);
+    ASSERT_EQ(kill(process, SIGSTOP), 0);
+    qortest::LetTimePass(2500);
+    ASSERT_EQ(kill(process, SIGCONT), 0);
+    ASSERT_TRUE(simulator.WaitForOutput("stalled for ")) << simulator.Output;
+    const std::string stall = qortest::SimulatorRun::MachineStall(simulator.Output);
+    EXPECT_GE(std::atoi(stall.c_str() + 12), 2500) << stall;
+    EXPECT_NE(stall.find(" ms before frame "), std::string::npos) << stall;
 }
 
 TEST_F(Simulator, ItServesTheClientsMonitorRequestWithTheKnownSignals) {

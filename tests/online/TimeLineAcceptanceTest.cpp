@@ -875,11 +875,16 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const TCurveDataLock lock = LockCurveData();
         draw();
     }
+    simulator.End();
+    runOutputs.back() = simulator.Output;
+    // A machine that stalled the simulator past what its ring holds leaves frames no reader could take, and
+    // no truth to check the client against.
+    for (const std::string& output : runOutputs)
+        if (const std::string stall = qortest::SimulatorRun::MachineStall(output); !stall.empty())
+            GTEST_SKIP() << "the machine stalled the simulator: " << stall;
     ASSERT_TRUE(reached) << simulator.Output << logText();
     // The server ran as often as the schedule says: once, and once more for each start anew.
     EXPECT_EQ(runOutputs.size(), size_t{1} + (c.RestartAt >= 0 ? 1 : 0) + (c.AgainAt >= 0 ? 1 : 0));
-    runOutputs.back() = simulator.Output;
-    simulator.End();
     const qortest::TSimulatorRecord record = readRecord();
 
     // The first frame of the last time line: the first run's last step's (a new run goes on from where the
