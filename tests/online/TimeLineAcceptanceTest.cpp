@@ -474,6 +474,11 @@ protected:
             return static_cast<int64_t>(std::llround(kMonitorFileMs / runPeriods[static_cast<size_t>(run)])) +
                    runBlocks[static_cast<size_t>(run)];
         };
+        // Excused as a run's end, and noted so: those frames were lost to the run's end, not to a hold.
+        const auto excuseRunEnd = [&](int64_t from, int64_t to) {
+            excuses[connection].emplace_back(from, to);
+            runEnds[connection].emplace_back(from, to);
+        };
         for (int run = 0; run + 1 < record.Runs(); ++run) {
             int64_t first = -1;
             int64_t end = 0;
@@ -488,13 +493,12 @@ protected:
                                                    record.Frames(row().Connections).end(),
                                                    [&](const auto& frame) { return frame.Run == run; }));
             const int64_t announced = first + lastConnectionFrames / runBlocks[run] * runBlocks[run];
-            excuses[connection].emplace_back(
-                ringsOf(run) ? announced : std::max(first, end - monitorFramesOf(run)), end);
+            excuseRunEnd(ringsOf(run) ? announced : std::max(first, end - monitorFramesOf(run)), end);
             // Nor what the run never put into a data file: no client can take it, and none can know of it.
             const int64_t filed = !ringsOf(run) && static_cast<size_t>(run) < filedAtRunEnd.size()
                                       ? filedAtRunEnd[static_cast<size_t>(run)][static_cast<size_t>(connection)]
                                       : -1;
-            if (filed >= first) excuses[connection].emplace_back(filed + 1, end);
+            if (filed >= first) excuseRunEnd(filed + 1, end);
             // The new run's frames before the first held of it. On the monitor-file road (and on the rings
             // where they fell silent so long that the monitor data file fed the curves meanwhile) those its
             // server wrote before it read the request file, up to one data file's time at the new run's
@@ -533,7 +537,7 @@ protected:
                     unreadable, std::llround((silentMs - 1000 * row().RestartPause + 2 * kMonitorFileMs + kLoadedMs) /
                                              runPeriods[newRun]));
             }
-            if (next != held.end() && *next - end <= unreadable) excuses[connection].emplace_back(end, *next);
+            if (next != held.end() && *next - end <= unreadable) excuseRunEnd(end, *next);
         }
     }
 
@@ -557,6 +561,7 @@ protected:
     int64_t scheduleFrame = -1;  // the simulator's first frame of the schedule
     // Per connection, places in the record of frames the client may have missed (excused()).
     std::vector<std::pair<int64_t, int64_t>> excuses[4];
+    std::vector<std::pair<int64_t, int64_t>> runEnds[4];  // those of `excuses` that a run's end and start make
     int64_t blockFrames = 100;
     int64_t ringFrames = 100;
 };
@@ -943,10 +948,15 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const TLost lostFromCurve = lost(record, area, curve);
         EXPECT_EQ(lostFromCurve.Count, 0) << name << ": " << lostFromCurve.Which;
         const std::set<int64_t> kept(curve.begin(), curve.end());
+        // (A frame the server's end or start made unreadable was lost to that, whether held or not.)
+        const auto atARunEnd = [&](int64_t place) {
+            return std::any_of(runEnds[area].begin(), runEnds[area].end(),
+                               [&](const auto& end) { return end.first <= place && place < end.second; });
+        };
         for (const auto& [from, to] : heldOver[area])
             for (int64_t place = std::max<int64_t>(from, curve.front()); place < std::min(to, curve.back()); ++place)
-                heldFramesLost = heldFramesLost ||
-                                 (expected(record.Frames(area)[static_cast<size_t>(place)]) && !kept.contains(place));
+                heldFramesLost = heldFramesLost || (expected(record.Frames(area)[static_cast<size_t>(place)]) &&
+                                                    !kept.contains(place) && !atARunEnd(place));
         // A hold is said to have lost no more frames of the connection than its curve misses of those it had not
         // read when held (a frame with a damaged stamp among them, never in a curve; the record puts a
         // connection's frames down a block late): never the time a server started anew was away, nor frames read
@@ -2433,7 +2443,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 31970316804690ull, 4435379628212ull, 18044561727557ull, 5482240781357ull,
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
                                 10759429901348ull, 32523188828522ull, 17407808362548ull, 6178419418544ull,
-                                25143354739430ull, 30327761145067ull};
+                                25143354739430ull, 30327761145067ull, 11941497488821ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
