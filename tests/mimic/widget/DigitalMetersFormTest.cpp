@@ -21,7 +21,7 @@
 #include "main/WaitFor.h"
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/ElementControl.h"
-#include "mimic/FrameValues.h"
+#include "mimic/OutputFrames.h"
 #include "mimic/MimicSurface.h"
 #include "mimic/ScreenFileWriter.h"
 #include "model/ConfigCsv.h"
