@@ -13,9 +13,10 @@
 namespace qor {
 
 // Text and number of channel `channel` of the connection numbered `connectionNumber` in a combined-frame
-// image (ring layout), both looked up in the configuration of the caller's round (model/ConfigurationSnapshot.h:
-// a refresh reads all its values by one table). Gives "" and 0 when the connection or channel is not
-// configured, the connection has no frame offset, or the value's bytes do not lie wholly inside the image.
+// image (ring layout), both looked up in the configuration of the caller's round
+// (model/ConfigurationSnapshot.h: a refresh reads all its values by one table). Gives "" and 0 when the
+// connection or channel is not configured, the connection has no frame offset, or the value's bytes do not
+// lie wholly inside the image.
 std::string FormatChannelValueFromFrame(const uint8_t* image, size_t imageLength, int32_t connectionNumber,
                                         int16_t channel, uint8_t decimals, float& value);
 

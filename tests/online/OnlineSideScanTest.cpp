@@ -135,8 +135,8 @@ TEST(OnlineSideScan, AMimicValueIsFoundByItsConnectionsNumber) {
     for (const char* line : {"    Value(f, e.Bound.ConnectionNo, e.Bound.Channel, 0);",
                              "t.TraceIdConnectionNo[j]", "const auto c = t.CoilIdConnectionNo[j];"})
         EXPECT_TRUE(kMimicNotedPlace.Search(line)) << line;
-    for (const char* line : {"    Value(f, e.Bound.Port, e.Bound.Channel, 0);", "ConnectionNumber",
-                             "    t.TraceIdPort[j]"})
+    for (const char* line :
+         {"    Value(f, e.Bound.Port, e.Bound.Channel, 0);", "ConnectionNumber", "    t.TraceIdPort[j]"})
         EXPECT_FALSE(kMimicNotedPlace.Search(line)) << line;
     size_t filesScanned = 0;
     for (const TScannedSource* source : ScannedProgramSources()) {
@@ -157,13 +157,13 @@ TEST(OnlineSideScan, AMimicValueIsFoundByItsConnectionsNumber) {
 // holds while monitoring runs (model/ConfigurationSnapshot.h), never the working table, which the user edits
 // meanwhile (before, the request file listed a channel under its connection's place in the edited table,
 // which the server took for another connection, and a mimic screen read a value at its connection's place in
-// the edited table from an image laid out by the server's). The live readers are the online side, the live
-// view's refresh and the drawing it runs on the online threads, the mimic screens (their readers fill the
-// frame image from the rings, the refresh reads the values out of it) and the live logicals' evaluation.
-// Where one of them reads the working table is named, with why.
-const std::vector<std::string> kLiveReaders = {"online/",        "curves/online/",
-                                               "curves/drawing/", "mimic/",
-                                               "formula/OnlineEvaluation.cpp", "formula/LiveCarry.cpp"};
+// the edited table from an image laid out by the server's). The live readers are the online side, the ring
+// mapping, the live view's refresh and the drawing it runs on the online threads, the mimic screens (their
+// readers fill the frame image from the rings, the refresh reads the values out of it) and the live
+// logicals' evaluation. Where one of them reads the working table is named, with why.
+const std::vector<std::string> kLiveReaders = {
+    "online/", "model/ServerFileMaps.cpp",     "curves/online/",       "curves/drawing/",
+    "mimic/",  "formula/OnlineEvaluation.cpp", "formula/LiveCarry.cpp"};
 const TScanPattern kWorkingTable(
     {"WorkingConfiguration", "Connections", "ConnectionCount", "BasePeriodMs", "SamplesPerMap",
      "HighRatePacketMode", "AllFramesSize"},
@@ -186,8 +186,8 @@ const std::map<std::string, std::string> kWorkingTablePlaces = {
      "the server address the window offers, as the table the user edits has it"},
     {"online/MonitorFeeder.cpp", "the data-file writer's feed of other clients, by the table it writes with"},
     {"mimic/DigitalMetersForm.cpp",
-     "the layout of the table the user edits derived when the screen is made and shown (an edit: the server's "
-     "table stays held)"},
+     "the layout of the table the user edits derived when the screen is made and shown (an edit: the "
+     "server's table stays held)"},
     {"mimic/ScreenFileReader.cpp", "the place a value notes when the screen is read; no value is read by it"},
     {"mimic/ScreenSection.cpp", "the place a value notes when the screen is read; no value is read by it"},
     {"mimic/TrackingSections.cpp",
@@ -196,8 +196,8 @@ const std::map<std::string, std::string> kWorkingTablePlaces = {
     {"mimic/editor/ElementCommands.cpp",
      "an element bound to a channel of the signal tree, which lists the table the user edits"},
     {"mimic/editor/PropertyFields.cpp", "the place noted when the operator types an element's connection"},
-    {"mimic/OutputFrames.cpp", "the operator's output frames, laid out by the table the user edits; nothing "
-                               "sends them"},
+    {"mimic/OutputFrames.cpp",
+     "the operator's output frames, laid out by the table the user edits; nothing sends them"},
 };
 
 bool ReadsTheWorkingTable(const std::string& line) {
@@ -225,11 +225,13 @@ TEST(OnlineSideScan, TheOnlineSideReadsTheServersTableNotTheWorkingOne) {
                              "    FindConnectionIndex(*configuration, connectionNumber);",
                              "    ComputeBlockCount(loaded);", "    const int32_t samplesPerMap = 1;"})
         EXPECT_FALSE(ReadsTheWorkingTable(line)) << line;
-    for (const char* relative : {"online/RingCopy.cpp", "curves/online/PanelOnline.cpp",
-                                 "curves/drawing/ProfileMapDrawing.cpp", "mimic/FrameValues.cpp",
-                                 "mimic/editor/ElementCommands.cpp", "formula/OnlineEvaluation.cpp"})
+    for (const char* relative :
+         {"online/RingCopy.cpp", "model/ServerFileMaps.cpp", "curves/online/PanelOnline.cpp",
+          "curves/drawing/ProfileMapDrawing.cpp", "mimic/FrameValues.cpp", "mimic/editor/ElementCommands.cpp",
+          "formula/OnlineEvaluation.cpp"})
         EXPECT_TRUE(IsLiveReader(relative)) << relative;
-    for (const char* relative : {"formula/OfflineEvaluation.cpp", "curves/panel/PanelDrop.cpp", "onlinex/A.cpp"})
+    for (const char* relative : {"formula/OfflineEvaluation.cpp", "curves/panel/PanelDrop.cpp",
+                                 "model/Systems.cpp", "onlinex/A.cpp"})
         EXPECT_FALSE(IsLiveReader(relative)) << relative;
     std::set<std::string> folders;
     size_t filesScanned = 0;
@@ -247,7 +249,8 @@ TEST(OnlineSideScan, TheOnlineSideReadsTheServersTableNotTheWorkingOne) {
                               << code[i];
     }
     EXPECT_GT(filesScanned, 60u);
-    EXPECT_EQ(folders, (std::set<std::string>{"curves", "formula", "mimic", "online"})) << "the scan found them";
+    EXPECT_EQ(folders, (std::set<std::string>{"curves", "formula", "mimic", "model", "online"}))
+        << "the scan found them";
 }
 
 }  // namespace
