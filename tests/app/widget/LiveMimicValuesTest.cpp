@@ -25,6 +25,7 @@
 #include "main/TestSupport.h"
 #include "main/WaitFor.h"
 #include "mimic/DigitalMetersForm.h"
+#include "mimic/HmiFrameImage.h"
 #include "model/CurveModel.h"
 #include "signals/SignalTreeNode.h"
 #include "signals/SignalTreeWindow.h"
@@ -78,13 +79,15 @@ protected:
         return number ? value : -1;
     }
 
-    // The field goes on showing the counter of connection 2 as the server writes it: it passes what the
-    // field and the counter's curve show now by half a second of frames, and stays within a minute of it.
+    // The field goes on showing the counter of connection 2 as the server writes it: it reaches a count half
+    // a second of frames past both the newest that the counter's curve holds now and what the field shows now
+    // (the screen's reader takes the ring's newest frame, which may be ahead of the curve by a block), within
+    // ten seconds of frames.
     static bool showsTheCounterGoingOn(qor::TDigitalMetersForm& screen) {
         const double from = std::max<double>(newestCounter(), shownCounter(screen)) + 500;
         return WaitFor([&screen, from] {
             const double shown = shownCounter(screen);
-            return shown >= from && shown < from + 60000;
+            return shown >= from && shown < from + 10000;
         });
     }
 
@@ -152,6 +155,7 @@ TEST_P(LiveMimicValues, AFieldOfTheSecondConnectionShowsItsValue) {
     ASSERT_TRUE(qor::MonitoringOn);
     ASSERT_TRUE(WaitFor([] { return newestCounter() > 0; }));
 
+    qor::HmiFrameImage.clear();  // what the screen of an earlier test in this process left
     QAction* open = window_->findChild<QAction*>("Digitalmeters1");
     ASSERT_NE(open, nullptr);
     bool ran = false;
