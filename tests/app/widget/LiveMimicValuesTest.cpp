@@ -38,10 +38,11 @@ namespace {
 constexpr int32_t kShownConnection = 2;
 constexpr int16_t kCounterChannel = 5;
 
-// One field bound to the counter of connection 2.
-const char* const kScreen =
-    "[Number]\r\nEditA=1\r\n"
-    "[EditA0]\r\nid=0\r\nPort=2\r\nChannel=5\r\nLeft=20\r\nTop=20\r\nWidth=120\r\nHeight=21\r\ndec=0\r\n";
+// One field bound to that counter.
+const std::string kScreen =
+    "[Number]\r\nEditA=1\r\n[EditA0]\r\nid=0\r\nPort=" + std::to_string(kShownConnection) +
+    "\r\nChannel=" + std::to_string(kCounterChannel) +
+    "\r\nLeft=20\r\nTop=20\r\nWidth=120\r\nHeight=21\r\ndec=0\r\n";
 
 enum class TEdit { InsertBeforeTheFirst, DeleteTheFirst };
 
