@@ -25,6 +25,7 @@
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/FrameValues.h"
 #include "mimic/HmiFrameImage.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/Systems.h"
 #include "platform/ByteLayout.h"
 
@@ -152,6 +153,7 @@ BENCHMARK(BM_RefreshNoValueChanged)->Unit(benchmark::kMillisecond);
 void BM_ReadValuesOnly(benchmark::State& state) {
     for (auto _ : state) {
         float sum = 0;
+        const TConfigurationRound configuration;  // one table for all the values, as a refresh reads them
         HmiFrameImage.read([&](const uint8_t* bytes, size_t size) {
             for (int c = 1; c <= kElements; ++c) {
                 float value = 0;

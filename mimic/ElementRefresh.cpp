@@ -6,6 +6,7 @@
 
 #include "mimic/FrameValues.h"
 #include "mimic/TrackingRefresh.h"
+#include "model/ConfigurationSnapshot.h"
 
 namespace qor {
 namespace {
@@ -47,8 +48,8 @@ bool RefreshElement(TMimicElement& e, const uint8_t* image, size_t imageLength) 
             return false;
     }
     float number = 0;
-    const std::string text = FormatChannelValueFromFrame(image, imageLength, e.Bound.ConnectionNo,
-                                                         e.Bound.Channel, e.Bound.dec, number);
+    const std::string text =
+        FormatChannelValueFromFrame(image, imageLength, e.Bound.Port, e.Bound.Channel, e.Bound.dec, number);
     const bool positive = number > 0.0f;
     switch (kind) {
         case MimicKind::LabeledEditA:
@@ -83,6 +84,8 @@ bool RefreshElement(TMimicElement& e, const uint8_t* image, size_t imageLength) 
 
 std::vector<TMimicElement*> RefreshScreen(TMimicScreenModel& model, const uint8_t* image,
                                           size_t imageLength) {
+    // Every value of the refresh is found in one table, the one the readers fill the image by.
+    const TConfigurationRound configuration;
     // The tracking shapes look coil ids up in the table of the same cycle, and the line summaries
     // summarise the shapes of the same cycle.
     static const MimicKind kOrder[] = {

@@ -69,8 +69,8 @@ constexpr uint32_t kBlack = 0;
 struct TBoundValue {
     uint8_t ElementKind = 0;
     int16_t id = 0;            // slot in the kind's list
-    int32_t Port = 0;          // connection number
-    int16_t ConnectionNo = 0;  // 1-based index in Connections; 0 = not configured
+    int32_t Port = 0;          // connection number: the refresh finds the value by it (mimic/FrameValues.h)
+    int16_t ConnectionNo = 0;  // 1-based index in Connections when bound or read; 0 = not configured
     int16_t Channel = 0;
     int32_t Pos = 0;
     uint8_t VarLen = 0;
@@ -82,7 +82,8 @@ struct TBoundValue {
 };
 
 // A further channel an element reads besides its bound value (a tracking shape's tail position, a trace-id
-// label's named values): the connection number, its index and the channel, with the decimals it is read with.
+// label's named values): the connection number (by which the refresh finds it), its index and the channel,
+// with the decimals it is read with.
 struct TChannelRef {
     int32_t Port = 0;
     int16_t ConnectionNo = 0;

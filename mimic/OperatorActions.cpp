@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mimic/FrameValues.h"
+#include "mimic/OutputFrames.h"
 
 namespace qor {
 namespace {

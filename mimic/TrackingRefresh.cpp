@@ -16,7 +16,8 @@ struct TFrame {
     size_t length;
 };
 
-float Value(const TFrame& f, int16_t connection, int16_t channel, int decimals, std::string* text = nullptr) {
+// The value of channel `channel` of the connection numbered `connection`.
+float Value(const TFrame& f, int32_t connection, int16_t channel, int decimals, std::string* text = nullptr) {
     float number = 0;
     std::string shown = FormatChannelValueFromFrame(f.image, f.length, connection, channel,
                                                     static_cast<uint8_t>(decimals), number);
@@ -25,11 +26,11 @@ float Value(const TFrame& f, int16_t connection, int16_t channel, int decimals, 
 }
 
 float Value(const TFrame& f, const TChannelRef& r, int decimals, std::string* text = nullptr) {
-    return Value(f, r.ConnectionNo, r.Channel, decimals, text);
+    return Value(f, r.Port, r.Channel, decimals, text);
 }
 
 float BoundValue(const TFrame& f, const TMimicElement& e, int decimals, std::string* text = nullptr) {
-    return Value(f, e.Bound.ConnectionNo, e.Bound.Channel, decimals, text);
+    return Value(f, e.Bound.Port, e.Bound.Channel, decimals, text);
 }
 
 int32_t TruncInt(double value) {
@@ -320,9 +321,9 @@ void RefreshTraceIdTable(TMimicScreenModel& model, const uint8_t* image, size_t 
     const TFrame f{image, imageLength};
     for (TTraceIdCoilId& t : model.TraceIdCoilIdList)
         for (size_t j = 0; j < t.TraceIdValue.size(); ++j) {
-            t.TraceIdValue[j] = TruncInt(Value(f, static_cast<int16_t>(t.TraceIdConnectionNo[j]),
-                                               static_cast<int16_t>(t.TraceIdChannel[j]), 0));
-            const auto connection = static_cast<int16_t>(t.CoilIdConnectionNo[j]);
+            t.TraceIdValue[j] =
+                TruncInt(Value(f, t.TraceIdPort[j], static_cast<int16_t>(t.TraceIdChannel[j]), 0));
+            const int32_t connection = t.CoilIdPort[j];
             const float high = Value(f, connection, static_cast<int16_t>(t.CoilIdHighChannel[j]), 0);
             const float low = Value(f, connection, static_cast<int16_t>(t.CoilIdLowChannel[j]), 0);
             t.CoilIdText[j] = CoilIdText(high, low);

@@ -20,6 +20,7 @@
 #include "curves/drawing/RealtimeColumns.h"
 #include "curves/drawing/SlotSeries.h"
 #include "datasources/CoordinationFlags.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/Systems.h"
@@ -119,9 +120,11 @@ bool rescaleWanted(const TMapContext& c, const TCurveSlot& slot) {
     const TAreaSettings& s = AreaSettings[c.Area];
     if (s.RescaleOnce || slot.RescaleRequest) return true;
     if (!AreaRescaleRequests[c.Area]) return false;
-    // The fixed-period map over time scales on the standing switch only for views short enough.
+    // The fixed-period map over time scales on the standing switch only for views short enough. The base
+    // period is the published table's: the map is drawn live on the online threads too.
     if (c.Stamped || c.Layout.OverLength) return true;
-    return c.SpanMs < std::max(AutoScaleTimeLimit, kRescaleBasePeriods * BasePeriodMs);
+    const TConfigurationRound configuration;
+    return c.SpanMs < std::max(AutoScaleTimeLimit, kRescaleBasePeriods * configuration->BasePeriodMs);
 }
 
 // The length curve's range over its own window: the horizontal axis of the X-Y maps.

@@ -4,8 +4,8 @@
 
 #include "MimicTestSupport.h"
 #include "mimic/ElementRefresh.h"
-#include "mimic/FrameValues.h"
 #include "mimic/OperatorActions.h"
+#include "mimic/OutputFrames.h"
 
 namespace qor {
 namespace {
@@ -17,11 +17,13 @@ protected:
     void SetUp() override {
         ConfigureConnection();
         Connections[1].Channels[kReal].Gain = 1.0f;
+        FinishConnectionEdit();
         image.assign(AllFramesSize + 100, 0);
         for (auto& frame : OutputFrames) frame.clear();
     }
     TMimicElement bound(MimicKind kind, int16_t channel = kReal) {
         TMimicElement e = *MakeDefaultElement(kind);
+        e.Bound.Port = 7;
         e.Bound.ConnectionNo = 1;
         e.Bound.Channel = channel;
         return e;
@@ -62,6 +64,7 @@ TEST_F(ElementRefresh, ReportsOnlyChanges) {
     EXPECT_FALSE(refresh(edit, 2.0f));
     EXPECT_TRUE(refresh(edit, 3.0f));
     TMimicElement unbound = bound(MimicKind::EditA);
+    unbound.Bound.Port = 8;  // a number the table does not have
     unbound.Bound.ConnectionNo = 0;
     refresh(unbound, 3.0f);
     EXPECT_EQ(unbound.ShownText, "");

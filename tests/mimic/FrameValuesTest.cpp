@@ -1,24 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "MimicTestSupport.h"
 #include "mimic/FrameValues.h"
+#include "model/ConfigurationSnapshot.h"
 
 namespace qor {
 namespace {
 
 using namespace mimic_test;
 
+constexpr int32_t kNumber = 7;  // the connection's number
+
 class FrameValues : public ::testing::Test {
 protected:
     void SetUp() override {
         ConfigureConnection();
         image.assign(AllFramesSize + 100, 0);
-        for (auto& frame : OutputFrames) frame.clear();
     }
     std::string read(int16_t channel, float& value, uint8_t decimals = 3) {
-        return FormatChannelValueFromFrame(image.data(), image.size(), 1, channel, decimals, value);
+        return FormatChannelValueFromFrame(image.data(), image.size(), kNumber, channel, decimals, value);
     }
     std::vector<uint8_t> image;
 };
@@ -38,6 +41,7 @@ TEST_F(FrameValues, ReadsBitsTextsAndScaledNumbers) {
 
     Connections[1].Channels[kReal].Offset = 2.5f;
     Connections[1].Channels[kReal].Gain = 2.0f;
+    FinishConnectionEdit();
     PutFloat(image, kReal, 12.5f);
     EXPECT_EQ(read(kReal, value, 0), "20");
     EXPECT_EQ(value, 20.0f);
@@ -45,63 +49,56 @@ TEST_F(FrameValues, ReadsBitsTextsAndScaledNumbers) {
 
 TEST_F(FrameValues, RefusesInvalidBindingsAndValuesPastTheImage) {
     Connections[1].Channels[kReal].Gain = 1.0f;
+    FinishConnectionEdit();
     PutFloat(image, kReal, 3.0f);
     float value = -1;
-    for (auto [connection, channel] : {std::pair<int16_t, int16_t>{0, kReal}, {2, kReal}, {1, 0}, {1, 99}}) {
+    // No connection numbered 0 or 1 (1 is the connection's place, not its number), no channel 0 or 99.
+    for (auto [connection, channel] :
+         {std::pair<int32_t, int16_t>{0, kReal}, {1, kReal}, {kNumber, 0}, {kNumber, 99}}) {
         EXPECT_EQ(FormatChannelValueFromFrame(image.data(), image.size(), connection, channel, 3, value), "");
         EXPECT_EQ(value, 0.0f);
     }
     const size_t end = ImagePosition(kReal) + 4;
-    EXPECT_EQ(FormatChannelValueFromFrame(image.data(), end, 1, kReal, 0, value), "3");
-    EXPECT_EQ(FormatChannelValueFromFrame(image.data(), end - 1, 1, kReal, 0, value), "");
+    EXPECT_EQ(FormatChannelValueFromFrame(image.data(), end, kNumber, kReal, 0, value), "3");
+    EXPECT_EQ(FormatChannelValueFromFrame(image.data(), end - 1, kNumber, kReal, 0, value), "");
     EXPECT_EQ(value, 0.0f);
 }
 
-TEST_F(FrameValues, WritesAtTheTargetWidth) {
-    const TChannelRecord* channels = Connections[1].Channels.data();
-    auto at = [&](int16_t channel) { return OutputFrames[1].data() + channels[channel].RawOffset; };
+// While the server's table is held (monitoring), the image is filled by it: an edit that inserts a connection
+// before the shown one, or deletes one before it, moves the shown connection in the edited table alone, and
+// its value is still read at its place in the server's table. Once the hold ends, at its new place.
+TEST_F(FrameValues, AValueIsReadByTheServersTableWhileItIsHeld) {
+    Connections[1].Channels[kReal].Gain = 1.0f;
+    Connections.insert(Connections.begin() + 1, Connections[1]);
+    Connections[1].Number = 3;  // a connection before the shown one
+    ConnectionCount = 2;
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    const int32_t serverPlace = Connections[2].FrameOffset + Connections[2].Channels[kReal].FramePosition;
+    PublishServerConfiguration();
+    image.assign(static_cast<size_t>(AllFramesSize) + 100, 0);
+    float put = 4.0f;
+    std::memcpy(image.data() + serverPlace, &put, 4);
 
-    WriteChannelValueToFrame(1, kByte, "300");
-    EXPECT_EQ(*at(kByte), 0x2C);
+    float value = 0;
+    Connections.erase(Connections.begin() + 1);  // the connection before it deleted
+    ConnectionCount = 1;
+    FinishConnectionEdit();
+    EXPECT_EQ(read(kReal, value, 0), "4") << "after a delete";
+    Connections.insert(Connections.begin() + 1, Connections[1]);
+    Connections.insert(Connections.begin() + 1, Connections[1]);
+    Connections[1].Number = 4;  // two connections inserted before it
+    Connections[2].Number = 5;
+    ConnectionCount = 3;
+    FinishConnectionEdit();
+    EXPECT_EQ(read(kReal, value, 0), "4") << "after two inserts";
 
-    WriteChannelValueToFrame(1, kInt64, "-1");
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(at(kInt64)[i], 0xFF) << i;
-    // Parsed at 64 bits, not clamped to 32.
-    WriteChannelValueToFrame(1, kInt64, "5000000000");
-    int64_t wide = 0;
-    std::memcpy(&wide, at(kInt64), 8);
-    EXPECT_EQ(wide, 5000000000LL);
-
-    WriteChannelValueToFrame(1, kDouble, "0.1");
-    double d = 0;
-    std::memcpy(&d, at(kDouble), 8);
-    EXPECT_EQ(d, 0.1);  // double precision, not a widened single
-    EXPECT_GE(OutputFrames[1].size(), static_cast<size_t>(channels[kDouble].RawOffset) + 8);
-
-    WriteChannelValueToFrame(1, kText, "ABCDEFGHIJ");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(at(kText)), 8), "ABCDEFGH");
-}
-
-TEST_F(FrameValues, BitWritesTouchOnlyTheirBit) {
-    const TChannelRecord& bit = Connections[1].Channels[kBitB];
-    ASSERT_EQ(bit.RawOffset, Connections[1].Channels[kBit].RawOffset) << "bits share a byte";
-    WriteChannelValueToFrame(1, kBit, "1");
-    for (const char* text : {"1", "0", "", "-3", "1"}) {
-        WriteChannelValueToFrame(1, kBitB, text);
-        const uint8_t byte = OutputFrames[1][bit.RawOffset];
-        EXPECT_EQ((byte >> bit.BitNumber) & 1, std::string(text) == "1" ? 1 : 0) << text;
-        EXPECT_EQ(byte & (1u << Connections[1].Channels[kBit].BitNumber),
-                  1u << Connections[1].Channels[kBit].BitNumber);
-    }
-}
-
-TEST_F(FrameValues, GrowsTheFrameWithZerosAndIgnoresUnconfiguredConnections) {
-    WriteChannelValueToFrame(1, kDouble, "2");
-    const std::vector<uint8_t>& frame = OutputFrames[1];
-    for (int i = 0; i < Connections[1].Channels[kDouble].RawOffset; ++i) EXPECT_EQ(frame[i], 0) << i;
-    WriteChannelValueToFrame(0, kReal, "1");
-    WriteChannelValueToFrame(101, kReal, "1");
-    EXPECT_TRUE(OutputFrames[0].empty());
+    ReleaseServerConfiguration();
+    const int32_t editedPlace = Connections[3].FrameOffset + Connections[3].Channels[kReal].FramePosition;
+    ASSERT_NE(editedPlace, serverPlace);
+    image.assign(static_cast<size_t>(AllFramesSize) + 100, 0);
+    put = 6.0f;
+    std::memcpy(image.data() + editedPlace, &put, 4);
+    EXPECT_EQ(read(kReal, value, 0), "6") << "the edited table in force";
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ protected:
     }
     TMimicElement& add(MimicKind kind, int16_t boundChannel = 0) {
         auto e = MakeDefaultElement(kind);
+        e->Bound.Port = boundChannel ? 7 : 0;
         e->Bound.ConnectionNo = boundChannel ? 1 : 0;
         e->Bound.Channel = boundChannel;
         e->Bound.dec = 3;
@@ -119,6 +120,7 @@ TEST_F(Tracking, ADraggedRMShapeMovesItsZonePanelAsFarAsTheCursor) {
     read("[Number]\nRMTraceShapeA=1\n[RMTraceShapeA0]\nWholeLeft=20\nWholeRight=700\nWholeRightPos=60\n"
          "ZoneLeftPos=0\nZoneLen=12.5\nTop=200\nHeight=10\nWidth=40\n");
     TMimicElement& rm = *model.list(MimicKind::RMTraceShapeA)[0];
+    rm.Bound.Port = 7;
     rm.Bound.ConnectionNo = 1;
     rm.Bound.Channel = 1;
     ASSERT_EQ(rm.Labels.size(), 8u);
@@ -152,6 +154,7 @@ TEST_F(Tracking, TheTraceIdTableGivesTheCoilIdOfTheFirstMatch) {
     table.TraceIdPort = {7, 7};
     table.TraceIdConnectionNo = {1, 1};
     table.TraceIdChannel = {1, 2};
+    table.CoilIdPort = {7, 7};
     table.CoilIdConnectionNo = {1, 1};
     table.CoilIdHighChannel = {3, 3};
     table.CoilIdLowChannel = {4, 5};

@@ -5,8 +5,10 @@
 // Tests of the copy itself keep using it alone, with no poll thread beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,10 +114,56 @@ TEST(OnlineSideScan, TheLiveRoadFindsAShownCurvesConnectionByItsNumber) {
     EXPECT_GT(filesScanned, 20u);
 }
 
-// The online side reads the table the server runs with: the published snapshot, which the server's load holds
-// while monitoring runs (model/ConfigurationSnapshot.h), never the working table, which the user edits
+// The mimic screens find a value by its connection's number too (mimic/FrameValues.h): the place a value
+// noted when it was bound or read (ConnectionNo, TraceIdConnectionNo, CoilIdConnectionNo) names another
+// connection once one was inserted or deleted before it. Where the place is noted, shown, written or used for
+// the operator's output frames is named.
+const TScanPattern kMimicNotedPlace({"ConnectionNo"}, R"(\b\w*ConnectionNo\b)");
+const std::map<std::string, std::string> kMimicPlacesNoted = {
+    {"mimic/MimicElements.h", "the elements' fields"},
+    {"mimic/ScreenFileReader.cpp", "noted when the screen is read"},
+    {"mimic/ScreenSection.cpp", "noted when the screen is read"},
+    {"mimic/TrackingSections.cpp", "noted when the screen is read"},
+    {"mimic/ScreenFileWriter.cpp", "written to the screen file"},
+    {"mimic/editor/ElementCommands.cpp", "noted when an element is bound to a channel of the tree"},
+    {"mimic/editor/PropertyFields.cpp", "shown and typed in the property editor"},
+    {"mimic/editor/PropertyWindow.cpp", "shown in the property editor"},
+    {"mimic/OperatorActions.cpp", "the operator's output frame, laid out by the table the user edits"},
+};
+
+TEST(OnlineSideScan, AMimicValueIsFoundByItsConnectionsNumber) {
+    for (const char* line : {"    Value(f, e.Bound.ConnectionNo, e.Bound.Channel, 0);",
+                             "t.TraceIdConnectionNo[j]", "const auto c = t.CoilIdConnectionNo[j];"})
+        EXPECT_TRUE(kMimicNotedPlace.Search(line)) << line;
+    for (const char* line :
+         {"    Value(f, e.Bound.Port, e.Bound.Channel, 0);", "ConnectionNumber", "    t.TraceIdPort[j]"})
+        EXPECT_FALSE(kMimicNotedPlace.Search(line)) << line;
+    size_t filesScanned = 0;
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        const std::string& relative = source->Relative;
+        if (relative.rfind("mimic/", 0) != 0 || kMimicPlacesNoted.count(relative) != 0) continue;
+        ASSERT_TRUE(source->Read()) << relative;
+        ++filesScanned;
+        const std::vector<std::string>& code = source->LinesWithoutComment();
+        for (size_t i = 0; i < code.size(); ++i)
+            if (kMimicNotedPlace.Search(code[i]))
+                ADD_FAILURE() << "a mimic value taken by its noted place, not its number: " << relative << ":"
+                              << i + 1 << ": " << code[i];
+    }
+    EXPECT_GT(filesScanned, 20u);
+}
+
+// Every live reader reads the table the server runs with: the published snapshot, which the server's load
+// holds while monitoring runs (model/ConfigurationSnapshot.h), never the working table, which the user edits
 // meanwhile (before, the request file listed a channel under its connection's place in the edited table,
-// which the server took for another connection). Where the working table is read is named, with why.
+// which the server took for another connection, and a mimic screen read a value at its connection's place in
+// the edited table from an image laid out by the server's). The live readers are the online side, the ring
+// mapping, the live view's refresh and the drawing it runs on the online threads, the mimic screens (their
+// readers fill the frame image from the rings, the refresh reads the values out of it) and the live
+// logicals' evaluation. Where one of them reads the working table is named, with why.
+const std::vector<std::string> kLiveReaders = {
+    "online/", "model/ServerFileMaps.cpp",     "curves/online/",       "curves/drawing/",
+    "mimic/",  "formula/OnlineEvaluation.cpp", "formula/LiveCarry.cpp"};
 const TScanPattern kWorkingTable(
     {"WorkingConfiguration", "Connections", "ConnectionCount", "BasePeriodMs", "SamplesPerMap",
      "HighRatePacketMode", "AllFramesSize"},
@@ -124,11 +172,12 @@ const TScanPattern kWorkingTable(
 const TScanPattern kWorkingTableCall(
     {"FindConnectionIndex", "HasHighRatePacketConnection", "ComputeBlockCount", "FinishConnectionSetup",
      "FinishConnectionEdit", "GetConnectionByNumber", "GetChannelFrameOffset", "GetConnectionFrameOffset",
-     "ComputeRawFrameBytes", "ComputeFrameBytes", "ComputeConnectionFrameSize"},
+     "ComputeRawFrameBytes", "ComputeFrameBytes", "ComputeConnectionFrameSize", "GetChannelRecord",
+     "FindChannelByName"},
     R"(\bFindConnectionIndex\s*\(\s*[\w.]*(\([^()]*\))?\s*\)|)"
     R"(\b(HasHighRatePacketConnection|ComputeBlockCount|FinishConnectionSetup|FinishConnectionEdit)\s*\(\s*\)|)"
     R"(\b(GetConnectionByNumber|GetChannelFrameOffset|GetConnectionFrameOffset|ComputeRawFrameBytes|)"
-    R"(ComputeFrameBytes|ComputeConnectionFrameSize)\s*\()");
+    R"(ComputeFrameBytes|ComputeConnectionFrameSize|GetChannelRecord|FindChannelByName)\s*\()");
 const std::map<std::string, std::string> kWorkingTablePlaces = {
     {"online/OnlineCfg.cpp", "the loader of online.cfg, which puts the server's table in place"},
     {"online/ServerOnlineConfig.cpp",
@@ -136,10 +185,28 @@ const std::map<std::string, std::string> kWorkingTablePlaces = {
     {"online/EndDataFileWindow.cpp",
      "the server address the window offers, as the table the user edits has it"},
     {"online/MonitorFeeder.cpp", "the data-file writer's feed of other clients, by the table it writes with"},
+    {"mimic/DigitalMetersForm.cpp",
+     "the layout of the table the user edits derived when the screen is made and shown (an edit: the "
+     "server's table stays held)"},
+    {"mimic/ScreenFileReader.cpp", "the place a value notes when the screen is read; no value is read by it"},
+    {"mimic/ScreenSection.cpp", "the place a value notes when the screen is read; no value is read by it"},
+    {"mimic/TrackingSections.cpp",
+     "the places the tracking values note when the screen is read, and the trace table's channels checked "
+     "against the table then in force; no value is read by a place"},
+    {"mimic/editor/ElementCommands.cpp",
+     "an element bound to a channel of the signal tree, which lists the table the user edits"},
+    {"mimic/editor/PropertyFields.cpp", "the place noted when the operator types an element's connection"},
+    {"mimic/OutputFrames.cpp",
+     "the operator's output frames, laid out by the table the user edits; nothing sends them"},
 };
 
 bool ReadsTheWorkingTable(const std::string& line) {
     return kWorkingTable.Search(line) || kWorkingTableCall.Search(line);
+}
+
+bool IsLiveReader(const std::string& relative) {
+    return std::any_of(kLiveReaders.begin(), kLiveReaders.end(),
+                       [&relative](const std::string& place) { return relative.rfind(place, 0) == 0; });
 }
 
 TEST(OnlineSideScan, TheOnlineSideReadsTheServersTableNotTheWorkingOne) {
@@ -147,28 +214,43 @@ TEST(OnlineSideScan, TheOnlineSideReadsTheServersTableNotTheWorkingOne) {
                              "    const int16_t index = FindConnectionIndex(slot.ConnectionNumber);",
                              "FindConnectionIndex(GetRefConnectionNumber(reference));",
                              "if (HasHighRatePacketConnection()) span = 1;",
-                             "    ConfiguredChannel(WorkingConfiguration, index, channel);"})
+                             "    ConfiguredChannel(WorkingConfiguration, index, channel);",
+                             "    return c.SpanMs < std::max(AutoScaleTimeLimit, 4 * BasePeriodMs);",
+                             "    if (GetChannelRecord(row, index, channel, &record, &connection)) {",
+                             "    const int16_t channel = FindChannelByName(row, number, name);"})
         EXPECT_TRUE(ReadsTheWorkingTable(line)) << line;
     for (const char* line : {"    configuration->ConnectionCount", "configuration.Connections[index].Number",
                              "    std::set<int32_t> Connections;",
                              "    FindConnectionIndex(configuration, slot.ConnectionNumber);",
+                             "    FindConnectionIndex(*configuration, connectionNumber);",
                              "    ComputeBlockCount(loaded);", "    const int32_t samplesPerMap = 1;"})
         EXPECT_FALSE(ReadsTheWorkingTable(line)) << line;
+    for (const char* relative :
+         {"online/RingCopy.cpp", "model/ServerFileMaps.cpp", "curves/online/PanelOnline.cpp",
+          "curves/drawing/ProfileMapDrawing.cpp", "mimic/FrameValues.cpp", "mimic/editor/ElementCommands.cpp",
+          "formula/OnlineEvaluation.cpp"})
+        EXPECT_TRUE(IsLiveReader(relative)) << relative;
+    for (const char* relative : {"formula/OfflineEvaluation.cpp", "curves/panel/PanelDrop.cpp",
+                                 "model/Systems.cpp", "onlinex/A.cpp"})
+        EXPECT_FALSE(IsLiveReader(relative)) << relative;
+    std::set<std::string> folders;
     size_t filesScanned = 0;
     for (const TScannedSource* source : ScannedProgramSources()) {
         const std::string& relative = source->Relative;
-        if ((relative.rfind("online/", 0) != 0 && relative.rfind("curves/online/", 0) != 0) ||
-            kWorkingTablePlaces.count(relative) != 0)
-            continue;
+        if (!IsLiveReader(relative)) continue;
+        folders.insert(relative.substr(0, relative.find('/')));
+        if (kWorkingTablePlaces.count(relative) != 0) continue;
         ASSERT_TRUE(source->Read()) << relative;
         ++filesScanned;
         const std::vector<std::string>& code = source->LinesWithoutComment();
         for (size_t i = 0; i < code.size(); ++i)
             if (ReadsTheWorkingTable(code[i]))
-                ADD_FAILURE() << "the online side reads the working table: " << relative << ":" << i + 1 << ": "
+                ADD_FAILURE() << "a live reader reads the working table: " << relative << ":" << i + 1 << ": "
                               << code[i];
     }
-    EXPECT_GT(filesScanned, 20u);
+    EXPECT_GT(filesScanned, 60u);
+    EXPECT_EQ(folders, (std::set<std::string>{"curves", "formula", "mimic", "model", "online"}))
+        << "the scan found them";
 }
 
 }  // namespace

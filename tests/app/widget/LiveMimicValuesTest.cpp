@@ -1,0 +1,180 @@
+// A mimic screen showing a value of the second connection while monitoring runs, reached as the operator
+// reaches it: the main window made by the start-up code against the recording-server simulator, monitoring
+// switched on with its menu item and the screen opened with "Digital meters", then a connection inserted
+// before the first one, or the first one deleted, in the signal tree. The screen's readers fill the frame
+// image by the table the server runs with; the field goes on showing the second connection's counter as the
+// server writes it, after the edit, with the screen opened again on the edited table, and once monitoring is
+// switched off and the edited table is the one in force.
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SimulatorMonitoring.h"
+#include "app/MainWindow.h"
+#include "app/widget/MainWindowShow.h"
+#include "datasources/OnlineState.h"
+#include "main/TestSupport.h"
+#include "main/WaitFor.h"
+#include "mimic/DigitalMetersForm.h"
+#include "mimic/HmiFrameImage.h"
+#include "model/CurveModel.h"
+#include "signals/SignalTreeNode.h"
+#include "signals/SignalTreeWindow.h"
+#include "signals/config/ConnectionEditor.h"
+
+namespace qortest::app {
+namespace {
+
+// Connection 1 of four channels, connection 2 of eight: channel 5 (a counter) is only in connection 2.
+constexpr int32_t kShownConnection = 2;
+constexpr int16_t kCounterChannel = 5;
+
+// One field bound to that counter.
+const std::string kScreen =
+    "[Number]\r\nEditA=1\r\n[EditA0]\r\nid=0\r\nPort=" + std::to_string(kShownConnection) +
+    "\r\nChannel=" + std::to_string(kCounterChannel) +
+    "\r\nLeft=20\r\nTop=20\r\nWidth=120\r\nHeight=21\r\ndec=0\r\n";
+
+enum class TEdit { InsertBeforeTheFirst, DeleteTheFirst };
+
+struct TEditCase {
+    const char* Name;
+    TEdit Edit;
+    int32_t ConnectionsAfter;
+};
+
+void PrintTo(const TEditCase& edit, std::ostream* out) {
+    *out << edit.Name;
+}
+
+class LiveMimicValues : public SimulatorMainWindow, public ::testing::WithParamInterface<TEditCase> {
+protected:
+    QStringList simulatorConnections() const override {
+        return {"--connection", "1:4:1", "--connection", "2:8:1"};
+    }
+
+    // The newest counter value the curve of area 1 took; 0 while it has none.
+    static float newestCounter() {
+        const qor::TCurveDataLock lock = qor::LockCurveData();
+        const int buffer = qor::CurveSlots[1][1].BufferIndex;
+        if (buffer <= 0 || static_cast<size_t>(buffer) >= qor::CurveValues.size()) return 0;
+        const std::vector<float>& values = qor::CurveValues[static_cast<size_t>(buffer)];
+        return values.empty() ? 0 : values.back();
+    }
+
+    // The field's text as a whole number; -1 while it shows none.
+    static double shownCounter(qor::TDigitalMetersForm& screen) {
+        const auto& fields = screen.model().list(qor::MimicKind::EditA);
+        if (fields.empty() || !fields[0]) return -1;
+        bool number = false;
+        const double value = QString::fromStdString(fields[0]->ShownText).toDouble(&number);
+        return number ? value : -1;
+    }
+
+    // The field goes on showing the counter of connection 2 as the server writes it: it reaches a count half
+    // a second of frames past both the newest that the counter's curve holds now and what the field shows now
+    // (the screen's reader takes the ring's newest frame, which may be ahead of the curve by a block), within
+    // ten seconds of frames.
+    static bool showsTheCounterGoingOn(qor::TDigitalMetersForm& screen) {
+        const double from = std::max<double>(newestCounter(), shownCounter(screen)) + 500;
+        return WaitFor([&screen, from] {
+            const double shown = shownCounter(screen);
+            return shown >= from && shown < from + 10000;
+        });
+    }
+
+    static qor::TTreeNode* firstConnectionNode(qor::TForm5& tree) {
+        for (const auto& node : tree.TreeOfPage(0).Root()->Children)
+            if (node->Level() == 1) return node.get();
+        return nullptr;
+    }
+
+    // The edit of the case, on the signal tree's first connection node, confirmed as the operator does.
+    void edit(TEdit what) {
+        qor::TForm5* tree = window_->SignalTreeWindow();
+        ASSERT_NE(tree, nullptr);
+        qor::TTreeNode* first = firstConnectionNode(*tree);
+        ASSERT_NE(first, nullptr);
+        tree->TreeOfPage(0).Select(first);
+        if (what == TEdit::DeleteTheFirst) {
+            boxes_.questions.plan(qor::TAnswer::Yes);
+            tree->MenuItem("DeleteConnection2")->trigger();
+            return;
+        }
+        bool confirmed = false;
+        QTimer::singleShot(0, [&confirmed] {
+            auto* dialog = qobject_cast<qor::TfmConnection*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            dialog->findChild<QPushButton*>("BitBtn1")->click();
+            confirmed = !dialog->isVisible();
+            if (!confirmed) dialog->reject();
+        });
+        tree->MenuItem("InsertConnection1")->trigger();
+        ASSERT_TRUE(confirmed) << "the connection window did not take its proposal";
+    }
+
+    // What the test does while the screen is open (the screen is modal: its own loop runs meanwhile).
+    void whileTheScreenShows(qor::TDigitalMetersForm& screen, const std::string& screenFile) {
+        ASSERT_EQ(screen.model().list(qor::MimicKind::EditA).size(), 1u);
+        ASSERT_TRUE(showsTheCounterGoingOn(screen)) << "before the edit";
+
+        edit(GetParam().Edit);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(qor::ConnectionCount, GetParam().ConnectionsAfter);
+        EXPECT_TRUE(showsTheCounterGoingOn(screen)) << "after the edit";
+
+        // Opened again, the field notes its connection's place in the edited table.
+        ASSERT_TRUE(screen.digitalMetersOpen(screenFile));
+        EXPECT_TRUE(showsTheCounterGoingOn(screen)) << "opened again after the edit";
+
+        // Monitoring off: the edited table is the one in force, and the server's rings are read by it.
+        switchMonitoring();
+        ASSERT_FALSE(qor::MonitoringOn);
+        EXPECT_TRUE(showsTheCounterGoingOn(screen)) << "with monitoring switched off";
+    }
+};
+
+TEST_P(LiveMimicValues, AFieldOfTheSecondConnectionShowsItsValue) {
+    const std::string screenFile = scratch_.file("Config.dmc");  // the screen the window opens by itself
+    writeText(screenFile, kScreen);
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_TRUE(qor::ConnectionCount == 2 && qor::Connections[2].Number == kShownConnection);
+    ASSERT_EQ(qor::Connections[1].ChannelCount, 4);
+    showChannel(2, kCounterChannel);  // area 1: the same counter as a curve, the count the server is at
+    window_->Panel1()->AllRefresh();
+    switchMonitoring();
+    ASSERT_TRUE(qor::MonitoringOn);
+    ASSERT_TRUE(WaitFor([] { return newestCounter() > 0; }));
+
+    qor::HmiFrameImage.clear();  // what the screen of an earlier test in this process left
+    QAction* open = window_->findChild<QAction*>("Digitalmeters1");
+    ASSERT_NE(open, nullptr);
+    bool ran = false;
+    QTimer::singleShot(100, [&] {
+        auto* screen = window_->findChild<qor::TDigitalMetersForm*>();
+        if (screen == nullptr) return;
+        ran = true;
+        whileTheScreenShows(*screen, screenFile);
+        screen->close();
+    });
+    open->trigger();
+    EXPECT_TRUE(ran) << "the screen did not open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, LiveMimicValues,
+                         ::testing::Values(TEditCase{"InsertBeforeTheFirst", TEdit::InsertBeforeTheFirst, 3},
+                                           TEditCase{"DeleteTheFirst", TEdit::DeleteTheFirst, 1}),
+                         [](const ::testing::TestParamInfo<TEditCase>& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace qortest::app
