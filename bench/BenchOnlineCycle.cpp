@@ -28,6 +28,8 @@
 // plant's server: --period-ms=2 --shown=200, on both roads), and --window-s=S keeps S s of history instead
 // of the program's window; the bound of what the histories hold is printed beside the resident memory.
 // --rescaling widens the number curves' scale a little every round (areas that scale themselves to the data).
+// --alarms switches the program's alarm check on, as the alarm window does at its start-up, with every
+// channel watched against limits its samples never reach (the common case: no alarm raised).
 // Times per round are wall-clock times: on a busy machine they include the time the thread waited for a
 // core, which the share of one core does not.
 #include <benchmark/benchmark.h>
@@ -68,12 +70,15 @@
 #include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
 #include "formula/EngineFormulaHooks.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
 #include "model/DateTime.h"
 #include "model/ProgramFolders.h"
 #include "model/SafeParse.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
+#include "online/AlarmCheckHook.h"
+#include "online/AlarmDetection.h"
 #include "online/MonitorFeeder.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlineCycle.h"
@@ -118,6 +123,8 @@ bool AllNumbers = false;
 // areas scale themselves to the live data (its counter channels rise all the time): each area is drawn whole
 // every round, as a changed scale asks.
 bool Rescaling = false;
+// --alarms: the program's alarm check on, every channel watched (no sample reaches its limits).
+bool AlarmsOn = false;
 
 bool IsBitChannel(int channel) {
     return !AllNumbers && qorsim::IsBitChannel(channel);
@@ -370,6 +377,20 @@ void SetUp() {
     BasePeriodMs = ServerPeriodMs;
     bench::InstallRealConnection(kChannels, ServerPeriodMs < 1 ? kHighRatePacketKind : kUsualKind,
                                  ServerPeriodMs, IsBitChannel);
+    if (AlarmsOn) {
+        // The samples run from -500 to 700: every channel watched, no alarm raised.
+        for (TChannelRecord& channel : Connections[1].Channels) {
+            channel.ALM = 1;
+            channel.HH = 1e6f;
+            channel.HI = 1e5f;
+            channel.LO = -1e5f;
+            channel.LL = -1e6f;
+        }
+        PublishWorkingConfiguration();
+        GrowLastValues();
+        InstallAlarmCheckHook();
+        AlarmsEnabled = true;
+    }
     ComputeBlockCount();
     Ring = TSharedMemory::createOrOpen(ConnectionMapName(1),
                                        static_cast<size_t>(Connections[1].RingFrameBytes) * SamplesPerMap);
@@ -672,13 +693,14 @@ int main(int argc, char** argv) {
     // instead of one curve per area; --road=monitor-file takes the monitor-file road; the rest goes to
     // Google Benchmark.
     // The switches that take no value, each the setting it turns on.
-    const std::array<std::pair<const char*, bool*>, 7> switches{{{"--map-view", &MapViewShown},
+    const std::array<std::pair<const char*, bool*>, 8> switches{{{"--map-view", &MapViewShown},
                                                                  {"--road=monitor-file", &MonitorFileRoad},
                                                                  {"--window-waits", &WindowWaits},
                                                                  {"--window-shares-threads", &WindowSharesThreads},
                                                                  {"--compose-whole", &ComposeWhole},
                                                                  {"--all-numbers", &AllNumbers},
-                                                                 {"--rescaling", &Rescaling}}};
+                                                                 {"--rescaling", &Rescaling},
+                                                                 {"--alarms", &AlarmsOn}}};
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -727,6 +749,7 @@ int main(int argc, char** argv) {
             CycleMs.size(), FramesPerRound, kChannels, ServerPeriodMs,
             MapViewShown ? kShownAreas : ShownChannels, MapViewShown ? 1 : kShownAreas, Minutes);
         if (MapViewShown) std::printf("shown as one live flatness map of %d zones\n", kShownAreas - 2);
+        if (AlarmsOn) std::printf("the alarm check on, every channel watched\n");
         std::printf("panel %d x %d px, the window showing %d px of its height%s\n", PanelWidth, PanelHeight,
                     std::min(PanelHeight, kShownHeight), ComposeWhole ? " (composed whole each refresh)" : "");
         std::printf(

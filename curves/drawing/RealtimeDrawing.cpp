@@ -132,6 +132,39 @@ void forDrawnSamples(const TRealtimeSlot& s, double begin, double end, Visit vis
     }
 }
 
+// The values a drawing of the number or bit curve takes: a number curve's derived series in the derived
+// views, else the buffer's own.
+const std::vector<float>& drawnValues(int area, const TRealtimeSlot& s) {
+    if (s.Slot->ValueKind != kValueKindBit && isDerivedView(AreaSettings[area]))
+        return DerivedCurveValues[static_cast<size_t>(s.Slot->BufferIndex)];
+    return *s.Values;
+}
+
+// The samples of a number or bit curve that its drawing takes and the alarm check gets: every number of
+// `values` among the window's samples that pass the sample filter (forDrawnSamples), in order. `draw(i, t, v)`
+// is called for each; then, with `alarmsOn`, the check gets the sample with the buffer's own stamp (also on
+// the shared time axis), whether or not the view could place it (an X-Y view places a sample only where the
+// first curve has a number at its offset). The sample-by-sample drawings of number and bit curves walk here,
+// and so does the alarm check of an area a live round passes over, drawing nothing: the check gets the same
+// samples wherever the area lies. The roads that draw a curve without walking its samples one by one (the
+// column reduction, the kept plot pictures) are taken only while no alarms are checked.
+template <typename Draw>
+void forCheckedSamples(int area, int slot, const TRealtimeSlot& s, const std::vector<float>& values, double begin,
+                       double end, bool alarmsOn, Draw draw) {
+    TCurveAlarmSamples alarms(area, slot, alarmsOn);
+    const std::vector<double>& own = CurveTimes[static_cast<size_t>(s.Slot->BufferIndex)];
+    const int64_t valueCount = static_cast<int64_t>(values.size());
+    const int64_t ownCount = static_cast<int64_t>(own.size());
+    forDrawnSamples(s, begin, end, [&](int64_t i, double t) {
+        if (i >= valueCount) return;
+        const float v = values[static_cast<size_t>(i)];
+        if (std::isnan(v)) return;
+        draw(i, t, v);
+        if (i < ownCount) alarms.add(own[static_cast<size_t>(i)], v);
+    });
+    alarms.check();
+}
+
 struct TRealtimeContext {
     int Area = 0;
     int Height = 0;
@@ -151,11 +184,6 @@ struct TRealtimeContext {
 
 int32_t sampleX(const TRealtimeContext& c, double t) {
     return c.XMap.x(t);
-}
-
-void checkAlarm(TCurveAlarmSamples& alarms, const TRealtimeSlot& s, int64_t i, float value) {
-    const std::vector<double>& own = CurveTimes[static_cast<size_t>(s.Slot->BufferIndex)];
-    if (i < static_cast<int64_t>(own.size())) alarms.add(own[static_cast<size_t>(i)], value);
 }
 
 void drawMarkers(QPainter& dc, const std::vector<QPoint>& points, QColor color) {
@@ -319,9 +347,7 @@ bool reduceRisingCurve(const TRealtimeContext& c, const TRealtimeSlot& s, const 
 }
 
 int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TRealtimeSlot& s) {
-    const TAreaSettings& settings = AreaSettings[c.Area];
-    const std::vector<float>& source =
-        isDerivedView(settings) ? DerivedCurveValues[static_cast<size_t>(s.Slot->BufferIndex)] : *s.Values;
+    const std::vector<float>& source = drawnValues(c.Area, s);
     const TVerticalMap yMap(c.Height, AreaYFactors[c.Area], s.Buffer->DisplayMax, s.Buffer->DisplayMin,
                             s.Slot->VerticalOffset);
     thread_local TRealtimeScratch scratch;
@@ -331,7 +357,6 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
     markers.clear();
     TColumnReducer reducer(lines);
     int32_t lastY = LastCurveY[c.Area][slot];
-    const int64_t sourceCount = static_cast<int64_t>(source.size());
     const std::vector<TLiveBreak> breaks = LiveBreaksOf(s.Slot->BufferIndex);
     double drawnBefore = -HUGE_VAL;
     const QPen pen = CurvePen(*s.Buffer);
@@ -356,11 +381,8 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
                                         slot, lastY);
         }
     }
-    TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
     if (!reduced)
-        forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
-            if (i >= sourceCount) return;
-            const float v = source[static_cast<size_t>(i)];
+        forCheckedSamples(c.Area, slot, s, source, c.Begin, c.End, c.Alarms, [&](int64_t i, double t, float v) {
             int32_t y = 0;
             if (!yMap.y(v, y)) return;
             int32_t x = 0;
@@ -377,10 +399,8 @@ int32_t drawNumberCurve(QPainter& dc, const TRealtimeContext& c, int slot, const
             reducer.addPoint(x, y);
             lastY = y;
             if (c.Markers) markers.emplace_back(x, y);
-            checkAlarm(alarms, s, i, v);
             ++RealtimeDrawCounts.Samples;
         });
-    alarms.check();
     reducer.finish();
     // A single sample only moves the pen: a curve draws no stroke before its second sample.
     if (s.Buffer->FirstDrawnIndex == s.Buffer->LastDrawnIndex) lines.clear();
@@ -492,19 +512,15 @@ int32_t drawBitCurve(QPainter& dc, const TRealtimeContext& c, int slot, const TR
     std::vector<QPoint> markers;
     const QPen pen = CurvePen(*s.Buffer);
     TBitCurveEvents events(c, slot, s, StrokesWritable(dc, pen));
-    TCurveAlarmSamples alarms(c.Area, slot, c.Alarms);
-    forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double t) {
-        const float v = (*s.Values)[static_cast<size_t>(i)];
-        if (std::isnan(v)) return;
+    const std::vector<float>& values = drawnValues(c.Area, s);
+    forCheckedSamples(c.Area, slot, s, values, c.Begin, c.End, c.Alarms, [&](int64_t i, double t, float v) {
         const TBitEvent event = events.add(i, t, sampleX(c, t), v);
         if (s.Buffer->FirstDrawnIndex < 0) s.Buffer->FirstDrawnIndex = static_cast<int32_t>(i);
         s.Buffer->LastDrawnIndex = static_cast<int32_t>(i);
         LastDrawnValue[c.Area][slot] = v;
         if (c.Markers) markers.emplace_back(event.X, event.Y);
-        checkAlarm(alarms, s, i, v);
         ++RealtimeDrawCounts.Samples;
     });
-    alarms.check();
     if (!events.finish()) return LastCurveY[c.Area][slot];
     const QColor color = CurveColor(*s.Buffer);
     const QRect picture(0, 0, dc.device()->width(), dc.device()->height());
@@ -544,9 +560,7 @@ void autoScale(int area, const TRealtimeContext& c, std::vector<TRealtimeSlot>& 
         if (!asked && AreaRescaleRequests[area] && HeldDisplayRange(area, slot, *s.Buffer)) continue;
         if (AreaRescaleRequests[area] || asked ||
             IsEmptyDisplayRange(s.Buffer->DisplayMax, s.Buffer->DisplayMin) || (c.XFromFirst && slot == 1)) {
-            const std::vector<float>& source =
-                isDerivedView(settings) ? DerivedCurveValues[static_cast<size_t>(s.Slot->BufferIndex)]
-                                        : *s.Values;
+            const std::vector<float>& source = drawnValues(area, s);
             double max = -3.4e38, min = 3.4e38;
             forDrawnSamples(s, c.Begin, c.End, [&](int64_t i, double) {
                 if (i >= static_cast<int64_t>(source.size())) return;
@@ -1254,9 +1268,8 @@ void drawAreaRealtime(int area) {
     settings.LastAlignEnd = end;
 }
 
-// The alarm check of an area a round passes over: the samples a drawing of its plain time view hands the
-// check (every number of its number and bit curves in the window, in order, with the buffer's own stamp),
-// without the picture.
+// The alarm check of an area a round passes over: the samples a drawing of its plain time view walks and
+// hands the check (forCheckedSamples), without the picture.
 void checkPassedOverAlarms(int area) {
     if (!ChannelAlarmHookInUse().alarmsEnabled()) return;
     const double begin = ViewBeginTime;
@@ -1266,14 +1279,7 @@ void checkPassedOverAlarms(int area) {
         if (!slotSamples(area, slot, s)) continue;
         if (s.Values != nullptr) {
             s.Window = slotWindow(s, begin, end);
-            const std::vector<float>& values = *s.Values;
-            TCurveAlarmSamples alarms(area, slot, true);
-            forDrawnSamples(s, begin, end, [&](int64_t i, double) {
-                if (i >= static_cast<int64_t>(values.size())) return;
-                const float v = values[static_cast<size_t>(i)];
-                if (!std::isnan(v)) checkAlarm(alarms, s, i, v);
-            });
-            alarms.check();
+            forCheckedSamples(area, slot, s, drawnValues(area, s), begin, end, true, [](int64_t, double, float) {});
         }
         if (isLastCurve(area, slot)) commonFirstIndexCache = commonLastIndexCache = -1;
     }

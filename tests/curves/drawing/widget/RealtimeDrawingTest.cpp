@@ -575,6 +575,34 @@ TEST_F(RealtimeDrawingTest, EveryDrawnSampleReachesTheAlarmCheckOnceWithItsOwnTi
     }
 }
 
+TEST_F(RealtimeDrawingTest, TheAlarmCheckGetsEveryNumberOfTheWindowWhereverTheViewPlacesIt) {
+    // An X-Y view places a sample of its second curve only where the first (the X axis) has a number at the
+    // same offset: none in the X curve's NaN run, none at its last sample. Those samples are not drawn, and
+    // still checked, as in a time view: an alarm is the channel's, not the picture's.
+    RecordingAlarms alarms;
+    SetChannelAlarmHook(&alarms);
+    std::vector<float> xs(200);
+    std::vector<float> ys(200);
+    for (int i = 0; i < 200; ++i) {
+        xs[i] = static_cast<float>(i) / 200;
+        ys[i] = static_cast<float>(i % 40) / 40;
+    }
+    std::fill(xs.begin() + 50, xs.begin() + 80, std::numeric_limits<float>::quiet_NaN());
+    const std::vector<double> stamps = evenStamps(200);
+    addStamped(1, numberCurve(xs), stamps);
+    addStamped(1, numberCurve(ys), stamps);
+    AreaSettings[1].StandardTimeView = 0;
+    AreaSettings[1].XYView = 1;
+    panel.AllRefresh();
+    ASSERT_EQ(alarms.calls.size(), ys.size());  // the X axis is not drawn, nor checked
+    for (size_t k = 0; k < ys.size(); ++k) {
+        EXPECT_EQ(alarms.calls[k].Slot, 2);
+        EXPECT_EQ(alarms.calls[k].Time, stamps[k]);
+        EXPECT_FLOAT_EQ(alarms.calls[k].Value, ys[k]);
+    }
+    EXPECT_GT(curvePixels(1, qRgb(255, 0, 0)), 0);
+}
+
 TEST_F(RealtimeDrawingTest, ARefreshDuringAnOnlineReadDrawsNothing) {
     addStamped(1, numberCurve(std::vector<float>(kRealtimeSamples, 0.5f)).coloured(kRealtimeRed),
                evenStamps(kRealtimeSamples));
