@@ -218,8 +218,10 @@ TEST_F(LiveConnectionDelete, TheLiveRoadReadsTheServersTableAcrossTheEdits) {
 // the switch-on loads the server's table again, which still has the deleted connection at its old place and
 // none inserted. Neither the edits nor the switch-off is a step of the server's clock: no step is told, and
 // every curve keeps the history it had. So too after a server that was started anew and stepped its clock
-// before the edits (its step told then, once), and on the monitor-file road of a server without shared
-// memory.
+// before the edits (its step told then, once), with the delete saved into the server folder's Config.csv
+// while the server records on, on the monitor-file road of a server without shared memory, and with a
+// switch-on whose panel part lasts until the live road took a block (before, the switch-on loaded the
+// server's table only after that: the road read the server's rings by the edited table's places and length).
 struct TEditsAcrossASwitchOff {
     const char* Name;
     bool RestartedWithAStep;  // the server started anew before the edits, its clock stepped 30 s forward
@@ -228,6 +230,8 @@ struct TEditsAcrossASwitchOff {
     bool FileRoad;            // the server writes no shared memory: the monitor data file feeds the cycle
     // The panel's part of the switch-on lasts until the live road took a block (a busy machine's repaint).
     bool SlowPanelStart = false;
+    // The delete saved into the server folder's Config.csv at once, the server left recording.
+    bool Saved = false;
 };
 
 // The program's panel hooks, whose start of the live view lasts until the live road took a block of
@@ -282,6 +286,10 @@ protected:
         const std::vector<double>& times = qor::CurveTimes[static_cast<size_t>(buffer)];
         return times.empty() ? 0 : times.front();
     }
+    static std::string FileText(const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     std::string stepLines() const {
         std::string said;
         std::istringstream log(FolderFilesText(scratch_.path() / "log"));
@@ -322,12 +330,19 @@ protected:
         ASSERT_EQ(qor::ConnectionCount, count + 1);
         ASSERT_EQ(qor::Connections[2].Number, 1);
     }
-    // The signal tree's "Delete connection" on connection 1, confirmed.
-    void deleteTheFirst(qor::TForm5& tree) {
+    // The signal tree's "Delete connection" on connection 1, confirmed; or its "Delete this connection and save
+    // all to Config.csv", the server left recording with its old configuration.
+    void deleteTheFirst(qor::TForm5& tree, bool saved) {
         const int count = qor::ConnectionCount;
+        const std::filesystem::path served = scratch_.path() / "Config.csv";
+        const std::string before = FileText(served);
         mainTree(tree).Select(connectionNode(tree, qor::FindConnectionIndex(1) - 1));
         boxes_.questions.plan(qor::TAnswer::Yes);
-        tree.MenuItem("DeleteConnection2")->trigger();
+        if (saved) boxes_.questions.plan(qor::TAnswer::No);  // the server not ended
+        tree.MenuItem(saved ? "DeletethisconnectionandsavealltoConfigcsv1" : "DeleteConnection2")->trigger();
+        if (saved) {
+            EXPECT_NE(FileText(served), before) << "nothing saved";
+        }
         ASSERT_EQ(qor::ConnectionCount, count - 1);
         ASSERT_EQ(qor::FindConnectionIndex(1), 0);
         ASSERT_EQ(qor::Connections[qor::ConnectionCount].Number, 2);
@@ -360,7 +375,7 @@ TEST_P(LiveConnectionEditsAcrossASwitchOff, NoStepIsToldAndTheCurvesKeepTheirHis
     ASSERT_NE(tree, nullptr);
     if (edits.InsertBefore) insertBeforeTheFirst(*tree);
     if (HasFatalFailure()) return;
-    if (edits.DeleteFirst) deleteTheFirst(*tree);
+    if (edits.DeleteFirst) deleteTheFirst(*tree, edits.Saved);
     if (HasFatalFailure()) return;
 
     // Longer than the slack of the time lines, while connection 2 goes on.
@@ -393,6 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TEditsAcrossASwitchOff{"InsertBefore", false, true, false, false, true},
                       TEditsAcrossASwitchOff{"StepThenDelete", true, false, true, false, true},
                       TEditsAcrossASwitchOff{"StepThenInsertBeforeAndDelete", true, true, true, false, true},
+                      TEditsAcrossASwitchOff{"StepThenDeleteSaved", true, false, true, false, true, true},
                       TEditsAcrossASwitchOff{"FileRoadStepThenInsertBeforeAndDelete", true, true, true, true,
                                              true}),
     [](const ::testing::TestParamInfo<TEditsAcrossASwitchOff>& info) {
