@@ -330,8 +330,8 @@ protected:
         ASSERT_EQ(qor::ConnectionCount, count + 1);
         ASSERT_EQ(qor::Connections[2].Number, 1);
     }
-    // The signal tree's "Delete connection" on connection 1, confirmed; or its "Delete this connection and save
-    // all to Config.csv", the server left recording with its old configuration.
+    // The signal tree's "Delete connection" on connection 1, confirmed; or its "Delete this connection and
+    // save all to Config.csv", the server left recording with its old configuration.
     void deleteTheFirst(qor::TForm5& tree, bool saved) {
         const int count = qor::ConnectionCount;
         const std::filesystem::path served = scratch_.path() / "Config.csv";
