@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -233,6 +234,10 @@ struct TEditsAcrossASwitchOff {
     // The delete saved into the server folder's Config.csv at once, the server left recording.
     bool Saved = false;
 };
+
+void PrintTo(const TEditsAcrossASwitchOff& edits, std::ostream* out) {
+    *out << edits.Name;
+}
 
 // The program's panel hooks, whose start of the live view lasts until the live road took a block of
 // connection 2 since the switch-on (or a generous while), as the panel's wait for the data and its repaint
