@@ -227,6 +227,10 @@ TEST(OnlineSideScan, TheSwitchOnTakesTheServersTableFirst) {
             } else if (TakesASwitchOnStep(code[i]) && !(kMonitoringSetOnElsewhere.count(relative) != 0 &&
                                                         code[i].find("MonitoringOn") != std::string::npos)) {
                 ADD_FAILURE() << "a step of the switch-on taken past the switch: " << place;
+            } else if (kServerTableAtSwitchOn.Search(code[i]) && !std::regex_search(code[i], kFunctionHead)) {
+                ADD_FAILURE()
+                    << "the switch-on's load, which holds the server's table, taken past the switch: "
+                    << place;
             }
         }
     }
