@@ -240,8 +240,9 @@ void PrintTo(const TEditsAcrossASwitchOff& edits, std::ostream* out) {
 }
 
 // The program's panel hooks, whose start of the live view lasts until the live road took a block of
-// connection 2 since the switch-on (or a generous while), as the panel's wait for the data and its repaint
-// last on a busy machine.
+// connection 2 since the switch-on, as the panel's wait for the data and its repaint last on a busy machine.
+// (Only where the rings feed the road: the monitor data file brings no block before the switch-on wrote its
+// request, after the panel's start.)
 class SlowPanelStart : public qor::CurvePanelHooks {
 public:
     SlowPanelStart(qor::CurvePanelHooks& program, std::function<bool()> blockTaken)
@@ -249,7 +250,7 @@ public:
     void allRefresh() override { program_.allRefresh(); }
     void startOnline() override {
         program_.startOnline();
-        WaitFor(blockTaken_, 3000);
+        WaitFor(blockTaken_);
     }
     void refreshOnline() override { program_.refreshOnline(); }
     void cursorStatistics() override { program_.cursorStatistics(); }
@@ -414,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TEditsAcrossASwitchOff{"StepThenDelete", true, false, true, false, true},
                       TEditsAcrossASwitchOff{"StepThenInsertBeforeAndDelete", true, true, true, false, true},
                       TEditsAcrossASwitchOff{"StepThenDeleteSaved", true, false, true, false, true, true},
-                      TEditsAcrossASwitchOff{"FileRoadStepThenInsertBeforeAndDelete", true, true, true, true,
+                      TEditsAcrossASwitchOff{"FileRoadStepThenInsertBeforeAndDelete", true, true, true,
                                              true}),
     [](const ::testing::TestParamInfo<TEditsAcrossASwitchOff>& info) {
         return std::string(info.param.Name);
