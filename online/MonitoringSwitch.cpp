@@ -65,6 +65,11 @@ void reportMissingConfiguration(TOwnerWindow owner) {
                    TMessageIcon::Warning);
 }
 
+// The switch-on, in one order: the server's table is loaded and held first, then everything the switch notes
+// (the announcement standing and each ring's stamp at its last frame, the hint of a clock step ended, the
+// monitor data file's block, the time lines' moment of the switch-on), and only then is monitoring on, so
+// that the ring copy's first look and the read cycle's first block find all of it in place and read the
+// server's rings by the places its table gives them (docs/online-cycle.md, "The switch-on's order").
 void switchOn() {
     {
         const TCurveDataLock lock = LockCurveData();
@@ -73,22 +78,24 @@ void switchOn() {
         if (!RealtimeDataMode) emptyCurveSamples();
         CloseOpenedDataFiles();
         RealtimeDataMode = true;
-        // Before monitoring is on, so that the ring copy's first look after the switch finds it.
-        NoteAnnouncementAtSwitchOn();
-        MonitoringOn = true;
     }
-    ClockStepsSwitchedOn();
-    FormulaHooksInUse().monitoringSwitchedOn();
-    MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
-    NoteMonitoringSwitchedOn();
-    CurvePanelHooksInUse().startOnline();
     const TMonitoringSwitchUi window = ui();
-    if (!LoadServerOnlineConfig(ServerDir, window.Owner)) {
+    if (!LoadServerTableAtSwitchOn(ServerDir, window.Owner)) {
         switchOff();
         reportMissingConfiguration(window.Owner);
         return;
     }
     if (PublishedConfiguration()->HighRatePacketMode) OnlineTimeSpan = 60000.0;  // of the server's table
+    ClockStepsSwitchedOn();
+    FormulaHooksInUse().monitoringSwitchedOn();
+    MonitorDataFile.SetFileName(ComposeMonitorDataFileName(ServerDir, MonitorId));
+    NoteMonitoringSwitchedOn();
+    {
+        const TCurveDataLock lock = LockCurveData();
+        NoteAnnouncementAtSwitchOn();
+        MonitoringOn = true;
+    }
+    CurvePanelHooksInUse().startOnline();
     if (window.ButtonStatus) window.ButtonStatus(true);
     OnlinePollThread().Release();
     if (window.RestoreCursor) window.RestoreCursor();

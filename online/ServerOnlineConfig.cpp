@@ -29,9 +29,10 @@ std::string inFolder(const std::string& folder, const char* name) {
     return mapWindowsPath(folder + name);
 }
 
-}  // namespace
+// Whether the table loaded is held as the server's: while monitoring runs, or from the switch-on on.
+enum class TServerTableHold { WhileMonitoring, FromTheSwitchOn };
 
-bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner) {
+bool loadServerConfig(const std::string& folder, TOwnerWindow owner, TServerTableHold hold) {
     bool loaded = false;
     // The boxes wait until the load has let the curve data go: the online threads take that lock.
     std::vector<std::pair<std::string, std::string>> messages;
@@ -57,7 +58,8 @@ bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner) {
             loaded = true;
         }
         // While monitoring runs, the online side reads the table loaded here, whatever is edited meanwhile.
-        if (loaded && MonitoringOn) PublishServerConfiguration();
+        if (loaded && (MonitoringOn || hold == TServerTableHold::FromTheSwitchOn))
+            PublishServerConfiguration();
     }
     NoteServerConfigLoadTried();
     for (const auto& [caption, text] : messages) ShowMessageBox(owner, caption, text);
@@ -74,6 +76,16 @@ bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner) {
                 curve.SamplePeriodMs = Connections[curve.ConnectionIndex].PeriodMs;
         }
     return loaded;
+}
+
+}  // namespace
+
+bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner) {
+    return loadServerConfig(folder, owner, TServerTableHold::WhileMonitoring);
+}
+
+bool LoadServerTableAtSwitchOn(const std::string& folder, TOwnerWindow owner) {
+    return loadServerConfig(folder, owner, TServerTableHold::FromTheSwitchOn);
 }
 
 }  // namespace qor

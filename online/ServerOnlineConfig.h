@@ -16,5 +16,10 @@ namespace qor {
 // With an owner window the Config.csv reader's messages (a connection line that fails its checks, ...)
 // are shown in boxes it owns, after the load; without one they only go to the log.
 bool LoadServerOnlineConfig(const std::string& folder, TOwnerWindow owner = 0);
+// The same load as the monitoring switch-on takes it, before monitoring is on: the table loaded is held as
+// the server's from here on, so that the live road's first look after the switch, and every stamp and time
+// line the switch-on notes, read the server's rings by the places its table gives them (an edit of the
+// working table before the switch-on may have moved or removed a connection there).
+bool LoadServerTableAtSwitchOn(const std::string& folder, TOwnerWindow owner);
 
 }  // namespace qor

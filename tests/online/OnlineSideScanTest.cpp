@@ -253,5 +253,75 @@ TEST(OnlineSideScan, TheOnlineSideReadsTheServersTableNotTheWorkingOne) {
         << "the scan found them";
 }
 
+// The switch-on takes the server's table before anything of the live road reads a ring, notes a stamp or
+// takes a block (docs/online-cycle.md, "The switch-on's order"): what the switch notes, and monitoring set
+// on, which lets the ring copy and the read cycle go, are the switch's alone, each after its load of the
+// server's table (before, the stamps were noted and the copy let go with the table the user edited, whose
+// places were not the server's).
+const TScanPattern kSwitchOnStep(
+    {"NoteAnnouncementAtSwitchOn", "NoteMonitoringSwitchedOn", "ClockStepsSwitchedOn", "MonitoringOn",
+     "startOnline", "OnlinePollThread"},
+    R"(\b(NoteAnnouncementAtSwitchOn|NoteMonitoringSwitchedOn|ClockStepsSwitchedOn|startOnline)\s*\(|)"
+    R"(\bMonitoringOn\s*=\s*true\b|\bOnlinePollThread\(\)\s*\.\s*Release\s*\()");
+const TScanPattern kServerTableAtSwitchOn({"LoadServerTableAtSwitchOn"},
+                                          R"(\bLoadServerTableAtSwitchOn\s*\()");
+// A declaration or a definition of a function, not a call of it.
+const std::regex kFunctionHead(R"(^\s*(virtual\s+)?(void|bool)\s+(\w+::)?\w+\s*\()");
+const std::string kSwitch = "online/MonitoringSwitch.cpp";
+// Where monitoring is set on elsewhere, each with why.
+const std::map<std::string, std::string> kMonitoringSetOnElsewhere = {
+    {"online/CommandEndpoints.cpp",
+     "the switch when no online side is installed: no ring copy or poll thread runs"},
+};
+
+bool TakesASwitchOnStep(const std::string& line) {
+    return kSwitchOnStep.Search(line) && !std::regex_search(line, kFunctionHead);
+}
+
+TEST(OnlineSideScan, TheSwitchOnTakesTheServersTableFirst) {
+    for (const char* line : {"    NoteAnnouncementAtSwitchOn();", "qor::NoteMonitoringSwitchedOn( );",
+                             "        MonitoringOn = true;", "    CurvePanelHooksInUse().startOnline();",
+                             "    OnlinePollThread().Release();", "if (x) ClockStepsSwitchedOn();"})
+        EXPECT_TRUE(TakesASwitchOnStep(line)) << line;
+    for (const char* line : {"void NoteAnnouncementAtSwitchOn();", "    virtual void startOnline() {}",
+                             "void TPanelDataHooks::startOnline() {", "    MonitoringOn = false;",
+                             "    OnlinePollThread().Hold();", "    if (MonitoringOn == true) return;"})
+        EXPECT_FALSE(TakesASwitchOnStep(line)) << line;
+    EXPECT_TRUE(
+        kServerTableAtSwitchOn.Search("    if (!LoadServerTableAtSwitchOn(ServerDir, window.Owner)) {"));
+
+    size_t filesScanned = 0;
+    size_t loadLine = 0;
+    std::vector<size_t> stepLines;
+    for (const TScannedSource* source : ScannedProgramSources()) {
+        const std::string& relative = source->Relative;
+        ASSERT_TRUE(source->Read()) << relative;
+        ++filesScanned;
+        const std::vector<std::string>& code = source->LinesWithoutComment();
+        for (size_t i = 0; i < code.size(); ++i) {
+            const std::string place = relative + ":" + std::to_string(i + 1) + ": " + code[i];
+            if (relative == kSwitch) {
+                if (kServerTableAtSwitchOn.Search(code[i])) {
+                    EXPECT_EQ(loadLine, 0u) << "the switch loads the server's table twice: " << place;
+                    loadLine = i + 1;
+                }
+                if (TakesASwitchOnStep(code[i])) stepLines.push_back(i + 1);
+            } else if (TakesASwitchOnStep(code[i]) && !(kMonitoringSetOnElsewhere.count(relative) != 0 &&
+                                                        code[i].find("MonitoringOn") != std::string::npos)) {
+                ADD_FAILURE() << "a step of the switch-on taken past the switch: " << place;
+            } else if (kServerTableAtSwitchOn.Search(code[i]) && !std::regex_search(code[i], kFunctionHead)) {
+                ADD_FAILURE()
+                    << "the switch-on's load, which holds the server's table, taken past the switch: "
+                    << place;
+            }
+        }
+    }
+    EXPECT_GT(filesScanned, 300u);
+    ASSERT_NE(loadLine, 0u) << "the switch takes no server's table";
+    EXPECT_FALSE(stepLines.empty());
+    for (const size_t line : stepLines)
+        EXPECT_GT(line, loadLine) << kSwitch << ":" << line << " runs before the server's table is loaded";
+}
+
 }  // namespace
 }  // namespace qortest

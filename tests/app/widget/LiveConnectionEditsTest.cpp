@@ -12,7 +12,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -24,6 +26,7 @@
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
 #include "datasources/OnlineState.h"
+#include "datasources/PanelHooks.h"
 #include "main/WaitFor.h"
 #include "model/CurveModel.h"
 #include "online/MonitorFiles.h"
@@ -212,14 +215,74 @@ TEST_F(LiveConnectionDelete, TheLiveRoadReadsTheServersTableAcrossTheEdits) {
     EXPECT_TRUE(qor::MonitoringOn);
 }
 
-// A connection inserted before the first one, the first one deleted, then monitoring switched off and on: the
-// switch-on loads the server's table again, which still has the deleted connection, at its old place. Neither
-// the edits nor the switch-off is a step of the server's clock: no step is told, and every curve keeps the
-// history it had.
-class LiveConnectionEditsAcrossASwitchOff : public LiveConnectionEdit {
+// Connections inserted before the first one or the first one deleted, then monitoring switched off and on:
+// the switch-on loads the server's table again, which still has the deleted connection at its old place and
+// none inserted. Neither the edits nor the switch-off is a step of the server's clock: no step is told, and
+// every curve keeps the history it had. So too after a server that was started anew and stepped its clock
+// before the edits (its step told then, once), with the delete saved into the server folder's Config.csv
+// while the server records on, on the monitor-file road of a server without shared memory, and with a
+// switch-on whose panel part lasts until the live road took a block (before, the switch-on loaded the
+// server's table only after that: the road read the server's rings by the edited table's places and length).
+struct TEditsAcrossASwitchOff {
+    const char* Name;
+    bool RestartedWithAStep;  // the server started anew before the edits, its clock stepped 30 s forward
+    bool InsertBefore;        // a connection inserted before connection 1
+    bool DeleteFirst;         // connection 1 deleted
+    bool FileRoad;            // the server writes no shared memory: the monitor data file feeds the cycle
+    // The panel's part of the switch-on lasts until the live road took a block (a busy machine's repaint).
+    bool SlowPanelStart = false;
+    // The delete saved into the server folder's Config.csv at once, the server left recording.
+    bool Saved = false;
+};
+
+void PrintTo(const TEditsAcrossASwitchOff& edits, std::ostream* out) {
+    *out << edits.Name;
+}
+
+// The program's panel hooks, whose start of the live view lasts until the live road took a block of
+// connection 2 since the switch-on, as the panel's wait for the data and its repaint last on a busy machine.
+// (Only where the rings feed the road: the monitor data file brings no block before the switch-on wrote its
+// request, after the panel's start.)
+class SlowPanelStart : public qor::CurvePanelHooks {
+public:
+    SlowPanelStart(qor::CurvePanelHooks& program, std::function<bool()> blockTaken)
+        : program_(program), blockTaken_(std::move(blockTaken)) {}
+    void allRefresh() override { program_.allRefresh(); }
+    void startOnline() override {
+        program_.startOnline();
+        WaitFor(blockTaken_);
+    }
+    void refreshOnline() override { program_.refreshOnline(); }
+    void cursorStatistics() override { program_.cursorStatistics(); }
+    void fillStatGrid() override { program_.fillStatGrid(); }
+    void drawAreaCaption(int area) override { program_.drawAreaCaption(area); }
+    void composeView(bool flag) override { program_.composeView(flag); }
+    void showTimeBase() override { program_.showTimeBase(); }
+    void clearDragTip() override { program_.clearDragTip(); }
+    void computeAreaTransforms(int area) override { program_.computeAreaTransforms(area); }
+    bool checkAnalysisFileVersion(const std::string& fileName, qor::TOwnerWindow owner,
+                                  const std::string& callerTag) override {
+        return program_.checkAnalysisFileVersion(fileName, owner, callerTag);
+    }
+    void loadAnalysisFile(const std::string& fileName, qor::TOwnerWindow owner,
+                          const std::string& callerTag) override {
+        program_.loadAnalysisFile(fileName, owner, callerTag);
+    }
+    void setWaitCursor(bool waiting) override { program_.setWaitCursor(waiting); }
+    void selectArea(int area) override { program_.selectArea(area); }
+
+private:
+    qor::CurvePanelHooks& program_;
+    std::function<bool()> blockTaken_;
+};
+
+class LiveConnectionEditsAcrossASwitchOff : public LiveConnectionEdit,
+                                            public ::testing::WithParamInterface<TEditsAcrossASwitchOff> {
 protected:
     QStringList simulatorConnections() const override {
-        return {"--connection", "1:32:1", "--connection", "2:8:2"};
+        QStringList arguments{"--connection", "1:32:1", "--connection", "2:8:2"};
+        if (GetParam().FileRoad) arguments << "--no-shared-memory";
+        return arguments;
     }
     // The oldest sample time of the curve of area `area`, slot 1; 0 while it has none.
     static double oldestTime(int area) {
@@ -229,6 +292,10 @@ protected:
         const std::vector<double>& times = qor::CurveTimes[static_cast<size_t>(buffer)];
         return times.empty() ? 0 : times.front();
     }
+    static std::string FileText(const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     std::string stepLines() const {
         std::string said;
         std::istringstream log(FolderFilesText(scratch_.path() / "log"));
@@ -236,9 +303,60 @@ protected:
             if (line.find("OnlineTimeLine") != std::string::npos) said += line + "\n";
         return said;
     }
+    // The server killed and started anew over the objects it left, its clock stepped 30 s forward 2 s into
+    // the new run; back once both curves took the new run's samples past the step.
+    void restartWithAStep() {
+        const double before = newestTime(2);
+        simulator_.Kill();
+        QStringList arguments = simulatorConnections();
+        arguments << "--clock-step"
+                  << "2:30";
+        ASSERT_TRUE(
+            simulator_.Start(runtime_, qor::SharedMemoryPrefix(), scratch_.path().string(), arguments))
+            << simulator_.Output;
+        ASSERT_TRUE(simulator_.WaitForOutput("clock stepped"));
+        const double past = before + 31000 / qor::kMsPerDay;
+        ASSERT_TRUE(WaitFor([past] { return newestTime(1) > past && newestTime(2) > past; }))
+            << "the curves did not follow the new run past its step";
+    }
+    // The signal tree's "Insert connection" before the first connection, its proposal confirmed.
+    void insertBeforeTheFirst(qor::TForm5& tree) {
+        const int count = qor::ConnectionCount;
+        mainTree(tree).Select(connectionNode(tree, 0));
+        bool confirmed = false;
+        QTimer::singleShot(0, [&confirmed] {
+            auto* dialog = qobject_cast<qor::TfmConnection*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            dialog->findChild<QPushButton*>("BitBtn1")->click();
+            confirmed = !dialog->isVisible();
+            if (!confirmed) dialog->reject();
+        });
+        tree.MenuItem("InsertConnection1")->trigger();
+        ASSERT_TRUE(confirmed) << "the connection window did not take its proposal";
+        ASSERT_EQ(qor::ConnectionCount, count + 1);
+        ASSERT_EQ(qor::Connections[2].Number, 1);
+    }
+    // The signal tree's "Delete connection" on connection 1, confirmed; or its "Delete this connection and
+    // save all to Config.csv", the server left recording with its old configuration.
+    void deleteTheFirst(qor::TForm5& tree, bool saved) {
+        const int count = qor::ConnectionCount;
+        const std::filesystem::path served = scratch_.path() / "Config.csv";
+        const std::string before = FileText(served);
+        mainTree(tree).Select(connectionNode(tree, qor::FindConnectionIndex(1) - 1));
+        boxes_.questions.plan(qor::TAnswer::Yes);
+        if (saved) boxes_.questions.plan(qor::TAnswer::No);  // the server not ended
+        tree.MenuItem(saved ? "DeletethisconnectionandsavealltoConfigcsv1" : "DeleteConnection2")->trigger();
+        if (saved) {
+            EXPECT_NE(FileText(served), before) << "nothing saved";
+        }
+        ASSERT_EQ(qor::ConnectionCount, count - 1);
+        ASSERT_EQ(qor::FindConnectionIndex(1), 0);
+        ASSERT_EQ(qor::Connections[qor::ConnectionCount].Number, 2);
+    }
 };
 
-TEST_F(LiveConnectionEditsAcrossASwitchOff, NoStepIsToldAndTheCurvesKeepTheirHistory) {
+TEST_P(LiveConnectionEditsAcrossASwitchOff, NoStepIsToldAndTheCurvesKeepTheirHistory) {
+    const TEditsAcrossASwitchOff& edits = GetParam();
     window_ = std::make_unique<qor::TForm1>(options());
     showMainWindowAndWait(*window_);
     ASSERT_TRUE(qor::ConnectionCount == 2 && qor::Connections[1].Number == 1);
@@ -254,27 +372,17 @@ TEST_F(LiveConnectionEditsAcrossASwitchOff, NoStepIsToldAndTheCurvesKeepTheirHis
     qor::ToggleMonitoringSwitch();
     ASSERT_TRUE(qor::MonitoringOn);
     ASSERT_TRUE(WaitFor([] { return newestTime(1) > 0 && newestTime(2) > 0; }));
+    if (edits.RestartedWithAStep) restartWithAStep();
+    if (HasFatalFailure()) return;
+    // What was told before the edits (the restart's step, once) stays all that is told.
+    const std::string toldBefore = stepLines();
 
     qor::TForm5* tree = window_->SignalTreeWindow();
     ASSERT_NE(tree, nullptr);
-    mainTree(*tree).Select(connectionNode(*tree, 0));
-    bool confirmed = false;
-    QTimer::singleShot(0, [&confirmed] {
-        auto* dialog = qobject_cast<qor::TfmConnection*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        dialog->findChild<QPushButton*>("BitBtn1")->click();
-        confirmed = !dialog->isVisible();
-        if (!confirmed) dialog->reject();
-    });
-    tree->MenuItem("InsertConnection1")->trigger();
-    ASSERT_TRUE(confirmed) << "the connection window did not take its proposal";
-    ASSERT_EQ(qor::ConnectionCount, 3);
-    ASSERT_EQ(qor::Connections[2].Number, 1);
-    mainTree(*tree).Select(connectionNode(*tree, 1));
-    boxes_.questions.plan(qor::TAnswer::Yes);
-    tree->MenuItem("DeleteConnection2")->trigger();
-    ASSERT_EQ(qor::ConnectionCount, 2);
-    ASSERT_EQ(qor::Connections[2].Number, 2);
+    if (edits.InsertBefore) insertBeforeTheFirst(*tree);
+    if (HasFatalFailure()) return;
+    if (edits.DeleteFirst) deleteTheFirst(*tree, edits.Saved);
+    if (HasFatalFailure()) return;
 
     // Longer than the slack of the time lines, while connection 2 goes on.
     const double before = newestTime(2);
@@ -283,7 +391,11 @@ TEST_F(LiveConnectionEditsAcrossASwitchOff, NoStepIsToldAndTheCurvesKeepTheirHis
     qor::ToggleMonitoringSwitch();
     ASSERT_FALSE(qor::MonitoringOn);
     LetTimePass(3000);
+    qor::CurvePanelHooks& program = qor::CurvePanelHooksInUse();
+    SlowPanelStart slow(program, [newest = shownBeforeOff[2]] { return newestTime(2) > newest; });
+    if (edits.SlowPanelStart) qor::SetCurvePanelHooks(&slow);
     qor::ToggleMonitoringSwitch();
+    qor::SetCurvePanelHooks(&program);
     ASSERT_TRUE(qor::MonitoringOn);
     ASSERT_EQ(qor::Connections[1].Number, 1) << "the switch-on loads the server's table";
 
@@ -293,8 +405,21 @@ TEST_F(LiveConnectionEditsAcrossASwitchOff, NoStepIsToldAndTheCurvesKeepTheirHis
             << "no new samples in area " << area << " after the switch-on";
         EXPECT_LE(oldestTime(area), shownBeforeOff[area]) << "area " << area << " lost its history";
     }
-    EXPECT_EQ(stepLines(), "");
+    EXPECT_EQ(stepLines(), toldBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, LiveConnectionEditsAcrossASwitchOff,
+    ::testing::Values(TEditsAcrossASwitchOff{"InsertBeforeAndDelete", false, true, true, false, false},
+                      TEditsAcrossASwitchOff{"InsertBefore", false, true, false, false, true},
+                      TEditsAcrossASwitchOff{"StepThenDelete", true, false, true, false, true},
+                      TEditsAcrossASwitchOff{"StepThenInsertBeforeAndDelete", true, true, true, false, true},
+                      TEditsAcrossASwitchOff{"StepThenDeleteSaved", true, false, true, false, true, true},
+                      TEditsAcrossASwitchOff{"FileRoadStepThenInsertBeforeAndDelete", true, true, true,
+                                             true}),
+    [](const ::testing::TestParamInfo<TEditsAcrossASwitchOff>& info) {
+        return std::string(info.param.Name);
+    });
 
 }  // namespace
 }  // namespace qortest::app
