@@ -59,6 +59,7 @@ inline qor::TConnection& UseConnection3000(const std::vector<std::string>& types
     return c;
 }
 
+// A test of the server's objects (maps, rings, files) in a runtime folder and shared-memory prefix of its own.
 class ServerObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
