@@ -31,7 +31,8 @@ void InstallOnlineChannelFiles() {
             },
             Qt::QueuedConnection);
     });
-    RegisterWorkerStop([] { CloseOnlineChannelFiles(); });
+    // The program's end switches the files off: every file closed and the item as the start finds it.
+    RegisterWorkerStop([] { SwitchOnlineChannelFiles(false); });
 }
 
 }  // namespace qor

@@ -35,7 +35,7 @@ TReportOutcome RunReportWithProgress(const TWordReport& report, std::string* sav
         std::string name = saved.AskSaveName ? saved.AskSaveName(title, filter, defaultName)
                                              : AskReportSaveName(title, filter, defaultName);
         if (name.empty()) return name;
-        auto* owner = reinterpret_cast<QWidget*>(ReportOwnerWindow);
+        QWidget* owner = ReportOwnerWindow.widget();
         progress =
             std::make_unique<QProgressDialog>(toQString(LangText(LangSection::Label, kReportWritingReportKey),
                                                         CurrentLang, ClientSettings.UiCharset),

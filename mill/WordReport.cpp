@@ -24,7 +24,14 @@
 
 namespace qor {
 
-TOwnerWindow ReportOwnerWindow = 0;
+TReportOwnerWindow ReportOwnerWindow;
+
+TReportOwnerWindow& TReportOwnerWindow::operator=(TOwnerWindow window) {
+    window_ = window;
+    // Every window that records itself is a widget (a QObject at the handle's address).
+    alive_ = reinterpret_cast<QObject*>(window);
+    return *this;
+}
 TWordReportHooks WordReportHooks;
 
 namespace {
@@ -67,8 +74,7 @@ std::string documentFailure(const TDocxDocument& document, const std::string& er
 
 std::string AskReportSaveName(const std::string& title, const std::string& filter,
                               const std::string& defaultName) {
-    auto* owner = reinterpret_cast<QWidget*>(ReportOwnerWindow);
-    TSaveFileDialog dialog(owner, QString::fromStdString(title));
+    TSaveFileDialog dialog(ReportOwnerWindow.widget(), QString::fromStdString(title));
     dialog.selectFile(toQString(defaultName, CurrentLang, ClientSettings.UiCharset));
     dialog.setNameFilter(QString::fromStdString(filter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -4,6 +4,7 @@
 // and, when asked, print. Documents are Office Open XML (.docx); printing hands the saved document to
 // LibreOffice when it is installed.
 #include <QImage>
+#include <QPointer>
 
 #include <functional>
 #include <string>
@@ -14,10 +15,23 @@
 #include "platform/DocxDocument.h"
 #include "platform/FileWriter.h"
 
+class QWidget;
+
 namespace qor {
 
-// The window that started the report owns its message boxes; the report records itself here.
-extern TOwnerWindow ReportOwnerWindow;
+// The window that started the report owns its message boxes and dialogs; the report records itself here. A
+// window that has gone since owns nothing: the boxes and dialogs then go without an owner.
+class TReportOwnerWindow {
+public:
+    TReportOwnerWindow& operator=(TOwnerWindow window);
+    operator TOwnerWindow() const { return alive_.isNull() ? 0 : window_; }
+    QWidget* widget() const { return reinterpret_cast<QWidget*>(static_cast<TOwnerWindow>(*this)); }
+
+private:
+    TOwnerWindow window_ = 0;
+    QPointer<QObject> alive_;  // the window, while it exists
+};
+extern TReportOwnerWindow ReportOwnerWindow;
 
 // True when the template exists; otherwise an information box (path, two line breaks, "template file is not
 // existing! ") and false.

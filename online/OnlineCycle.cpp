@@ -876,6 +876,8 @@ void ForgetChannelTimeLines() {
     keptTimeLines.clear();
     historyGivenBack.clear();
     configWritesSeen.reset();
+    // No episode of stamps left out stands without the time lines it was judged by.
+    ForgetLeftOutStampEpisodes();
 }
 
 void ForgetLeftOutStampEpisodes() {

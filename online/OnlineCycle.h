@@ -38,7 +38,8 @@ void NoteHistoryGivenBack(int32_t bufferIndex);
 void NoteMonitoringSwitchedOn();
 
 // Forgets the time line of every channel, those of the reads and those kept across a configuration load:
-// the next block of each channel begins its time line as a client's first block does.
+// the next block of each channel begins its time line as a client's first block does, and its stamps left
+// out are said afresh.
 void ForgetChannelTimeLines();
 
 // Every connection's stamps left out are said afresh, as by a program that starts: no episode stands (a test

@@ -10,13 +10,16 @@
 
 namespace qor {
 
-TOnlineSide::TOnlineSide(TMonitoringSwitchUi ui) {
+void StartOnlineSideAfresh() {
     // The poll thread the switch starts runs until the side stops it (a side stopped before set the flag).
     StopOnlinePoll = false;
-    // The read cycle's time lines and the steps said start with the side, as with the program: none of a side
-    // stopped before in this process (its server's stamps, long past) judges the first blocks.
     ForgetChannelTimeLines();
     ForgetClockSteps();
+    StartRingCopyAfresh();
+}
+
+TOnlineSide::TOnlineSide(TMonitoringSwitchUi ui) {
+    StartOnlineSideAfresh();
     SetOnlineCycleCalls({ReadOnlineData, RefreshOnlineView});
     InstallMonitoringSwitch(std::move(ui));
     if (OpenServerFileMap()) ringCopy_.Start();

@@ -10,6 +10,11 @@
 
 namespace qor {
 
+// What the online side starts from, as with the program: the poll thread free to run, and none of the read
+// cycle's time lines, clock steps said or episodes of stamps left out, nor the ring copy's place, of a side
+// stopped before in this process (its server's stamps, long past, judge none of the first blocks).
+void StartOnlineSideAfresh();
+
 class TOnlineSide {
 public:
     // `ui` is what the switch asks of the main window (nothing, where no window is: its messages go to the

@@ -2063,6 +2063,13 @@ void ResetRingCopyState() {
     CopyLog().clearAll();
 }
 
+void StartRingCopyAfresh() {
+    ResetRingCopyState();
+    LastRingIndex = 0;
+    LastRingFrame = -1;
+    lastRingFrames = -1;
+}
+
 bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     TGoingBy goingBy;
     if (closing || !RealtimeDataMode || !MonitoringOn) {
@@ -2287,12 +2294,7 @@ TRamOnlineCopy::~TRamOnlineCopy() {
 
 void TRamOnlineCopy::Start() {
     if (watchThread_.joinable()) return;
-    // The copy starts as with the program: no announcement taken, no place in the rings, no frame handed
-    // out (a copy started before in this process, and stopped, leaves its own).
-    ResetRingCopyState();
-    LastRingIndex = 0;
-    LastRingFrame = -1;
-    lastRingFrames = -1;
+    StartRingCopyAfresh();
     closing_ = false;
     watchThread_ = std::thread([this] {
         uint64_t oldMapsLast = 0;

@@ -64,6 +64,9 @@ int PackRamOnlineBlock(const TRingSpan& span, int32_t& lastFrameRead);
 // Forgets which frames were packed and which conditions were logged: the next block takes every frame with
 // data of its span (for curve buffers that start empty).
 void ResetRingCopyState();
+// The copy as the program starts it: that, and no announcement taken, no place in the rings, no frame handed
+// out (a copy started and stopped before in this process leaves its own).
+void StartRingCopyAfresh();
 
 // One round of the copy thread (without its sleep); true when a block was packed.
 bool RamOnlineCopyRound(const std::atomic<bool>& closing);

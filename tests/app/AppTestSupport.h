@@ -1,7 +1,7 @@
 #pragma once
 // Common ground of the application tests: a scratch program folder with its daily log, a sink that records
-// message boxes, the shared tables and flags back at their start before and after every test, and
-// simulation data files written into the scratch folder.
+// message boxes, the shared tables and flags back at their start before and after every test (and no window
+// left from an earlier test), and simulation data files written into the scratch folder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "app/DataFileOpening.h"
 #include "app/ProgramShutdown.h"
 #include "app/SimulationDataFile.h"
+#include "app/WindowsAtExit.h"
 #include "curves/PanelState.h"
 #include "curves/drawing/AreaPictureCache.h"
 #include "curves/templates/AnalysisFile.h"
@@ -148,6 +149,9 @@ inline void AppTest::SetUp() {
         return true;
     }();
     (void)textsLoaded;
+    // The test's program starts as main starts it, without a window: those an earlier test's program left
+    // beside its main window (kept with what they show until the program ends) go as that end frees them.
+    qor::FreeWindowsLeftAtExit();
     qor::CurrentLang = 0;
     qor::SystemDefaultLanguageId = 1033;
     std::filesystem::create_directory(scratch_.path() / "log");

@@ -35,11 +35,11 @@ void resetTables() {
 void DataFileTest::SetUp() {
     static const bool textsLoaded = [] {
         qor::InitLanguageTexts();
-        // A system's reason is told as the program tells it.
-        qor::InstallSystemReasonTexts(nullptr);
         return true;
     }();
     (void)textsLoaded;
+    // A system's reason is told as the program tells it, whatever an earlier test of the run installed.
+    qor::InstallSystemReasonTexts(nullptr);
     qor::CurrentLang = 0;
     qor::SystemDefaultLanguageId = 1033;
     std::filesystem::create_directory(scratch_.path() / "log");

@@ -282,6 +282,7 @@ void RecordLongTermFailure(const qor::TWriteOutcome& outcome) {
 TEST_F(LongTermBuilderTest, AFailedWriteIsToldOnceWithItsReasonInTheShownLanguage) {
     writeSnapshot(kMarch1, 1.0f);
     qor::InitLanguageTexts();
+    const qor::TSystemReasonHooks savedReasons = qor::SystemReasonHooks();
     qor::InstallSystemReasonTexts(nullptr);
     qor::SetAppendFailureReporter(RecordLongTermFailure);
     LongTermFailuresTold.clear();
@@ -295,7 +296,7 @@ TEST_F(LongTermBuilderTest, AFailedWriteIsToldOnceWithItsReasonInTheShownLanguag
     const std::string reason = qor::SystemReason(ENOSPC);
     qor::CurrentLang = savedLanguage;
     qor::SetAppendFailureReporter(nullptr);
-    qor::SetSystemReasonHooks({});
+    qor::SetSystemReasonHooks(savedReasons);
     EXPECT_FALSE(failed.Ok);
     EXPECT_TRUE(otherFiles().empty());
     EXPECT_TRUE(LongTermFailuresTold.empty()) << "one message for one failure";

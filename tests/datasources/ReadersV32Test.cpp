@@ -288,12 +288,7 @@ TEST_F(ReadersV32, FilesOfTheDataFileWriterReadBack) {
     Now = qor::EncodeDateTime(2024, 3, 5, 14, 7, 9);
     qor::RecordingClock = &FakeClock;
 
-    qortest::InstallConnections({qortest::MakeConnection(7, 1, 1, {{"REAL"}, {"BIT"}, {"CHAR", 5}})});
-    qor::ResetWriteBuffers();
-    qor::LastConnectionFrames.assign(1, std::vector<uint8_t>(qor::Connections[1].RingFrameBytes));
-    qor::FileStartTime = qor::NullTime;
-    qor::NewDataFileRequest = -1;
-    qor::MonitorFeedOff = true;
+    qortest::BeginWriterRun({qortest::MakeConnection(7, 1, 1, {{"REAL"}, {"BIT"}, {"CHAR", 5}})});
     constexpr int kFrames = 7000;  // more than two full blocks of the number channel
     std::vector<double> frameTimes;
     for (int i = 0; i < kFrames; ++i) {

@@ -46,11 +46,15 @@ inline void InstallConnections(const std::vector<qor::TConnection>& connections)
     qor::FinishConnectionSetup();
 }
 
-// The builders' start with the writer: the connections installed, buffers sized, no file open, a file
+// The builders' start with the writer: the connections installed, buffers sized, empty time lists (the
+// builders clear the common one; a run ends with both lists written and emptied), no file open, a file
 // requested for the first frame.
 inline void BeginWriterRun(const std::vector<qor::TConnection>& connections) {
     InstallConnections(connections);
     qor::ResetWriteBuffers();
+    for (std::vector<double>& times : qor::WriterCommonTimes) times.clear();
+    for (auto& sets : qor::WriterConnectionTimes)
+        for (std::vector<uint8_t>& times : sets) times.clear();
     qor::LastConnectionFrames.assign(qor::ConnectionCount, {});
     for (int32_t r = 1; r <= qor::ConnectionCount; ++r)
         qor::LastConnectionFrames[r - 1].resize(qor::Connections[r].RingFrameBytes);

@@ -17,11 +17,11 @@
 namespace qor {
 namespace {
 
-class HmiImage : public qortest::OnlineTest {
+class HmiImage : public qortest::ServerObjectsTest {
 protected:
     static constexpr int32_t kRingFrames = 50;
     void SetUp() override {
-        OnlineTest::SetUp();
+        ServerObjectsTest::SetUp();
         mimic_test::ConfigureConnection(7);
         SamplesPerMap = kRingFrames;
         PublishWorkingConfiguration();

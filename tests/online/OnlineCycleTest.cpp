@@ -521,6 +521,31 @@ TEST_F(OnlineCycle, ARunWaitingForConfirmationOutlastsAConfigurationLoad) {
     SetLogFolder("");
 }
 
+// The time lines forgotten, as the online side's start forgets them: stamps left out are said afresh, no
+// episode of the side before standing (its quiet while not over yet).
+TEST_F(OnlineCycle, StampsLeftOutAreSaidAfreshOnceTheTimeLinesAreForgotten) {
+    qortest::ScratchDir scratch;
+    std::filesystem::create_directory(scratch.file("log"));
+    SetLogFolder(scratch.file("log"));
+    const std::string said = "time stamps of connection " + std::to_string(kConnection) + " that are no time";
+    for (int round = 1; round <= 2; ++round) {
+        ForgetChannelTimeLines();
+        ResetCurveModel();
+        show(1, 1);
+        std::vector<double> stamps = times(3);
+        stamps[1] = 0;
+        ASSERT_TRUE(cycle(block({{.Channel = 1, .Values = {1, 2, 3}, .Times = stamps}})));
+        int lines = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.file("log"))) {
+            std::istringstream text(qortest::readText(entry.path().string()));
+            for (std::string line; std::getline(text, line);)
+                lines += line.find(said) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(lines, round);
+    }
+    SetLogFolder("");
+}
+
 // Monitoring switched on again while a run 2.5 s behind the time line waits to be confirmed: the first block
 // after the switch-on may be one the server wrote before the switch-off (the monitor data file's last, read
 // before the rings take over again), going on from the run. Its samples were written then, not when read: the

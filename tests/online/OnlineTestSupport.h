@@ -1,7 +1,9 @@
 #pragma once
 // What the online tests share: a runtime folder and a shared-memory prefix of their own per test, so that
-// test runs (and the simulators they start) never meet; the connection table put back afterwards; a core
-// application for the tests whose sockets deliver through Qt's event loop.
+// test runs (and the simulators they start) never meet; the program's texts; the connection table put back
+// afterwards (ServerObjectsTest, for the tests of the server's objects without the online side); the online
+// side as the program starts it (OnlineTest); a core application for the tests whose sockets deliver through
+// Qt's event loop.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -27,6 +29,8 @@
 #include "model/LogWriter.h"
 #include "model/ServerFileMaps.h"
 #include "model/Systems.h"
+#include "model/UnitLang.h"
+#include "online/OnlineSide.h"
 #include "platform/SharedMemory.h"
 
 namespace qortest {
@@ -55,9 +59,17 @@ inline qor::TConnection& UseConnection3000(const std::vector<std::string>& types
     return c;
 }
 
-class OnlineTest : public ::testing::Test {
+// A test of the server's objects (maps, rings, files) in a runtime folder and shared-memory prefix of its own.
+class ServerObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program's texts, read at its start: a message is the one the program shows.
+        static const bool textsLoaded = [] {
+            qor::InitLanguageTexts();
+            return true;
+        }();
+        (void)textsLoaded;
+        qor::CurrentLang = 0;
         static std::atomic<int> counter{0};
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         hadRuntime_ = old != nullptr;
@@ -124,6 +136,16 @@ protected:
 private:
     std::string oldRuntime_;
     bool hadRuntime_ = false;
+};
+
+// A test of the online side, which starts as the program starts it: nothing of an earlier test's side judges
+// this test's blocks.
+class OnlineTest : public ServerObjectsTest {
+protected:
+    void SetUp() override {
+        ServerObjectsTest::SetUp();
+        qor::StartOnlineSideAfresh();
+    }
 };
 
 }  // namespace qortest

@@ -110,7 +110,8 @@ TEST_F(ServerCommands, ConfigurationSwitch) {
     MonitoringOn = true;
     EXPECT_EQ(SwitchDeviceConfig(scratch.file("bad.csv"), calls), TConfigSwitchResult::LoadFailed);
     EXPECT_EQ(std::tie(ended, monitoringOff, afterLoad), std::make_tuple(1, 1, 0));
-    EXPECT_EQ(LastErrorText, scratch.file("bad.csv") + " is error!");
+    EXPECT_EQ(LastErrorText, "\"" + scratch.file("bad.csv") +
+                                 "\" is not a file of this kind: its lines 1 could not be read. Nothing was changed.");
     EXPECT_EQ(reported, std::vector<std::string>{LastErrorText});
 
     qortest::writeText(scratch.file("Config.csv"), "[4,2CH,10ms,,21,Hall]\r\nCH1=,a\r\nCH2=,b\r\n");

@@ -9,6 +9,7 @@
 #include "datasources/ConfigurationSource.h"
 #include "datasources/OpenedDataFiles.h"
 #include "model/CurveModel.h"
+#include "model/SystemSettings.h"
 #include "model/Systems.h"
 #include "signals/ConnectionSnapshot.h"
 #include "signals/PickedSignals.h"
@@ -91,10 +92,11 @@ inline void setOpenedFile(int row, const std::string& name, std::vector<qor::TCo
     qor::OpenedDataFileCount = std::max<int32_t>(qor::OpenedDataFileCount, row + 1);
 }
 
-// A clean data source, groups, registry and selection.
+// A clean data source, groups, registry and selection, and the system settings as the program starts them.
 class SignalTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        qor::ResetSystemSettings();
         qor::ClearTreeSelection();
         qor::Connections.assign(1, qor::TConnection{});
         qor::ConnectionCount = 0;

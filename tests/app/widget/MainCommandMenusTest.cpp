@@ -169,6 +169,30 @@ TEST_F(MainCommandMenus, TheRecordMenuSwitchesThePerChannelOnlineFiles) {
     qor::ClientSettings.OnlineDataFolder = oldFolder;
 }
 
+// The files switched on and the program ended with File > Exit: every file is closed and the next start finds
+// the files off.
+TEST_F(MainCommandMenus, TheProgramsCloseSwitchesThePerChannelOnlineFilesOff) {
+    const std::string oldFolder = qor::ClientSettings.OnlineDataFolder;
+    qor::ClientSettings.OnlineDataFolder = (scratch_.path() / "online" / "files").string();
+    action("Createconlinedata1")->trigger();
+    ASSERT_TRUE(qor::OnlineChannelFilesOn);
+    const float value = 1.5f;
+    const double stamp = 45000.5;
+    qor::WriteOnlineChannelFiles(7, 1, qor::kValueKindNumber, reinterpret_cast<const uint8_t*>(&value),
+                                 reinterpret_cast<const uint8_t*>(&stamp), 1);
+    EXPECT_EQ(qor::OnlineChannelFileCount(), 1u);
+    action("Exit1")->trigger();
+    EXPECT_FALSE(qor::OnlineChannelFilesOn);
+    EXPECT_EQ(qor::OnlineChannelFileCount(), 0u);
+    window_.reset();
+    qor::ClientSettings.OnlineDataFolder = oldFolder;
+    qor::WireApplicationHooks();
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    menus_ = window_->CommandMenus();
+    EXPECT_FALSE(action("Createconlinedata1")->isChecked());
+}
+
 TEST_F(MainCommandMenus, RightClicksOpenThePopupsWithThePanelsChecks) {
     showTwoAreas();
     qor::AreaSettings[1].FixedHeight = 1;

@@ -18,6 +18,7 @@
 #include "app/AppStartup.h"
 #include "app/AppTestSupport.h"
 #include "app/MainWindow.h"
+#include "app/WindowsAtExit.h"
 #include "main/WaitFor.h"
 #include "model/UnitLang.h"
 
@@ -41,9 +42,8 @@ protected:
     void TearDown() override {
         window_.reset();
         // The windows that outlive the main window (the one SPC window, the profile windows) end with the
-        // program; the test's program goes on with the next test, which finds them hidden, as at the start.
-        for (QWidget* left : QApplication::topLevelWidgets())
-            if (left->isVisible()) left->hide();
+        // program, as its block ends it.
+        qor::FreeWindowsLeftAtExit();
         AppTest::TearDown();
     }
 

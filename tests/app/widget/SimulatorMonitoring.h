@@ -4,7 +4,6 @@
 // runtime folder and a shared-memory prefix of the test's own. Curves are shown as the signal tree's drop
 // does, and the GUI thread's events run while the test waits.
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringList>
@@ -132,8 +131,7 @@ protected:
     void TearDown() override {
         if (window_ != nullptr && qor::MonitoringOn) switchMonitoring();
         window_.reset();
-        for (QWidget* left : QApplication::topLevelWidgets())
-            if (left->isVisible()) left->hide();
+        qor::FreeWindowsLeftAtExit();  // the windows left beside the main window end with the program
         SimulatorMonitoring::TearDown();
     }
 

@@ -4,11 +4,13 @@
 // as artifacts).
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <tuple>
 
 #include "curves/PanelTestModel.h"
@@ -305,6 +307,19 @@ protected:
         return in;
     }
 };
+
+// The window that recorded itself as the report's owner has gone (a report window closed and freed): the next
+// report, started where no window records itself, is written with its progress shown without an owner.
+TEST_F(StripReportTest, AReportAfterItsOwnerWindowWentHasNoOwner) {
+    fillStrip("4006381333931");
+    auto gone = std::make_unique<QWidget>();
+    ReportOwnerWindow = reinterpret_cast<TOwnerWindow>(gone.get());
+    EXPECT_EQ(ReportOwnerWindow.widget(), gone.get());
+    gone.reset();
+    EXPECT_EQ(static_cast<TOwnerWindow>(ReportOwnerWindow), TOwnerWindow{0});
+    TStripRun run;
+    EXPECT_EQ(StripQualityReport(1, input(), run), TReportOutcome::Written);
+}
 
 TEST_F(StripReportTest, DocumentWithReadableBarcode) {
     fillStrip("4006381333931");

@@ -48,14 +48,14 @@ void SaveShot(QWidget& window, const std::string& name) {
     window.grab().save(QString::fromStdString((qortest::artifactDir() / name).string()));
 }
 
-class ScreenWindow : public qortest::OnlineTest {
+class ScreenWindow : public qortest::ServerObjectsTest {
 protected:
     void TearDown() override {
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
             process.waitForFinished(qortest::kWaitBoundMs);
         }
-        OnlineTest::TearDown();
+        ServerObjectsTest::TearDown();
     }
     QProcess process;
     qortest::QuestionSink questions;
