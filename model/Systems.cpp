@@ -319,6 +319,15 @@ TConnectionSetupResult FinishConnectionSetup(TConfiguration& configuration) {
     return result;
 }
 
+int32_t CombinedFrameBytes(const TConfiguration& configuration) {
+    // A share is 16 bits and the table holds a bounded count of connections: the sum fits at ease.
+    int64_t combinedBytes = kCombinedFrameHeadBytes;
+    const int32_t last = LastConnectionIndex(configuration);
+    for (int32_t i = 1; i <= last; ++i)
+        combinedBytes += configuration.Connections[static_cast<size_t>(i)].FrameShare;
+    return static_cast<int32_t>(std::min<int64_t>(combinedBytes, std::numeric_limits<int32_t>::max()));
+}
+
 TConnectionSetupResult FinishConnectionSetup() {
     TConnectionSetupResult result = FinishConnectionSetup(WorkingConfiguration);
     PublishWorkingConfiguration();

@@ -230,6 +230,10 @@ TConnectionSetupResult FinishConnectionSetup();
 // server's table to the online side while monitoring runs (PublishEditedConfiguration).
 TConnectionSetupResult FinishConnectionEdit();
 
+// The combined frame of a table whose frame layout came with it (online.cfg holds every connection's frame
+// share, not their sum): the head and every connection's share, as FinishConnectionSetup sums them.
+int32_t CombinedFrameBytes(const TConfiguration& configuration);
+
 // Sets SamplesPerMap (about two seconds of frames at BasePeriodMs, rounded up to whole 100-frame blocks,
 // or to multiples of 400 in high-rate packet mode) and HighRatePacketMode; returns SamplesPerMap / 100.
 int32_t ComputeBlockCount(TConfiguration& configuration);

@@ -134,9 +134,11 @@ bool LoadOnlineCfg(const std::string& fileName) {
     if (rest.size() != remainder) return Fail(fileName, "remainder cut short");
     ConfigTextBuffer.assign(rest.constData(), static_cast<size_t>(rest.size()));
     // Start times of alarms that were active when the file was written mean nothing now. The frame layout
-    // comes from the file; only the ring length is derived here.
+    // comes from the file; only the ring length, and the combined frame its connections' shares make up (the
+    // size of the mimic screens' frame image and of a snapshot), are derived here.
     ClearAlarmStartTimes(loaded);
     ComputeBlockCount(loaded);
+    loaded.AllFramesSize = CombinedFrameBytes(loaded);
     WorkingConfiguration = std::move(loaded);
     PublishWorkingConfiguration();
     // A later save of the server's Config.csv beside it keeps the lines of what it did not change.

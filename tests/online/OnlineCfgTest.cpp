@@ -56,6 +56,7 @@ TConnection Connection(int32_t number, int channels) {
     connection.Number = number;
     connection.ChannelCount = static_cast<int16_t>(channels);
     connection.RingFrameBytes = static_cast<uint16_t>(14 + 4 * channels);
+    connection.FrameShare = static_cast<uint16_t>(connection.RingFrameBytes + 4);
     connection.Channels.resize(channels + 1);
     for (int c = 1; c <= channels; ++c) {
         connection.Channels[c].Name = "ch" + std::to_string(c);
@@ -91,6 +92,9 @@ TEST_F(OnlineCfg, WholeRecordsAndTheRemainderDecide) {
     const TConfigurationSnapshot published = PublishedConfiguration();
     EXPECT_EQ(published->Connections[1].Channels[3].FramePosition, 22);
     EXPECT_EQ(published->SamplesPerMap, 4000);
+    // And the combined frame the file's shares make up, whatever the table before it held (the mimic
+    // screens' image is that long: a shorter one leaves the values of later connections blank).
+    EXPECT_EQ(published->AllFramesSize, 8 + (26 + 4) + (14 + 4));
 
     EXPECT_FALSE(Load(OnlineCfgFile(connections, kChannelFormatWhole, "")));
 }

@@ -34,7 +34,9 @@
 namespace qortest::app {
 namespace {
 
-// Connection 1 of four channels, connection 2 of eight: channel 5 (a counter) is only in connection 2.
+// Connection 1 of 32 channels, connection 2 of eight: channel 5 (a counter) is only in connection 2, and
+// connection 2's frame lies past the first hundred bytes of the combined frame (the image's margin).
+constexpr int32_t kFirstConnectionChannels = 32;
 constexpr int32_t kShownConnection = 2;
 constexpr int16_t kCounterChannel = 5;
 
@@ -59,7 +61,7 @@ void PrintTo(const TEditCase& edit, std::ostream* out) {
 class LiveMimicValues : public SimulatorMainWindow, public ::testing::WithParamInterface<TEditCase> {
 protected:
     QStringList simulatorConnections() const override {
-        return {"--connection", "1:4:1", "--connection", "2:8:1"};
+        return {"--connection", "1:" + QString::number(kFirstConnectionChannels) + ":1", "--connection", "2:8:1"};
     }
 
     // The newest counter value the curve of area 1 took; 0 while it has none.
@@ -149,7 +151,7 @@ TEST_P(LiveMimicValues, AFieldOfTheSecondConnectionShowsItsValue) {
     window_ = std::make_unique<qor::TForm1>(options());
     showMainWindowAndWait(*window_);
     ASSERT_TRUE(qor::ConnectionCount == 2 && qor::Connections[2].Number == kShownConnection);
-    ASSERT_EQ(qor::Connections[1].ChannelCount, 4);
+    ASSERT_EQ(qor::Connections[1].ChannelCount, kFirstConnectionChannels);
     showChannel(2, kCounterChannel);  // area 1: the same counter as a curve, the count the server is at
     window_->Panel1()->AllRefresh();
     switchMonitoring();
