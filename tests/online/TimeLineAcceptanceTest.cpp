@@ -2418,9 +2418,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // online file and the alarms (found by a random run).
     // 9001527728488 (three 10-ms connections on the rings in one-frame blocks written frame by frame, forward 30 s
     // at 2 s and back one period at 5 s, inside connection 2's run of 300 stamps 43 min ahead; ended and started
-    // anew over kept objects): the run's stamp written again by the step back ended the run or was left out as an
-    // outlier of it, block after block; the run was said as 298 or 299 stamps and connection 2's time line never
-    // stepped, its curve keeping the old time line's samples (found by a random run).
+    // anew over kept objects): the run's stamp written again by the step back ended a block as the run's tail,
+    // and the next block, within a jump of the run's newest as well, was taken as the run's and the tail as an
+    // outlier of it; the run was said as 298 or 299 stamps and connection 2's time line never stepped, its curve
+    // keeping the old time line's samples (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
