@@ -420,10 +420,28 @@ bool CandidateReadAgain(const TStampTimeLine& line) {
            line.CandidateBegunAt == line.CandidateAt && !line.CandidateAfterTaken;
 }
 
+// The block's first stamp with data goes on from the run's tail (stamps that ended the block before off the run,
+// held back after it) and lies no further past the run's newest than a period for each place passed over since
+// it, the tail's counted (to the same hundredth of a jump): it names an instant of the tail's again, and the run
+// went back beneath it by as much as the tail lies short of the run's next place (one period back writes the
+// run's newest again). The block goes on from the tail, not from the run: across the tail's places a stamp goes
+// on from the run only further on than that, as on the time line.
+bool GoesOnFromTheTail(const uint8_t* times, size_t n, double period, const TStampTimeLine& line) {
+    if (line.CandidateTail == 0) return false;
+    size_t at = 0;
+    const double next = NextDataStamp(times, n, 0, &at);
+    const double jump = JumpDays(RunPeriod(line, period));
+    const double placesSince = static_cast<double>(at + line.PlacesPassedOver + line.CandidateTail);
+    return next > line.CandidateTailNewest &&
+           next - line.CandidateTailNewest <= JumpAcross(jump, static_cast<double>(at)) &&
+           next - line.CandidateNewest <= SameInstantAcross(jump, placesSince);
+}
+
 }  // namespace
 
 bool GoesOnFromCandidate(const uint8_t* times, size_t n, double periodMs, const TStampTimeLine& line) {
     if (!line.held() || line.CandidateCount == 0 || line.CandidateJump) return false;
+    if (GoesOnFromTheTail(times, n, PeriodDays(periodMs), line)) return false;
     // Its first stamp a period of the run after the candidate's newest, or as many more as places lie before
     // it (frames without data, lone stamps behind the run left out, each a block of its own); or the stamp
     // after it so, when the first does not go on: that one is an outlier of the run, as on the time line. A
@@ -465,6 +483,14 @@ bool RunSteady(double first, double newest, size_t count, double period) {
     return run.steady(period);
 }
 
+// Stamps from `first` to `newest`, `count` of them (two or more), rise at the period: on average within half to
+// twice it apart.
+bool RisesAtThePeriod(double first, double newest, size_t count, double period) {
+    if (count < 2 || !(period > 0)) return false;
+    const double gap = (newest - first) / static_cast<double>(count - 1);
+    return gap >= period / 2 && gap <= 2 * period;
+}
+
 // A candidate shows a run of the server's clock: two stamps or more that rise at the period they were
 // written at (a configuration loaded since may give the stream another). Fewer than kSteadyRunSamples do:
 // a long period's run holds no more before it lasted kStepConfirmMs (a 1-s server's, three), and one held
@@ -472,9 +498,7 @@ bool RunSteady(double first, double newest, size_t count, double period) {
 // after the gap lies, never by its length.
 bool CandidateRisesAtItsPeriod(const TStampTimeLine& line, double period) {
     const double written = line.CandidatePeriod > 0 ? line.CandidatePeriod : period;
-    if (line.CandidateCount < 2 || !(written > 0)) return false;
-    const double gap = (line.CandidateNewest - line.CandidateFirst) / static_cast<double>(line.CandidateCount - 1);
-    return gap >= written / 2 && gap <= 2 * written;
+    return RisesAtThePeriod(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, written);
 }
 
 // The block goes on from a candidate that rises at its period after frames that the road missed (a client held longer
@@ -490,7 +514,7 @@ bool GoesOnFromCandidateAcrossAGap(const uint8_t* times, size_t n, double blockP
     if (!line.held() || line.CandidateCount == 0 || line.CandidateJump ||
         !std::isfinite(line.CandidateStep) || !CandidateRisesAtItsPeriod(line, period))
         return false;
-    if (CandidateReadAgain(line)) return false;
+    if (CandidateReadAgain(line) || GoesOnFromTheTail(times, n, blockPeriod, line)) return false;
     const double next = NextDataStamp(times, n, 0);
     const double passed = DaysBetween(line.CandidateAt, now);
     if (!(next > line.CandidateNewest && next - line.CandidateNewest <= slack + passed)) return false;
@@ -756,14 +780,24 @@ bool StepsAgain(const TOffRun& off, double step, const TLook& look) {
 // stamp, in this block or before it), when the held run is the stream's alone (another connection of the
 // server went on on its time line while it waited) and both rise steadily: a step of the server's clock moves
 // every stamp a connection writes, a run of bad stamps too, so a jump of that run by the step the server's
-// other connections make in the same block is the clock stepping beneath it. NaN otherwise.
+// other connections make in the same block is the clock stepping beneath it. The run's tail held back at the
+// end of the block before, which the block goes on from, is where it jumped: the tail and the trailing run that
+// goes on from it rise together, at the period, over two stamps or more (blocks of one frame show no more at a
+// time; the tail's own stamps were already judged off the run, and the block goes on from them and not from the
+// run). NaN otherwise.
 double StepBeneathRun(const TStampTimeLine& line, const TLook& look, double runNewest, size_t runCount) {
     if (!line.CandidateAlone || line.CandidateCount == 0 || line.CandidateJump || !look.Trailing ||
-        !look.Off.steady(look.Period) || !RunSteady(line.CandidateFirst, runNewest, runCount, look.Period))
+        !RunSteady(line.CandidateFirst, runNewest, runCount, look.Period))
         return std::nan("");
-    // The run's tail held back at the end of the block before, which the block goes on from, is where it jumped.
     const bool fromTail = line.CandidateTail > 0 && !look.Continues;
-    return (fromTail ? line.CandidateTailFirst : look.Off.First) - (runNewest + look.Period);
+    const TOffRun& off = look.Off;
+    const bool risesFromTail =
+        fromTail && off.First > line.CandidateTailNewest &&
+        off.First - line.CandidateTailNewest <=
+            JumpAcross(JumpDays(look.Period), static_cast<double>(off.Begin)) &&
+        RisesAtThePeriod(line.CandidateTailFirst, off.Newest, line.CandidateTail + off.Count, look.Period);
+    if (!off.steady(look.Period) && !risesFromTail) return std::nan("");
+    return (fromTail ? line.CandidateTailFirst : off.First) - (runNewest + look.Period);
 }
 
 // The time line begins anew `step` days from the old one, at the stamp `first`: a step of the server's clock,
@@ -825,13 +859,19 @@ bool ShowsRunAgain(const TOffRun& off, const TStampTimeLine& line, bool mayShowA
 // The block holds one stamp with data, off both the time line and the candidate held, which lies behind the
 // candidate's newest within the slack, and the candidate is a steady run (a long period's run never is before
 // it lasted, so a 1-s server's block of one stamp, a run's first frame, is never one): the stamp is an outlier
-// of the run across blocks, as a lone stamp behind a run inside a block is.
-bool LoneStampBehindRun(const uint8_t* times, size_t n, const TStampTimeLine& line, const TLook& look) {
+// of the run across blocks, as a lone stamp behind a run inside a block is. So is one that names the instant of
+// the candidate's newest again (to a hundredth of a jump) in a block of frames new to the road (`mayShowAgain`
+// false): written again, its clock set back by a period beneath the run, or an outlier of it, as the next block
+// tells. (A block that may show again what the stream was handed shows that stamp again rather.)
+bool LoneStampBehindRun(const uint8_t* times, size_t n, const TStampTimeLine& line, const TLook& look,
+                        bool mayShowAgain) {
     if (!look.Trailing || look.Off.Count != 1 || line.CandidateCount == 0 || line.CandidateJump) return false;
     size_t at = 0;
     const double stamp = NextDataStamp(times, n, 0, &at);
     if (at != look.Off.Begin || !std::isnan(NextDataStamp(times, n, at + 1))) return false;
-    return stamp < line.CandidateNewest && line.CandidateNewest - stamp <= look.Slack &&
+    const double writtenAgain = mayShowAgain ? 0.0 : SameInstantDays(JumpDays(look.Period));
+    return (stamp < line.CandidateNewest || stamp - line.CandidateNewest <= writtenAgain) &&
+           line.CandidateNewest - stamp <= look.Slack &&
            RunSteady(line.CandidateFirst, line.CandidateNewest, line.CandidateCount, RunPeriod(line, look.Period));
 }
 
@@ -1357,7 +1397,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
         if (candidate) {
             const bool readAgain = CandidateReadAgain(line);
             if (!readAgain && chosen.Count == 0 && line.CandidateTail == 0 &&
-                LoneStampBehindRun(times, n, line, look)) {
+                LoneStampBehindRun(times, n, line, look, mayShowAgain)) {
                 // A lone stamp behind a steady run held back, a block of its own: held back after the run as
                 // its tail (Pending holds its position), as a stamp inside a block waits for the next: an
                 // outlier of the run when the next block goes on from the run across its place; the first of

@@ -93,7 +93,11 @@
 // holds stamps of the run again and may show again what the stream was handed (a block read again). A jump
 // among a block's last stamps, too few to rise steadily, is held back after
 // the run as its tail (TStampTimeLine::CandidateTail): the next block tells, as for a jump at a block's end,
-// whether the clock stepped beneath the run there or the tail was outliers of it. Across frames the road missed (a
+// whether the clock stepped beneath the run there or the tail was outliers of it: a block that goes on from the
+// tail tells the step with it, the two rising at the period over two stamps or more (blocks of one frame). A
+// lone stamp in a block of frames new to the road that names the run's newest instant again (a period back) is
+// such a tail, and across the tail's places a stamp goes on from the run only further on than a period for each:
+// one no further names an instant of the tail's again, and goes on from the tail. Across frames the road missed (a
 // hold, monitoring off, a monitor data file passed over), a block past a candidate that rises at its period
 // (two stamps or more, by the period they were written at, kept with it) goes on from it when it lies nearer
 // to where the candidate's run stands now than to where the old time line does (the candidate's step away

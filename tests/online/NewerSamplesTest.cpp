@@ -2,9 +2,11 @@
 // and when the time line starts anew (the server's clock stepped) or a run off it is dropped as bad stamps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/DateTime.h"
@@ -1133,6 +1135,86 @@ TEST(TimeLine, WhereverABlockEndsAfterAStepAmongOutliersBehindEveryTrueFrameIsTa
                 EXPECT_EQ(steps[0], 1) << where;
                 EXPECT_EQ(steps[1], 1) << where;
             }
+}
+
+// Three 10-ms connections in blocks of one or two frames; connection 2 writes 70 stamps 43 min ahead, and the
+// server's clock goes back one period beneath that run: its frame 51 is stamped as frame 50 was, to the rounding
+// of the last bits (the same, or a little above or below), alone in its block or at the end of one. The run moves
+// with the clock as the other connections' stamps do: every connection's time line steps back once, by 0.01 s,
+// the run is left out whole, once, and every frame with a true stamp is taken once.
+TEST(TimeLine, AClockSetBackOnePeriodBeneathARunOfOneConnectionInShortBlocksMovesTheRun) {
+    constexpr int kFrames = 120;
+    constexpr int kStepAt = 51;
+    constexpr int kRunFrom = 20;
+    constexpr int kRunTo = 90;
+    for (const int framesPerBlock : {1, 2})
+        for (const double lastBitsMs : {0.0, 0.001, -0.001}) {
+            const std::string where = std::to_string(framesPerBlock) + "-frame blocks, the stamp written again " +
+                                      std::to_string(lastBitsMs) + " ms off";
+            const auto stampMs = [&](int connection, int f) {
+                double ms = f * 10.0 - (f >= kStepAt ? 10 : 0) + (f == kStepAt ? lastBitsMs : 0);
+                if (connection == 2 && f >= kRunFrom && f < kRunTo) ms += 2580000;
+                return ms;
+            };
+            std::vector<TStampTimeLine> lines(3);
+            std::vector<std::vector<int>> held(3);
+            std::vector<std::vector<int>> taken(3);
+            std::vector<int> steps(3, 0);
+            size_t excursion = 0;
+            size_t excursions = 0;
+            size_t othersLeftOut = 0;
+            TNewerSamples chosen;
+            TBlockClockSteps shared;
+            auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+            for (int first = 0; first < kFrames; first += framesPerBlock) {
+                now += std::chrono::milliseconds(10 * framesPerBlock);
+                std::vector<std::vector<uint8_t>> bytes;
+                shared.Clear();
+                for (int32_t c = 1; c <= 3; ++c) {
+                    std::vector<double> ms;
+                    for (int f = first; f < first + framesPerBlock; ++f) ms.push_back(stampMs(c, f));
+                    bytes.push_back(Stamps(ms));
+                    shared.NoteHeld(c, lines[c - 1]);
+                    shared.Look(c, bytes.back().data(), ms.size(), 10, lines[c - 1], now);
+                }
+                for (int32_t c = 1; c <= 3; ++c) {
+                    const size_t s = static_cast<size_t>(c - 1);
+                    ChooseTimeLineSamples(bytes[s].data(), bytes[s].size() / 8, 10, lines[s], now, chosen, &shared,
+                                          c);
+                    shared.NoteHeld(c, lines[s]);
+                    // What is held back, taken and let go, as the read cycle keeps it.
+                    std::vector<int>& back = held[s];
+                    back.resize(back.size() - std::min(chosen.DropPendingTail, back.size()));
+                    const size_t keep = std::min(chosen.KeepPendingTail, back.size());
+                    if (chosen.TakePending) taken[s].insert(taken[s].end(), back.begin(), back.end() - keep);
+                    for (size_t k = 0; k < chosen.Count; ++k)
+                        taken[s].push_back(first + static_cast<int>(chosen.All ? k : chosen.Taken[k]));
+                    if (chosen.TakePending || chosen.DropPending) back.erase(back.begin(), back.end() - keep);
+                    for (const uint32_t at : chosen.Pending) back.push_back(first + static_cast<int>(at));
+                    if (chosen.Step != 0) {
+                        ++steps[s];
+                        EXPECT_NEAR(chosen.Step * kMsPerDay, -10, 0.01) << where << ", connection " << c;
+                    }
+                    if (c == 2) {
+                        excursion += chosen.Excursion;
+                        excursions += chosen.Excursion > 0 ? 1 : 0;
+                        othersLeftOut += chosen.Outliers + chosen.Dropped;
+                    }
+                }
+            }
+            for (int32_t c = 1; c <= 3; ++c) {
+                const size_t s = static_cast<size_t>(c - 1);
+                std::vector<int> trueFrames;
+                for (int f = 0; f < kFrames; ++f)
+                    if (c != 2 || f < kRunFrom || f >= kRunTo) trueFrames.push_back(f);
+                std::sort(taken[s].begin(), taken[s].end());
+                EXPECT_EQ(taken[s], trueFrames) << where << ", connection " << c;
+                EXPECT_EQ(steps[s], 1) << where << ", connection " << c;
+            }
+            EXPECT_EQ(excursion, size_t{kRunTo - kRunFrom}) << where;
+            EXPECT_EQ(excursions, 1u) << where;
+            EXPECT_EQ(othersLeftOut, 0u) << where;
+        }
 }
 
 // A 100-ms server on the monitor data file steps its clock back; before the blocks that confirm the step,
