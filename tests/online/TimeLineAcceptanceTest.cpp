@@ -2406,6 +2406,13 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // back 1.9 s that the run ahead cut short was left out as stamps off the run of their block, and only the run
     // ahead held back: connection 2 never began the new time line, its frames 401..499 lost to the curve, the
     // online file and the alarms (found by a random run).
+    // 23062686850537 (three 1-s connections on the rings written frame by frame in one-frame blocks,
+    // forward 30 s, killed and started anew over new objects at 10 ms with a channel fewer, its clock 30 s
+    // on from where the old one stood): the new run's configuration, written before its objects, was loaded
+    // before the watch followed its status map; the old run's last announcement, found written again in the
+    // old rings read in the new layout, was read through the new run's rings, mapped by their names: its
+    // frames 0..3 left out as frames that do not lead up to the announced block, and lost to the curve, the
+    // online file and the alarms (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2433,7 +2440,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 31970316804690ull, 4435379628212ull, 18044561727557ull, 5482240781357ull,
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
                                 10759429901348ull, 32523188828522ull, 17407808362548ull, 6178419418544ull,
-                                25143354739430ull, 30327761145067ull};
+                                25143354739430ull, 30327761145067ull, 23062686850537ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
