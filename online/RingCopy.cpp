@@ -1676,6 +1676,21 @@ bool ListsAConnectionWithoutRing(const TConfiguration& configuration) {
     return false;
 }
 
+// Opens the rings that have no view laid out as the round's configuration lays them out, before a look reads
+// them: a configuration loaded anew names another layout, and a view made for the one before is not read in
+// it (the same object resized by a server started anew over its kept objects is mapped again for it; the ring
+// of a server started anew over new objects, once its status map is followed).
+void MapRingsForTheLook(const TConfiguration& configuration) {
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        bool mapped = false;
+        {
+            const auto maps = LockConnectionMaps();
+            mapped = RingViewFor(configuration, c).Data != nullptr;
+        }
+        if (!mapped) OpenConnectionFileMap(c);
+    }
+}
+
 // Opens (or checks) every connection's ring; true when one that had no view before has one now.
 bool MapConnectionRings(const TConfiguration& configuration) {
     bool mappedNow = false;
@@ -2098,6 +2113,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     int32_t count = std::max<int32_t>(announcedFrames, 1);
     if (EmptyStatusMapSeen(index, announcedFrames)) return false;
+    MapRingsForTheLook(*configuration);
     // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
     // went round once, whatever the server's clock did): its span then reaches from the frame after the last
     // one copied all the way round, the whole ring. An announcement is

@@ -2588,6 +2588,34 @@ TEST_F(RingCopy, ARingNotReadWhenAnAnnouncementWasTakenLosesNoFramesBeforeTheCop
     EXPECT_EQ(logLinesWith("were written over before they were read"), 0) << logText();
 }
 
+// A server whose block is its whole ring announces frame 0 with the whole ring every lap. Started anew over
+// its kept objects with a channel fewer, it announces the same again; the configuration loaded, the look maps
+// the ring for the new layout before it asks whether that frame was written again, and reads the new run's
+// lap.
+TEST_F(RingCopy, AWholeRingRunStartedAnewOverItsKeptObjectsWithAnotherLayoutIsRead) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = -1;
+    ASSERT_TRUE(Announce(0, kRingFrames));
+    ASSERT_EQ(FirstItemStamps().size(), static_cast<size_t>(kRingFrames));
+    Connections[1].ChannelCount = 3;
+    Connections[1].Channels.resize(4);
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    SamplesPerMap = kRingFrames;
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(12)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * kRingFrames), 0);
+    close(fd);
+    PublishWorkingConfiguration();
+    std::vector<double> expected;
+    for (int32_t j = 0; j < kRingFrames; ++j) {
+        Stamp(j, At(5000.0 + j));
+        expected.push_back(At(5000.0 + j));
+    }
+    block.clear();
+    ASSERT_TRUE(Announce(0, kRingFrames));
+    EXPECT_EQ(FirstItemStamps(), expected);
+}
+
 TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {
     // A server was killed while it wrote frames 150..159 after its last announced block (50..149): frame 159
     // has its time stamp but not its values. It starts anew over the kept ring at frame 0, where what lies
