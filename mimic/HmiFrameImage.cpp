@@ -50,10 +50,8 @@ bool CopyRingRecord(const TConfiguration& configuration, THmiFrameImage& image, 
     staging.resize(frame);
     {
         auto lock = LockConnectionMaps();
-        const TRingView view = ConnectionMapView(connectionIndex);
-        if (!view.Data || view.ConnectionNumber != connection.Number ||
-            static_cast<size_t>(record + 1) * frame > view.Bytes)
-            return false;
+        const TRingView view = RingViewFor(configuration, connectionIndex);
+        if (!view.Data || static_cast<size_t>(record + 1) * frame > view.Bytes) return false;
         if (!CopyMappedBytes(staging.data(), view.Data + static_cast<size_t>(record) * frame, frame))
             return false;
     }

@@ -11,6 +11,7 @@
 #include "model/ConditionLog.h"
 #include "model/ConfigurationSnapshot.h"
 #include "model/LogWriter.h"
+#include "model/Systems.h"
 #include "platform/SharedMemory.h"
 
 namespace qor {
@@ -36,7 +37,8 @@ std::atomic<bool> statusOpen{false};
 struct TRingMap {
     std::unique_ptr<TSharedMemory> Map;
     int32_t Number = 0;
-    size_t Bytes = 0;        // RingFrameBytes x SamplesPerMap of the configuration it was mapped for
+    size_t FrameBytes = 0;   // RingFrameBytes of the configuration it was mapped for
+    size_t Bytes = 0;        // RingFrameBytes x SamplesPerMap of that configuration
     size_t ObjectBytes = 0;  // the object's size when it was first mapped for that configuration
     bool Readable = false;   // the object still has that size: its frames have the configuration's layout
 };
@@ -114,6 +116,12 @@ void LetGo(std::unique_ptr<TSharedMemory>& map) {
 void LetGo(TRingMap& ring) {
     LetGo(ring.Map);
     ring = TRingMap{};
+}
+
+// The bytes of a connection's ring in a configuration: RingFrameBytes x SamplesPerMap.
+size_t RingBytesOf(const TConfiguration& configuration, const TConnection& connection) {
+    return static_cast<size_t>(connection.RingFrameBytes) *
+           static_cast<size_t>(std::max(configuration.SamplesPerMap, 0));
 }
 
 // Whether the status map mapped is no longer the one its name stands for: a server that ended or was killed
@@ -260,8 +268,8 @@ bool OpenConnectionFileMap(int32_t connectionIndex) {
     const TConnection* configured = ConfiguredConnection(*configuration, connectionIndex);
     if (configured == nullptr) return false;
     const TConnection& connection = *configured;
-    const size_t bytes = static_cast<size_t>(connection.RingFrameBytes) *
-                         static_cast<size_t>(std::max(configuration->SamplesPerMap, 0));
+    const size_t frameBytes = static_cast<size_t>(connection.RingFrameBytes);
+    const size_t bytes = RingBytesOf(*configuration, connection);
     if (bytes == 0) return false;
     const std::string name = ConnectionMapName(connection.Number);
     bool changed = false;
@@ -269,10 +277,16 @@ bool OpenConnectionFileMap(int32_t connectionIndex) {
     {
         std::unique_lock lock(ringMutex);
         TRingMap& ring = ringMaps[connectionIndex];
-        // A view made for another configuration is let go: the new one is mapped with the new size.
-        if (ring.Map && (ring.Number != connection.Number || ring.Bytes != bytes)) LetGo(ring);
+        // A view made for another configuration is let go: the new one is mapped with the new layout.
+        if (ring.Map &&
+            (ring.Number != connection.Number || ring.FrameBytes != frameBytes || ring.Bytes != bytes))
+            LetGo(ring);
         if (ring.Map) {
             changed = RecheckRing(ring, name);
+        } else if (StatusMapLeftBehind()) {
+            // The name stands for the ring of a run whose status map is not followed yet: the announcements
+            // read are those of the run before, which name no frame of that ring.
+            return false;
         } else {
             std::string error;
             std::unique_ptr<TSharedMemory> map = TSharedMemory::createOrOpen(name, bytes, &error);
@@ -285,6 +299,7 @@ bool OpenConnectionFileMap(int32_t connectionIndex) {
             ring.ObjectBytes = map->objectBytes();
             ring.Map = std::move(map);
             ring.Number = connection.Number;
+            ring.FrameBytes = frameBytes;
             ring.Bytes = bytes;
             ring.Readable = true;
         }
@@ -327,10 +342,15 @@ std::shared_lock<std::shared_mutex> LockConnectionMaps() {
     return std::shared_lock(ringMutex);
 }
 
-TRingView ConnectionMapView(int32_t connectionIndex) {
+TRingView RingViewFor(const TConfiguration& configuration, int32_t connectionIndex) {
     if (connectionIndex < 1 || connectionIndex > kMaxMappedConnections) return {};
+    const TConnection* connection = ConfiguredConnection(configuration, connectionIndex);
+    if (connection == nullptr) return {};
     const TRingMap& ring = ringMaps[connectionIndex];
-    if (!ring.Map || !ring.Readable) return {};
+    if (!ring.Map || !ring.Readable || ring.Number != connection->Number ||
+        ring.FrameBytes != static_cast<size_t>(connection->RingFrameBytes) ||
+        ring.Bytes != RingBytesOf(configuration, *connection))
+        return {};
     return {ring.Map->data(), ring.Map->size(), ring.Number};
 }
 

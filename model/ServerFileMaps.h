@@ -28,6 +28,8 @@
 
 namespace qor {
 
+struct TConfiguration;
+
 inline constexpr const char* kServerStatusMapName = "Relvex_qorServer_QORClient_Zentorq_FileMap";
 inline constexpr const char* kConnectionMapPrefix = "ConnectionFileMapStr";
 inline constexpr size_t kServerStatusMapBytes = 200;
@@ -64,6 +66,10 @@ void CloseServerFileMap();
 // Creates or opens the ring of connection index 1..100 of the round's configuration with RingFrameBytes x
 // SamplesPerMap bytes; true when a readable view exists afterwards. A view that exists is checked (its
 // object's identity and size), mapped again when the configuration or the object changed, and kept otherwise.
+// No ring is mapped by its name while the status map mapped is not the one its name stands for (a server that
+// started anew, not followed yet): the announcements read are the run's before, and the object of that name
+// is the new run's. A view made for another configuration is let go then, and the ring has none until the
+// status map is followed.
 bool OpenConnectionFileMap(int32_t connectionIndex);
 // Unmaps every ring view (configuration switch, program end); the conditions logged about them are over.
 void ReleaseConnectionFileMaps();
@@ -91,15 +97,18 @@ void SetServerMapRefusalHandler(std::function<void()> handler);
 // A read lock on the ring table: views handed out below stay valid while it is held.
 std::shared_lock<std::shared_mutex> LockConnectionMaps();
 
-// The readable ring view of a connection index, its size and the number of the connection it was mapped
-// for; nullptr / 0 when not mapped or not readable. Call under the lock, and copy its bytes only with
-// ReadMapped / CopyMappedBytes. Threads may map an index for different configurations (each its round's),
-// so a reader takes a view only when it is the ring of its own connection.
+// The readable ring view of connection index `connectionIndex` of `configuration`, its size and the number of
+// the connection it was mapped for; nullptr / 0 when not mapped, not readable, or mapped for another
+// connection or another layout of its frames (RingFrameBytes x SamplesPerMap) than the configuration's. Call
+// under the lock, and copy its bytes only with ReadMapped / CopyMappedBytes. Threads may map an index for
+// different configurations (each its round's), and a configuration loaded anew (a server started anew writes
+// its configuration files before its objects) names another layout before the ring is mapped for it: read in
+// the layout of a configuration it was not mapped for, a ring's bytes are parts of other frames.
 struct TRingView {
     const uint8_t* Data = nullptr;
     size_t Bytes = 0;
     int32_t ConnectionNumber = 0;
 };
-TRingView ConnectionMapView(int32_t connectionIndex);
+TRingView RingViewFor(const TConfiguration& configuration, int32_t connectionIndex);
 
 }  // namespace qor

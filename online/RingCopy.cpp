@@ -283,13 +283,6 @@ void AddLogicalSources(const TConfiguration& configuration, const TCurveSlot& sl
     }
 }
 
-// The view of connection `index`'s ring when it is mapped for that connection (its number the same), else an
-// empty view; under the maps' lock.
-TRingView MappedRingOf(const TConnection& connection, int32_t index) {
-    const TRingView ring = ConnectionMapView(index);
-    return ring.ConnectionNumber == connection.Number ? ring : TRingView{};
-}
-
 void AddPlainSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
     // The curve's connection by its number: the place it had when the curve was shown names another
     // connection once one was inserted or deleted before it.
@@ -298,7 +291,7 @@ void AddPlainSlot(const TConfiguration& configuration, const TCurveSlot& slot) {
     if (record == nullptr) return;
     {
         const auto maps = LockConnectionMaps();
-        if (ConnectionMapView(index).Data == nullptr) return;
+        if (RingViewFor(configuration, index).Data == nullptr) return;
     }
     AppendSignal(*record, static_cast<int16_t>(index), configuration.Connections[index].Number,
                  slot.ChannelNumber);
@@ -323,7 +316,7 @@ bool PlanSignal(const TConfiguration& configuration, const TRamOnlineSignal& sig
     const TConnection& connection = configuration.Connections[signal.ConnectionIndex];
     const TChannelRecord& channel = *record;
     const int32_t samplesPerMap = configuration.SamplesPerMap;
-    const TRingView ring = MappedRingOf(connection, signal.ConnectionIndex);
+    const TRingView ring = RingViewFor(configuration, signal.ConnectionIndex);
     if (ring.Data == nullptr) return false;
     plan.Ring = ring.Data;
     plan.FrameBytes = connection.RingFrameBytes;
@@ -1394,7 +1387,7 @@ void ChooseNextLapFrames(TBlockRing& ring, const TRingSpan& span, size_t ringFra
 bool RingStampAt(const TConfiguration& configuration, int32_t c, int64_t frame, uint64_t& bytes) {
     const TConnection* connection = ConfiguredConnection(configuration, c);
     if (connection == nullptr) return false;
-    const TRingView ring = MappedRingOf(*connection, c);
+    const TRingView ring = RingViewFor(configuration, c);
     if (ring.Data == nullptr) return false;
     const size_t at = static_cast<size_t>(frame) * connection->RingFrameBytes + kTimeStampOffset;
     if (connection->RingFrameBytes < kFrameHeaderBytes || at + 8 > ring.Bytes) return false;
@@ -1610,7 +1603,7 @@ bool PlaceWrittenOver(const TConfiguration& configuration) {
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         const TConnection* connection = ConfiguredConnection(configuration, c);
         if (connection == nullptr) continue;
-        const TRingView ring = MappedRingOf(*connection, c);
+        const TRingView ring = RingViewFor(configuration, c);
         if (ring.Data == nullptr) continue;
         TFrameTimes& times = FrameTimesOf(connection->Number);
         if (times.MissedPlace && ConnectionListed(connection->Number)) {
@@ -1683,6 +1676,21 @@ bool ListsAConnectionWithoutRing(const TConfiguration& configuration) {
     return false;
 }
 
+// Opens the rings that have no view laid out as the round's configuration lays them out, before a look reads
+// them: a configuration loaded anew names another layout, and a view made for the one before is not read in
+// it (the same object resized by a server started anew over its kept objects is mapped again for it; the ring
+// of a server started anew over new objects, once its status map is followed).
+void MapRingsForTheLook(const TConfiguration& configuration) {
+    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
+        bool mapped = false;
+        {
+            const auto maps = LockConnectionMaps();
+            mapped = RingViewFor(configuration, c).Data != nullptr;
+        }
+        if (!mapped) OpenConnectionFileMap(c);
+    }
+}
+
 // Opens (or checks) every connection's ring; true when one that had no view before has one now.
 bool MapConnectionRings(const TConfiguration& configuration) {
     bool mappedNow = false;
@@ -1690,12 +1698,12 @@ bool MapConnectionRings(const TConfiguration& configuration) {
         bool mappedBefore = false;
         {
             const auto maps = LockConnectionMaps();
-            mappedBefore = ConnectionMapView(c).Data != nullptr;
+            mappedBefore = RingViewFor(configuration, c).Data != nullptr;
         }
         OpenConnectionFileMap(c);
         if (!mappedBefore) {
             const auto maps = LockConnectionMaps();
-            mappedNow = mappedNow || ConnectionMapView(c).Data != nullptr;
+            mappedNow = mappedNow || RingViewFor(configuration, c).Data != nullptr;
         }
     }
     return mappedNow;
@@ -1913,7 +1921,8 @@ int PackRingFrames(const TRingSpan& span, int32_t& lastFrameRead, bool nextLap) 
         const TConnection* connection = ConfiguredConnection(*configuration, c);
         if (connection == nullptr) continue;
         TFrameTimes& times = FrameTimesOf(connection->Number);
-        if (MappedRingOf(*connection, c).Data == nullptr && std::isfinite(times.Newest)) times.MissedPlace = true;
+        if (RingViewFor(*configuration, c).Data == nullptr && std::isfinite(times.Newest))
+            times.MissedPlace = true;
     }
     if (writtenUpTo > 0) {
         lastFrameRead =
@@ -2111,6 +2120,7 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
     auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
     int32_t count = std::max<int32_t>(announcedFrames, 1);
     if (EmptyStatusMapSeen(index, announcedFrames)) return false;
+    MapRingsForTheLook(*configuration);
     // The same announcement again is nothing new, unless its frame was written again meanwhile (the ring
     // went round once, whatever the server's clock did): its span then reaches from the frame after the last
     // one copied all the way round, the whole ring. An announcement is

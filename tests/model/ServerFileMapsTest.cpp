@@ -83,7 +83,7 @@ protected:
     }
     uint8_t MarkerSeen() const {
         auto lock = LockConnectionMaps();
-        const TRingView view = ConnectionMapView(1);
+        const TRingView view = RingViewFor(*TConfigurationRound(), 1);
         return view.Data != nullptr ? view.Data[kFrameHeaderBytes] : 0;
     }
     int LogLinesWith(const std::string& text) const {
@@ -136,7 +136,7 @@ TEST_F(ServerFileMaps, ARingMadeAnewIsMappedAgainAndOneOfAnotherSizeIsNotRead) {
     EXPECT_EQ(changes, 3);
     {
         auto lock = LockConnectionMaps();
-        EXPECT_EQ(ConnectionMapView(1).Bytes, RingBytes());
+        EXPECT_EQ(RingViewFor(*TConfigurationRound(), 1).Bytes, RingBytes());
     }
 
     // Letting go leaves the server's object where it is.
@@ -186,6 +186,46 @@ TEST_F(ServerFileMaps, ARefusedSharedMemoryIsToldOnceWithItsReason) {
     EXPECT_EQ(told, 2);
     EXPECT_EQ(ServerMapRefusal().Kind, TMapRefusal::None);
     SetServerMapRefusalHandler({});
+}
+
+// A server killed and started anew over new objects: the rings read are those of the run whose status map is
+// mapped, each in the layout it was mapped for. The new run's configuration may be loaded before its status
+// map is followed (it writes its configuration files first); its ring, of another layout, is mapped only
+// then, and the old run's ring is never read in the new layout meanwhile.
+TEST_F(ServerFileMaps, TheRingsReadAreThoseOfTheRunWhoseStatusMapIsMapped) {
+    struct Case {
+        const char* what;
+        int newChannels;       // the new run's channels (4: the layout of the run before)
+        uint8_t beforeFollow;  // the marker seen until the status map is followed (0: no view)
+    };
+    const Case cases[] = {
+        {"the same layout", 4, 1},
+        {"fewer channels", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseRealChannels(4);
+        const std::string ring = ConnectionMapName(7);
+        ServerObject(kServerStatusMapName, kServerStatusMapBytes, true);
+        ServerObject(ring, RingBytes(), true, 1);
+        ASSERT_TRUE(OpenServerFileMap());
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        EXPECT_EQ(MarkerSeen(), 1);
+
+        ServerObject(kServerStatusMapName, kServerStatusMapBytes, true);
+        ServerObject(ring, static_cast<size_t>(kFrameHeaderBytes + 4 * c.newChannels) * kRingFrames, true, 2);
+        UseRealChannels(c.newChannels);
+        EXPECT_EQ(MarkerSeen(), c.beforeFollow);
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(OpenConnectionFileMap(1), c.beforeFollow != 0);
+            EXPECT_EQ(MarkerSeen(), c.beforeFollow);
+        }
+        ASSERT_TRUE(FollowServerFileMap());
+        EXPECT_TRUE(OpenConnectionFileMap(1));
+        EXPECT_EQ(MarkerSeen(), 2);
+        ReleaseConnectionFileMaps();
+        CloseServerFileMap();
+    }
 }
 
 TEST_F(ServerFileMaps, AStatusMapMadeAnewIsFollowed) {

@@ -2114,6 +2114,66 @@ TEST_F(RingCopy, TheLastBlockOfARunThatEndedIsReadFromItsOwnRing) {
     EXPECT_EQ(logLinesWith("left out"), 0);
 }
 
+// A server killed and started anew over new objects with another layout (a channel fewer) writes its
+// configuration files first, and the client loads them before the watch follows the new status map: the old
+// run's rings, read in the new layout, may show a stamp a lap past at the announced frame, and the rings of
+// that name are the new run's. Neither is read with the old run's announcement: the new run is read from its
+// first frame on, once its status map is followed, and nothing is left out.
+TEST_F(RingCopy, ANewRunsConfigurationLoadedBeforeItsStatusMapLosesNoneOfItsFirstFrames) {
+    std::unique_ptr<TSharedMemory> status =
+        TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(OpenServerFileMap());
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    const auto announce = [&](int32_t index, uint32_t frames) {
+        putLE<int32_t>(status->data(), 0, index);
+        putLE<uint32_t>(status->data(), 4, frames << 16);
+    };
+    uint64_t oldMapsLast = 0;
+    std::vector<double> taken;
+    const auto look = [&] {
+        ASSERT_TRUE(WatchTheStatusMap(oldMapsLast, true));
+        block.clear();
+        std::atomic<bool> closing{false};
+        RamOnlineCopyRound(closing);
+        const std::vector<double> stamps = FirstItemStamps();
+        taken.insert(taken.end(), stamps.begin(), stamps.end());
+    };
+    std::vector<double> expected;
+    for (int32_t j = 0; j < 100; ++j) expected.push_back(At(1000.0 + j));
+    announce(0, 50);
+    look();
+    announce(50, 50);
+    look();
+    ASSERT_EQ(taken, expected);
+
+    ASSERT_TRUE(TSharedMemory::unlink(kServerStatusMapName));
+    ASSERT_TRUE(TSharedMemory::unlink(ConnectionMapName(12)));
+    std::unique_ptr<TSharedMemory> oldStatus = std::exchange(status, nullptr);
+    std::unique_ptr<TSharedMemory> oldRing = std::exchange(writer, nullptr);
+    status = TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes);
+    ASSERT_TRUE(status);
+    Connections[1].ChannelCount = 3;
+    Connections[1].Channels.resize(4);
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    SamplesPerMap = kRingFrames;
+    PublishWorkingConfiguration();
+    const size_t frameBytes = Connections[1].RingFrameBytes;
+    writer = TSharedMemory::createOrOpen(ConnectionMapName(12), frameBytes * kRingFrames);
+    ASSERT_TRUE(writer);
+    // The old ring's bytes where the new layout looks for the stamp of the announced frame: a lap past.
+    putLE<double>(oldRing->data() + 99 * frameBytes, 6, At(1099.0 + kRingFrames));
+    for (int32_t j = 0; j < 4; ++j) Stamp(j, At(5000.0 + j));
+    look();
+    look();  // the new run's empty status map
+    for (int32_t j = 4; j < 6; ++j) Stamp(j, At(5000.0 + j));
+    announce(5, 1);
+    look();
+    for (int32_t j = 0; j < 6; ++j) expected.push_back(At(5000.0 + j));
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(logLinesWith("left out"), 0);
+}
+
 // A server ended and started anew over new objects while the copy did not read (a drawing held it): the watch
 // found the new run's status map, and the round that reads the old run's last block through its old views comes
 // later. The old run wrote nothing after the watch found that map, whether or not its last lap wrote over the
@@ -2528,6 +2588,34 @@ TEST_F(RingCopy, ARingNotReadWhenAnAnnouncementWasTakenLosesNoFramesBeforeTheCop
     EXPECT_EQ(logLinesWith("were written over before they were read"), 0) << logText();
 }
 
+// A server whose block is its whole ring announces frame 0 with the whole ring every lap. Started anew over
+// its kept objects with a channel fewer, it announces the same again; the configuration loaded, the look maps
+// the ring for the new layout before it asks whether that frame was written again, and reads the new run's
+// lap.
+TEST_F(RingCopy, AWholeRingRunStartedAnewOverItsKeptObjectsWithAnotherLayoutIsRead) {
+    ASSERT_TRUE(OpenConnectionFileMap(1));
+    LastRingFrame = -1;
+    ASSERT_TRUE(Announce(0, kRingFrames));
+    ASSERT_EQ(FirstItemStamps().size(), static_cast<size_t>(kRingFrames));
+    Connections[1].ChannelCount = 3;
+    Connections[1].Channels.resize(4);
+    ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+    SamplesPerMap = kRingFrames;
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(12)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * kRingFrames), 0);
+    close(fd);
+    PublishWorkingConfiguration();
+    std::vector<double> expected;
+    for (int32_t j = 0; j < kRingFrames; ++j) {
+        Stamp(j, At(5000.0 + j));
+        expected.push_back(At(5000.0 + j));
+    }
+    block.clear();
+    ASSERT_TRUE(Announce(0, kRingFrames));
+    EXPECT_EQ(FirstItemStamps(), expected);
+}
+
 TEST_F(RingCopy, FramesThatTheServerNeverAnnouncedAreLeftOut) {
     // A server was killed while it wrote frames 150..159 after its last announced block (50..149): frame 159
     // has its time stamp but not its values. It starts anew over the kept ring at frame 0, where what lies
@@ -2585,7 +2673,7 @@ TEST_F(RingCopy, ARingCutUnderTheCopyCostsARoundNotTheProgram) {
         EXPECT_TRUE(Announce(150 + round, 10));
         EXPECT_TRUE(block.empty());
     }
-    EXPECT_EQ(ConnectionMapView(1).Data, nullptr);
+    EXPECT_EQ(RingViewFor(*TConfigurationRound(), 1).Data, nullptr);
     EXPECT_EQ(logLinesWith("not read until its size or the configuration fits again"), 1);
     // The ring back at its size is read again, in the round that finds it so.
     ASSERT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * kRingFrames), 0);
@@ -2627,12 +2715,12 @@ TEST_F(RingCopy, RingMapsAreSizedOnceAndKept) {
     struct stat info {};
     ASSERT_EQ(stat(("/dev/shm" + SharedMemoryObjectName(ConnectionMapName(77))).c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 92000);
-    const uint8_t* view = ConnectionMapView(1).Data;
+    const uint8_t* view = RingViewFor(*TConfigurationRound(), 1).Data;
     ASSERT_TRUE(OpenConnectionFileMap(1));
-    EXPECT_EQ(ConnectionMapView(1).Data, view);
-    EXPECT_EQ(ConnectionMapView(1).Bytes, 92000u);
+    EXPECT_EQ(RingViewFor(*TConfigurationRound(), 1).Data, view);
+    EXPECT_EQ(RingViewFor(*TConfigurationRound(), 1).Bytes, 92000u);
     ReleaseConnectionFileMaps();
-    EXPECT_EQ(ConnectionMapView(1).Data, nullptr);
+    EXPECT_EQ(RingViewFor(*TConfigurationRound(), 1).Data, nullptr);
 }
 
 // A slow server writing a ring made anew (every place still zero bytes), announcing every frame: each

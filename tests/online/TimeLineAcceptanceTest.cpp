@@ -2416,12 +2416,22 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // back 1.9 s that the run ahead cut short was left out as stamps off the run of their block, and only the run
     // ahead held back: connection 2 never began the new time line, its frames 401..499 lost to the curve, the
     // online file and the alarms (found by a random run).
+    // 11941497488821 (three 10-ms connections on the monitor-file road in 100-frame blocks, back 10 s, held 1.9 s,
+    // killed and started anew at once over new objects): the test's fault: the frames of the old run that no data
+    // file held when it was killed were counted as lost to the hold, which had lost none (found by a random run).
     // 9001527728488 (three 10-ms connections on the rings in one-frame blocks written frame by frame, forward 30 s
     // at 2 s and back one period at 5 s, inside connection 2's run of 300 stamps 43 min ahead; ended and started
     // anew over kept objects): the run's stamp written again by the step back ended a block as the run's tail,
     // and the next block, within a jump of the run's newest as well, was taken as the run's and the tail as an
     // outlier of it; the run was said as 298 or 299 stamps and connection 2's time line never stepped, its curve
     // keeping the old time line's samples (found by a random run).
+    // 23062686850537 (three 1-s connections on the rings written frame by frame in one-frame blocks,
+    // forward 30 s, killed and started anew over new objects at 10 ms with a channel fewer, its clock 30 s
+    // on from where the old one stood): the new run's configuration, written before its objects, was loaded
+    // before the watch followed its status map; the old run's last announcement, found written again in the
+    // old rings read in the new layout, was read through the new run's rings, mapped by their names: its
+    // frames 0..3 left out as frames that do not lead up to the announced block, and lost to the curve, the
+    // online file and the alarms (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2450,7 +2460,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
                                 10759429901348ull, 32523188828522ull, 17407808362548ull, 6178419418544ull,
                                 25143354739430ull, 30327761145067ull, 11941497488821ull,
-                                9001527728488ull};
+                                9001527728488ull, 23062686850537ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
