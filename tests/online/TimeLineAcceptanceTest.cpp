@@ -2480,8 +2480,12 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
 // moves to the fixed seeds above with its mend.
+// 34390786876329 (three 20-ms connections on the rings, whole-ring blocks written frame by frame, each connection
+// 50 frames behind the one before; monitoring off at 2 s for 3.1 s): after the switch-on each connection's two
+// frames right after those written while off are lost to the curve, the online file and the alarms, unsaid
+// (found by a random run).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{};
+    const std::vector<uint64_t> open{34390786876329ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
