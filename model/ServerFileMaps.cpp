@@ -150,7 +150,10 @@ bool RecheckRing(TRingMap& ring, const std::string& name) {
         check = ring.Map->check();
         changed = true;
     }
-    if (!check.Readable || check.Bytes != ring.ObjectBytes) {
+    // The object holds the frames of our layout while its size is what it was when mapped, or what the
+    // configuration the view was mapped for needs: a server started anew over its kept object resizes it to its
+    // own layout, and the configuration loaded before it did so was mapped on the old size.
+    if (!check.Readable || (check.Bytes != ring.ObjectBytes && check.Bytes != ring.Bytes)) {
         changed |= MapLog().report(name, kCodeRingSize,
                                    name + " holds " + std::to_string(check.Bytes) + " bytes, " +
                                        std::to_string(ring.ObjectBytes) +
@@ -159,6 +162,7 @@ bool RecheckRing(TRingMap& ring, const std::string& name) {
         ring.Readable = false;
     } else {
         MapLog().clear(name);
+        ring.ObjectBytes = check.Bytes;
         ring.Readable = true;
     }
     return changed;
