@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SignalTreeEdits.h"
 #include "SimulatorMonitoring.h"
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
@@ -51,11 +52,7 @@ protected:
     }
     static qor::TSignalTree& mainTree(qor::TForm5& tree) { return tree.TreeOfPage(0); }
     // The k-th connection node (0 the first) of the main tree.
-    static qor::TTreeNode* connectionNode(qor::TForm5& tree, int k) {
-        for (const auto& node : mainTree(tree).Root()->Children)
-            if (node->Level() == 1 && k-- == 0) return node.get();
-        return nullptr;
-    }
+    static qor::TTreeNode* connectionNode(qor::TForm5& tree, int k) { return ConnectionNode(tree, k); }
 };
 
 class LiveConnectionInsert : public LiveConnectionEdit {
@@ -76,16 +73,7 @@ TEST_F(LiveConnectionInsert, TheShownChannelsGoOnReceivingTheirSamples) {
     qor::TTreeNode* shown = connectionNode(*tree, 0);
     ASSERT_NE(shown, nullptr);
     mainTree(*tree).Select(shown);
-    bool confirmed = false;
-    QTimer::singleShot(0, [&confirmed] {
-        auto* dialog = qobject_cast<qor::TfmConnection*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        dialog->findChild<QPushButton*>("BitBtn1")->click();
-        confirmed = !dialog->isVisible();
-        if (!confirmed) dialog->reject();
-    });
-    tree->MenuItem("InsertConnection1")->trigger();
-    ASSERT_TRUE(confirmed) << "the connection window did not take its proposal";
+    ASSERT_TRUE(InsertConnectionBeforeTheSelected(*tree)) << "the connection window did not take its proposal";
     ASSERT_EQ(qor::ConnectionCount, 2);
     ASSERT_EQ(qor::Connections[2].Number, 1) << "the shown connection moved one place down";
     for (int area = 1; area <= 4; ++area) EXPECT_EQ(qor::CurveSlots[area][1].ConnectionIndex, 2) << area;
@@ -323,16 +311,7 @@ protected:
     void insertBeforeTheFirst(qor::TForm5& tree) {
         const int count = qor::ConnectionCount;
         mainTree(tree).Select(connectionNode(tree, 0));
-        bool confirmed = false;
-        QTimer::singleShot(0, [&confirmed] {
-            auto* dialog = qobject_cast<qor::TfmConnection*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
-            dialog->findChild<QPushButton*>("BitBtn1")->click();
-            confirmed = !dialog->isVisible();
-            if (!confirmed) dialog->reject();
-        });
-        tree.MenuItem("InsertConnection1")->trigger();
-        ASSERT_TRUE(confirmed) << "the connection window did not take its proposal";
+        ASSERT_TRUE(InsertConnectionBeforeTheSelected(tree)) << "the connection window did not take its proposal";
         ASSERT_EQ(qor::ConnectionCount, count + 1);
         ASSERT_EQ(qor::Connections[2].Number, 1);
     }

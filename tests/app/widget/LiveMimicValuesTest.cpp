@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SignalTreeEdits.h"
 #include "SimulatorMonitoring.h"
 #include "app/MainWindow.h"
 #include "app/widget/MainWindowShow.h"
@@ -94,17 +95,11 @@ protected:
         });
     }
 
-    static qor::TTreeNode* firstConnectionNode(qor::TForm5& tree) {
-        for (const auto& node : tree.TreeOfPage(0).Root()->Children)
-            if (node->Level() == 1) return node.get();
-        return nullptr;
-    }
-
     // The edit of the case, on the signal tree's first connection node, confirmed as the operator does.
     void edit(TEdit what) {
         qor::TForm5* tree = window_->SignalTreeWindow();
         ASSERT_NE(tree, nullptr);
-        qor::TTreeNode* first = firstConnectionNode(*tree);
+        qor::TTreeNode* first = ConnectionNode(*tree, 0);
         ASSERT_NE(first, nullptr);
         tree->TreeOfPage(0).Select(first);
         if (what == TEdit::DeleteTheFirst) {
@@ -112,16 +107,7 @@ protected:
             tree->MenuItem("DeleteConnection2")->trigger();
             return;
         }
-        bool confirmed = false;
-        QTimer::singleShot(0, [&confirmed] {
-            auto* dialog = qobject_cast<qor::TfmConnection*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
-            dialog->findChild<QPushButton*>("BitBtn1")->click();
-            confirmed = !dialog->isVisible();
-            if (!confirmed) dialog->reject();
-        });
-        tree->MenuItem("InsertConnection1")->trigger();
-        ASSERT_TRUE(confirmed) << "the connection window did not take its proposal";
+        ASSERT_TRUE(InsertConnectionBeforeTheSelected(*tree)) << "the connection window did not take its proposal";
     }
 
     // What the test does while the screen is open (the screen is modal: its own loop runs meanwhile).
