@@ -212,29 +212,6 @@ T ReadRaw(const uint8_t* at, bool swap) {
     return getLE<T>(bytes, 0);
 }
 
-// Size in the raw frame of a number of the type code; 0 for codes that are not converted as numbers.
-size_t RawNumberBytes(uint8_t typeCode) {
-    switch (typeCode) {
-        case 0:
-        case 11:
-            return 1;
-        case 1:
-        case 3:
-            return 2;
-        case 2:
-        case 4:
-        case 5:
-            return 4;
-        case 6:
-        case 10:
-        case 18:
-        case 19:
-            return 8;
-        default:
-            return 0;
-    }
-}
-
 double RawNumber(uint8_t typeCode, const uint8_t* at, bool swap) {
     switch (typeCode) {
         case 0:
@@ -567,19 +544,12 @@ bool WriteSimulationData(const TConfiguration& configuration, int32_t row, int32
             static_cast<size_t>(rawOffset) + static_cast<size_t>(std::max<int16_t>(channel.RawOffset, 0));
         const size_t to =
             static_cast<size_t>(frameOffset) + static_cast<size_t>(std::max<int16_t>(channel.RingOffset, 0));
-        size_t readBytes = 0;
-        size_t writeBytes = 0;
-        if (channel.TypeCode == 7) {
-            readBytes = writeBytes = channel.Len;
-        } else if (channel.TypeCode == 9) {
-            readBytes = writeBytes = 1;
-        } else if ((readBytes = RawNumberBytes(channel.TypeCode)) != 0) {
-            writeBytes = sizeof(float);
-        } else {
-            continue;  // a type that is not converted
-        }
+        const bool copied = channel.TypeCode == 7 || channel.TypeCode == 9;  // texts and bit bytes as they are
+        const size_t readBytes = RawValueBytes(channel.TypeCode, channel.Len);
+        if (readBytes == 0) continue;  // a type that is not converted
+        const size_t writeBytes = copied ? readBytes : sizeof(float);
         if (from + readBytes > rawBytes || to + writeBytes > frameBytes) return false;
-        if (channel.TypeCode == 7 || channel.TypeCode == 9) {
+        if (copied) {
             std::memcpy(frame + to, raw + from, readBytes);
         } else {
             putLE<float>(frame, to, static_cast<float>(RawNumber(channel.TypeCode, raw + from, swap)));

@@ -27,31 +27,6 @@ double ParseDouble(const std::string& text) {
 
 }  // namespace
 
-size_t RawValueBytes(uint8_t typeCode, uint16_t len) {
-    switch (typeCode) {
-        case 0:
-        case 11:
-        case 9:
-            return 1;
-        case 1:
-        case 3:
-            return 2;
-        case 2:
-        case 4:
-        case 5:
-            return 4;
-        case 6:
-        case 10:
-        case 18:
-        case 19:
-            return 8;
-        case 7:
-            return len;
-        default:
-            return 0;
-    }
-}
-
 void WriteChannelValueToFrame(int16_t connectionIndex, int16_t channel, const std::string& text) {
     if (connectionIndex > kOutputFrameCount) return;
     const TChannelRecord* record = ConfiguredChannel(WorkingConfiguration, connectionIndex, channel);

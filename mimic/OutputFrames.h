@@ -19,7 +19,4 @@ extern std::array<std::vector<uint8_t>, kOutputFrameCount + 1> OutputFrames;
 // channel's type (raw layout). Invalid indices change nothing.
 void WriteChannelValueToFrame(int16_t connectionIndex, int16_t channel, const std::string& text);
 
-// Bytes a value of the type code occupies in a raw output frame (0 for types that store nothing).
-size_t RawValueBytes(uint8_t typeCode, uint16_t len);
-
 }  // namespace qor

@@ -259,6 +259,15 @@ uint16_t NaturalTypeLength(const std::string& type) {
     return layout != nullptr ? layout->NaturalLen : 0;
 }
 
+size_t RawValueBytes(uint8_t typeCode, uint16_t len) {
+    for (const TTypeLayout& layout : kTypeLayouts) {
+        if (layout.Code != typeCode) continue;
+        if (layout.IsText) return len;
+        return layout.IsBit ? 1 : layout.RawBytes;
+    }
+    return 0;
+}
+
 TConfiguration StartConfiguration() {
     TConfiguration configuration;
     configuration.Connections.resize(1);

@@ -185,6 +185,9 @@ TConfiguration StartConfiguration();
 // The length the layout gives a channel of this type, whatever Config.csv holds: a number's size in bytes
 // (a bit's 1); 0 for the text types, whose length is the one configured, and for a name that is no type.
 uint16_t NaturalTypeLength(const std::string& type);
+// Bytes a value of the type code takes in a raw frame: a number its natural size, a bit's byte 1, a text the
+// configured `len`; 0 for a code that is no type.
+size_t RawValueBytes(uint8_t typeCode, uint16_t len);
 
 // The configuration of the GUI thread: the loaders, the data-file opening and the editors change it there,
 // and FinishConnectionSetup publishes it whole (model/ConfigurationSnapshot.h). Threads other than the GUI
