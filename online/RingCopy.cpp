@@ -146,6 +146,16 @@ TConditionLog& CopyLog() {
     return log;
 }
 
+// A ring's layout as the copy read it: its frame's bytes and its frames. Stamp bytes noted in one layout tell
+// nothing of another: a server started anew over its kept ring with another layout (another period) writes its
+// own run of stamps over the last run's, and one of them may be, bit for bit, a stamp an old frame had at that
+// place (the two runs cross there).
+struct TRingLayout {
+    size_t FrameBytes = 0;
+    size_t Frames = 0;
+    bool operator==(const TRingLayout&) const = default;
+};
+
 // Per connection number: the time stamp of the newest frame handed out (none before the copy's first round
 // that handed out frames of the ring). Used by the copy thread only.
 struct TFrameTimes {
@@ -160,9 +170,11 @@ struct TFrameTimes {
     // The place at which StampAtPlace was read, whether or not its frame has data; -1 before any.
     int32_t ReadPlace = -1;
     // The stamps' bytes that the ring held at the places after the copy's place, as far as a block reaches,
-    // read after the span (ReadThePlacesAfterTheSpan), and the first of those places; -1 when not read.
+    // read after the span (ReadThePlacesAfterTheSpan), the first of those places (-1 when not read), and the
+    // ring's layout they were read in.
     int32_t AfterPlace = -1;
     std::vector<uint64_t> StampsAfterPlace;
+    TRingLayout AfterLayout;
     // Whether the place moved on over frames of this ring while it could not be read, after frames were
     // handed out from it.
     bool MissedPlace = false;
@@ -896,12 +908,13 @@ void ReadThePlaceBeforeTheBlock(TBlockRing& ring, const TFrameTimes& times, cons
 }
 
 // Finds the first of the announced block's places at which the span holds the frame the copy read there after
-// the round before (the places after its place then, ReadThePlacesAfterTheSpan).
+// the round before (the places after its place then, ReadThePlacesAfterTheSpan), in the layout they were read in
+// (TRingLayout): a new run's first block written over them in another layout keeps no frame from then.
 void FindFirstPlaceKept(TBlockRing& ring, const TFrameTimes& times, const TRingSpan& span, size_t ringFrames) {
     const size_t n = static_cast<size_t>(span.Count);
     const size_t blockStart = n - std::min(n, static_cast<size_t>(span.BlockFrames));
     ring.FirstPlaceKept.reset();
-    if (times.AfterPlace < 0 ||
+    if (times.AfterPlace < 0 || times.AfterLayout != TRingLayout{ring.FrameBytes, ringFrames} ||
         static_cast<size_t>(times.AfterPlace) != (static_cast<size_t>(span.First) + blockStart) % ringFrames)
         return;
     for (size_t i = 0; i < std::min(n - blockStart, times.StampsAfterPlace.size()); ++i)
@@ -929,6 +942,7 @@ void ReadThePlacesAfterTheSpan(const TBlockRing& ring, TFrameTimes& times, size_
         }) || now != atPlace)
         return;
     times.AfterPlace = static_cast<int32_t>((place + 1) % ringFrames);
+    times.AfterLayout = {ring.FrameBytes, ringFrames};
 }
 
 // Whether the ring's next lap came round to the place before the announced block since the copy took the frame

@@ -1503,6 +1503,56 @@ TEST_F(RingCopy, ARunStartedAnewOverAKeptRingWithAnotherLayoutWaitsForItsFirstBl
     EXPECT_EQ(FirstItemStamps({4, 4, 5}), expected);
 }
 
+// A 1-ms run whose last block ended at the ring's last place, killed and started anew over its kept ring at a
+// 5-ms period (its ring resized to 100 frames, or kept at 200) and its clock set back: its first block lies at
+// the places after the copy's, which the copy read after its last span. There the new run's tenth frame has,
+// bit for bit, the stamp the old run's frame had (their runs of stamps cross): it is no frame kept from then,
+// and the block comes whole, nothing said lost. (Before, where the ring was resized, the copy took the new run's
+// first ten frames for the next lap written over the block: they were lost, said as written over. Where it was
+// kept, the place before the block holds the old frame still, and the next lap is not taken to have passed it.)
+TEST_F(RingCopy, ARunStartedAnewAtAnotherPeriodLosesNoFrameWhoseStampTheOldRunHadThere) {
+    // The server's object, sized for `frames` frames.
+    const auto resizeRing = [&](int32_t frames) {
+        const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(12)).c_str(), O_RDWR, 0);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(ftruncate(fd, static_cast<off_t>(Connections[1].RingFrameBytes) * frames), 0);
+        close(fd);
+    };
+    for (const int32_t newRingFrames : {100, kRingFrames}) {
+        SCOPED_TRACE(newRingFrames);
+        resizeRing(kRingFrames);
+        Connections[1].PeriodMs = 1;
+        StartOneConnectionAt(1, true);
+        for (int32_t block = 0; block < kRingFrames; block += 50) {  // its last block ends at the last place
+            for (int32_t j = block; j < block + 50; ++j) Stamp(j, At(1000.0 + j));
+            ASSERT_TRUE(Announce(block, 50));
+        }
+        Connections[1].PeriodMs = 5;
+        ASSERT_TRUE(FinishConnectionSetup().allAccepted());
+        SamplesPerMap = newRingFrames;
+        PublishWorkingConfiguration();
+        resizeRing(newRingFrames);
+        ASSERT_TRUE(OpenConnectionFileMap(1));
+        // Frame k of the new run at place k, stamped 960 + 5k ms: frame 10 carries 1010 ms, as the old run's
+        // frame there did.
+        std::vector<double> expected;
+        for (int32_t j = 0; j < 50; ++j) {
+            Stamp(j, At(960.0 + 5.0 * j));
+            expected.push_back(At(960.0 + 5.0 * j));
+        }
+        block.clear();
+        const auto saidLost = [&] {
+            return logLinesWith("wrote over the first frames of the block") +
+                   logLinesWith("were written over in the ring before they could be read");
+        };
+        const int saidBefore = saidLost();
+        ASSERT_TRUE(Announce(0, 50));
+        EXPECT_EQ(FirstItemStamps(), expected);
+        EXPECT_EQ(lostAtRead, 0u);
+        EXPECT_EQ(saidLost(), saidBefore);
+    }
+}
+
 // The block that stands announced when monitoring is switched on again was announced while the copy did not
 // look, at a moment it cannot know: it comes with the next announcement's span, read within a round of that
 // announcement, so that the time that passed here since the last frames taken before the switch-off tells

@@ -926,8 +926,9 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
         const std::vector<int64_t> written = placesOf(record, area, file, fileStamps.data(), fileValues.data(), n);
         ASSERT_FALSE(written.empty()) << file;
         excuseRunEnds(record, area, curve);
-        // Nothing of the last time line is missing from its first frame on, but what the log names.
-        if (lastStepSequence >= 0 && c.OffFor == 0) {
+        // Nothing of the last time line is missing from its first frame on, but what the log names. (Its curve
+        // and online file begin with it: what they miss before its first sample no gap shows.)
+        if ((lastStepSequence >= 0 || steppedAtTheRestart) && c.OffFor == 0) {
             // Its first frames may be gone where the log says why (a leading connection's first frames of a
             // block written over), or carry a damaged stamp.
             // A server started anew with its clock elsewhere than the old run's (a step told that the first run
@@ -1776,7 +1777,11 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewUnstepped, TimeLineAcceptance,
 // once it was longer than the slack: a 4-s step across a pause of 1.5 s after a 1-ms run was told as 2.4 s, after
 // a 0.5-s pause (started anew at 5 ms) as 3.3 s; a 1-ms run started anew at 5 ms had its first blocks, behind the
 // newest held, passed over as shown again after the configuration load; and on the monitor-file road a 5-ms run's
-// first filed stamps, a few frames past the old newest held, went on as a gap, nothing told.
+// first filed stamps, a few frames past the old newest held, went on as a gap, nothing told. And on a loaded
+// machine, where the 1-ms run started anew at 5 ms came a few tenths of a second late, its run of stamps crossed
+// the old run's in the ring's first block: the ring copy took its first 23 to 82 frames for the next lap written
+// over the block, lost to the curve and the online file (which begin with the new time line, so only the alarms
+// showed it) and to the alarms.
 const TAcceptanceCase kStartedAnewStepped[] = {
     {.Name = "TwoConnections5msKilledStartedAnewBack4s",
      .Arguments = {"--connection", "1:2:5", "--connection", "2:2:5"},
