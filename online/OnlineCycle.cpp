@@ -236,6 +236,7 @@ bool firstBlockAfterAGap(const TChannelRead& read) {
 // newest held, as after a configuration load. Each channel's next block is taken as such a block
 // (resumeAfterLoad), not as a step of the server's clock back to where the new road stands.
 void resumeOnAnotherRoad(bool fromRings) {
+    if (lastRoadRings.value_or(false) && !fromRings) LeaveRingFramesBehind();
     if (lastRoadRings && *lastRoadRings != fromRings)
         for (std::vector<TChannelRead>& channels : channelReads)
             for (TChannelRead& read : channels) read.resume(fileRoadNearCycle, fileRoadBeforeCycle);

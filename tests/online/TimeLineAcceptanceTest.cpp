@@ -1852,8 +1852,11 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewSteppedWhileHeld, TimeLineAcceptance,
 // for 17.9 s, longer than the ring holds: 14000 frames of connection 1 ... lost" of a new run that had written
 // a few hundred, as in the program against the simulator (8 and 16 channels at 1 and 2 ms). From the rings to the
 // monitor-file road the new run's first data files, written while the rings' silence was judged, go onto the
-// time line when the file takes over; before, its first 2.4 to 3 s were dropped without a line (the last row
-// kills the server and starts it anew with another layout).
+// time line when the file takes over; before, its first 2.4 to 3 s were dropped without a line (the later rows
+// kill the server and start it anew with another layout). Back on the rings at a longer period over the kept
+// objects, the old run's frames that the new run has not written over yet are never handed out; before, the
+// copy chose the rings' frames after those it handed out before the file took over, and handed 500 of the old
+// run's out as new, said "off the run of their block" (now and then "the server's clock went back by 0.2 s").
 const TAcceptanceCase kStartedAnewOnTheOtherRoad[] = {
     {.Name = "TwoConnections1and2msBack4sEndedStartedAnewOnTheOtherRoad",
      .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2", "--clock-step", "4:-4"},
@@ -1898,6 +1901,8 @@ const TAcceptanceCase kStartedAnewOnTheOtherRoad[] = {
      .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2"},
      .Connections = 2,
      .UntilSeconds = 14,
+     .StepsSeconds = {},
+     .Told = {},
      .RestartAt = 6,
      .RestartPause = 0.5,
      .RestartArguments = {"--connection", "1:4:1", "--connection", "2:16:2"},
@@ -1906,12 +1911,26 @@ const TAcceptanceCase kStartedAnewOnTheOtherRoad[] = {
      .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2"},
      .Connections = 2,
      .UntilSeconds = 24,
+     .StepsSeconds = {},
+     .Told = {},
      .RestartAt = 5,
      .RestartPause = 0.5,
      .RestartArguments = {"--connection", "1:4:1", "--connection", "2:16:2"},
      .RestartOnTheOtherRoad = true,
      .AgainAt = 14,
      .AgainArguments = {"--connection", "1:8:2", "--connection", "2:16:4"}},
+    {.Name = "TwoConnections1msOnTheOtherRoadWithFewerChannelsAndBackAt2ms",
+     .Arguments = {"--connection", "1:8:1", "--connection", "2:8:1"},
+     .Connections = 2,
+     .UntilSeconds = 24,
+     .StepsSeconds = {},
+     .Told = {},
+     .RestartAt = 4.4,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:4:1", "--connection", "2:8:1"},
+     .RestartOnTheOtherRoad = true,
+     .AgainAt = 14,
+     .AgainArguments = {"--connection", "1:8:2", "--connection", "2:8:2"}},
 };
 INSTANTIATE_TEST_SUITE_P(StartedAnewOnTheOtherRoad, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kStartedAnewOnTheOtherRoad),
