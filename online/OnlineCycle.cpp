@@ -34,6 +34,7 @@
 #include "model/TimeStampRevisions.h"
 #include "online/AlarmDetection.h"
 #include "online/ClockSteps.h"
+#include "online/FileBlocksKept.h"
 #include "online/FileRoadLosses.h"
 #include "online/MonitorFiles.h"
 #include "online/NewerSamples.h"
@@ -235,6 +236,7 @@ bool firstBlockAfterAGap(const TChannelRead& read) {
 // newest held, as after a configuration load. Each channel's next block is taken as such a block
 // (resumeAfterLoad), not as a step of the server's clock back to where the new road stands.
 void resumeOnAnotherRoad(bool fromRings) {
+    if (lastRoadRings.value_or(false) && !fromRings) LeaveRingFramesBehind();
     if (lastRoadRings && *lastRoadRings != fromRings)
         for (std::vector<TChannelRead>& channels : channelReads)
             for (TChannelRead& read : channels) read.resume(fileRoadNearCycle, fileRoadBeforeCycle);
@@ -423,6 +425,7 @@ struct TMonitorBlockAhead {
     std::vector<uint8_t> Bytes;
     uint32_t Length = 0;
     uint32_t Seen = 0;  // LastOnlineBlockCounter as the last cycle left it
+    bool Kept = false;  // a block kept while the rings fed the cycle (online/FileBlocksKept.h), not the file's
     std::chrono::steady_clock::time_point WrittenAt{};  // when the block was written (the reader's date)
     std::optional<std::chrono::nanoseconds> FileWrittenAt;  // the file's modification time then
 };
@@ -431,11 +434,23 @@ TMonitorBlockAhead monitorAhead;
 void readMonitorBlockAhead() {
     const std::lock_guard guard(monitorAhead.Lock);
     monitorAhead.From = monitorAhead.Seen;
+    monitorAhead.Ready = true;
+    monitorAhead.Kept = false;
+    // Blocks of a new run kept while the rings still fed the cycle come first, oldest first.
+    if (std::optional<TKeptFileBlock> kept = OldestKeptFileBlock(MonitorDataFile)) {
+        monitorAhead.Counter = kept->Counter;
+        monitorAhead.Read = TMonitorRead::NewBlock;
+        monitorAhead.Bytes = std::move(kept->Bytes);
+        monitorAhead.Length = kept->Length;
+        monitorAhead.WrittenAt = kept->WrittenAt;
+        monitorAhead.FileWrittenAt = kept->FileWrittenAt;
+        monitorAhead.Kept = true;
+        return;
+    }
     monitorAhead.Counter = monitorAhead.Seen;
     monitorAhead.Read = MonitorDataFile.ReadBlock(monitorAhead.Counter, monitorAhead.Bytes, monitorAhead.Length,
                                                   monitorAhead.WrittenAt);
     monitorAhead.FileWrittenAt = MonitorDataFile.BlockFileWrittenAt();
-    monitorAhead.Ready = true;
 }
 
 // The modification time of the file the cycle's block of the monitor data file came from (none: unknown).
@@ -447,7 +462,9 @@ std::optional<std::chrono::nanoseconds> blockFileWrittenAt;
 TMonitorRead takeMonitorBlock() {
     {
         const std::lock_guard guard(monitorAhead.Lock);
-        const bool ready = monitorAhead.Ready && monitorAhead.From == LastOnlineBlockCounter;
+        // A kept block was read before the cycle's counter was the file's (the rings' counter stood there).
+        const bool ready =
+            monitorAhead.Ready && (monitorAhead.Kept || monitorAhead.From == LastOnlineBlockCounter);
         monitorAhead.Ready = false;
         if (ready) {
             blockReadAt = monitorAhead.WrittenAt;
@@ -507,6 +524,7 @@ bool readMonitorBlock() {
         }
     }
     bool fresh = taken && !heldMonitorCounter;
+    if (fresh) KeptFileBlockTaken(LastOnlineBlockCounter);
     if (fresh) {
         // The file keeps its last block while the rings serve, and the counter compared was the rings': back on
         // this road, the block taken from the file before them (at an earlier switch-on) is no new block.
@@ -852,6 +870,7 @@ void NoteMonitoringSwitchedOn() {
     uint32_t length = 0;
     fileBlockAtSwitchOn.reset();
     fileRoadLosses.Forget();
+    ForgetKeptFileBlocks();
     if (MonitorDataFile.LookAtBlock(counter, bytes, length) == TMonitorRead::NewBlock)
         fileBlockAtSwitchOn = fileBlockOf(counter, bytes, length);
     if (lastRoadRings.value_or(false) && fileBlockAtSwitchOn) lastFileBlockTaken = fileBlockAtSwitchOn;
@@ -873,6 +892,7 @@ void ForgetChannelTimeLines() {
     lastRoadRings.reset();
     lastFileBlockTaken.reset();
     fileBlockAtSwitchOn.reset();
+    ForgetKeptFileBlocks();
     keptTimeLines.clear();
     historyGivenBack.clear();
     configWritesSeen.reset();

@@ -2086,8 +2086,17 @@ void ResetRingCopyState() {
     CopyLog().clearAll();
 }
 
+namespace {
+std::atomic<bool> ringFramesLeftBehind{false};
+}  // namespace
+
+void LeaveRingFramesBehind() {
+    ringFramesLeftBehind = true;
+}
+
 void StartRingCopyAfresh() {
     ResetRingCopyState();
+    ringFramesLeftBehind = false;
     LastRingIndex = 0;
     LastRingFrame = -1;
     lastRingFrames = -1;
@@ -2103,6 +2112,10 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         carriedHeldMs = 0;
         stampsBeforeTheFirstBlock.clear();
         return false;
+    }
+    if (!RamOnlineActive && ringFramesLeftBehind.exchange(false)) {
+        frameTimes.clear();
+        stampsBeforeTheFirstBlock.clear();
     }
     // One configuration for the whole round: the span, the list, the packing and the read cycle.
     const TConfigurationRound configuration;

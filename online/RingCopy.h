@@ -67,6 +67,11 @@ void ResetRingCopyState();
 // The copy as the program starts it: that, and no announcement taken, no place in the rings, no frame handed
 // out (a copy started and stopped before in this process leaves its own).
 void StartRingCopyAfresh();
+// The monitor data file took over from the rings: the frames the copy handed out before are no measure of
+// what the rings bring when they are announced in again (a run started anew over the kept objects, of another
+// period, leaves the old run's frames in the places it has not written yet). The copy's next round while the
+// file feeds the cycle forgets them, and the rings' next frames are chosen as a first round chooses them.
+void LeaveRingFramesBehind();
 
 // One round of the copy thread (without its sleep); true when a block was packed.
 bool RamOnlineCopyRound(const std::atomic<bool>& closing);

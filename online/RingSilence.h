@@ -4,7 +4,8 @@
 // more, while a server writing the monitor data file goes on there. The poll thread asks this watch every
 // round while the rings feed the cycle; it hands the cycle back to the monitor data file once the rings
 // announced nothing for twice the time their ring spans (at least 2 s) and the monitor data file brought a
-// block after that. A server that announces in the rings again takes them up as on any switch-on. The
+// block after that (or brought one of a run started anew since, online/FileBlocksKept.h, whose blocks were
+// kept meanwhile). A server that announces in the rings again takes them up as on any switch-on. The
 // silence is what the copy's looks found: the time the copy was held, looking at nothing, is none.
 #include <chrono>
 

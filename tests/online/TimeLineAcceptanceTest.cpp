@@ -520,23 +520,8 @@ protected:
             const int64_t writtenOverAtFirstBlock = std::max<int64_t>(
                 0, ahead + runBlocks[newRun] + std::llround(500 / runPeriods[newRun]) - runRings[newRun]);
             const bool fileRoad = !ringsOf(run + 1) || logLinesWith("the monitor data file feeds the curves") > 0;
-            int64_t unreadable =
+            const int64_t unreadable =
                 std::max(fileRoad ? monitorFramesOf(run + 1) : 0, ringsOf(run + 1) ? writtenOverAtFirstBlock : 0);
-            // A run started anew on the monitor-file road after one on the rings is read once the rings fell
-            // silent for as long as the log says, from the old run's last block on, and the monitor data file
-            // brought a block after that (its frames up to then are in no data file the client still finds):
-            // that time, less the server's pause, and two data files' (a loaded machine's wake-up allowed).
-            if (ringsOf(run) && !ringsOf(run + 1)) {
-                const std::string silent = "the rings announced nothing for ";
-                const std::string text = logText();
-                const size_t at = text.find(silent);
-                const double silentMs = at == std::string::npos
-                                            ? 0
-                                            : 1000 * (std::atof(text.c_str() + at + silent.size()) + 1);
-                unreadable = std::max<int64_t>(
-                    unreadable, std::llround((silentMs - 1000 * row().RestartPause + 2 * kMonitorFileMs + kLoadedMs) /
-                                             runPeriods[newRun]));
-            }
             if (next != held.end() && *next - end <= unreadable) excuseRunEnd(end, *next);
         }
     }
@@ -1870,7 +1855,13 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewSteppedWhileHeld, TimeLineAcceptance,
 // monitor data file lose nothing. Before, the step to the monitor-file road went untold (the online files went
 // on across it as across a gap); and the rings taken back by a round the hold made late said "the copy was held
 // for 17.9 s, longer than the ring holds: 14000 frames of connection 1 ... lost" of a new run that had written
-// a few hundred, as in the program against the simulator (8 and 16 channels at 1 and 2 ms).
+// a few hundred, as in the program against the simulator (8 and 16 channels at 1 and 2 ms). From the rings to the
+// monitor-file road the new run's first data files, written while the rings' silence was judged, go onto the
+// time line when the file takes over; before, its first 2.4 to 3 s were dropped without a line (the later rows
+// kill the server and start it anew with another layout). Back on the rings at a longer period over the kept
+// objects, the old run's frames that the new run has not written over yet are never handed out; before, the
+// copy chose the rings' frames after those it handed out before the file took over, and handed 500 of the old
+// run's out as new, said "off the run of their block" (now and then "the server's clock went back by 0.2 s").
 const TAcceptanceCase kStartedAnewOnTheOtherRoad[] = {
     {.Name = "TwoConnections1and2msBack4sEndedStartedAnewOnTheOtherRoad",
      .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2", "--clock-step", "4:-4"},
@@ -1911,6 +1902,40 @@ const TAcceptanceCase kStartedAnewOnTheOtherRoad[] = {
      .RestartOnTheOtherRoad = true,
      .AgainAt = 24,
      .AgainArguments = {"--connection", "1:8:1", "--connection", "2:16:2"}},
+    {.Name = "TwoConnections1and2msKilledStartedAnewOnTheOtherRoadWithFewerChannels",
+     .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2"},
+     .Connections = 2,
+     .UntilSeconds = 14,
+     .StepsSeconds = {},
+     .Told = {},
+     .RestartAt = 6,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:4:1", "--connection", "2:16:2"},
+     .RestartOnTheOtherRoad = true},
+    {.Name = "TwoConnections1and2msOnTheOtherRoadWithFewerChannelsAndBackAtLongerPeriods",
+     .Arguments = {"--connection", "1:8:1", "--connection", "2:16:2"},
+     .Connections = 2,
+     .UntilSeconds = 24,
+     .StepsSeconds = {},
+     .Told = {},
+     .RestartAt = 5,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:4:1", "--connection", "2:16:2"},
+     .RestartOnTheOtherRoad = true,
+     .AgainAt = 14,
+     .AgainArguments = {"--connection", "1:8:2", "--connection", "2:16:4"}},
+    {.Name = "TwoConnections1msOnTheOtherRoadWithFewerChannelsAndBackAt2ms",
+     .Arguments = {"--connection", "1:8:1", "--connection", "2:8:1"},
+     .Connections = 2,
+     .UntilSeconds = 24,
+     .StepsSeconds = {},
+     .Told = {},
+     .RestartAt = 4.4,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:4:1", "--connection", "2:8:1"},
+     .RestartOnTheOtherRoad = true,
+     .AgainAt = 14,
+     .AgainArguments = {"--connection", "1:8:2", "--connection", "2:8:2"}},
 };
 INSTANTIATE_TEST_SUITE_P(StartedAnewOnTheOtherRoad, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kStartedAnewOnTheOtherRoad),
