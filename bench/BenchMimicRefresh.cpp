@@ -111,8 +111,10 @@ void SetUp(const std::string& folder) {
 
 void LoadImage(int k) {
     HmiFrameImage.clear();
-    HmiFrameImage.grow();
-    HmiFrameImage.copyIn(0, Images[k].data(), std::min(Images[k].size(), HmiFrameImage.size()));
+    const TConfigurationRound configuration;
+    HmiFrameImage.grow(*configuration);
+    HmiFrameImage.copyIn(*configuration, 0, Images[k].data(),
+                         std::min(Images[k].size(), HmiFrameImage.size()));
 }
 
 // One refresh as the GUI thread runs it, and the paint of what it marked.

@@ -26,6 +26,7 @@
 #include "mimic/editor/ScreenSizeDialog.h"
 #include "mimic/editor/VarTreeWindow.h"
 #include "model/ClientSettings.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/FileDialogTexts.h"
 #include "model/LanguageIni.h"
 #include "model/ProgramFolders.h"
@@ -357,8 +358,11 @@ void TDigitalMetersForm::saveAs() {
 void TDigitalMetersForm::digitalMetersRefresh() {
     ++refreshCount_;
     std::vector<TMimicElement*> changed;
-    HmiFrameImage.read(
-        [&](const uint8_t* bytes, size_t size) { changed = RefreshScreen(model_, bytes, size); });
+    // The refresh finds its values by the table of its round, in the image laid out by that table.
+    const TConfigurationRound configuration;
+    HmiFrameImage.read(*configuration, [&](const uint8_t* bytes, size_t size) {
+        changed = RefreshScreen(model_, bytes, size);
+    });
     for (TMimicElement* element : changed)
         if (TElementControl* control = controlOf(element)) control->update();
     surface_->elementsChanged(changed);

@@ -21,9 +21,17 @@ THmiFrameImage HmiFrameImage;
 
 namespace {
 
-size_t AllFrames() {
-    const TConfigurationRound configuration;
-    return configuration->AllFramesSize > 0 ? static_cast<size_t>(configuration->AllFramesSize) : 0;
+size_t AllFrames(const TConfiguration& configuration) {
+    return configuration.AllFramesSize > 0 ? static_cast<size_t>(configuration.AllFramesSize) : 0;
+}
+
+// What lays the combined frame out: its size, the ring's frames, and each connection's number, frame offset
+// and ring frame size.
+void LayoutOf(const TConfiguration& configuration, std::vector<int64_t>& layout) {
+    layout.assign({configuration.AllFramesSize, configuration.SamplesPerMap});
+    for (int32_t i = 1; const TConnection* connection = ConfiguredConnection(configuration, i); ++i)
+        layout.insert(layout.end(),
+                      {connection->Number, connection->FrameOffset, connection->RingFrameBytes});
 }
 
 // A folder text may end in the Windows separator the settings keep; files are joined with "/".
@@ -55,7 +63,7 @@ bool CopyRingRecord(const TConfiguration& configuration, THmiFrameImage& image, 
         if (!CopyMappedBytes(staging.data(), view.Data + static_cast<size_t>(record) * frame, frame))
             return false;
     }
-    return image.copyIn(static_cast<size_t>(connection.FrameOffset), staging.data(), frame);
+    return image.copyIn(configuration, static_cast<size_t>(connection.FrameOffset), staging.data(), frame);
 }
 
 }  // namespace
@@ -65,13 +73,32 @@ size_t THmiFrameImage::size() const {
     return bytes_.size();
 }
 
-void THmiFrameImage::grow() {
-    std::lock_guard lock(mutex_);
-    if (bytes_.size() <= AllFrames()) bytes_.resize(AllFrames() + kImageGrowMargin, 0);
+void THmiFrameImage::layOutLocked(const TConfiguration& configuration) {
+    static thread_local std::vector<int64_t> layout;
+    LayoutOf(configuration, layout);
+    if (layout == layout_) return;
+    if (!layout_.empty()) bytes_.clear();
+    layout_ = layout;
+    ++layouts_;
 }
 
-bool THmiFrameImage::copyIn(size_t offset, const uint8_t* data, size_t count) {
+uint64_t THmiFrameImage::layOut(const TConfiguration& configuration) {
     std::lock_guard lock(mutex_);
+    layOutLocked(configuration);
+    return layouts_;
+}
+
+void THmiFrameImage::grow(const TConfiguration& configuration) {
+    std::lock_guard lock(mutex_);
+    layOutLocked(configuration);
+    const size_t frames = AllFrames(configuration);
+    if (bytes_.size() <= frames) bytes_.resize(frames + kImageGrowMargin, 0);
+}
+
+bool THmiFrameImage::copyIn(const TConfiguration& configuration, size_t offset, const uint8_t* data,
+                            size_t count) {
+    std::lock_guard lock(mutex_);
+    layOutLocked(configuration);
     if (offset > bytes_.size() || count > bytes_.size() - offset) return false;
     std::memcpy(bytes_.data() + offset, data, count);
     return true;
@@ -82,25 +109,34 @@ void THmiFrameImage::read(const std::function<void(const uint8_t*, size_t)>& fn)
     fn(bytes_.data(), bytes_.size());
 }
 
+void THmiFrameImage::read(const TConfiguration& configuration,
+                          const std::function<void(const uint8_t*, size_t)>& fn) {
+    std::lock_guard lock(mutex_);
+    layOutLocked(configuration);
+    fn(bytes_.data(), bytes_.size());
+}
+
 void THmiFrameImage::clear() {
     std::lock_guard lock(mutex_);
     bytes_.clear();
 }
 
-bool THmiFrameImage::loadSnapshot(const std::string& path) {
+bool THmiFrameImage::loadSnapshot(const TConfiguration& configuration, const std::string& path) {
+    const size_t frames = AllFrames(configuration);
     const TReadOpening file = OpenForReading(path, {.MayBeEmpty = true});
     std::vector<uint8_t> content;
     bool ok = false;
     if (file.opened()) {
         const size_t size = static_cast<size_t>(std::min<uint64_t>(file.Size, kMaxSnapshotBytes));
-        if (size >= AllFrames()) {
+        if (size >= frames) {
             content.resize(size);
             int error = 0;
             ok = ReadOpenedAt(file.Handle, 0, content.data(), size, error) == size;
         }
     }
     std::lock_guard lock(mutex_);
-    if (bytes_.size() < AllFrames()) bytes_.resize(AllFrames() + kSnapshotMargin, 0);
+    layOutLocked(configuration);
+    if (bytes_.size() < frames) bytes_.resize(frames + kSnapshotMargin, 0);
     if (ok) {
         bytes_.assign(content.begin(), content.end());
         bytes_.resize(content.size() + kSnapshotMargin, 0);
@@ -110,7 +146,7 @@ bool THmiFrameImage::loadSnapshot(const std::string& path) {
 
 void HandleRealtimeDataMessage(THmiFrameImage& image, THmiSources& sources, int64_t ringIndex) {
     const TConfigurationRound configuration;
-    image.grow();
+    image.grow(*configuration);
     for (int32_t i = 1; ConfiguredConnection(*configuration, i) != nullptr; ++i) {
         OpenConnectionFileMap(i);
         if (!KindEnabled(configuration->Connections[i].Kind)) continue;
@@ -121,7 +157,7 @@ void HandleRealtimeDataMessage(THmiFrameImage& image, THmiSources& sources, int6
 
 bool HandleHmiDataMessage(THmiFrameImage& image, THmiSources& sources, int64_t connectionIndex) {
     const TConfigurationRound configuration;
-    image.grow();
+    image.grow(*configuration);
     if (connectionIndex < 1 || connectionIndex > INT32_MAX) return false;
     const auto index = static_cast<int32_t>(connectionIndex);
     if (ConfiguredConnection(*configuration, index) == nullptr) return false;
@@ -134,9 +170,16 @@ bool HandleHmiDataMessage(THmiFrameImage& image, THmiSources& sources, int64_t c
 void SharedMemoryCycle(THmiFrameImage& image, THmiSources& sources) {
     if (sources.DataByMessage) return;
     const TConfigurationRound configuration;
-    image.grow();
     const int32_t newest = sources.NewestRingIndex;
+    const uint64_t layout = image.layOut(*configuration);
+    if (sources.Layout != 0 && layout != sources.Layout) {
+        // What stands announced was written in the layout before: the next announcement is read.
+        sources.RingSeen = true;
+        sources.LastRingIndex = newest;
+    }
+    sources.Layout = layout;
     if (sources.RingSeen && newest == sources.LastRingIndex) return;
+    image.grow(*configuration);
     sources.LastRingIndex = newest;
     for (int32_t i = 1; ConfiguredConnection(*configuration, i) != nullptr; ++i) {
         const TConnection& connection = configuration->Connections[i];
@@ -150,7 +193,7 @@ void SharedMemoryCycle(THmiFrameImage& image, THmiSources& sources) {
             // The block's time stamp, as copied: a positive finite value marks a written record.
             double stamp = 0;
             const size_t at = static_cast<size_t>(connection.FrameOffset) + 6;
-            image.read([&](const uint8_t* bytes, size_t size) {
+            image.read(*configuration, [&](const uint8_t* bytes, size_t size) {
                 if (at + 8 <= size) std::memcpy(&stamp, bytes + at, 8);
             });
             if (std::isfinite(stamp) && stamp > 0.0) sources.SharedDataPresent = true;
@@ -168,7 +211,7 @@ void SnapshotCycle(THmiFrameImage& image, const THmiSources& sources) {
         std::string bytes;
         if (ReadFileBytes(server, bytes)) WriteWholeFile(local, bytes);
     }
-    image.loadSnapshot(local);
+    image.loadSnapshot(*configuration, local);
 }
 
 void SleepWithBreak(int milliseconds, const std::atomic<bool>& breakFlag) {
@@ -235,6 +278,7 @@ void THmiReaders::sharedLoop() {
     const RunningFlagGuard guard(sharedRunning_);
     try {
         sources_.RingSeen = false;
+        sources_.Layout = 0;
         while (!sharedStop_) {
             SleepWithBreak(200, closeRequested_);
             if (sharedStop_) break;

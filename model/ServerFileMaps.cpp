@@ -37,10 +37,9 @@ std::atomic<bool> statusOpen{false};
 struct TRingMap {
     std::unique_ptr<TSharedMemory> Map;
     int32_t Number = 0;
-    size_t FrameBytes = 0;   // RingFrameBytes of the configuration it was mapped for
-    size_t Bytes = 0;        // RingFrameBytes x SamplesPerMap of that configuration
-    size_t ObjectBytes = 0;  // the object's size when it was first mapped for that configuration
-    bool Readable = false;   // the object still has that size: its frames have the configuration's layout
+    size_t FrameBytes = 0;  // RingFrameBytes of the configuration it was mapped for
+    size_t Bytes = 0;       // RingFrameBytes x SamplesPerMap of that configuration
+    bool Readable = false;  // the object has that size: its frames have the configuration's layout
 };
 std::shared_mutex ringMutex;
 std::array<TRingMap, kMaxMappedConnections + 1> ringMaps;
@@ -131,6 +130,24 @@ bool StatusMapLeftBehind() {
     return statusMap && statusMap->check().Name != TSharedMemory::TCheck::TName::Same;
 }
 
+// Whether the ring's object, now `objectBytes` long, holds frames of the layout the view was mapped for: a
+// ring of that layout is RingFrameBytes x SamplesPerMap bytes long, and an object of another size holds the
+// frames of another layout (a run's before, left by a killed server or kept by a server started anew that has
+// not resized it yet, or one a server resized it for). The view is read only while the sizes agree; the
+// condition is logged once, when it begins. True when it was logged now.
+bool NoteRingSize(TRingMap& ring, const std::string& name, size_t objectBytes) {
+    ring.Readable = objectBytes == ring.Bytes;
+    if (ring.Readable) {
+        MapLog().clear(name);
+        return false;
+    }
+    return MapLog().report(name, kCodeRingSize,
+                           name + " holds " + std::to_string(objectBytes) + " bytes, " +
+                               std::to_string(ring.Bytes) +
+                               " in the layout of the configuration; not read until its size or the "
+                               "configuration fits again");
+}
+
 // Checks an existing view against its object; true when the server changed something worth telling.
 // A ring made anew is mapped again only once the status map of its run is: until then the announcements read
 // are those of the run before, whose frames the view of its ring holds.
@@ -150,21 +167,7 @@ bool RecheckRing(TRingMap& ring, const std::string& name) {
         check = ring.Map->check();
         changed = true;
     }
-    // The object holds the frames of our layout while its size is what it was when mapped, or what the
-    // configuration the view was mapped for needs: a server started anew over its kept object resizes it to its
-    // own layout, and the configuration loaded before it did so was mapped on the old size.
-    if (!check.Readable || (check.Bytes != ring.ObjectBytes && check.Bytes != ring.Bytes)) {
-        changed |= MapLog().report(name, kCodeRingSize,
-                                   name + " holds " + std::to_string(check.Bytes) + " bytes, " +
-                                       std::to_string(ring.ObjectBytes) +
-                                       " when it was mapped; not read until its size or the configuration "
-                                       "fits again");
-        ring.Readable = false;
-    } else {
-        MapLog().clear(name);
-        ring.ObjectBytes = check.Bytes;
-        ring.Readable = true;
-    }
+    changed |= NoteRingSize(ring, name, check.Readable ? check.Bytes : 0);
     return changed;
 }
 
@@ -300,12 +303,15 @@ bool OpenConnectionFileMap(int32_t connectionIndex) {
                 return false;
             }
             MapLog().clear(name);
-            ring.ObjectBytes = map->objectBytes();
+            const size_t objectBytes = map->objectBytes();
             ring.Map = std::move(map);
             ring.Number = connection.Number;
             ring.FrameBytes = frameBytes;
             ring.Bytes = bytes;
-            ring.Readable = true;
+            // A configuration loaded anew is mapped on an object that may still have another layout's size:
+            // read once the server sized it for this one (a server that will not, one started anew without
+            // shared memory over a killed run's objects, leaves them unread).
+            NoteRingSize(ring, name, objectBytes);
         }
         readable = ring.Readable;
     }

@@ -10,10 +10,11 @@
 //
 // The server may stop, restart or change its configuration while the client runs: it may give a name to a
 // new object or change an object's size. Every open below looks at the object again: an object made anew is
-// mapped again, and a ring whose size is no longer the one it had when it was mapped for the current
-// configuration is not read (its frames no longer have the layout the configuration describes) until its
-// size or the configuration fits again. Each such change is logged once, and the change handler learns of
-// it, so that the program can load the server's configuration again. Objects are only ever read through
+// mapped again, and a ring whose object's size is not the one the current configuration gives it
+// (RingFrameBytes x SamplesPerMap) is not read (its frames have another layout than the configuration
+// describes: a run's before, or one the server resized it for) until its size or the configuration fits
+// again. Each such change is logged once, and the change handler learns of it, so that the program can load
+// the server's configuration again. Objects are only ever read through
 // checked copies (platform/SharedMemory.h): an object that shrinks between the check and the copy costs a
 // copy, never the program.
 //

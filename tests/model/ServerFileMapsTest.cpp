@@ -146,23 +146,28 @@ TEST_F(ServerFileMaps, ARingMadeAnewIsMappedAgainAndOneOfAnotherSizeIsNotRead) {
 
 // A server started anew at once over its kept ring with fewer channels writes its configuration first: the
 // client maps the ring for the new layout while the object still has the old size, and then the server resizes
-// it to the new one. The ring is read from then on, not held back until the old size comes again.
-TEST_F(ServerFileMaps, AKeptRingResizedToTheLayoutItWasMappedForIsRead) {
+// it to the new one. Until then the ring holds the old run's frames, which are not read through the new layout
+// (nor ever, when the server was started anew without shared memory and leaves the killed run's object as it
+// was); from then on it is read, not held back until the old size comes again.
+TEST_F(ServerFileMaps, AKeptRingIsReadInANewLayoutOnceResizedToIt) {
     const std::string ring = ConnectionMapName(7);
     ServerObject(ring, RingBytes(), false, 1);
     ASSERT_TRUE(OpenConnectionFileMap(1));
     const size_t oldBytes = RingBytes();
     UseRealChannels(2);
     ASSERT_LT(RingBytes(), oldBytes);
-    EXPECT_TRUE(OpenConnectionFileMap(1));  // the new layout, on the object of the old size
+    for (int round = 0; round < 3; ++round)
+        EXPECT_FALSE(OpenConnectionFileMap(1));  // the new layout, on the object of the old size
+    EXPECT_EQ(MarkerSeen(), 0);
+    EXPECT_EQ(LogLinesWith("not read until its size or the configuration fits again"), 1);
     ServerObject(ring, RingBytes(), false, 4);
     EXPECT_TRUE(OpenConnectionFileMap(1));
     EXPECT_EQ(MarkerSeen(), 4);
-    EXPECT_EQ(LogLinesWith("not read until its size or the configuration fits again"), 0);
-    // Resized once more, to neither size: not read, as before.
+    // Resized once more, to another size: not read, as before.
     ServerObject(ring, oldBytes * 2, false);
     EXPECT_FALSE(OpenConnectionFileMap(1));
     EXPECT_EQ(MarkerSeen(), 0);
+    EXPECT_EQ(LogLinesWith("not read until its size or the configuration fits again"), 2);
 }
 
 TEST_F(ServerFileMaps, TheClientRemovesOnlyWhatItMadeAndNoServerTookOver) {

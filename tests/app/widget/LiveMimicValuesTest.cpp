@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,7 +28,9 @@
 #include "main/WaitFor.h"
 #include "mimic/DigitalMetersForm.h"
 #include "mimic/HmiFrameImage.h"
+#include "model/ConfigurationSnapshot.h"
 #include "model/CurveModel.h"
+#include "platform/SharedMemory.h"
 #include "signals/SignalTreeNode.h"
 #include "signals/SignalTreeWindow.h"
 #include "signals/config/ConnectionEditor.h"
@@ -157,6 +160,77 @@ TEST_P(LiveMimicValues, AFieldOfTheSecondConnectionShowsItsValue) {
     });
     open->trigger();
     EXPECT_TRUE(ran) << "the screen did not open";
+}
+
+// The server killed while the screen shows a sine field of its third connection, and started anew with the
+// second connection at half its channels and without shared memory (the monitor-file road; its rings and
+// status map stay as the killed run left them). Once the client loaded the new table, which moves the third
+// connection's frame to where the second one's was, the field shows nothing of the old run: its rings are
+// never written again, and the frames it left are not read through the new layout.
+class LiveMimicValuesAcrossARestart : public SimulatorMainWindow {
+protected:
+    static constexpr int16_t kSineChannel = 3;
+
+    QStringList simulatorConnections() const override {
+        return {"--connection", "1:32:1", "--connection", "2:32:1", "--connection", "3:32:1"};
+    }
+};
+
+TEST_F(LiveMimicValuesAcrossARestart, AServerStartedAnewOnTheMonitorFileRoadLeavesNoOldValueShown) {
+    const std::string screenFile = scratch_.file("Config.dmc");
+    writeText(screenFile,
+              "[Number]\r\nEditA=1\r\n[EditA0]\r\nid=0\r\nPort=3\r\nChannel=" + std::to_string(kSineChannel) +
+                  "\r\nLeft=20\r\nTop=20\r\nWidth=120\r\nHeight=21\r\ndec=3\r\n");
+    window_ = std::make_unique<qor::TForm1>(options());
+    showMainWindowAndWait(*window_);
+    ASSERT_EQ(qor::ConnectionCount, 3);
+    showChannel(1, 1);
+    window_->Panel1()->AllRefresh();
+    switchMonitoring();
+    ASSERT_TRUE(qor::MonitoringOn);
+
+    qor::HmiFrameImage.clear();  // what the screen of an earlier test in this process left
+    QAction* open = window_->findChild<QAction*>("Digitalmeters1");
+    ASSERT_NE(open, nullptr);
+    bool ran = false;
+    QTimer::singleShot(100, [&] {
+        auto* screen = window_->findChild<qor::TDigitalMetersForm*>();
+        if (screen == nullptr) return;
+        ran = true;
+        const auto shown = [screen] {
+            const auto& fields = screen->model().list(qor::MimicKind::EditA);
+            return fields.empty() || !fields[0] ? std::string("?") : fields[0]->ShownText;
+        };
+        // The field follows the old run.
+        const std::string first = [&] {
+            std::string text;
+            EXPECT_TRUE(WaitFor([&] { return !(text = shown()).empty(); }))
+                << "the field never showed a value";
+            return text;
+        }();
+        EXPECT_TRUE(WaitFor([&] { return !shown().empty() && shown() != first; })) << "the field stood still";
+
+        simulator_.Kill();
+        ASSERT_TRUE(simulator_.Start(runtime_, qor::SharedMemoryPrefix(), simulatorFolder(),
+                                     {"--connection", "1:32:1", "--connection", "2:16:1", "--connection",
+                                      "3:32:1", "--no-shared-memory"}))
+            << simulator_.Output;
+        ASSERT_TRUE(WaitFor([] {
+            const qor::TConfigurationSnapshot table = qor::PublishedConfiguration();
+            return table->ConnectionCount == 3 && table->Connections[2].ChannelCount == 16;
+        })) << "the new run's table was not loaded";
+        EXPECT_TRUE(WaitFor([&] { return shown().empty(); })) << "the field shows " << shown();
+        const std::string after = shown();
+        EXPECT_TRUE(HoldsFor([&] { return shown() == after; }, 1000)) << "the field shows " << shown();
+        screen->close();
+    });
+    open->trigger();
+    EXPECT_TRUE(ran) << "the screen did not open";
+    // The killed run's objects are not the next test's.
+    const std::string prefix = qor::SharedMemoryPrefix();
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            qor::TSharedMemory::unlink(entry.path().filename().string().substr(prefix.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, LiveMimicValues,
