@@ -2432,6 +2432,13 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // old rings read in the new layout, was read through the new run's rings, mapped by their names: its
     // frames 0..3 left out as frames that do not lead up to the announced block, and lost to the curve, the
     // online file and the alarms (found by a random run).
+    // 34390786876329 (three 20-ms connections on the rings, whole-ring blocks written frame by frame, each
+    // connection 50 frames behind the one before; monitoring off at 2 s for 3.1 s): switched on more than a
+    // second into the lap, when the middle connection had written the announced place again, the copy read the
+    // next block only once that connection wrote the place once more, a second late; the rings had been silent
+    // for longer than their bound by then, the monitor data file fed the curves from its first block after the
+    // switch-on, and each connection's two frames right after those written while off were lost to the curve,
+    // the online file and the alarms, unsaid (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2460,7 +2467,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
                                 10759429901348ull, 32523188828522ull, 17407808362548ull, 6178419418544ull,
                                 25143354739430ull, 30327761145067ull, 11941497488821ull,
-                                9001527728488ull, 23062686850537ull};
+                                9001527728488ull, 23062686850537ull, 34390786876329ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -2480,12 +2487,8 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
 // moves to the fixed seeds above with its mend.
-// 34390786876329 (three 20-ms connections on the rings, whole-ring blocks written frame by frame, each connection
-// 50 frames behind the one before; monitoring off at 2 s for 3.1 s): after the switch-on each connection's two
-// frames right after those written while off are lost to the curve, the online file and the alarms, unsaid
-// (found by a random run).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{34390786876329ull};
+    const std::vector<uint64_t> open{};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
