@@ -1457,10 +1457,11 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
     const auto maps = LockConnectionMaps();
     // Bytes the copy noted tell only in the layout they were read in: a server started anew over kept objects
     // with another layout leaves its last run's frames in the ring, which the new layout reads as other bytes
-    // (parts of values, or another frame's stamp) until the new run writes its frames. Read in another layout,
-    // the frame is new only by its stamp, a lap past the newest handed out.
+    // (parts of values, or another frame's stamp) until the new run writes its frames. Read in another
+    // layout, the frame is new only by its stamp, a lap past the newest handed out.
     const auto notedAt = [&](const TConnection& connection, const TFrameTimes& times) {
-        return counted && times.AnnouncedFrame == last && times.AnnouncedFrameBytes == connection.RingFrameBytes;
+        return counted && times.AnnouncedFrame == last &&
+               times.AnnouncedFrameBytes == connection.RingFrameBytes;
     };
     static thread_local std::vector<uint64_t> notedBytes;
     notedBytes.clear();
@@ -1494,7 +1495,8 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
             if (noted ? times.StampAtAnnounced != 0 : times.PlaceFrame == last) return false;
             continue;
         }
-        if (noted && NotedOfALaterBlock(times.StampAtAnnounced, oldestNoted, periodDays, ringFrames)) continue;
+        if (noted && NotedOfALaterBlock(times.StampAtAnnounced, oldestNoted, periodDays, ringFrames))
+            continue;
         // A stamp that is no time was written all the same: the bytes the copy noted there tell.
         if (!FrameHasData(stamp) && !noted) continue;
         if (!noted && !std::isfinite(held)) continue;
