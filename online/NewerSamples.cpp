@@ -1372,11 +1372,12 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
         // unless that time line was provisional: then it was begun by bad stamps.
         const size_t dropped = chosen.Dropped;
         // Nor does it look at the stamps before the run: those the first pass left out as outliers are said
-        // as such (an excursion that the stamps left counted its own).
+        // as such (an excursion that the stamps left counted its own; the part of the block before a return
+        // was counted where it came back).
+        const size_t dataBefore = DataStampsBefore(times, begin);
+        const size_t accounted = chosen.Count + look.Returned + look.LeftBeforeReturn;
         const size_t outliersBefore =
-            chosen.Excursion > 0
-                ? 0
-                : DataStampsBefore(times, begin) - std::min(chosen.Count, DataStampsBefore(times, begin));
+            chosen.Excursion == 0 && dataBefore > accounted ? dataBefore - accounted : 0;
         static thread_local std::vector<uint32_t> before;
         before.clear();
         if (chosen.Step != 0)
