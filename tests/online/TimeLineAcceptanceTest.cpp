@@ -2471,10 +2471,10 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // 34390786876329 (three 20-ms connections on the rings, whole-ring blocks written frame by frame, each
     // connection 50 frames behind the one before; monitoring off at 2 s for 3.1 s): switched on more than a
     // second into the lap, when the middle connection had written the announced place again, the copy read
-    // the next block only once that connection wrote the place once more, a second late; the rings had been
-    // silent for longer than their bound by then, the monitor data file fed the curves from its first block
-    // after the switch-on, and each connection's two frames right after those written while off were lost to
-    // the curve, the online file and the alarms, unsaid (found by a random run).
+    // the next block only once that connection wrote the place once more, a second late; the monitor data
+    // file, which feeds the cycle after a switch-on until the rings hand out a block, brought its first block
+    // meanwhile, and each connection's two frames right after those written while off, which that block did
+    // not hold, were lost to the curve, the online file and the alarms, unsaid (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
