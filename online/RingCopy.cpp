@@ -56,6 +56,7 @@ constexpr int32_t kCodeOlderFrames = 6;
 constexpr int32_t kCodeUnannouncedFrames = 7;
 constexpr int32_t kCodeHeld = 8;
 constexpr int32_t kCodeBlockWrittenOver = 9;
+constexpr int32_t kCodeNotGoneBy = 10;
 constexpr const char* kAnnouncementCondition = "announcement";
 constexpr const char* kCopyFaultCondition = "copy fault";
 
@@ -2360,6 +2361,21 @@ bool WatchTheStatusMap(uint64_t& oldMapsLast, bool copyRuns) {
     if (!ReadServerRingStatus(status)) return false;
     const uint64_t published = PublishAnnouncement(status.Index, status.Info, readAt);
     if (leaving && oldMapsLast == 0) oldMapsLast = published;
+    return true;
+}
+
+bool AwaitTheCopyGoingBy(std::chrono::milliseconds limit, const std::string& after) {
+    const uint64_t standing = announcementsPublished.load(std::memory_order_acquire);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (standing != 0 && MonitoringOn && !CopyWentBy(standing)) {
+        if (std::chrono::steady_clock::now() >= until) {
+            WriteLogLine(true, kRingCopyLogTag, kCodeNotGoneBy,
+                         "the copy did not read the block announced last within " + std::to_string(limit.count()) +
+                             " ms; " + after);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return true;
 }
 
