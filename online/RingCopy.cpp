@@ -56,6 +56,7 @@ constexpr int32_t kCodeOlderFrames = 6;
 constexpr int32_t kCodeUnannouncedFrames = 7;
 constexpr int32_t kCodeHeld = 8;
 constexpr int32_t kCodeBlockWrittenOver = 9;
+constexpr int32_t kCodeNotGoneBy = 10;
 constexpr const char* kAnnouncementCondition = "announcement";
 constexpr const char* kCopyFaultCondition = "copy fault";
 
@@ -110,6 +111,8 @@ std::atomic<std::chrono::steady_clock::time_point> oldRunEndedBy{};
 // went by. So the watch knows when the copy went by what it read from a status map it is about to leave.
 std::atomic<uint64_t> announcementsPublished{0};
 std::atomic<uint64_t> announcementsGoneBy{0};
+// While a copy thread runs its rounds: nothing else goes by an announcement.
+std::atomic<bool> copyThreadRuns{false};
 
 // Hands an announcement to the copy, with the moment it was read from the status map; returns its count.
 uint64_t PublishAnnouncement(int32_t index, uint32_t info, std::chrono::steady_clock::time_point readAt) {
@@ -2412,6 +2415,21 @@ bool WatchTheStatusMap(uint64_t& oldMapsLast, bool copyRuns) {
     return true;
 }
 
+bool AwaitTheCopyGoingBy(std::chrono::milliseconds limit, const std::string& after) {
+    const uint64_t standing = announcementsPublished.load(std::memory_order_acquire);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (standing != 0 && copyThreadRuns && MonitoringOn && !CopyWentBy(standing)) {
+        if (std::chrono::steady_clock::now() >= until) {
+            WriteLogLine(true, kRingCopyLogTag, kCodeNotGoneBy,
+                         "the copy did not read the block announced last within " + std::to_string(limit.count()) +
+                             " ms; " + after);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 void TRamOnlineCopy::NoteRealtimeMessage(int64_t wParam, int64_t lParam) {
     PublishAnnouncement(static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam),
                         std::chrono::steady_clock::now());
@@ -2421,11 +2439,13 @@ void TRamOnlineCopy::NoteRealtimeMessage(int64_t wParam, int64_t lParam) {
 void TRamOnlineCopy::StartCopyThread() {
     bool expected = false;
     if (closing_ || !copyStarted_.compare_exchange_strong(expected, true)) return;
+    copyThreadRuns = true;
     copyThread_ = std::thread([this] {
         while (!closing_) {
             RamOnlineCopyRound(closing_);
             std::this_thread::sleep_for(kRound);
         }
+        copyThreadRuns = false;
     });
 }
 

@@ -3,6 +3,7 @@
 // from the status map every 50 ms, and a copy thread packs the new frames of exactly the channels that the
 // curve areas show into the online data block, then runs the read cycle and the view refresh on it.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,6 +86,14 @@ void NoteAnnouncementAtSwitchOn();
 // the looks; 0 before any), then hands the announcement standing to the copy. False when no status map could
 // be read.
 bool WatchTheStatusMap(uint64_t& oldMapsLast, bool copyRuns);
+
+// Waits, `limit` at most, until a round of the copy went by the announcement standing now (took its block, found
+// nothing new in it, or could not read a ring of it); at once when no announcement was handed to the copy, no
+// copy thread runs, or monitoring is off. The server's configuration loaded anew while monitoring runs waits so
+// (ServerOnlineConfig.h): a block announced by the run before and not read yet is read in the layout it was
+// written in, before the new layout makes its rings unreadable. False when the limit passed first; the log then
+// says so, and what comes `after` the wait.
+bool AwaitTheCopyGoingBy(std::chrono::milliseconds limit, const std::string& after);
 
 // The two threads. Start() starts the watch thread (the status map must be open; before every reading it
 // follows a status map that the server made anew); the copy thread starts

@@ -1,6 +1,7 @@
 #include "online/ServerOnlineConfig.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "datasources/SignalGroupHooks.h"
 #include "model/ConfigCsv.h"
 #include "model/ConfigurationSnapshot.h"
+#include "model/CurveDataHeld.h"
 #include "model/CurveModel.h"
 #include "model/Systems.h"
 #include "online/OnlineCfg.h"
+#include "online/RingCopy.h"
 #include "online/ServerConfigWatch.h"
 #include "platform/PlatformPaths.h"
 
@@ -32,11 +35,20 @@ std::string inFolder(const std::string& folder, const char* name) {
 // Whether the table loaded is held as the server's: while monitoring runs, or from the switch-on on.
 enum class TServerTableHold { WhileMonitoring, FromTheSwitchOn };
 
+// How long a load while monitoring runs waits for the ring copy to read the block announced before it: a few
+// of its rounds, and the wait of one for the curve data.
+constexpr std::chrono::milliseconds kCopyGoesByWithin{1000};
+
 bool loadServerConfig(const std::string& folder, TOwnerWindow owner, TServerTableHold hold) {
     bool loaded = false;
     // The boxes wait until the load has let the curve data go: the online threads take that lock.
     std::vector<std::pair<std::string, std::string>> messages;
     TConfigMessageReporter report;
+    // A block the rings announced before the server wrote its configuration anew is read in the layout it was
+    // written in: loaded first, the new table makes a ring whose layout it changes unreadable, and a server
+    // started anew without shared memory over the old run's objects never writes that ring again.
+    if (hold == TServerTableHold::WhileMonitoring && MonitoringOn && !CurveDataHeldHere())
+        AwaitTheCopyGoingBy(kCopyGoesByWithin, "the server's configuration is loaded anew");
     if (owner != 0)
         report = [&messages](const std::string& caption, const std::string& text) {
             messages.emplace_back(caption, text);

@@ -7,6 +7,7 @@
 // on; no sample goes back in time. When the client lets go, the server's objects are still there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "datasources/OnlineState.h"
 #include "model/CurveModel.h"
 #include "model/SafeParse.h"
+#include "model/ServerFileMaps.h"
 #include "online/MonitorFiles.h"
 #include "online/OnlineCycle.h"
 #include "online/OnlineData.h"
@@ -255,6 +257,53 @@ TEST_F(ServerRestart, ARingCutUnderTheClientIsSaidOnceAndAFreshRunReadAgain) {
     checkTheNewRunIsWhole();
     checkBuffers();
     checkTheServersObjectsOutliveTheClient();
+}
+
+// A server killed while the live drawing holds the curve data (the copy passes its rounds over meanwhile) and
+// started anew without shared memory, with fewer channels, over the objects its killed run left: its
+// configuration, found written anew meanwhile, is loaded as the drawing lets go, before the copy's next round.
+// The block the old run announced last before the kill is read first, in the layout it was written in: the
+// counter's frames up to that block's last are all held. (Before, the load came first; the ring, still the old
+// run's size, was read no more, and that server never writes it again: those frames were lost without a word.)
+TEST_F(ServerRestart, TheBlockAnnouncedBeforeARestartWithAnotherLayoutIsReadInItsOwn) {
+    startClient();
+    ASSERT_TRUE(runUntil([&] { return values(1).size() >= 500; }));
+    const int32_t ring = SamplesPerMap;
+    float newestHeld = -1;
+    TServerRingStatus lastAnnounced;
+    bool announcementRead = false;
+    bool reloadAsked = false;
+    {
+        TCurveDataLock lock = LockCurveData();
+        RealtimeDrawBusy = true;
+        newestHeld = values(1).back();
+        qortest::LetTimePass(300);
+        simulator.Kill();
+        announcementRead = ReadServerRingStatus(lastAnnounced);
+        startServer({"--connection", "1:6:1", "--no-shared-memory", "--objects", "keep"});
+        reloadAsked = qortest::WaitFor([&] { return reloadRequested.load(); });
+        RealtimeDrawBusy = false;
+        lock.unlock();
+        if (reloadRequested.exchange(false)) LoadServerOnlineConfig(folder + "/");
+    }
+    ASSERT_TRUE(announcementRead);
+    ASSERT_TRUE(reloadAsked) << "the server's configuration written anew was not noticed";
+    // The counter of the old run's last announced frame: the ring place it names, past the newest held when the
+    // drawing began (the server wrote less than a ring since).
+    const int64_t lastPlace = (lastAnnounced.Index + lastAnnounced.frameCount() - 1) % ring;
+    const auto held = static_cast<int64_t>(newestHeld);
+    const int64_t lastOfTheOldRun = held + ((lastPlace - held % ring) % ring + ring) % ring;
+    ASSERT_GT(lastOfTheOldRun, held) << "the old run announced nothing while the drawing held";
+    EXPECT_TRUE(runUntil([&] {
+        const std::vector<float>& counter = values(1);
+        return std::find(counter.begin(), counter.end(), static_cast<float>(lastOfTheOldRun)) != counter.end();
+    })) << "the old run's last announced frame " << lastOfTheOldRun << " was never read";
+    stopClient();
+    const TCurveDataLock lock = LockCurveData();
+    const std::vector<float>& counter = values(1);
+    for (int64_t frame = held + 1; frame <= lastOfTheOldRun; ++frame)
+        ASSERT_NE(std::find(counter.begin(), counter.end(), static_cast<float>(frame)), counter.end())
+            << "frame " << frame << " of the old run is missing";
 }
 
 // The monitor-file road: the first block that the restarted server writes into the monitor data file is held

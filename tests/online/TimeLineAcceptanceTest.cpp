@@ -37,6 +37,7 @@
 #include "SimulatorRecord.h"
 #include "SimulatorRun.h"
 #include "datasources/ChannelAlarmHook.h"
+#include "datasources/CoordinationFlags.h"
 #include "datasources/OnlineState.h"
 #include "datasources/PanelHooks.h"
 #include "model/ClientSettings.h"
@@ -85,6 +86,10 @@ struct TAcceptanceCase {
     // of the run (none when HoldFor is 0).
     double HoldFrom = 0;
     double HoldFor = 0;
+    // The hold is the live drawing's (its busy flag set with the curve data held): the ring copy passes its rounds
+    // over meanwhile instead of waiting in one, and a configuration load asked for meanwhile runs as the hold
+    // ends, as the GUI thread, waiting for the curve data, takes it before the copy's next round.
+    bool HeldByTheDrawing = false;
     bool ShortPass = false;  // run by the sanitizer passes too
     // Connection 1 is written a lap less a block ahead of the last one: it writes over the first frames of
     // every announced block one period after the announcement, before any copy can read them. Those (up to a
@@ -719,7 +724,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                     untilSequence = sequence;
                 }
             }
-            const TCurveDataLock lock = LockCurveData();
+            TCurveDataLock lock = LockCurveData();
             draw();
             if (scheduleFrame < 0) {
                 // The schedule starts once every shown channel holds a sample, so that its first event comes
@@ -750,6 +755,7 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 // of the new run, only what its road no longer keeps may be lost.
                 postponeFrom(holdAt);
                 holdAt = -1;
+                if (c.HeldByTheDrawing) RealtimeDrawBusy = true;
                 const std::array<int64_t, 4> from = writtenNow();
                 const double heldBeforeRestart = restartWhileHeld ? c.RestartAt - c.HoldFrom : 0;
                 qortest::LetTimePass(static_cast<int>(std::lround(heldBeforeRestart * 1000)));
@@ -787,11 +793,18 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                 for (int area = 1; area <= c.Connections; ++area)
                     heldFrom[area] = std::max<int64_t>(std::min(from[area], newestHeld[area] + 1), 0);
                 if (restartWhileHeld) {
-                    // From the frame after the newest the client held when held.
+                    // From the frame after the newest the client held when held. Where the new run writes no
+                    // shared memory over the old run's objects, its rings stay as it left them: only what it
+                    // wrote over in them before it stopped.
                     startAnew();
                     newRunFrom = stoppedAt;
+                    const bool oldRingsKept = ringsOf(0) && !ringsOf(1) && !c.RestartNewObjects;
                     for (int area = 1; area <= c.Connections; ++area)
-                        excuses[area].emplace_back(newestHeld[area] + 1, newRunFrom[area]);
+                        excuses[area].emplace_back(newestHeld[area] + 1,
+                                                   oldRingsKept
+                                                       ? std::max(newestHeld[area] + 1,
+                                                                  newRunFrom[area] - (ringFrames - blockFrames))
+                                                       : newRunFrom[area]);
                 }
                 qortest::LetTimePass(static_cast<int>(std::lround((c.HoldFor - heldBeforeRestart) * 1000)));
                 const std::array<int64_t, 4> to = writtenNow();
@@ -844,7 +857,13 @@ TEST_P(TimeLineAcceptance, EverySampleWithATrueStampIsKeptOnceAndEveryStepToldOn
                             heldOver[area].push_back(excuses[area].back());
                         }
                     }
-                // Released at once: the rest waits for the next look.
+                // Released at once: the rest waits for the next look. A load asked for while the drawing held
+                // runs as it lets go.
+                if (c.HeldByTheDrawing) {
+                    RealtimeDrawBusy = false;
+                    lock.unlock();
+                    if (reloadRequested.exchange(false) && MonitoringOn) LoadServerOnlineConfig(ServerDir);
+                }
                 return false;
             }
             if (off || logLinesWith("the server's clock went") < static_cast<int>(c.Told.size()) ||
@@ -1702,6 +1721,31 @@ const TAcceptanceCase kStartedAnewWhileHeld[] = {
      .RestartPause = 0.5,
      .RestartArguments = {"--connection", "1:1:1", "--connection", "2:16:1", "--block-frames", "100"},
      .ReloadLateBy = 1},
+    {.Name = "TwoConnections1msKilledStartedAnewWithoutSharedMemoryWithFewerChannelsWhileTheDrawingHolds",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .Connections = 2,
+     .UntilSeconds = 9,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 2,
+     .HeldByTheDrawing = true,
+     .RestartAt = 2.5,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:1:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .RestartOnTheOtherRoad = true},
+    {.Name = "TwoConnections1msKilledStartedAnewOverKeptObjectsWithFewerChannelsWhileTheDrawingHolds",
+     .Arguments = {"--connection", "1:2:1", "--connection", "2:16:1", "--block-frames", "100"},
+     .Connections = 2,
+     .UntilSeconds = 7,
+     .StepsSeconds = {},
+     .Told = {},
+     .HoldFrom = 2,
+     .HoldFor = 2,
+     .HeldByTheDrawing = true,
+     .RestartAt = 2.5,
+     .RestartPause = 0.5,
+     .RestartArguments = {"--connection", "1:1:1", "--connection", "2:16:1", "--block-frames", "100"}},
 };
 
 // On the rings the round at the release may read the old run's last lap through its old view: dated the release
@@ -1729,6 +1773,24 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewLateWhileHeld, TimeLineAcceptance,
 INSTANTIATE_TEST_SUITE_P(StartedAnewWithAnotherLayoutWhileHeld, TimeLineAcceptance,
                          ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[3], kStartedAnewWhileHeld[4],
                                                               kStartedAnewWhileHeld[5]),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
+                         kLeadingStepName);
+// The same held by the drawing, whose rounds the copy passes over: the configuration load asked for meanwhile
+// runs as the drawing lets go, before the copy's next round, and waits for that round to read what the rings
+// announced, in the layout it was written in. Over kept objects the new run resized the ring of the connection
+// whose channels changed before that round: the round misses it, and it is read again in the new layout.
+INSTANTIATE_TEST_SUITE_P(StartedAnewWithAnotherLayoutWhileTheDrawingHolds, TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[7]),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
+                         kLeadingStepName);
+// Open: started anew without shared memory. The old run's last block, announced before the kill, is read now
+// (before, the load came first, and the ring, still the old run's size, was read no more: ServerRestartTest's
+// TheBlockAnnouncedBeforeARestartWithAnotherLayoutIsReadInItsOwn), but read at the release it is dated from then,
+// 1.5 s after the server wrote it: "the server's clock went back by 2.1 s" is told, and the new run's first 4 s,
+// filed while the rings' silence is judged, are missing from the curves.
+INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewWithoutSharedMemoryWithAnotherLayoutWhileTheDrawingHolds,
+                         TimeLineAcceptance,
+                         ::testing::Combine(::testing::Values(kStartedAnewWhileHeld[6]),
                                             ::testing::Values(TRoadOf{"Rings", true})),
                          kLeadingStepName);
 // On the monitor-file road the old run's last data file waited in the folder through the rest of the hold
