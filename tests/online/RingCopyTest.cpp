@@ -2229,9 +2229,14 @@ TEST_F(RingCopy, ANewRunsConfigurationLoadedBeforeItsStatusMapLosesNoneOfItsFirs
 // comes a little late (a busy machine), far less than the ring holds after the new run's objects were made. The
 // time the server was away is no hold: its new run wrote nothing before its status map was made, and every
 // frame it wrote is read.
-// Before, the late round was held from the old run's last frames taken: "held for 2.7 s, longer than the ring
-// holds: 300 frames ... written over" of frames all handed out.
-TEST_F(RingCopy, AServerAwayLongerThanTheRingIsNoHoldOfTheRoundThatReadsItsNewRun) {
+// So too where the new run's ring is not sized yet when a round takes an announcement (the ring missed it): the
+// round that reads it again holds it no longer than the copy. Before, the late round was held from the old run's
+// last frames taken: "held for 2.7 s, longer than the ring holds: 300 frames ... written over" of frames all
+// handed out.
+class RingCopyAfterAServerAway : public RingCopy, public testing::WithParamInterface<bool> {};
+
+TEST_P(RingCopyAfterAServerAway, IsNoHoldOfTheRoundThatReadsItsNewRun) {
+    const bool ringNotSizedYet = GetParam();
     StartOneConnectionAt(10);  // a ring of 2 s
     std::unique_ptr<TSharedMemory> status =
         TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes);
@@ -2277,6 +2282,17 @@ TEST_F(RingCopy, AServerAwayLongerThanTheRingIsNoHoldOfTheRoundThatReadsItsNewRu
     look();
     look();  // the new run's empty status map
     ASSERT_EQ(taken, expected);
+    const size_t ringBytes = static_cast<size_t>(Connections[1].RingFrameBytes) * kRingFrames;
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(12)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    if (ringNotSizedYet) {
+        ASSERT_EQ(ftruncate(fd, 0), 0);
+        announce(50, 10);
+        look();
+        ASSERT_EQ(logLinesWith(" holds 0 bytes"), 1) << logText();  // not read in that round
+        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(ringBytes)), 0);
+    }
+    close(fd);
     // The new run's first block, read by a round that comes 150 ms after the look before it.
     for (int32_t j = 0; j < 115; ++j) {
         Stamp(j, At(5000.0 + 10.0 * j));
@@ -2288,6 +2304,11 @@ TEST_F(RingCopy, AServerAwayLongerThanTheRingIsNoHoldOfTheRoundThatReadsItsNewRu
     EXPECT_EQ(taken, expected);
     EXPECT_EQ(logLinesWith("were written over before they were read"), 0) << logText();
 }
+
+INSTANTIATE_TEST_SUITE_P(RingCopy, RingCopyAfterAServerAway, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("ItsRingNotSizedYet") : std::string("ItsRingSized");
+                         });
 
 // A server ended and started anew over new objects while the copy did not read (a drawing held it): the watch
 // found the new run's status map, and the round that reads the old run's last block through its old views comes
