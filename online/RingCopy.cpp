@@ -106,6 +106,12 @@ std::vector<std::pair<int32_t, uint64_t>> stampsBeforeTheFirstBlock;
 // before the new one's, so a round that read the new run's announcement finds it cleared.
 std::atomic<std::chrono::steady_clock::time_point> oldRunEndedBy{};
 
+// The last look of the watch that found no status map made anew where its name stands (the one it reads, or
+// none), and, once the watch follows a map made anew, that look's moment, until the copy's next round takes it:
+// a server started anew made its status map after that look, and its new run wrote nothing before.
+std::chrono::steady_clock::time_point notMadeAnewAt{};
+std::atomic<std::chrono::steady_clock::time_point> newRunMadeAfter{};
+
 // The announcements handed to the copy (ServerRingIndex, ServerRingInfo), counted: each look of the watch and
 // each window message of the server publishes one, and the copy notes the count it read with the one a round
 // went by. So the watch knows when the copy went by what it read from a status map it is about to leave.
@@ -2130,6 +2136,7 @@ void ResetRingCopyState() {
     stampsBeforeTheFirstBlock.clear();
     ServerRingReadAt = std::chrono::steady_clock::time_point{};
     oldRunEndedBy = std::chrono::steady_clock::time_point{};
+    newRunMadeAfter = std::chrono::steady_clock::time_point{};
     looked = false;
     nextLapFollows = false;
     heldLongerMs = 0;
@@ -2191,12 +2198,22 @@ bool RamOnlineCopyRound(const std::atomic<bool>& closing) {
         lastTaken = lookedBefore;
         for (TFrameTimes& times : frameTimes) times.TakenAt = lookedBefore;
     }
-    const auto takenBefore = lastTaken;
+    auto takenBefore = lastTaken;
     looked = true;
     auto announcementReadAt = PassedTimeNow();
     goingBy.Read();
     int32_t index = ServerRingIndex.load();
     auto announcedFrames = static_cast<int32_t>(ServerRingInfo.load() >> 16);
+    // A server started anew over a status map made anew wrote nothing of its new run before the watch's last
+    // look that did not find that map: the time it was away is no hold, of the copy or of any ring. A hold runs
+    // from that look at the earliest (taken once the announcement is read: the watch notes it before it
+    // publishes the new map's first announcement).
+    const auto newRunAfter = newRunMadeAfter.exchange({});
+    if (newRunAfter != std::chrono::steady_clock::time_point{}) {
+        lastTaken = std::max(lastTaken, newRunAfter);
+        takenBefore = lastTaken;
+        for (TFrameTimes& times : frameTimes) times.TakenAt = std::max(times.TakenAt, newRunAfter);
+    }
     int32_t count = std::max<int32_t>(announcedFrames, 1);
     if (EmptyStatusMapSeen(index, announcedFrames)) return false;
     MapRingsForTheLook(*configuration);
@@ -2398,11 +2415,15 @@ bool WatchTheStatusMap(uint64_t& oldMapsLast, bool copyRuns) {
     // A status map made anew is followed once the copy went by an announcement read from the old one after
     // that: the old run's last, taken from the rings it names, whose views stay until then (invariant 7 of
     // docs/online-cycle.md).
-    bool leaving = copyRuns && ServerFileMapMadeAnew();
+    const auto lookedAt = std::chrono::steady_clock::now();
+    const bool madeAnew = ServerFileMapMadeAnew();
+    if (!madeAnew) notMadeAnewAt = lookedAt;
+    bool leaving = copyRuns && madeAnew;
     if (leaving && oldMapsLast != 0 && CopyWentBy(oldMapsLast)) leaving = false;
     if (!leaving) {
         oldRunEndedBy = std::chrono::steady_clock::time_point{};
-        FollowServerFileMap();
+        if (FollowServerFileMap() && notMadeAnewAt != std::chrono::steady_clock::time_point{})
+            newRunMadeAfter = notMadeAnewAt;
         oldMapsLast = 0;
     } else if (oldRunEndedBy.load() == std::chrono::steady_clock::time_point{}) {
         oldRunEndedBy = PassedTimeNow();

@@ -2224,6 +2224,92 @@ TEST_F(RingCopy, ANewRunsConfigurationLoadedBeforeItsStatusMapLosesNoneOfItsFirs
     EXPECT_EQ(logLinesWith("left out"), 0);
 }
 
+// A server killed and started anew over new objects a while later (longer than the ring holds), the copy
+// looking all along and finding the old run's last announcement; the round that reads the new run's first block
+// comes a little late (a busy machine), far less than the ring holds after the new run's objects were made. The
+// time the server was away is no hold: its new run wrote nothing before its status map was made, and every
+// frame it wrote is read.
+// So too where the new run's ring is not sized yet when a round takes an announcement (the ring missed it): the
+// round that reads it again holds it no longer than the copy. Before, the late round was held from the old run's
+// last frames taken: "held for 2.7 s, longer than the ring holds: 300 frames ... written over" of frames all
+// handed out.
+class RingCopyAfterAServerAway : public RingCopy, public testing::WithParamInterface<bool> {};
+
+TEST_P(RingCopyAfterAServerAway, IsNoHoldOfTheRoundThatReadsItsNewRun) {
+    const bool ringNotSizedYet = GetParam();
+    StartOneConnectionAt(10);  // a ring of 2 s
+    std::unique_ptr<TSharedMemory> status =
+        TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(OpenServerFileMap());
+    const auto announce = [&](int32_t index, uint32_t frames) {
+        putLE<int32_t>(status->data(), 0, index);
+        putLE<uint32_t>(status->data(), 4, frames << 16);
+    };
+    uint64_t oldMapsLast = 0;
+    std::vector<double> taken;
+    const auto look = [&] {
+        ASSERT_TRUE(WatchTheStatusMap(oldMapsLast, true));
+        block.clear();
+        std::atomic<bool> closing{false};
+        RamOnlineCopyRound(closing);
+        const std::vector<double> stamps = FirstItemStamps();
+        taken.insert(taken.end(), stamps.begin(), stamps.end());
+    };
+    std::vector<double> expected;
+    for (int32_t j = 0; j < 100; ++j) {
+        Stamp(j, At(1000.0 + 10.0 * j));
+        expected.push_back(At(1000.0 + 10.0 * j));
+    }
+    announce(0, 100);
+    look();
+    ASSERT_EQ(taken, expected);
+
+    // Killed: the copy looks on, round after round, at the old run's last announcement.
+    for (int k = 0; k < 50; ++k) {
+        qortest::LetTimePass(50);
+        look();
+    }
+    // Started anew over new objects: the watch follows its status map once the copy went by the old one's.
+    ASSERT_TRUE(TSharedMemory::unlink(kServerStatusMapName));
+    ASSERT_TRUE(TSharedMemory::unlink(ConnectionMapName(12)));
+    std::unique_ptr<TSharedMemory> oldStatus = std::exchange(status, nullptr);
+    std::unique_ptr<TSharedMemory> oldRing = std::exchange(writer, nullptr);
+    status = TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes);
+    writer = TSharedMemory::createOrOpen(ConnectionMapName(12),
+                                         static_cast<size_t>(Connections[1].RingFrameBytes) * kRingFrames);
+    ASSERT_TRUE(status && writer);
+    look();
+    look();  // the new run's empty status map
+    ASSERT_EQ(taken, expected);
+    const size_t ringBytes = static_cast<size_t>(Connections[1].RingFrameBytes) * kRingFrames;
+    const int fd = shm_open(SharedMemoryObjectName(ConnectionMapName(12)).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    if (ringNotSizedYet) {
+        ASSERT_EQ(ftruncate(fd, 0), 0);
+        announce(50, 10);
+        look();
+        ASSERT_EQ(logLinesWith(" holds 0 bytes"), 1) << logText();  // not read in that round
+        ASSERT_EQ(ftruncate(fd, static_cast<off_t>(ringBytes)), 0);
+    }
+    close(fd);
+    // The new run's first block, read by a round that comes 150 ms after the look before it.
+    for (int32_t j = 0; j < 115; ++j) {
+        Stamp(j, At(5000.0 + 10.0 * j));
+        if (j < 100) expected.push_back(At(5000.0 + 10.0 * j));
+    }
+    announce(0, 100);
+    qortest::LetTimePass(150);
+    look();
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(logLinesWith("were written over before they were read"), 0) << logText();
+}
+
+INSTANTIATE_TEST_SUITE_P(RingCopy, RingCopyAfterAServerAway, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("ItsRingNotSizedYet") : std::string("ItsRingSized");
+                         });
+
 // A server ended and started anew over new objects while the copy did not read (a drawing held it): the watch
 // found the new run's status map, and the round that reads the old run's last block through its old views comes
 // later. The old run wrote nothing after the watch found that map, whether or not its last lap wrote over the
