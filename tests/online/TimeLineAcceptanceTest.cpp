@@ -2040,6 +2040,49 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewOnTheOtherRoad, TimeLineAcceptance,
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
+// Open: a server on the rings killed and started anew without shared memory with another layout some seconds
+// later, killed again and started anew on the rings with the first layout, over its kept objects or new ones,
+// the table of its rings loaded a second late (as on a main window busy drawing). The new run's frames all
+// reach the time line, but the round that reads its rings once their table is loaded says "the copy was held
+// for 15.0 s, longer than the ring holds: 6000 frames of connection 1 ... lost" of frames that were not lost:
+// the hold of a ring that missed the copy's place, measured from a moment before the file's run. It fails the
+// same with the copy's handed-out frames forgotten or kept across the file's run, and with its place in the
+// rings forgotten as well. In the program, the same schedule lost the new run's first block now and then
+// without a line; these rows have not shown that yet.
+const TAcceptanceCase kFromTheFileOntoOtherRings[] = {
+    {.Name = "TwoConnections2msKilledOntoTheFileWithThreeAt5msAndBackOnKeptRingsWithTwoAt2ms",
+     .Arguments = {"--connection", "1:8:2", "--connection", "2:8:2"},
+     .Connections = 2,
+     .UntilSeconds = 22,
+     .StepsSeconds = {},
+     .Told = {},
+     .RestartAt = 4.75,
+     .RestartPause = 6,
+     .RestartArguments = {"--connection", "1:4:5", "--connection", "2:6:5", "--connection", "3:8:5"},
+     .ReloadLateBy = 1,
+     .RestartOnTheOtherRoad = true,
+     .AgainAt = 12.5,
+     .AgainArguments = {"--connection", "1:8:2", "--connection", "2:8:2"}},
+    {.Name = "TwoConnections2msKilledOntoTheFileWithThreeAt5msAndBackOnNewRingsWithTwoAt2ms",
+     .Arguments = {"--connection", "1:8:2", "--connection", "2:8:2"},
+     .Connections = 2,
+     .UntilSeconds = 22,
+     .StepsSeconds = {},
+     .Told = {},
+     .RestartAt = 4.75,
+     .RestartNewObjects = true,
+     .RestartPause = 6,
+     .RestartArguments = {"--connection", "1:4:5", "--connection", "2:6:5", "--connection", "3:8:5"},
+     .ReloadLateBy = 1,
+     .RestartOnTheOtherRoad = true,
+     .AgainAt = 12.5,
+     .AgainArguments = {"--connection", "1:8:2", "--connection", "2:8:2"}},
+};
+INSTANTIATE_TEST_SUITE_P(DISABLED_StartedAnewFromTheFileOntoOtherRings, TimeLineAcceptance,
+                         ::testing::Combine(::testing::ValuesIn(kFromTheFileOntoOtherRings),
+                                            ::testing::Values(TRoadOf{"Rings", true})),
+                         kLeadingStepName);
+
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLineAcceptance,
                          ::testing::Combine(::testing::ValuesIn(kSchedule), ::testing::ValuesIn(kRoads)),
                          [](const auto& info) {
