@@ -2045,10 +2045,11 @@ INSTANTIATE_TEST_SUITE_P(StartedAnewOnTheOtherRoad, TimeLineAcceptance,
 // the table of its rings loaded a second late (as on a main window busy drawing). The new run's frames all
 // reach the time line, but the round that reads its rings once their table is loaded says "the copy was held
 // for 15.0 s, longer than the ring holds: 6000 frames of connection 1 ... lost" of frames that were not lost:
-// the hold of a ring that missed the copy's place, measured from a moment before the file's run. It fails the
-// same with the copy's handed-out frames forgotten or kept across the file's run, and with its place in the
-// rings forgotten as well. In the program, the same schedule lost the new run's first block now and then
-// without a line; these rows have not shown that yet.
+// the hold of a ring that missed the copy's place, measured from a moment before the file's run. Over new
+// objects the new status map bounds that hold now (the time a server was away is no hold), and that row
+// passes; over kept objects the status map stands, and nothing yet tells the copy when the new run began. In
+// the program, the same schedule lost the new run's first block now and then without a line; these rows have
+// not shown that yet.
 const TAcceptanceCase kFromTheFileOntoOtherRings[] = {
     {.Name = "TwoConnections2msKilledOntoTheFileWithThreeAt5msAndBackOnKeptRingsWithTwoAt2ms",
      .Arguments = {"--connection", "1:8:2", "--connection", "2:8:2"},
