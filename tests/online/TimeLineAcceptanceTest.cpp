@@ -2660,8 +2660,14 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
 // moves to the fixed seeds above with its mend.
+// 26113523007669 (three 20-ms connections written frame by frame, remote, forward steps of 30 s and 1 h, off at
+// 8 s for 3.1 s, then killed and started anew with the clock 3,630 s ahead): an extra "went forward by 3601 s",
+// and 54 samples said held back and left out.
+// 17078881672050 (two 2-ms connections on the rings in 100-frame blocks, one period back at 2 s, a server that
+// falls behind, the copy held 3 s, killed and started anew): connection 2's new time line does not begin at the
+// step (its curve and file start at place 0, not 1200).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{};
+    const std::vector<uint64_t> open{26113523007669ull, 17078881672050ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
