@@ -208,6 +208,21 @@ protected:
             for (int32_t i = 0; i < items[0].n; ++i) stamps.push_back(getLE<double>(items[0].stamps, i * 8));
         return stamps;
     }
+    // A server's announcement in its status map: the ring index of the block's newest frame, and its frames.
+    static void AnnounceInTheStatusMap(TSharedMemory& status, int32_t index, uint32_t frames) {
+        putLE<int32_t>(status.data(), 0, index);
+        putLE<uint32_t>(status.data(), 4, frames << 16);
+    }
+    // One look of the status map's watch and one round of the copy; the stamps of the block's first item go to
+    // `taken`.
+    void WatchAndCopy(uint64_t& oldMapsLast, std::vector<double>& taken) {
+        ASSERT_TRUE(WatchTheStatusMap(oldMapsLast, true));
+        block.clear();
+        std::atomic<bool> closing{false};
+        RamOnlineCopyRound(closing);
+        const std::vector<double> stamps = FirstItemStamps();
+        taken.insert(taken.end(), stamps.begin(), stamps.end());
+    }
     // The first sample of an item, as frame numbers are written into channel 1 (1.5 per frame).
     static float FirstFrameValue(const Item& item) { return getLE<float>(item.values, 0) / 1.5f; }
 
@@ -2121,20 +2136,10 @@ TEST_F(RingCopy, TheLastBlockOfARunThatEndedIsReadFromItsOwnRing) {
     ASSERT_TRUE(status);
     ASSERT_TRUE(OpenServerFileMap());
     ASSERT_TRUE(OpenConnectionFileMap(1));
-    const auto announce = [&](int32_t index, uint32_t frames) {
-        putLE<int32_t>(status->data(), 0, index);
-        putLE<uint32_t>(status->data(), 4, frames << 16);
-    };
+    const auto announce = [&](int32_t index, uint32_t frames) { AnnounceInTheStatusMap(*status, index, frames); };
     uint64_t oldMapsLast = 0;
     std::vector<double> taken;
-    const auto look = [&] {
-        ASSERT_TRUE(WatchTheStatusMap(oldMapsLast, true));
-        block.clear();
-        std::atomic<bool> closing{false};
-        RamOnlineCopyRound(closing);
-        const std::vector<double> stamps = FirstItemStamps();
-        taken.insert(taken.end(), stamps.begin(), stamps.end());
-    };
+    const auto look = [&] { WatchAndCopy(oldMapsLast, taken); };
     std::vector<double> expected;
     for (int32_t j = 0; j < 150; ++j) expected.push_back(At(1000.0 + j));
     announce(0, 50);
@@ -2175,20 +2180,10 @@ TEST_F(RingCopy, ANewRunsConfigurationLoadedBeforeItsStatusMapLosesNoneOfItsFirs
     ASSERT_TRUE(status);
     ASSERT_TRUE(OpenServerFileMap());
     ASSERT_TRUE(OpenConnectionFileMap(1));
-    const auto announce = [&](int32_t index, uint32_t frames) {
-        putLE<int32_t>(status->data(), 0, index);
-        putLE<uint32_t>(status->data(), 4, frames << 16);
-    };
+    const auto announce = [&](int32_t index, uint32_t frames) { AnnounceInTheStatusMap(*status, index, frames); };
     uint64_t oldMapsLast = 0;
     std::vector<double> taken;
-    const auto look = [&] {
-        ASSERT_TRUE(WatchTheStatusMap(oldMapsLast, true));
-        block.clear();
-        std::atomic<bool> closing{false};
-        RamOnlineCopyRound(closing);
-        const std::vector<double> stamps = FirstItemStamps();
-        taken.insert(taken.end(), stamps.begin(), stamps.end());
-    };
+    const auto look = [&] { WatchAndCopy(oldMapsLast, taken); };
     std::vector<double> expected;
     for (int32_t j = 0; j < 100; ++j) expected.push_back(At(1000.0 + j));
     announce(0, 50);
@@ -2242,20 +2237,10 @@ TEST_P(RingCopyAfterAServerAway, IsNoHoldOfTheRoundThatReadsItsNewRun) {
         TSharedMemory::createOrOpen(kServerStatusMapName, kServerStatusMapBytes);
     ASSERT_TRUE(status);
     ASSERT_TRUE(OpenServerFileMap());
-    const auto announce = [&](int32_t index, uint32_t frames) {
-        putLE<int32_t>(status->data(), 0, index);
-        putLE<uint32_t>(status->data(), 4, frames << 16);
-    };
+    const auto announce = [&](int32_t index, uint32_t frames) { AnnounceInTheStatusMap(*status, index, frames); };
     uint64_t oldMapsLast = 0;
     std::vector<double> taken;
-    const auto look = [&] {
-        ASSERT_TRUE(WatchTheStatusMap(oldMapsLast, true));
-        block.clear();
-        std::atomic<bool> closing{false};
-        RamOnlineCopyRound(closing);
-        const std::vector<double> stamps = FirstItemStamps();
-        taken.insert(taken.end(), stamps.begin(), stamps.end());
-    };
+    const auto look = [&] { WatchAndCopy(oldMapsLast, taken); };
     std::vector<double> expected;
     for (int32_t j = 0; j < 100; ++j) {
         Stamp(j, At(1000.0 + 10.0 * j));
@@ -2325,8 +2310,7 @@ protected:
         ASSERT_TRUE(OpenServerFileMap());
         ASSERT_TRUE(OpenConnectionFileMap(1));
         const auto announce = [&](int32_t index, uint32_t frames) {
-            putLE<int32_t>(status->data(), 0, index);
-            putLE<uint32_t>(status->data(), 4, frames << 16);
+            AnnounceInTheStatusMap(*status, index, frames);
         };
         uint64_t oldMapsLast = 0;
         std::atomic<bool> closing{false};

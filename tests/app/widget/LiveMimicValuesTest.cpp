@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,6 +38,24 @@
 
 namespace qortest::app {
 namespace {
+
+// Opens the screen with the main window's "Digital meters..." command, runs `whileShown` on it and closes it.
+void WithDigitalMetersShown(qor::TForm1& window,
+                            const std::function<void(qor::TDigitalMetersForm&)>& whileShown) {
+    qor::HmiFrameImage.clear();  // what the screen of an earlier test in this process left
+    QAction* open = window.findChild<QAction*>("Digitalmeters1");
+    ASSERT_NE(open, nullptr);
+    bool ran = false;
+    QTimer::singleShot(100, [&] {
+        auto* screen = window.findChild<qor::TDigitalMetersForm*>();
+        if (screen == nullptr) return;
+        ran = true;
+        whileShown(*screen);
+        screen->close();
+    });
+    open->trigger();
+    EXPECT_TRUE(ran) << "the screen did not open";
+}
 
 // Connection 1 of 32 channels, connection 2 of eight: channel 5 (a counter) is only in connection 2, and
 // connection 2's frame lies past the first hundred bytes of the combined frame (the image's margin).
@@ -147,19 +166,8 @@ TEST_P(LiveMimicValues, AFieldOfTheSecondConnectionShowsItsValue) {
     ASSERT_TRUE(qor::MonitoringOn);
     ASSERT_TRUE(WaitFor([] { return newestCounter() > 0; }));
 
-    qor::HmiFrameImage.clear();  // what the screen of an earlier test in this process left
-    QAction* open = window_->findChild<QAction*>("Digitalmeters1");
-    ASSERT_NE(open, nullptr);
-    bool ran = false;
-    QTimer::singleShot(100, [&] {
-        auto* screen = window_->findChild<qor::TDigitalMetersForm*>();
-        if (screen == nullptr) return;
-        ran = true;
-        whileTheScreenShows(*screen, screenFile);
-        screen->close();
-    });
-    open->trigger();
-    EXPECT_TRUE(ran) << "the screen did not open";
+    WithDigitalMetersShown(*window_,
+                           [&](qor::TDigitalMetersForm& screen) { whileTheScreenShows(screen, screenFile); });
 }
 
 // The server killed while the screen shows a sine field of its third connection, and started anew with the
@@ -189,16 +197,9 @@ TEST_F(LiveMimicValuesAcrossARestart, AServerStartedAnewOnTheMonitorFileRoadLeav
     switchMonitoring();
     ASSERT_TRUE(qor::MonitoringOn);
 
-    qor::HmiFrameImage.clear();  // what the screen of an earlier test in this process left
-    QAction* open = window_->findChild<QAction*>("Digitalmeters1");
-    ASSERT_NE(open, nullptr);
-    bool ran = false;
-    QTimer::singleShot(100, [&] {
-        auto* screen = window_->findChild<qor::TDigitalMetersForm*>();
-        if (screen == nullptr) return;
-        ran = true;
-        const auto shown = [screen] {
-            const auto& fields = screen->model().list(qor::MimicKind::EditA);
+    WithDigitalMetersShown(*window_, [&](qor::TDigitalMetersForm& screen) {
+        const auto shown = [&screen] {
+            const auto& fields = screen.model().list(qor::MimicKind::EditA);
             return fields.empty() || !fields[0] ? std::string("?") : fields[0]->ShownText;
         };
         // The field follows the old run.
@@ -222,10 +223,7 @@ TEST_F(LiveMimicValuesAcrossARestart, AServerStartedAnewOnTheMonitorFileRoadLeav
         EXPECT_TRUE(WaitFor([&] { return shown().empty(); })) << "the field shows " << shown();
         const std::string after = shown();
         EXPECT_TRUE(HoldsFor([&] { return shown() == after; }, 1000)) << "the field shows " << shown();
-        screen->close();
     });
-    open->trigger();
-    EXPECT_TRUE(ran) << "the screen did not open";
     // The killed run's objects are not the next test's.
     const std::string prefix = qor::SharedMemoryPrefix();
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
