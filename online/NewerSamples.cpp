@@ -63,13 +63,6 @@ double NextDataStamp(const uint8_t* times, size_t n, size_t from, size_t* at = n
     return std::nan("");
 }
 
-// How many of the block's stamps before position `to` carry data.
-size_t DataStampsBefore(const uint8_t* times, size_t to) {
-    size_t count = 0;
-    for (size_t j = 0; j < to; ++j) count += StampCarriesData(StampAt(times, j)) ? 1 : 0;
-    return count;
-}
-
 // A range of stamps (days); empty when Low > High.
 struct TStampRun {
     double Low = HUGE_VAL;
@@ -600,9 +593,6 @@ struct TLook {
     bool CameBack = false;
     size_t Returned = 0;
     double ReturnedNewest = -HUGE_VAL;
-    // Of the stamps with data before the return, those that did not go on from the candidate (the run moved
-    // with the clock beneath it, outliers): left out with the block's part before the return, and counted.
-    size_t LeftBeforeReturn = 0;
     // The trailing run interrupted a steady run off the time line that began after the stamps taken on it (a
     // step of the clock, right after which one connection wrote bad stamps): the step that run would begin
     // (NaN: none), its position and first stamp.
@@ -731,13 +721,6 @@ TLook LookAt(const uint8_t* times, size_t n, double periodMs, const TStampTimeLi
         if (runAhead) excursionPeriods += RunPeriod(line, look.Period) * static_cast<double>(look.Returned);
         end = Pass(times, n, from, line.Newest, bound, look.Slack, jump, TStampRun{}, chosen, look.Off,
                    floorAt());
-        // That pass starts at the return: what the block held before it, and did not take on the run, is
-        // counted as the first pass counted it (stamps that are no time as such, the others as outliers, or
-        // with the excursion where the run proves one).
-        const size_t dataBefore = DataStampsBefore(times, from);
-        look.LeftBeforeReturn = dataBefore - std::min(look.Returned, dataBefore);
-        chosen.Dropped += from - dataBefore;
-        chosen.Outliers += look.LeftBeforeReturn;
     }
     if (look.CameBack) {
         // Taken from where the run came back.
@@ -1235,12 +1218,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
         // said), and the run after it shows the step, measured from the old time line across the run's frames
         // (one a period).
         const size_t runCount = line.CandidateCount + chosen.Count;
-        // Every place of the block before the stamps that leave the run is a frame of the run, a period on,
-        // whether it went on from the run or not (the run moved with the clock beneath it, a stamp that is no
-        // time).
-        const size_t runPlaces = line.CandidateCount + (look.Trailing ? off.Begin : chosen.Count);
-        const double fromOld =
-            off.First - (line.Newest + RunPeriod(line, period) * static_cast<double>(runPlaces + 1));
+        const double fromOld = off.First - (line.Newest + RunPeriod(line, period) * static_cast<double>(runCount + 1));
         // A connection whose own run off its time line waits stands there too, when that run made the same step
         // from its time line as the stamps make here from this one: two connections show it.
         const auto leavesFor = [&](double standsAt) {
@@ -1251,10 +1229,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
             (leavesFor(reference) ||
              (block != nullptr && leavesFor(block->RunElsewhere(connection, fromOld, look.Slack))));
         if (leftForElsewhere) {
-            // Every stamp of the block before those that leave the run is the run's, taken on it or not: a
-            // run of bad stamps goes on moved with the clock beneath it (a step within the run), and is left
-            // out and said with the rest.
-            chosen.Excursion = runCount + DataStampsBefore(times, off.Begin) - chosen.Count;
+            chosen.Excursion = runCount;
             chosen.ExcursionSpan = runNewest - line.CandidateFirst;
             chosen.DropPending = true;
             confirmed = true;
@@ -1371,13 +1346,6 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
         // first pass took before the run goes on the old time line first (a step is no reason to lose it),
         // unless that time line was provisional: then it was begun by bad stamps.
         const size_t dropped = chosen.Dropped;
-        // Nor does it look at the stamps before the run: those the first pass left out as outliers are said
-        // as such (an excursion that the stamps left counted its own; the part of the block before a return
-        // was counted where it came back).
-        const size_t dataBefore = DataStampsBefore(times, begin);
-        const size_t accounted = chosen.Count + look.Returned + look.LeftBeforeReturn;
-        const size_t outliersBefore =
-            chosen.Excursion == 0 && dataBefore > accounted ? dataBefore - accounted : 0;
         static thread_local std::vector<uint32_t> before;
         before.clear();
         if (chosen.Step != 0)
@@ -1386,7 +1354,7 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
         const size_t afterEnd = Pass(times, n, begin, from, slack + DaysBetween(line.TakenAt, now), slack,
                                      JumpDays(period), TStampRun{}, chosen, after);
         chosen.Dropped = dropped;
-        chosen.Outliers += tailOutliers + outliersBefore;
+        chosen.Outliers += tailOutliers;
         trailingAfter = holdAfter && after.Count > 0 && afterEnd <= after.Begin && chosen.Count > 0;
         if (trailingAfter)
             chosen.Outliers -= after.Count;
@@ -1489,10 +1457,8 @@ void ChooseOnTheTimeLine(const uint8_t* times, size_t n, double periodMs, TStamp
                 // at a block's end waited for the next block to tell).
                 ++chosen.Outliers;
             } else if (!readAgain) {
-                // With the stamps of this block before it came back, those that went on from the candidate
-                // and those that did not.
-                chosen.Excursion = line.CandidateCount + look.Returned + look.LeftBeforeReturn;
-                chosen.Outliers -= look.LeftBeforeReturn;
+                // With the stamps of this block that went on from the candidate before it came back.
+                chosen.Excursion = line.CandidateCount + look.Returned;
                 chosen.ExcursionSpan =
                     std::max(line.CandidateNewest, look.ReturnedNewest) - line.CandidateFirst;
             }

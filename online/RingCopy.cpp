@@ -1431,34 +1431,6 @@ void NoteAnnouncedStamps(const TConfiguration& configuration, int32_t last) {
     }
 }
 
-// The oldest time among the stamps the rings held at an announced block's last frame when the copy noted them
-// (`bytes` of each); -inf when none is a time.
-template <typename Range, typename BytesOf>
-double OldestNoted(const Range& noted, BytesOf bytesOf) {
-    double oldest = HUGE_VAL;
-    for (const auto& ring : noted)
-        if (FrameHasData(StampOf(bytesOf(ring)))) oldest = std::min(oldest, StampOf(bytesOf(ring)));
-    return oldest == HUGE_VAL ? -HUGE_VAL : oldest;
-}
-
-// Whether the frame a ring held at an announced block's last frame when the copy noted it (`bytes`) is of a
-// later block than the announced one: a lap of its ring or more past the oldest frame noted there (`oldest`).
-// A server writes its connections one after another and announces a block once its last connection wrote it,
-// so the oldest frame there is the announced block's own; a connection written ahead of the last one that
-// passed the place again before the copy noted it (a note taken late in the lap: the switch-on's, or a first
-// look after it) holds its frame of the next block there already, and does not write the place again before
-// that block is announced. Such a ring tells nothing of the next announcement: asked to hold another frame
-// there, it had the next block read as late as it writes the place again (rule 1 of docs/online-cycle.md).
-// A connection is written less than two laps ahead of the last one: a stamp further on is no frame of the
-// next block (a stamp far ahead, damaged, on the last connection itself, or the clock set forward since), and
-// that ring is asked as ever.
-bool NotedOfALaterBlock(uint64_t bytes, double oldest, double periodDays, int32_t ringFrames) {
-    const double stamp = StampOf(bytes);
-    const double laps = (stamp - oldest) / (static_cast<double>(ringFrames) * periodDays);
-    const double halfAPeriod = 0.5 / static_cast<double>(ringFrames);
-    return FrameHasData(stamp) && FrameHasData(oldest) && laps >= 1 - halfAPeriod && laps < 2 + halfAPeriod;
-}
-
 // Whether the announced frame was written again since the copy took the announcement: a server that
 // announced exactly one ring's worth of frames while the copy was held, or whose block is its whole ring,
 // announces the same index again, and then every frame of the ring is new, whatever its clock did meanwhile.
@@ -1478,23 +1450,6 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
     const int64_t last = static_cast<int64_t>(index) + count - 1;
     if (ringFrames <= 0 || index < 0 || last >= ringFrames) return false;
     const auto maps = LockConnectionMaps();
-    // Bytes the copy noted tell only in the layout they were read in: a server started anew over kept objects
-    // with another layout leaves its last run's frames in the ring, which the new layout reads as other bytes
-    // (parts of values, or another frame's stamp) until the new run writes its frames. Read in another
-    // layout, the frame is new only by its stamp, a lap past the newest handed out.
-    const auto notedAt = [&](const TConnection& connection, const TFrameTimes& times) {
-        return counted && times.AnnouncedFrame == last &&
-               times.AnnouncedFrameBytes == connection.RingFrameBytes;
-    };
-    static thread_local std::vector<uint64_t> notedBytes;
-    notedBytes.clear();
-    for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
-        const TConnection* connection = ConfiguredConnection(configuration, c);
-        if (connection == nullptr) continue;
-        const TFrameTimes& times = FrameTimesOf(connection->Number);
-        if (notedAt(*connection, times)) notedBytes.push_back(times.StampAtAnnounced);
-    }
-    const double oldestNoted = OldestNoted(notedBytes, [](uint64_t bytes) { return bytes; });
     bool writtenAgain = false;
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         uint64_t bytes = 0;
@@ -1504,8 +1459,12 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
         const TFrameTimes& times = FrameTimesOf(connection.Number);
         const double held = times.Newest;
         const double periodDays = PeriodMsOf(configuration, connection) / kMsPerDay;
+        // Bytes the copy noted tell only in the layout they were read in: a server started anew over kept
+        // objects with another layout leaves its last run's frames in the ring, which the new layout reads as
+        // other bytes (parts of values, or another frame's stamp) until the new run writes its frames. Read
+        // in another layout, the frame is new only by its stamp, a lap past the newest handed out.
         const bool sameLayout = times.AnnouncedFrameBytes == connection.RingFrameBytes;
-        const bool noted = notedAt(connection, times);
+        const bool noted = counted && times.AnnouncedFrame == last && sameLayout;
         // A ring whose bytes there are zero holds no frame there: the server clears a frame's bytes before it
         // writes its stamp. Where the ring held a frame there when the copy took the announcement (or the copy
         // read one there at its place), the server is about to write that place again and has not: the frame is
@@ -1518,8 +1477,6 @@ bool AnnouncedFrameWrittenAgain(const TConfiguration& configuration, int32_t ind
             if (noted ? times.StampAtAnnounced != 0 : times.PlaceFrame == last) return false;
             continue;
         }
-        if (noted && NotedOfALaterBlock(times.StampAtAnnounced, oldestNoted, periodDays, ringFrames))
-            continue;
         // A stamp that is no time was written all the same: the bytes the copy noted there tell.
         if (!FrameHasData(stamp) && !noted) continue;
         if (!noted && !std::isfinite(held)) continue;
@@ -1560,21 +1517,15 @@ TAtTheSwitchOn AnnouncementAtTheSwitchOn(const TConfiguration& configuration, in
     const int64_t last = AnnouncedLastFrame(index, frames, configuration.SamplesPerMap);
     if (last < 0) return TAtTheSwitchOn::Stood;
     const auto maps = LockConnectionMaps();
-    const double oldestNoted = OldestNoted(noted.Stamps, [](const auto& ring) { return ring.second; });
     bool kept = false;          // a ring holds there the frame it held then
     bool cleared = false;       // a ring that held a frame there then holds none now
     bool writtenAgain = false;  // a ring holds another frame there than then
     for (int32_t c = 1; c <= std::min(configuration.ConnectionCount, kMaxMappedConnections); ++c) {
         uint64_t bytes = 0;
         if (!RingStampAt(configuration, c, last, bytes)) continue;
-        const TConnection& connection = *ConfiguredConnection(configuration, c);
-        const double periodDays = PeriodMsOf(configuration, connection) / kMsPerDay;
+        const int32_t number = ConfiguredConnection(configuration, c)->Number;
         for (const auto& [notedNumber, stamp] : noted.Stamps) {
-            if (notedNumber != connection.Number) continue;
-            // A ring that held a frame of the next block there then tells nothing of its announcement; one
-            // whose place is cleared is being written all the same.
-            if (bytes != 0 && NotedOfALaterBlock(stamp, oldestNoted, periodDays, configuration.SamplesPerMap))
-                continue;
+            if (notedNumber != number) continue;
             kept = kept || (bytes == stamp && bytes != 0);
             cleared = cleared || (bytes == 0 && stamp != 0);
             writtenAgain = writtenAgain || (bytes != stamp && bytes != 0);

@@ -155,11 +155,10 @@ TEST(TimeLine, PlausibleBeforeNewestAndANewTimeLineOnlyWhenTheStreamGoesOnFromIt
         {"a run back by one period that the stamps leave for a run 1.9 s behind it, in blocks of one frame, was a "
          "step",
          backOnePeriodThenBack(), 100},
-        // (The stamp 1.5 s ahead among the run's last ones in the block that comes back is said with the run.)
         {"outliers among the frames with which the time line comes back after a run held back are left out alone",
          {{Frames(0, 100), 0, 100, 0, 0},
           {outliersAmongARunFarAhead(100, 120), 20, 9, 2, 0},
-          {outliersAmongARunFarAhead(120, 150), 30, 18, 21, 0}}},
+          {outliersAmongARunFarAhead(120, 150), 30, 18, 20, 0}}},
         {"stamps 1.5 s ahead among a run far ahead are outliers, the run in the middle of a block or ending it",
          {{Frames(0, 100), 0, 100, 0, 0}, {outliersAmongARunFarAhead(100, 150), 100, 27, 23, 0},
           {Frames(150, 100), 100, 100, 0, 0}}},

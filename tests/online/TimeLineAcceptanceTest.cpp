@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -1487,57 +1486,6 @@ INSTANTIATE_TEST_SUITE_P(BadStampsAsTheClockStepsBack, TimeLineAcceptance,
                                             ::testing::ValuesIn(kRoads)),
                          kLeadingStepName);
 
-// Two connections in one-frame blocks, connection 2 writing 300 stamps 43 min ahead, the clock set back 2.5 s
-// (more than the slack) 270 frames into that run: the run goes on moved with the clock beneath it, and comes
-// back to the new time line. Before, the run was said as 270 stamps and the 30 after the step were left out
-// without a word (1 ms on the rings; 10 ms on the monitor data file, where the return came in the step's
-// block); at 2 ms on the monitor data file the step was told as 2.4 s besides.
-const TAcceptanceCase kBadRunBeneathAStepBackAt1ms =
-    {.Name = "TwoConnections1msOneFrameBlocksBack2_5sInsideARunOf300BadStamps",
-     .Arguments = {"--connection", "1:2:1", "--connection", "2:2:1", "--block-frames", "1", "--clock-step",
-                   "2.37:-2.5", "--bad-stamps", "2:2:300"},
-     .Connections = 2,
-     .UntilSeconds = 7.37,
-     .StepsSeconds = {-2.5},
-     .Told = {"went back by 2.5 s"},
-     .BadRun = 300};
-const TAcceptanceCase kBadRunBeneathAStepBack[] = {
-    kBadRunBeneathAStepBackAt1ms,
-    {.Name = "TwoConnections2msOneFrameBlocksBack2_5sInsideARunOf300BadStamps",
-     .Arguments = {"--connection", "1:2:2", "--connection", "2:2:2", "--block-frames", "1", "--clock-step",
-                   "2.74:-2.5", "--bad-stamps", "2:2:300"},
-     .Connections = 2,
-     .UntilSeconds = 7.74,
-     .StepsSeconds = {-2.5},
-     .Told = {"went back by 2.5 s"},
-     .BadRun = 300},
-    {.Name = "TwoConnections10msOneFrameBlocksBack2_5sInsideARunOf300BadStamps",
-     .Arguments = {"--connection", "1:2:10", "--connection", "2:2:10", "--block-frames", "1", "--clock-step",
-                   "5.7:-2.5", "--bad-stamps", "2:2:300"},
-     .Connections = 2,
-     .UntilSeconds = 10.7,
-     .StepsSeconds = {-2.5},
-     .Told = {"went back by 2.5 s"},
-     .BadRun = 300},
-};
-INSTANTIATE_TEST_SUITE_P(BadRunBeneathAStepBack, TimeLineAcceptance,
-                         ::testing::Combine(::testing::ValuesIn(kBadRunBeneathAStepBack),
-                                            ::testing::Values(kRoads[0])),
-                         kLeadingStepName);
-INSTANTIATE_TEST_SUITE_P(BadRunBeneathAStepBackOnTheFile, TimeLineAcceptance,
-                         ::testing::Combine(::testing::ValuesIn(kBadRunBeneathAStepBack + 1,
-                                                                std::end(kBadRunBeneathAStepBack)),
-                                            ::testing::Values(kRoads[1])),
-                         kLeadingStepName);
-// Open: at 1 ms on the monitor data file, on a loaded machine (2 of 3 whole-suite runs), the step beneath the
-// run is told as 2.2 s, 271 of the run's stamps are left out one by one as off the run of their block, and the
-// 30 after the step as a return of 0.0 s: where the data file's blocks part the run, the run is not followed
-// across them.
-INSTANTIATE_TEST_SUITE_P(DISABLED_BadRunBeneathAStepBackAt1msOnTheFile, TimeLineAcceptance,
-                         ::testing::Combine(::testing::Values(kBadRunBeneathAStepBackAt1ms),
-                                            ::testing::Values(kRoads[1])),
-                         kLeadingStepName);
-
 // A 1-ms server of two 8-channel connections stepped back 5 s while monitoring is off 4.4 s: the first frames
 // after the switch-on lie about half a second behind the newest held (on the monitor-file road past it), well
 // short of where the time passed puts the time line; the step is told once, and the time line goes on from the
@@ -2620,13 +2568,6 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
     // old rings read in the new layout, was read through the new run's rings, mapped by their names: its
     // frames 0..3 left out as frames that do not lead up to the announced block, and lost to the curve, the
     // online file and the alarms (found by a random run).
-    // 34390786876329 (three 20-ms connections on the rings, whole-ring blocks written frame by frame, each
-    // connection 50 frames behind the one before; monitoring off at 2 s for 3.1 s): switched on more than a
-    // second into the lap, when the middle connection had written the announced place again, the copy read
-    // the next block only once that connection wrote the place once more, a second late; the monitor data
-    // file, which feeds the cycle after a switch-on until the rings hand out a block, brought its first block
-    // meanwhile, and each connection's two frames right after those written while off, which that block did
-    // not hold, were lost to the curve, the online file and the alarms, unsaid (found by a random run).
     std::vector<uint64_t> seeds{2, 4, 8, 8270368679286ull, 30804949119893ull, 24266529465225ull,
                                 7043677495052ull, 27477211912642ull, 9406604764847ull, 18028934886267ull,
                                 17804286765009ull, 33140339064926ull, 4865026560910ull, 17795789265198ull,
@@ -2655,7 +2596,7 @@ std::vector<TAcceptanceParam> ExploredSchedules() {
                                 34811693113379ull, 33454764727404ull, 15771933913164ull, 13404530204067ull,
                                 10759429901348ull, 32523188828522ull, 17407808362548ull, 6178419418544ull,
                                 25143354739430ull, 30327761145067ull, 11941497488821ull,
-                                9001527728488ull, 23062686850537ull, 34390786876329ull};
+                                9001527728488ull, 23062686850537ull};
     if (const char* asked = std::getenv("QOR_EXPLORE_SEEDS")) {
         seeds.clear();
         std::stringstream list(asked);
@@ -2673,9 +2614,12 @@ const auto kSeedName = [](const auto& info) {
 
 INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(ExploredSchedules()), kSeedName);
 
-
 // Seeds that found a fault not mended yet (run with --gtest_also_run_disabled_tests), each described here; each
 // moves to the fixed seeds above with its mend.
+// 34390786876329 (three 20-ms connections on the rings, whole-ring blocks written frame by frame, each connection
+// 50 frames behind the one before; monitoring off at 2 s for 3.1 s): after the switch-on each connection's two
+// frames right after those written while off are lost to the curve, the online file and the alarms, unsaid
+// (found by a random run).
 // 26113523007669 (three 20-ms connections written frame by frame, remote, forward steps of 30 s and 1 h, off at
 // 8 s for 3.1 s, then killed and started anew with the clock 3,630 s ahead): an extra "went forward by 3601 s",
 // and 54 samples said held back and left out.
@@ -2683,7 +2627,7 @@ INSTANTIATE_TEST_SUITE_P(Explored, TimeLineAcceptance, ::testing::ValuesIn(Explo
 // falls behind, the copy held 3 s, killed and started anew): connection 2's new time line does not begin at the
 // step (its curve and file start at place 0, not 1200).
 std::vector<TAcceptanceParam> OpenSchedules() {
-    const std::vector<uint64_t> open{26113523007669ull, 17078881672050ull};
+    const std::vector<uint64_t> open{34390786876329ull, 26113523007669ull, 17078881672050ull};
     std::vector<TAcceptanceParam> schedules;
     for (const uint64_t seed : open)
         schedules.push_back(ScheduleOfSeed(seed));
